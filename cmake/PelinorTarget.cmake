@@ -1,0 +1,66 @@
+# The one shared-code target: all of src/ plus the JUCE modules, compiled once per build flavour.
+
+juce_add_plugin(Pelinor
+    PRODUCT_NAME "Pelinor"
+    COMPANY_NAME "Pelinor"
+    BUNDLE_ID "com.pelinor.pelinor"
+    PLUGIN_MANUFACTURER_CODE Peln
+    PLUGIN_CODE Peln
+    FORMATS VST3
+    VST3_CATEGORIES Fx "Pitch Shift"
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_SYNTH FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# The VST3 module needs the processor's factory function; until the processor exists the wrapper
+# stays out of the default build, while the shared code is already compiled as plug-in code.
+if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/src/plugin/PluginProcessor.cpp")
+    set_target_properties(Pelinor_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()
+
+file(GLOB_RECURSE pelinor_sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/*.h")
+target_sources(Pelinor PRIVATE ${pelinor_sources})
+
+target_include_directories(Pelinor PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+
+target_compile_definitions(Pelinor PRIVATE
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_link_libraries(Pelinor
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+        juce::juce_audio_devices
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+        juce::juce_dsp
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags
+    PUBLIC
+        PkgConfig::PELINOR_SYSTEM_CODECS
+        PkgConfig::FFTW3F
+        Threads::Threads)
+
+# Everything that links the shared code (tests, benchmarks, drivers) sees the same headers and
+# definitions as the shared code itself, without compiling the JUCE modules a second time.
+add_library(PelinorShared INTERFACE)
+target_link_libraries(PelinorShared INTERFACE Pelinor)
+target_include_directories(PelinorShared INTERFACE $<TARGET_PROPERTY:Pelinor,INCLUDE_DIRECTORIES>)
+target_compile_definitions(PelinorShared INTERFACE
+    $<FILTER:$<TARGET_PROPERTY:Pelinor,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)

@@ -1,0 +1,237 @@
+#include "SignalProcessing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace
+{
+    constexpr float twoPi = 6.2831855f;
+    constexpr float pi = 3.14159265f;
+
+    constexpr int32_t robustMinimumCount = 7;
+    constexpr int32_t robustStartHalfWidth = 3;
+    constexpr float robustResidualLimit = 0.6f;   // semitones: callers pass note numbers
+
+    template <typename Sequence>
+    float lineThrough (const Sequence& y, int32_t first, int32_t end, float& slope)
+    {
+        const auto n = static_cast<float> (end - first);
+        float sumX = 0.0f, sumY = 0.0f;
+
+        for (int32_t i = first; i < end; ++i)
+        {
+            sumX += static_cast<float> (i);
+            sumY += y[static_cast<size_t> (i)];
+        }
+
+        const float meanX = sumX / n;
+        const float meanY = sumY / n;
+        float sxx = 0.0f, sxy = 0.0f;
+
+        for (int32_t i = first; i < end; ++i)
+        {
+            const float dx = static_cast<float> (i) - meanX;
+            sxx += dx * dx;
+            sxy += dx * (y[static_cast<size_t> (i)] - meanY);
+        }
+
+        // A single point has no slope; call it flat rather than divide by zero.
+        slope = sxx > 0.0f ? sxy / sxx : 0.0f;
+        return meanY - slope * meanX;
+    }
+
+    float mean (const float* values, int32_t count)
+    {
+        if (count <= 0)
+            return 0.0f;
+
+        return std::accumulate (values, values + count, 0.0f) / static_cast<float> (count);
+    }
+}
+
+int32_t roundHalfAway (float value) noexcept
+{
+    return static_cast<int32_t> (std::lround (value));
+}
+
+int32_t roundHalfAway (double value) noexcept
+{
+    return static_cast<int32_t> (std::lround (value));
+}
+
+std::vector<float> makeHannWindow (int32_t count, bool symmetric)
+{
+    if (count <= 0)
+        return {};
+
+    const int32_t period = (symmetric && count > 1) ? count - 1 : count;
+    std::vector<float> window (static_cast<size_t> (count));
+
+    for (int32_t i = 0; i < count; ++i)
+        window[static_cast<size_t> (i)] = 0.5f * (1.0f - std::cos (twoPi * static_cast<float> (i) / static_cast<float> (period)));
+
+    return window;
+}
+
+void fillHannWindow (int32_t count, float* destination)
+{
+    const auto window = makeHannWindow (count, false);
+    std::copy (window.begin(), window.end(), destination);
+}
+
+std::vector<float> makeHammingWindow (int32_t count)
+{
+    if (count <= 0)
+        return {};
+
+    if (count == 1)
+        return { 1.0f };
+
+    std::vector<float> window (static_cast<size_t> (count));
+    const auto span = static_cast<float> (count - 1);
+
+    for (int32_t i = 0; i < count; ++i)
+        window[static_cast<size_t> (i)] = 0.54f - 0.46f * std::cos (twoPi * static_cast<float> (i) / span);
+
+    return window;
+}
+
+std::vector<float> makeLowPassKernel (int32_t taps, float cutoff)
+{
+    auto kernel = makeHammingWindow (taps);
+    const float centre = static_cast<float> (taps - 1) * 0.5f;
+    float sum = 0.0f;
+
+    for (int32_t i = 0; i < taps; ++i)
+    {
+        const float t = (static_cast<float> (i) - centre) * cutoff;
+        const float sinc = t == 0.0f ? 1.0f : std::sin (pi * t) / (pi * t);
+        auto& h = kernel[static_cast<size_t> (i)];
+        h = sinc * cutoff * h;
+        sum += h;
+    }
+
+    for (auto& h : kernel)
+        h /= sum;
+
+    return kernel;
+}
+
+std::vector<float> convolveCurve (const std::vector<float>& curve, std::vector<float> kernel, bool zeroPadding)
+{
+    const auto n = curve.size();
+    const auto taps = kernel.size();
+
+    if (taps >= n)
+        return curve;
+
+    const auto half = taps / 2;
+    std::vector<float> padded;
+    padded.reserve (n + 2 * half);
+
+    for (size_t i = 0; i < half; ++i)
+        padded.push_back (zeroPadding ? 0.0f : curve[half - 1 - i]);
+
+    padded.insert (padded.end(), curve.begin(), curve.end());
+
+    for (size_t i = 0; i < half; ++i)
+        padded.push_back (zeroPadding ? 0.0f : curve[n - 1 - i]);
+
+    const auto outputCount = padded.size() - taps;
+    std::vector<float> output (outputCount);
+
+    for (size_t i = 0; i < outputCount; ++i)
+    {
+        float sum = 0.0f;
+
+        for (size_t k = 0; k < taps; ++k)
+            sum += kernel[k] * padded[i + k];
+
+        output[i] = sum;
+    }
+
+    return output;
+}
+
+float pearsonCorrelation (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto count = a.size();
+    float sumA = 0.0f, sumB = 0.0f, sumAA = 0.0f, sumBB = 0.0f, sumAB = 0.0f;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        sumA += a[i];
+        sumB += b[i];
+        sumAA += a[i] * a[i];
+        sumBB += b[i] * b[i];
+        sumAB += a[i] * b[i];
+    }
+
+    const auto n = static_cast<float> (count);
+    const float numerator = n * sumAB - sumA * sumB;
+    const float root = std::sqrt ((n * sumBB - sumB * sumB) * (n * sumAA - sumA * sumA));
+
+    // A negative radicand from rounding gives NaN, which fails the test as well.
+    return static_cast<double> (root) > 1e-16 ? numerator / root : 0.0f;
+}
+
+std::pair<float, float> linearRegression (const std::vector<float>& values, int32_t first, int32_t end)
+{
+    if (end <= first)
+        return { 0.0f, 0.0f };
+
+    float slope = 0.0f;
+    const float intercept = lineThrough (values, first, end, slope);
+    return { intercept, slope };
+}
+
+float robustRangeAverage (int32_t first, int32_t end, const float* values, const std::vector<bool>& flags)
+{
+    std::vector<float> sorted;
+
+    for (int32_t i = first; i < end; ++i)
+        if (flags[static_cast<size_t> (i)])
+            sorted.push_back (values[i]);
+
+    const auto m = static_cast<int32_t> (sorted.size());
+
+    if (m == 0)
+        return mean (values + first, end - first);
+
+    if (m < robustMinimumCount)
+        return mean (sorted.data(), m);
+
+    std::sort (sorted.begin(), sorted.end());
+
+    int32_t lo = m / 2 - robustStartHalfWidth;
+    int32_t hi = m / 2 + robustStartHalfWidth;
+    float slope = 0.0f;
+    float intercept = lineThrough (sorted, lo, hi, slope);
+    const auto residualAt = [&] (int32_t i)
+    {
+        return std::abs (sorted[static_cast<size_t> (i)] - (intercept + slope * static_cast<float> (i)));
+    };
+
+    while (lo > 0 && hi < m - 1)
+    {
+        intercept = lineThrough (sorted, lo, hi, slope);
+        const float right = residualAt (hi + 1);
+        const float left = residualAt (lo - 1);
+
+        if (right > left)
+        {
+            if (left > robustResidualLimit)
+                break;
+            --lo;
+        }
+        else
+        {
+            if (right > robustResidualLimit)
+                break;
+            ++hi;
+        }
+    }
+
+    return intercept + slope * (static_cast<float> (lo + hi) * 0.5f);
+}

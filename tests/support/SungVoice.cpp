@@ -1,0 +1,419 @@
+#include "SungVoice.h"
+
+#include "SeededRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double twoPi = 2.0 * 3.141592653589793;
+    constexpr int envelopeBlock = 32;           // samples between updates of the harmonic amplitudes
+    constexpr double harmonicCeiling = 0.45;    // of the sample rate: stay clear of Nyquist
+    constexpr double negligibleHarmonic = 1e-5; // relative amplitude below which harmonics are skipped
+    constexpr double vibratoFadeIn = 0.15;      // seconds until vibrato reaches full depth
+    constexpr double sibilantFade = 0.005;
+    constexpr double sibilantLowCut = 3500.0;
+
+    double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
+
+    /** Magnitude of the five-resonator cascade at frequency f, 1 at DC. */
+    double vocalTractGain (const FormantSet& formants, double scale, double f)
+    {
+        double gain = 1.0;
+
+        for (int i = 0; i < 5; ++i)
+        {
+            const double centre = formants.frequency[i] * scale;
+            const double sigma = 3.141592653589793 * formants.bandwidth[i];
+            const double omega = twoPi * f;
+            const double poleOmega = twoPi * centre;
+            const double dc = sigma * sigma + poleOmega * poleOmega;
+            const double re = dc - omega * omega;
+            const double im = 2.0 * sigma * omega;
+            gain *= dc / std::sqrt (re * re + im * im);
+        }
+
+        return gain;
+    }
+
+    /** The note sounding at time t and what surrounds it, or nullptr. */
+    struct NoteContext
+    {
+        const VoiceNote* note = nullptr;
+        const VoiceNote* previous = nullptr;   // set only when legato into this note
+        const VoiceNote* next = nullptr;       // set only when legato out of this note
+    };
+
+    bool isLegato (const VoiceNote& from, const VoiceNote& to)
+    {
+        return std::abs ((from.start + from.duration) - to.start) < 1e-9;
+    }
+
+    NoteContext noteAt (const std::vector<VoiceNote>& notes, double t)
+    {
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            const auto& note = notes[i];
+            if (t >= note.start && t < note.start + note.duration)
+            {
+                NoteContext context;
+                context.note = &note;
+                if (i > 0 && isLegato (notes[i - 1], note))
+                    context.previous = &notes[i - 1];
+                if (i + 1 < notes.size() && isLegato (note, notes[i + 1]))
+                    context.next = &notes[i + 1];
+                return context;
+            }
+        }
+
+        return {};
+    }
+
+    double smoothStep (double x) { return 0.5 - 0.5 * std::cos (3.141592653589793 * std::clamp (x, 0.0, 1.0)); }
+
+    struct Instant
+    {
+        double midi = 0.0;          // without vibrato
+        double vibratoCents = 0.0;
+        double level = 0.0;         // linear RMS target
+        FormantSet formants {};
+        bool sounding = false;
+    };
+
+    FormantSet blendFormants (const FormantSet& a, const FormantSet& b, double x)
+    {
+        FormantSet result {};
+        for (int i = 0; i < 5; ++i)
+        {
+            result.frequency[i] = static_cast<float> (a.frequency[i] + (b.frequency[i] - a.frequency[i]) * x);
+            result.bandwidth[i] = static_cast<float> (a.bandwidth[i] + (b.bandwidth[i] - a.bandwidth[i]) * x);
+        }
+        return result;
+    }
+
+    Instant instantAt (const SungVoiceSpec& spec, double t)
+    {
+        const auto context = noteAt (spec.notes, t);
+        Instant instant;
+
+        if (context.note == nullptr)
+            return instant;
+
+        const auto& note = *context.note;
+        const double sinceStart = t - note.start;
+        const double untilEnd = note.start + note.duration - t;
+
+        instant.sounding = true;
+        instant.midi = note.midiNote;
+        instant.level = dbToGain (note.levelDb);
+        instant.formants = formantsOf (note.vowel);
+
+        if (context.previous != nullptr && note.glide > 0.0 && sinceStart < note.glide)
+        {
+            const double x = smoothStep (sinceStart / note.glide);
+            const auto& previous = *context.previous;
+            instant.midi = previous.midiNote + (note.midiNote - previous.midiNote) * x;
+            instant.level = dbToGain (previous.levelDb + (note.levelDb - previous.levelDb) * x);
+            instant.formants = blendFormants (formantsOf (previous.vowel), instant.formants, x);
+        }
+
+        if (context.previous == nullptr && sinceStart < spec.attack)
+            instant.level *= smoothStep (sinceStart / spec.attack);
+
+        if (context.next == nullptr && untilEnd < spec.release)
+            instant.level *= smoothStep (untilEnd / spec.release);
+
+        const double depth = note.vibratoCents * std::min (1.0, sinceStart / vibratoFadeIn);
+        instant.vibratoCents = depth * std::sin (twoPi * note.vibratoRate * sinceStart);
+        return instant;
+    }
+
+    double endOfContent (const SungVoiceSpec& spec)
+    {
+        double end = 0.0;
+        for (const auto& note : spec.notes)
+            end = std::max (end, note.start + note.duration);
+        for (const auto& burst : spec.sibilants)
+            end = std::max (end, burst.start + burst.duration);
+        return end + 0.2;
+    }
+
+    /** Harmonic synthesis with amplitudes refreshed every envelope block. */
+    class HarmonicVoice
+    {
+    public:
+        HarmonicVoice (const SungVoiceSpec& specToUse, SeededRandom& randomToUse)
+            : spec (specToUse), random (randomToUse) {}
+
+        void render (std::vector<double>& out, std::vector<float>& fundamental)
+        {
+            bool wasSounding = false;
+
+            for (size_t s = 0; s < out.size(); ++s)
+            {
+                const auto instant = instantAt (spec, static_cast<double> (s) / spec.sampleRate);
+
+                if (! instant.sounding)
+                {
+                    phase = 0.0;
+                    wasSounding = false;
+                    continue;
+                }
+
+                const double midi = instant.midi + instant.vibratoCents / 100.0;
+                const double f0 = 440.0 * std::pow (2.0, (midi - 69.0) / 12.0);
+                fundamental[s] = static_cast<float> (f0);
+
+                if (! wasSounding || s % envelopeBlock == 0 || harmonicsFor != f0Band (f0))
+                    prepareHarmonics (instant, f0);
+
+                wasSounding = true;
+                out[s] = instant.level * periodGain * sumHarmonics();
+                advancePhase (f0 * periodFactor);
+            }
+        }
+
+    private:
+        int f0Band (double f0) const { return static_cast<int> (std::log2 (f0) * 48.0); }
+
+        void prepareHarmonics (const Instant& instant, double f0)
+        {
+            harmonicsFor = f0Band (f0);
+            const double ceiling = spec.sampleRate * harmonicCeiling;
+            amplitudes.clear();
+            double peak = 0.0, power = 0.0;
+
+            for (int k = 1; k * f0 < ceiling; ++k)
+            {
+                const double a = vocalTractGain (instant.formants, spec.formantScale, k * f0) / k;
+                amplitudes.push_back (a);
+                peak = std::max (peak, a);
+            }
+
+            while (! amplitudes.empty() && amplitudes.back() < peak * negligibleHarmonic)
+                amplitudes.pop_back();
+
+            for (const auto a : amplitudes)
+                power += 0.5 * a * a;
+
+            const double norm = power > 0.0 ? 1.0 / std::sqrt (power) : 0.0;
+            for (auto& a : amplitudes)
+                a *= norm;
+        }
+
+        double sumHarmonics() const
+        {
+            // sin(k phi) by the Chebyshev recurrence: one multiply-add per harmonic.
+            const double s1 = std::sin (phase);
+            const double twoCos = 2.0 * std::cos (phase);
+            double previous = 0.0, current = s1, sum = 0.0;
+
+            for (const auto a : amplitudes)
+            {
+                sum += a * current;
+                const double next = twoCos * current - previous;
+                previous = current;
+                current = next;
+            }
+
+            return sum;
+        }
+
+        void advancePhase (double f0)
+        {
+            phase += twoPi * f0 / spec.sampleRate;
+
+            if (phase >= twoPi)
+            {
+                // A new glottal period: draw its length and level deviations.
+                phase -= twoPi;
+                periodFactor = 1.0 + spec.jitter * random.gaussian();
+                periodGain = dbToGain (spec.shimmerDb * random.gaussian());
+            }
+        }
+
+        const SungVoiceSpec& spec;
+        SeededRandom& random;
+        std::vector<double> amplitudes;
+        int harmonicsFor = -1;
+        double phase = 0.0;
+        double periodFactor = 1.0;
+        double periodGain = 1.0;
+    };
+
+    /** Second-order high-pass (RBJ cookbook), for the sibilant noise. */
+    class HighPass
+    {
+    public:
+        HighPass (double cutoff, double sampleRate)
+        {
+            const double w = twoPi * cutoff / sampleRate;
+            const double alpha = std::sin (w) / (2.0 * 0.7071);
+            const double c = std::cos (w);
+            const double a0 = 1.0 + alpha;
+            b0 = (1.0 + c) / 2.0 / a0;
+            b1 = -(1.0 + c) / a0;
+            b2 = b0;
+            a1 = -2.0 * c / a0;
+            a2 = (1.0 - alpha) / a0;
+        }
+
+        double process (double x)
+        {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1; x1 = x; y2 = y1; y1 = y;
+            return y;
+        }
+
+    private:
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+
+    void addSibilants (const SungVoiceSpec& spec, SeededRandom& random, std::vector<double>& out)
+    {
+        for (const auto& burst : spec.sibilants)
+        {
+            HighPass filter (sibilantLowCut, spec.sampleRate);
+            const auto first = static_cast<size_t> (std::max (0.0, burst.start * spec.sampleRate));
+            const auto last = std::min (out.size(), static_cast<size_t> ((burst.start + burst.duration) * spec.sampleRate));
+            // The high-pass keeps roughly the upper part of white noise's power; make up for it.
+            const double keptShare = std::max (0.05, 1.0 - 2.0 * sibilantLowCut / spec.sampleRate);
+            const double gain = dbToGain (burst.levelDb) / std::sqrt (keptShare);
+
+            for (size_t s = first; s < last; ++s)
+            {
+                const double t = static_cast<double> (s) / spec.sampleRate - burst.start;
+                const double fade = smoothStep (t / sibilantFade) * smoothStep ((burst.duration - t) / sibilantFade);
+                out[s] += gain * fade * filter.process (random.gaussian());
+            }
+        }
+    }
+
+    void addNoise (const SungVoiceSpec& spec, SeededRandom& random, std::vector<double>& out)
+    {
+        const bool breath = std::isfinite (spec.breathSnrDb);
+        const bool floor = std::isfinite (spec.noiseFloorDb);
+        if (! breath && ! floor)
+            return;
+
+        const double floorGain = floor ? dbToGain (spec.noiseFloorDb) : 0.0;
+
+        for (size_t s = 0; s < out.size(); ++s)
+        {
+            double gain = floorGain;
+            if (breath)
+            {
+                const auto instant = instantAt (spec, static_cast<double> (s) / spec.sampleRate);
+                if (instant.sounding)
+                    gain += instant.level * dbToGain (-spec.breathSnrDb);
+            }
+            out[s] += gain * random.gaussian();
+        }
+    }
+}
+
+FormantSet formantsOf (Vowel vowel)
+{
+    switch (vowel)
+    {
+        case Vowel::a: return { { 730, 1090, 2440, 3400, 4500 }, { 80, 90, 120, 130, 150 } };
+        case Vowel::e: return { { 530, 1840, 2480, 3400, 4500 }, { 60, 100, 120, 130, 150 } };
+        case Vowel::i: return { { 270, 2290, 3010, 3400, 4500 }, { 60, 100, 120, 130, 150 } };
+        case Vowel::o: return { { 570, 840, 2410, 3400, 4500 }, { 70, 80, 120, 130, 150 } };
+        case Vowel::u: return { { 300, 870, 2240, 3400, 4500 }, { 60, 80, 120, 130, 150 } };
+    }
+    return formantsOf (Vowel::a);
+}
+
+SungVoiceSpec SungVoiceSpec::melody (const std::vector<float>& midiNotes, double noteSeconds, double gapSeconds,
+                                     double sampleRate)
+{
+    SungVoiceSpec spec;
+    spec.sampleRate = sampleRate;
+    double t = 0.1;
+
+    for (const auto midi : midiNotes)
+    {
+        VoiceNote note;
+        note.start = t;
+        note.duration = noteSeconds;
+        note.midiNote = midi;
+        spec.notes.push_back (note);
+        t += noteSeconds + gapSeconds;
+    }
+
+    return spec;
+}
+
+GeneratedVoice generateSungVoice (const SungVoiceSpec& spec)
+{
+    const double length = spec.length > 0.0 ? spec.length : endOfContent (spec);
+    const auto numSamples = static_cast<size_t> (std::ceil (length * spec.sampleRate));
+
+    GeneratedVoice voice;
+    voice.sampleRate = spec.sampleRate;
+    voice.fundamental.assign (numSamples, 0.0f);
+    for (const auto& note : spec.notes)
+        voice.noteStarts.push_back (note.start);
+
+    SeededRandom random (spec.seed);
+    std::vector<double> dry (numSamples, 0.0);
+    HarmonicVoice (spec, random).render (dry, voice.fundamental);
+    addSibilants (spec, random, dry);
+
+    const int channels = std::max (1, spec.numChannels);
+    voice.audio.setSize (channels, static_cast<int> (numSamples));
+
+    for (int c = 0; c < channels; ++c)
+    {
+        // Each channel gets its own breath and floor noise, as two microphones would.
+        std::vector<double> wet = dry;
+        addNoise (spec, random, wet);
+        const double gain = c == 0 ? 1.0 : static_cast<double> (spec.secondChannelGain);
+        auto* samples = voice.audio.getWritePointer (c);
+
+        for (size_t s = 0; s < numSamples; ++s)
+            samples[s] = static_cast<float> (gain * wet[s]);
+    }
+
+    return voice;
+}
+
+bool GeneratedVoice::isVoicedAt (int sample) const
+{
+    return sample >= 0 && sample < static_cast<int> (fundamental.size()) && fundamental[static_cast<size_t> (sample)] > 0.0f;
+}
+
+std::vector<float> GeneratedVoice::pitchAtHops (int hop, int offset) const
+{
+    std::vector<float> result;
+    for (int s = offset; s >= 0 && s < numSamples(); s += hop)
+        result.push_back (fundamental[static_cast<size_t> (s)]);
+    return result;
+}
+
+std::vector<float> GeneratedVoice::noteNumbersAtHops (int hop, int offset) const
+{
+    auto result = pitchAtHops (hop, offset);
+    for (auto& value : result)
+        value = value > 0.0f ? hzToMidiNote (value) : 0.0f;
+    return result;
+}
+
+std::vector<float> GeneratedVoice::channel (int index) const
+{
+    const auto* samples = audio.getReadPointer (index);
+    return { samples, samples + numSamples() };
+}
+
+float midiNoteToHz (float midiNote) noexcept
+{
+    return 440.0f * std::pow (2.0f, (midiNote - 69.0f) / 12.0f);
+}
+
+float hzToMidiNote (float hz) noexcept
+{
+    return 69.0f + 12.0f * std::log2 (hz / 440.0f);
+}

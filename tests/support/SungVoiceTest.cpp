@@ -1,0 +1,206 @@
+#include "support/SignalGenerators.h"
+#include "support/SungVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+namespace
+{
+    double rms (const float* samples, int count)
+    {
+        double sum = 0.0;
+        for (int i = 0; i < count; ++i)
+            sum += double (samples[i]) * samples[i];
+        return count > 0 ? std::sqrt (sum / count) : 0.0;
+    }
+
+    double toDb (double gain) { return 20.0 * std::log10 (gain); }
+
+    /** Period in samples by the strongest normalised autocorrelation peak within [minLag, maxLag]. */
+    double autocorrelationPeriod (const float* x, int count, int minLag, int maxLag)
+    {
+        double best = -1.0;
+        int bestLag = minLag;
+        std::vector<double> score (size_t (maxLag + 2), 0.0);
+
+        for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+        {
+            double sum = 0.0, energyA = 0.0, energyB = 0.0;
+            for (int i = 0; i + lag < count; ++i)
+            {
+                sum += double (x[i]) * x[i + lag];
+                energyA += double (x[i]) * x[i];
+                energyB += double (x[i + lag]) * x[i + lag];
+            }
+            score[size_t (lag)] = sum / std::sqrt (energyA * energyB + 1e-30);
+        }
+
+        for (int lag = minLag; lag <= maxLag; ++lag)
+            if (score[size_t (lag)] > best)
+                best = score[size_t (bestLag = lag)];
+
+        // Parabolic refinement of the peak.
+        const double a = score[size_t (bestLag - 1)], b = score[size_t (bestLag)], c = score[size_t (bestLag + 1)];
+        const double denominator = a - 2.0 * b + c;
+        return bestLag + (denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0);
+    }
+
+    /** Share of the power above the frequency, from a plain DFT of a slice. */
+    double powerShareAbove (const float* x, int count, double sampleRate, double frequency)
+    {
+        double above = 0.0, total = 0.0;
+        for (int k = 1; k < count / 2; ++k)
+        {
+            double re = 0.0, im = 0.0;
+            for (int t = 0; t < count; ++t)
+            {
+                const double angle = 2.0 * M_PI * double (k) * t / count;
+                re += x[t] * std::cos (angle);
+                im -= x[t] * std::sin (angle);
+            }
+            const double power = re * re + im * im;
+            total += power;
+            if (k * sampleRate / count > frequency)
+                above += power;
+        }
+        return above / total;
+    }
+}
+
+TEST (SungVoice, SameSeedSameSamplesAndTheSeedMatters)
+{
+    auto spec = SungVoiceSpec::melody ({ 57, 60, 64 }, 0.3, 0.05);
+    spec.jitter = 0.01f;
+    spec.breathSnrDb = 25.0f;
+    spec.sibilants.push_back ({ 0.5, 0.08, -30.0f });
+
+    const auto first = generateSungVoice (spec);
+    const auto again = generateSungVoice (spec);
+    EXPECT_EQ (first.channel (0), again.channel (0));
+
+    spec.seed = 2;
+    EXPECT_NE (generateSungVoice (spec).channel (0), first.channel (0));
+}
+
+TEST (SungVoice, PeriodAndLevelMatchTheNotesAcrossRatesAndRanges)
+{
+    struct Case { double rate; float midi; };
+
+    for (const auto& [rate, midi] : { Case { 44100.0, 40.0f }, Case { 48000.0, 57.0f }, Case { 96000.0, 69.0f },
+                                      Case { 44100.0, 81.0f }, Case { 96000.0, 36.0f } })
+    {
+        auto spec = SungVoiceSpec::melody ({ midi }, 0.6, 0.0, rate);
+        spec.notes[0].levelDb = -18.0f;
+        spec.notes[0].vowel = Vowel::o;
+        const auto voice = generateSungVoice (spec);
+
+        const double f0 = midiNoteToHz (midi);
+        const int start = int (0.3 * rate);
+        const int count = int (0.08 * rate);
+        const auto* x = voice.audio.getReadPointer (0) + start;
+
+        const double period = rate / f0;
+        const double measured = autocorrelationPeriod (x, count, int (period * 0.8), int (period * 1.2));
+        EXPECT_NEAR (measured / period, 1.0, 0.002) << "rate " << rate << ", note " << midi;
+        EXPECT_NEAR (toDb (rms (x, count)), -18.0, 0.5) << "rate " << rate << ", note " << midi;
+        EXPECT_NEAR (voice.fundamental[size_t (start)], f0, 1e-3 * f0);
+    }
+}
+
+TEST (SungVoice, KnownPitchCurveFollowsGlidesAndVibrato)
+{
+    SungVoiceSpec spec;
+    spec.notes.push_back ({ 0.1, 0.5, 60.0f, 0.0, 0.0f, 5.5f, Vowel::a, -12.0f });
+    spec.notes.push_back ({ 0.6, 0.8, 67.0f, 0.12, 50.0f, 5.0f, Vowel::e, -12.0f });
+    const auto voice = generateSungVoice (spec);
+    const auto hop = 256;
+    const auto notes = voice.noteNumbersAtHops (hop, 0);
+    const auto frameAt = [&] (double seconds) { return size_t (seconds * spec.sampleRate / hop); };
+
+    EXPECT_EQ (notes[frameAt (0.05)], 0.0f) << "silence before the first note";
+    EXPECT_NEAR (notes[frameAt (0.4)], 60.0f, 1e-3f);
+    EXPECT_GT (notes[frameAt (0.66)], 60.5f) << "gliding";
+    EXPECT_LT (notes[frameAt (0.66)], 66.5f) << "gliding";
+
+    float low = 100.0f, high = 0.0f;
+    for (auto f = frameAt (0.9); f < frameAt (1.3); ++f)
+    {
+        low = std::min (low, notes[f]);
+        high = std::max (high, notes[f]);
+    }
+    EXPECT_NEAR (low, 66.5f, 0.02f) << "vibrato of 50 cents";
+    EXPECT_NEAR (high, 67.5f, 0.02f);
+
+    EXPECT_EQ (notes[frameAt (1.45)], 0.0f) << "silence after the last note";
+    EXPECT_EQ (voice.noteStarts, (std::vector<double> { 0.1, 0.6 }));
+
+    // Exact digital silence where nothing sounds and no noise was asked for.
+    const auto* x = voice.audio.getReadPointer (0);
+    EXPECT_EQ (rms (x, int (0.09 * spec.sampleRate)), 0.0);
+}
+
+TEST (SungVoice, SibilantsAreHighAndUnvoiced)
+{
+    SungVoiceSpec spec;
+    spec.sibilants.push_back ({ 0.1, 0.2, -20.0f });
+    const auto voice = generateSungVoice (spec);
+    const int start = int (0.15 * spec.sampleRate);
+    const auto* x = voice.audio.getReadPointer (0) + start;
+
+    EXPECT_FALSE (voice.isVoicedAt (start));
+    EXPECT_NEAR (toDb (rms (x, 2048)), -20.0, 1.5);
+    EXPECT_GT (powerShareAbove (x, 1024, spec.sampleRate, 3000.0), 0.9);
+}
+
+TEST (SungVoice, BreathNoiseAndStereo)
+{
+    auto spec = SungVoiceSpec::melody ({ 62 }, 0.5, 0.0, 48000.0);
+    spec.numChannels = 2;
+    spec.breathSnrDb = 15.0f;
+    spec.noiseFloorDb = -70.0f;
+    const auto voice = generateSungVoice (spec);
+    ASSERT_EQ (voice.audio.getNumChannels(), 2);
+
+    spec.breathSnrDb = std::numeric_limits<float>::infinity();
+    spec.noiseFloorDb = -std::numeric_limits<float>::infinity();
+    spec.numChannels = 1;
+    const auto clean = generateSungVoice (spec);
+
+    const int start = int (0.3 * spec.sampleRate), count = 4800;
+    std::vector<float> noise (static_cast<size_t> (count));
+    for (int i = 0; i < count; ++i)
+        noise[size_t (i)] = voice.audio.getSample (0, start + i) - clean.audio.getSample (0, start + i);
+
+    const double snr = toDb (rms (clean.audio.getReadPointer (0) + start, count) / rms (noise.data(), count));
+    EXPECT_NEAR (snr, 15.0, 0.7);
+
+    // The second channel is the same voice, quieter, with noise of its own.
+    const double ratio = rms (voice.audio.getReadPointer (1) + start, count) / rms (voice.audio.getReadPointer (0) + start, count);
+    EXPECT_NEAR (ratio, spec.secondChannelGain, 0.03);
+    EXPECT_NE (voice.audio.getSample (0, 10), 0.0f) << "noise floor in the lead-in";
+    EXPECT_NE (voice.audio.getSample (0, 10) * spec.secondChannelGain, voice.audio.getSample (1, 10));
+}
+
+TEST (SignalGenerators, PlainSignals)
+{
+    const auto sine = makeSine (48000.0, 0.5, 1000.0, 0.5f);
+    ASSERT_EQ (sine.size(), 24000u);
+    EXPECT_NEAR (rms (sine.data(), int (sine.size())), 0.5 / std::sqrt (2.0), 1e-4);
+
+    const auto tone = makeHarmonicTone (44100.0, 0.2, 200.0, 400, 0.8f);
+    float peak = 0.0f;
+    for (const auto v : tone)
+        peak = std::max (peak, std::abs (v));
+    EXPECT_NEAR (peak, 0.8f, 1e-5f);
+    EXPECT_NEAR (autocorrelationPeriod (tone.data(), 4000, 180, 260), 44100.0 / 200.0, 0.05);
+
+    EXPECT_EQ (makeWhiteNoise (44100.0, 0.1, 0.1f, 3), makeWhiteNoise (44100.0, 0.1, 0.1f, 3));
+    const auto noise = makeWhiteNoise (44100.0, 1.0, 0.1f, 3);
+    EXPECT_NEAR (rms (noise.data(), int (noise.size())), 0.1, 0.002);
+
+    const auto silence = makeSilence (44100.0, 0.25);
+    EXPECT_EQ (silence.size(), 11025u);
+    EXPECT_EQ (rms (silence.data(), int (silence.size())), 0.0);
+}
