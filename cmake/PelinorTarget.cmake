@@ -26,6 +26,10 @@ target_sources(Pelinor PRIVATE ${pelinor_sources})
 
 target_include_directories(Pelinor PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
 
+# Warnings for our own code only; the JUCE modules compile as their makers ship them.
+set(PELINOR_WARNING_FLAGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wno-unused-parameter)
+set_source_files_properties(${pelinor_sources} PROPERTIES COMPILE_OPTIONS "${PELINOR_WARNING_FLAGS}")
+
 target_compile_definitions(Pelinor PRIVATE
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_WEB_BROWSER=0
@@ -51,7 +55,6 @@ target_link_libraries(Pelinor
         juce::juce_audio_utils
         juce::juce_dsp
         juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags
     PUBLIC
         PkgConfig::PELINOR_SYSTEM_CODECS
         PkgConfig::FFTW3F
@@ -62,5 +65,6 @@ target_link_libraries(Pelinor
 add_library(PelinorShared INTERFACE)
 target_link_libraries(PelinorShared INTERFACE Pelinor)
 target_include_directories(PelinorShared INTERFACE $<TARGET_PROPERTY:Pelinor,INCLUDE_DIRECTORIES>)
+target_compile_options(PelinorShared INTERFACE ${PELINOR_WARNING_FLAGS})
 target_compile_definitions(PelinorShared INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Pelinor,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)

@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P (Sizes, ComplexFftAgainstDft,
                                              FftCase { 4096, true, 0 }, FftCase { 7, false, 0 }, FftCase { 12, false, 1 },
                                              FftCase { 100, false, 0 }, FftCase { 5120, false, 0 },
                                              FftCase { 5120, false, 1 }, FftCase { 10240, false, 0 }),
-                          [] (const ::testing::TestParamInfo<FftCase>& info)
+                          [] (const ::testing::TestParamInfo<FftCase>& testInfo)
                           {
-                              const auto& c = info.param;
+                              const auto& c = testInfo.param;
                               return std::string (c.fast ? "Fast" : "Discrete") + std::to_string (c.size)
                                    + (c.arrayOffset != 0 ? "Unaligned" : "");
                           });
