@@ -80,26 +80,29 @@ void fillHannWindow (int32_t count, float* destination)
     std::copy (window.begin(), window.end(), destination);
 }
 
+namespace
+{
+    float hammingValue (int32_t i, int32_t count)
+    {
+        if (count == 1)
+            return 1.0f;
+
+        return 0.54f - 0.46f * std::cos (twoPi * static_cast<float> (i) / static_cast<float> (count - 1));
+    }
+}
+
 std::vector<float> makeHammingWindow (int32_t count)
 {
-    if (count <= 0)
-        return {};
-
-    if (count == 1)
-        return { 1.0f };
-
-    std::vector<float> window (static_cast<size_t> (count));
-    const auto span = static_cast<float> (count - 1);
+    std::vector<float> window (static_cast<size_t> (std::max (count, 0)));
 
     for (int32_t i = 0; i < count; ++i)
-        window[static_cast<size_t> (i)] = 0.54f - 0.46f * std::cos (twoPi * static_cast<float> (i) / span);
+        window[static_cast<size_t> (i)] = hammingValue (i, count);
 
     return window;
 }
 
-std::vector<float> makeLowPassKernel (int32_t taps, float cutoff)
+void fillLowPassKernel (int32_t taps, float cutoff, float* destination)
 {
-    auto kernel = makeHammingWindow (taps);
     const float centre = static_cast<float> (taps - 1) * 0.5f;
     float sum = 0.0f;
 
@@ -107,14 +110,18 @@ std::vector<float> makeLowPassKernel (int32_t taps, float cutoff)
     {
         const float t = (static_cast<float> (i) - centre) * cutoff;
         const float sinc = t == 0.0f ? 1.0f : std::sin (pi * t) / (pi * t);
-        auto& h = kernel[static_cast<size_t> (i)];
-        h = sinc * cutoff * h;
-        sum += h;
+        destination[i] = sinc * cutoff * hammingValue (i, taps);
+        sum += destination[i];
     }
 
-    for (auto& h : kernel)
-        h /= sum;
+    for (int32_t i = 0; i < taps; ++i)
+        destination[i] /= sum;
+}
 
+std::vector<float> makeLowPassKernel (int32_t taps, float cutoff)
+{
+    std::vector<float> kernel (static_cast<size_t> (std::max (taps, 0)));
+    fillLowPassKernel (taps, cutoff, kernel.data());
     return kernel;
 }
 

@@ -24,6 +24,9 @@ void fillHannWindow (int32_t count, float* destination);
     the Nyquist frequency. */
 std::vector<float> makeLowPassKernel (int32_t taps, float cutoff);
 
+/** The same kernel written into destination without allocating (for the audio thread). */
+void fillLowPassKernel (int32_t taps, float cutoff, float* destination);
+
 /** Convolves a curve with a symmetric kernel, padding both ends with zeros or with the mirrored
     curve (edge sample included). The result has n values for an even kernel length and n - 1 for an
     odd one; a kernel not shorter than the curve returns the curve unchanged. */
