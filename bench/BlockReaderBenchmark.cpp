@@ -1,31 +1,18 @@
 #include "analysis/BlockReader.h"
 
 #include "support/MemoryAudioReader.h"
-#include "support/SeededRandom.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-    juce::MemoryBlock makeStereoWav (double sampleRate, double seconds)
-    {
-        juce::AudioBuffer<float> samples (2, (int) (sampleRate * seconds));
-        SeededRandom random (11);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < samples.getNumSamples(); ++i)
-                samples.setSample (c, i, (float) random.uniform (-0.5, 0.5));
-
-        return makeWavFile (samples, sampleRate, 16);
-    }
-
     /** Reads a whole 16-bit stereo WAV hop by hop, as one pass of an analysis does; the rate
         counter is the multiple of real time. */
     void sequentialBlocks (benchmark::State& state)
     {
         const double sourceRate = (double) state.range (0);
         const double targetRate = 44100.0, seconds = 10.0;
-        const auto wav = makeStereoWav (sourceRate, seconds);
+        const auto wav = makeWavFile (makeRandomAudio (2, (int) (sourceRate * seconds), 11), sourceRate, 16);
         juce::AudioBuffer<float> block (3, 4096);
 
         for (auto _ : state)

@@ -135,9 +135,7 @@ void BlockReader::refillFrom (juce::int64 blockStart)
     deliveredPosition = firstSample;
 
     for (int32_t i = 0; i < hopCount; ++i)
-    {
         fillHop (hopBuffers[(size_t) ((nextHop + i) % hopCount)], blockStart + (juce::int64) i * hop);
-    }
 }
 
 void BlockReader::fillHop (juce::AudioBuffer<float>& hopBuffer, juce::int64 hopStart)

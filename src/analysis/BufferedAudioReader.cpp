@@ -82,8 +82,6 @@ BufferedAudioReader::BufferedAudioReader (juce::AudioFormatReader* sourceReader,
 
 BufferedAudioReader::~BufferedAudioReader()
 {
-    blocks.clear();
-
     if (source != nullptr)
         SourceReaderLocks::release (source, sourceLock);
 

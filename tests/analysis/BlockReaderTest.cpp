@@ -12,18 +12,6 @@
 
 namespace
 {
-    juce::AudioBuffer<float> makeSource (int channels, int samples, uint32_t seed)
-    {
-        juce::AudioBuffer<float> buffer (channels, samples);
-        SeededRandom random (seed);
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, (float) random.uniform (-1.0, 1.0));
-
-        return buffer;
-    }
-
     /** The block for a position as the plain slice of a target-rate signal: zeros outside
         [0, length), channel 0 the mean of the channels, then the channels. */
     juce::AudioBuffer<float> expectedBlock (const std::function<float (int, juce::int64)>& sampleAt, int channels,
@@ -82,7 +70,7 @@ namespace
     /** Reads the positions from a source at the target rate and compares every block with the slice. */
     void expectSlicesFor (const Geometry& g, int channels, int length, const std::vector<int>& positions)
     {
-        const auto samples = makeSource (channels, length, (uint32_t) (channels * 100 + g.hop));
+        const auto samples = makeRandomAudio (channels, length, (uint32_t) (channels * 100 + g.hop));
         BlockReader reader (g.blockSize, g.hop, g.rate);
         reader.setSource (new MemoryAudioReader (samples, g.rate), true);
         reader.prepare();
@@ -111,7 +99,7 @@ namespace
 
 TEST (BlockReader, FirstBlockStartsWithTheSilenceBeforeTheSource)
 {
-    const auto samples = makeSource (2, 10000, 1);
+    const auto samples = makeRandomAudio (2, 10000, 1);
     BlockReader reader (4096, 256, 44100.0);
     reader.setSource (new MemoryAudioReader (samples, 44100.0), true);
     reader.prepare();
@@ -158,7 +146,7 @@ TEST (BlockReader, BlocksEqualThePlainSliceForMonoAndStereo)
 TEST (BlockReader, ASequentialReadReadsOneHopAndAJumpRefillsTheBlock)
 {
     BlockReader reader (4096, 256, 44100.0);
-    reader.setSource (new MemoryAudioReader (makeSource (2, 50000, 2), 44100.0), true);
+    reader.setSource (new MemoryAudioReader (makeRandomAudio (2, 50000, 2), 44100.0), true);
     reader.prepare();
     juce::AudioBuffer<float> block (3, 4096);
 
@@ -179,7 +167,7 @@ TEST (BlockReader, ASequentialReadReadsOneHopAndAJumpRefillsTheBlock)
 TEST (BlockReader, ReadsBeyondTheEndDeliverZerosWithoutReading)
 {
     const int length = 3000;
-    const auto samples = makeSource (1, length, 3);
+    const auto samples = makeRandomAudio (1, length, 3);
     BlockReader reader (4096, 256, 44100.0);
     reader.setSource (new MemoryAudioReader (samples, 44100.0), true);
     reader.prepare();
@@ -206,8 +194,8 @@ TEST (BlockReader, ReadsBeyondTheEndDeliverZerosWithoutReading)
 
 TEST (BlockReader, FillsAsManyDestinationChannelsAsItHas)
 {
-    const auto mono = makeSource (1, 9000, 4);
-    const auto stereo = makeSource (2, 9000, 5);
+    const auto mono = makeRandomAudio (1, 9000, 4);
+    const auto stereo = makeRandomAudio (2, 9000, 5);
     const float untouched = 3.0f;
 
     {
@@ -240,8 +228,8 @@ TEST (BlockReader, FillsAsManyDestinationChannelsAsItHas)
 
 TEST (BlockReader, RelinkedSourceIsReadFromTheRequestedPosition)
 {
-    const auto first = makeSource (2, 20000, 6);
-    const auto second = makeSource (1, 20000, 7);
+    const auto first = makeRandomAudio (2, 20000, 6);
+    const auto second = makeRandomAudio (1, 20000, 7);
     BlockReader reader (4096, 256, 44100.0);
     reader.setSource (new MemoryAudioReader (first, 44100.0), true);
     reader.prepare();
@@ -275,7 +263,7 @@ TEST (BlockReader, DoesNothingWithoutASource)
     EXPECT_EQ (block.getSample (1, 10), 0.25f);
 
     // Released readers delete an owned source and stop reading.
-    reader.setSource (new MemoryAudioReader (makeSource (1, 100, 8), 44100.0), true);
+    reader.setSource (new MemoryAudioReader (makeRandomAudio (1, 100, 8), 44100.0), true);
     reader.release();
     EXPECT_FALSE (reader.hasSource());
     reader.readBlock (block, 0);
@@ -317,7 +305,7 @@ TEST (BlockReader, ResamplesOtherRatesToTheTargetRate)
     {
         SCOPED_TRACE (testing::Message() << c.sourceRate << " to " << c.targetRate);
         const int sourceLength = (int) (0.6 * c.sourceRate) + 11;
-        const auto samples = makeSource (2, sourceLength, 9);
+        const auto samples = makeRandomAudio (2, sourceLength, 9);
 
         BlockReader reader (c.blockSize, c.hop, c.targetRate);
         reader.setSource (new MemoryAudioReader (samples, c.sourceRate), true);

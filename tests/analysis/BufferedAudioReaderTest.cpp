@@ -11,19 +11,6 @@ namespace
 {
     constexpr int cacheBlock = BufferedAudioReader::cacheBlockSize;
 
-    /** Distinct, reproducible values per channel and sample. */
-    juce::AudioBuffer<float> makeSource (int channels, int samples, uint32_t seed)
-    {
-        juce::AudioBuffer<float> buffer (channels, samples);
-        SeededRandom random (seed);
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, (float) random.uniform (-1.0, 1.0));
-
-        return buffer;
-    }
-
     /** Reads through the framework's float read into a buffer prefilled with a marker value. */
     juce::AudioBuffer<float> readRange (juce::AudioFormatReader& reader, int channels, juce::int64 start, int count)
     {
@@ -64,7 +51,7 @@ namespace
 
 TEST (BufferedAudioReader, TakesTheSourceDescriptionAndDeclaresFloat)
 {
-    auto* source = new MemoryAudioReader (makeSource (2, 1000, 1), 48000.0);
+    auto* source = new MemoryAudioReader (makeRandomAudio (2, 1000, 1), 48000.0);
     source->metadataValues.set ("Key", "Value");
     source->bitsPerSample = 16;
     source->usesFloatingPointData = false;
@@ -83,7 +70,7 @@ TEST (BufferedAudioReader, TakesTheSourceDescriptionAndDeclaresFloat)
 TEST (BufferedAudioReader, ReadsEqualThePlainSliceOfTheSource)
 {
     const int length = 3 * cacheBlock + 1234;
-    const auto samples = makeSource (2, length, 2);
+    const auto samples = makeRandomAudio (2, length, 2);
     MemoryAudioReader source (samples, 44100.0);
     BufferedAudioReader reader (&source, false);
 
@@ -118,7 +105,7 @@ TEST (BufferedAudioReader, ReadsEqualThePlainSliceOfTheSource)
 
 TEST (BufferedAudioReader, KeepsTheNeighbouringBlockAndDropsDistantOnes)
 {
-    MemoryAudioReader source (makeSource (1, 8 * cacheBlock, 4), 44100.0);
+    MemoryAudioReader source (makeRandomAudio (1, 8 * cacheBlock, 4), 44100.0);
     BufferedAudioReader reader (&source, false);
     using Starts = std::vector<juce::int64>;
 
@@ -156,7 +143,7 @@ TEST (BufferedAudioReader, KeepsTheNeighbouringBlockAndDropsDistantOnes)
 
 TEST (BufferedAudioReader, ConvertsAnIntegerFileReaderToFloat)
 {
-    const auto samples = makeSource (2, cacheBlock + 3000, 5);
+    const auto samples = makeRandomAudio (2, cacheBlock + 3000, 5);
     const auto wav = makeWavFile (samples, 44100.0, 16);
     auto direct = makeWavReader (wav);
     ASSERT_NE (direct, nullptr);
@@ -175,7 +162,7 @@ TEST (BufferedAudioReader, ConvertsAnIntegerFileReaderToFloat)
 TEST (BufferedAudioReaderThreads, WrappersOfOneSourceReadItOneAtATime)
 {
     const int length = 12 * cacheBlock;
-    const auto samples = makeSource (2, length, 6);
+    const auto samples = makeRandomAudio (2, length, 6);
     MemoryAudioReader source (samples, 44100.0);
 
     auto readRandomly = [&] (uint32_t seed)

@@ -117,25 +117,21 @@ namespace
         std::atomic<bool> stopped { false };
     };
 
-    /** Finishes the jobs a test still owns: release, wait until they left the pool, delete. */
-    void finishAndDelete (GlobalThreadPool& pool, std::vector<std::unique_ptr<GatedJob>>& jobs)
-    {
-        for (auto& job : jobs)
-        {
-            if (job == nullptr)
-                continue;
-
-            job->release();
-            pool.removeJob (job.get());
-            job.reset();
-        }
-    }
-
+    /** Finishes a job a test still owns: release, wait until it left the pool, delete. */
     void finishAndDelete (GlobalThreadPool& pool, std::unique_ptr<GatedJob>& job)
     {
+        if (job == nullptr)
+            return;
+
         job->release();
         pool.removeJob (job.get());
         job.reset();
+    }
+
+    void finishAndDelete (GlobalThreadPool& pool, std::vector<std::unique_ptr<GatedJob>>& jobs)
+    {
+        for (auto& job : jobs)
+            finishAndDelete (pool, job);
     }
 
     std::vector<std::unique_ptr<GatedJob>> makeJobs (int count, JobLog& log, int firstId = 0)

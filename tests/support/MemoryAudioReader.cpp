@@ -1,5 +1,7 @@
 #include "MemoryAudioReader.h"
 
+#include "SeededRandom.h"
+
 #include <algorithm>
 
 MemoryAudioReader::MemoryAudioReader (juce::AudioBuffer<float> samplesToUse, double rate)
@@ -42,6 +44,18 @@ bool MemoryAudioReader::readSamples (int* const* destChannels, int numDestChanne
 
     --inside;
     return true;
+}
+
+juce::AudioBuffer<float> makeRandomAudio (int channels, int samples, uint32_t seed)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    SeededRandom random (seed);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, (float) random.uniform (-1.0, 1.0));
+
+    return buffer;
 }
 
 juce::MemoryBlock makeWavFile (const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample)

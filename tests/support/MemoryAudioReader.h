@@ -35,6 +35,9 @@ private:
     std::atomic<int> maxInside { 0 };
 };
 
+/** Uniform values in [-1, 1), different in every channel, the same for the same seed. */
+juce::AudioBuffer<float> makeRandomAudio (int channels, int samples, uint32_t seed);
+
 /** A WAV file of the buffer in memory, at the given bit depth (32 writes floats). */
 juce::MemoryBlock makeWavFile (const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample);
 
