@@ -37,12 +37,15 @@ int GlobalThreadPool::workerCountFor (int numLogicalProcessors) noexcept
 
 GlobalThreadPool::GlobalThreadPool (int numLogicalProcessors)
     : maxLimitedJobs (admissionLimitFor (numLogicalProcessors)),
-      threadPool (std::make_unique<juce::ThreadPool> (workerCountFor (numLogicalProcessors)))
+      threadPool (std::make_unique<juce::ThreadPool> (workerCountFor (numLogicalProcessors))),
+      processingThreads (std::make_unique<ProcessingThreadGroup> (numLogicalProcessors))
 {
 }
 
 GlobalThreadPool::~GlobalThreadPool()
 {
+    // The processing threads fork render jobs onto this pool: they go first.
+    processingThreads.reset();
     detachFromAllJobs();
     threadPool->removeAllJobs (true, waitWithoutLimit);
     threadPool.reset();
@@ -256,4 +259,22 @@ bool isJobInGlobalThreadPool (const GlobalThreadPoolJob* job)
         return pool->containsJob (job);
 
     return false;
+}
+
+void registerProcessingClient (ProcessingTarget& editor)
+{
+    if (auto* pool = GlobalThreadPool::getInstance())
+        pool->getProcessingThreads().addClient (editor);
+}
+
+void unregisterProcessingClient (ProcessingTarget& editor)
+{
+    if (auto* pool = GlobalThreadPool::getInstance())
+        pool->getProcessingThreads().removeClient (editor);
+}
+
+void requestProcessing (ProcessingTarget& editor)
+{
+    if (auto* pool = GlobalThreadPool::getInstance())
+        pool->getProcessingThreads().requestProcessing (editor);
 }

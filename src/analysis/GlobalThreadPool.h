@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/GlobalThreadPoolJob.h"
+#include "analysis/ProcessingThreadGroup.h"
 
 #include <juce_core/juce_core.h>
 
@@ -61,6 +62,9 @@ public:
     /** Limited jobs waiting for admission. */
     int getNumPendingJobs() const;
 
+    /** The threads that keep every editor's playback rings filled; they live as long as the pool. */
+    ProcessingThreadGroup& getProcessingThreads() noexcept    { return *processingThreads; }
+
     static int admissionLimitFor (int numLogicalProcessors) noexcept;
     static int workerCountFor (int numLogicalProcessors) noexcept;
 
@@ -81,6 +85,7 @@ private:
     std::vector<GlobalThreadPoolJob*> admittedLimitedJobs;   // runningLimitedJobs is its size
     bool shuttingDown = false;
     std::unique_ptr<juce::ThreadPool> threadPool;
+    std::unique_ptr<ProcessingThreadGroup> processingThreads;
 
     static std::atomic<GlobalThreadPool*> instance;
 
@@ -95,3 +100,12 @@ void removeJobFromGlobalThreadPool (GlobalThreadPoolJob* job);
 
 /** Whether the process-wide pool holds the job; false without a pool. */
 bool isJobInGlobalThreadPool (const GlobalThreadPoolJob* job);
+
+/** Registers an editor with the process-wide processing threads; nothing without a pool. */
+void registerProcessingClient (ProcessingTarget& editor);
+
+/** Unregisters an editor (before anything of it is freed); nothing without a pool. */
+void unregisterProcessingClient (ProcessingTarget& editor);
+
+/** Asks for the editor to be served at once; any thread; nothing without a pool. */
+void requestProcessing (ProcessingTarget& editor);
