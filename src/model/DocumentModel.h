@@ -1,0 +1,195 @@
+#pragma once
+
+#include "model/HistoryEntry.h"
+#include "model/Note.h"
+#include "model/TimeRange.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class Clip;
+class MainComponent;
+class SourceData;
+
+/** The editable document of one editor: its analysed sources and the clips that place them on the
+    timeline, by int id; clip stacking and overlaps; harmony voice timelines; the reference
+    frequency; the tables the edit operations share; and the undo history.
+
+    The model has no lock of its own and changes on the message thread. Changes that can race with
+    rendering run under the owning editor's render locks (B, then A): the callers take them for
+    clip changes; adding and removing sources take them here, because those change the map that
+    every renderer looks its source up in. */
+class DocumentModel
+{
+public:
+    using FrameSpan = std::pair<int32_t, int32_t>;
+
+    /** The owner may be null for a model without an editor; it is then never in ARA mode. */
+    explicit DocumentModel (MainComponent* owningEditor);
+    ~DocumentModel();
+
+    void initTables();
+
+    MainComponent* getOwner() const noexcept { return owner; }
+
+    /** Bound to an ARA track: the ARA side then owns the sources. */
+    bool isAraMode() const noexcept;
+
+    //==============================================================================
+    /** The largest id in use plus 1, or 0. */
+    int32_t nextSourceId() const;
+
+    /** The largest id among live and parked clips plus 1, or 0: a parked clip's id is never reused
+        while undo can still bring it back. */
+    int32_t nextClipId() const;
+
+    //==============================================================================
+    /** Stores a copy of the source under a new id (the copy's model and id are set) and returns the id. */
+    int32_t addSource (const SourceData& source);
+
+    /** Stores a source built for this model under its own id (replacing nothing: the id must be
+        free). Outside ARA mode the model owns it; in ARA mode the caller hands it on to the ARA side. */
+    SourceData* insertSource (std::unique_ptr<SourceData> source);
+
+    /** Removes the source, the history records that refer to it and its live clips. */
+    void removeSource (int32_t sourceId);
+
+    SourceData* findSource (int32_t sourceId) const;
+    const std::map<int32_t, SourceData*>& getSources() const noexcept { return sources; }
+
+    //==============================================================================
+    /** Makes a live clip under the next clip id and returns the id. The caller holds the render
+        locks and rebuilds the overlaps. */
+    int32_t addClip (int32_t sourceId, double start, double end, double sourceStart, double sourceEnd,
+                     double stretch, const juce::String& name);
+
+    /** Parks a live clip for undo; nothing for other ids. */
+    void removeClip (int32_t clipId);
+
+    /** Brings a parked clip back; nothing for other ids. */
+    void restoreClip (int32_t clipId);
+
+    /** Destroys a live clip, clears the history's focus on it and rebuilds overlaps and hidden ranges. */
+    void deleteClip (int32_t clipId);
+
+    /** Destroys every live and parked clip. */
+    void deleteAllClips();
+
+    Clip* findClip (int32_t clipId) const;
+    Clip* findRemovedClip (int32_t clipId) const;
+    const std::map<int32_t, std::unique_ptr<Clip>>& getClips() const noexcept        { return clips; }
+    const std::map<int32_t, std::unique_ptr<Clip>>& getRemovedClips() const noexcept { return removedClips; }
+
+    //==============================================================================
+    void updateMaxLevel();
+    float getMaxLevel() const noexcept { return maxLevel; }
+
+    /** The largest computed clip end (Clip::endTime), at least 0. */
+    float lastClipEnd() const;
+
+    /** The largest effective clip end, at least 0. */
+    float lastClipEndTime() const;
+
+    /** Mean pitch of the voiced frames of all live clips; 0 when there is none. */
+    float averageVoicedPitch() const;
+
+    /** The first live clip, in id order, that shows at the time; -1 when none. */
+    int32_t clipAtTime (float time) const;
+
+    /** Frame ranges of the runs of consecutive notes of the set, clipped into [firstFrame, endFrame). */
+    std::vector<FrameSpan> noteFrameRanges (int32_t sourceId, int32_t firstFrame, int32_t endFrame,
+                                            const NoteIndexSet& notes) const;
+
+    /** The pitch of every voiced frame of every source, sources in id order. */
+    std::vector<float> voicedPitchValues() const;
+
+    /** Keeps every curve at the same absolute frequency under a new reference (Hz). */
+    void setReferenceFrequency (float frequency);
+    float getReferenceFrequency() const noexcept { return referenceFrequency; }
+
+    double getTempo() const noexcept { return tempo; }
+    void setTempo (double newTempo) noexcept { tempo = newTempo; }
+
+    bool isRestoredFromState() const noexcept { return restoredFromState; }
+    void setRestoredFromState (bool restored) noexcept { restoredFromState = restored; }
+
+    //==============================================================================
+    /** Finds the intervals in which clips overlap and resets the stacking order to content-start order. */
+    void rebuildClipOverlaps();
+
+    /** Gives every clip behind the front clip of an overlap the interval's frames as a hidden range. */
+    void rebuildHiddenRanges (bool publish);
+
+    /** Publishes every clip's hidden ranges into its saved copy. */
+    void snapshotHiddenRanges();
+
+    /** The ids of all clips that take part in an overlap. */
+    std::set<int32_t> overlappingClipIds() const;
+
+    const std::vector<TimeRange>& getOverlapIntervals() const noexcept           { return overlapIntervals; }
+    const std::vector<std::set<int32_t>>& getOverlapClipSets() const noexcept    { return overlapClipSets; }
+    const std::map<int32_t, std::set<int32_t>>& getClipOverlaps() const noexcept { return clipOverlaps; }
+    const std::deque<int32_t>& getClipOrder() const noexcept                     { return clipOrder; }
+
+    //==============================================================================
+    const std::vector<HistoryEntry>& getHistory() const noexcept { return history; }
+    int32_t getHistoryIndex() const noexcept { return historyIndex; }
+
+    /** Drops the redo branch, appends the entry and makes it the one undo takes back. */
+    void appendHistoryEntry (HistoryEntry entry);
+
+    //==============================================================================
+    /** Appends a harmony voice row covering 0 to the last clip end, in both copies. */
+    void addHarmonyVoiceTimeline();
+
+    const std::vector<std::vector<TimeRange>>& getHarmonyTimelines() const noexcept        { return harmonyTimelines; }
+    const std::vector<std::vector<TimeRange>>& getWorkingHarmonyTimelines() const noexcept { return workingHarmonyTimelines; }
+
+    //==============================================================================
+    const std::vector<float>& getSmoothingKernel() const noexcept      { return smoothingKernel; }
+    const std::vector<float>& getShortSmoothingKernel() const noexcept { return shortSmoothingKernel; }
+    int32_t getMinHannHalfLength() const noexcept                      { return minHannHalfLength; }
+    int32_t getMaxHannHalfLength() const noexcept                      { return maxHannHalfLength; }
+
+    /** Periodic Hann windows of 2h points for every half-length h from the minimum to the maximum. */
+    const std::map<int32_t, std::vector<float>>& getHannWindows() const noexcept { return hannWindows; }
+
+    /** Display names of the edit kinds, by kind. */
+    const std::map<int32_t, juce::String>& getEditKindNames() const noexcept { return editKindNames; }
+
+private:
+    void destroySource (int32_t sourceId);
+    void pruneHistoryOfSource (int32_t sourceId);
+
+    MainComponent* owner = nullptr;
+    std::map<int32_t, SourceData*> sources;     // owned outside ARA mode, by the ARA side in ARA mode
+    std::map<int32_t, std::unique_ptr<Clip>> clips;
+    std::map<int32_t, std::unique_ptr<Clip>> removedClips;
+    std::vector<TimeRange> overlapIntervals;
+    std::vector<std::set<int32_t>> overlapClipSets;
+    std::map<int32_t, std::set<int32_t>> clipOverlaps;
+    std::deque<int32_t> clipOrder;              // front = topmost
+    std::vector<HistoryEntry> history;
+    int32_t historyIndex = -1;
+    std::vector<std::vector<TimeRange>> harmonyTimelines;
+    std::vector<std::vector<TimeRange>> workingHarmonyTimelines;
+    std::vector<float> smoothingKernel;
+    std::vector<float> shortSmoothingKernel;
+    int32_t minHannHalfLength = 4;
+    int32_t maxHannHalfLength = 80;
+    double tempo = 120.0;
+    float referenceFrequency = 440.0f;
+    float maxLevel = 0.0f;
+    bool restoredFromState = false;
+    std::map<int32_t, std::vector<float>> hannWindows;
+    std::map<int32_t, juce::String> editKindNames;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DocumentModel)
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/HostObject.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+class BufferedAudioReader;
+
+/** A clip announced by the host side or by the analysis intake that waits in its editor until its
+    source is in the model. */
+struct PendingClipEntry
+{
+    HostObject hostRegion = nullptr;         // the playback region or transfer object the clip shows
+    HostObject audioModification = nullptr;  // when set, the source id comes from the editor's map
+    double start = 0.0;                      // timeline range, seconds
+    double end = 0.0;
+    double sourceStart = 0.0;                // range inside the source, seconds
+    double sourceEnd = 0.0;
+    double stretch = 1.0;
+    bool fadeIn = false;
+    bool fadeOut = false;
+    BufferedAudioReader* reader = nullptr;   // for the clip's render state
+    bool ownsReader = false;                 // the render state deletes the reader
+    int32_t sourceId = -1;                   // -1 when it comes from audioModification
+    juce::String name;
+    bool isTransfer = false;
+    juce::String trackName;
+};

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "model/DocumentModel.h"
+#include "model/HostObject.h"
+#include "model/PendingAnalysis.h"
+#include "model/PendingClipEntry.h"
+#include "model/TimeRange.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ARATrack;
+class FileManagementPanel;
+class PluginBase;
+class TrackPanelServices;
+class TrackRenderState;
+
+/** The editor of one track (plug-ins) or one document (standalone): it owns the document model,
+    the per-clip render states and the render resources, and holds the locks that keep the model
+    and the renderers in step. It needs no window or host, so tests can drive it.
+
+    Several subsystems define members of this class in their own folders; this file holds the
+    members they share.
+
+    Threads: changed on the message thread. Members that the processing or audio threads read
+    while the message thread changes them are atomic; the others are guarded by the render locks
+    (model and render states) or by regionLock (processing regions). */
+class MainComponent : public juce::Component
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    /** Takes renderLockB, then renderLockA, and releases them in reverse; nothing for a null editor.
+        The locks are re-entrant, so nested changes may take them again. */
+    class ScopedRenderLocks
+    {
+    public:
+        explicit ScopedRenderLocks (MainComponent* editorToLock) noexcept;
+        ~ScopedRenderLocks();
+
+    private:
+        MainComponent* editor;
+        JUCE_DECLARE_NON_COPYABLE (ScopedRenderLocks)
+    };
+
+    /** Bound to an ARA track. */
+    bool isAraMode() const noexcept { return araTrack != nullptr; }
+
+    /** Part of the standalone program. */
+    bool isStandalone() const noexcept { return fileManagementPanel != nullptr; }
+
+    /** Deletes the clip with its render state under the render locks and refreshes the track panel. */
+    void deleteClip (int32_t clipId);
+
+    void setModified (bool isModified) noexcept { modified = isModified; }
+    bool isModified() const noexcept { return modified; }
+
+    //==============================================================================
+    // Run mode and links: declared before the model, which asks for the run mode while it is destroyed.
+    FileManagementPanel* fileManagementPanel = nullptr;   // only in the standalone program
+    PluginBase* pluginBase = nullptr;                     // the plug-in object the editor belongs to
+    ARATrack* araTrack = nullptr;                         // set by the plug-in core after construction
+    std::atomic<bool> pluginMode { false };               // attached to a plug-in object
+
+    // Lock order when they nest: renderLockB, renderLockA, regionLock.
+    juce::CriticalSection renderLockA;   // processing threads, for a whole render-ahead pass
+    juce::CriticalSection renderLockB;   // audio thread, while it fills an output block
+    juce::CriticalSection regionLock;    // processingRegions and editedProcessingRegions
+
+    DocumentModel model { this };
+
+    /** The track panel's side of the editor; null until a track panel is attached. */
+    TrackPanelServices* trackPanelServices = nullptr;
+
+    //==============================================================================
+    // Rates and transport.
+    std::atomic<double> outputSampleRate { 44100.0 };   // the host's or the device's rate
+    std::atomic<int32_t> hostBlockSize { 512 };
+    std::atomic<bool> renderActive { false };           // the processing threads render ahead only while set
+    std::atomic<int32_t> transportState { 0 };          // 1 while playing
+    std::atomic<bool> cycleEnabled { false };
+    std::atomic<bool> startFadeDone { true };           // cleared by a seek that fades the old sound out
+    std::atomic<bool> realtimeRendering { true };
+    std::atomic<bool> stereoOutput { true };
+
+    //==============================================================================
+    // Render states and host content (render locks).
+    std::map<int32_t, std::unique_ptr<TrackRenderState>> trackRenderers;         // by live clip id
+    std::map<int32_t, std::unique_ptr<TrackRenderState>> parkedTrackRenderers;   // by parked clip id
+    std::map<HostObject, int32_t> regionClipIds;          // host playback region or transfer object to clip id
+    std::map<HostObject, int32_t> modificationSourceIds;  // host audio modification to source id
+    std::map<int32_t, HostObject> sourceModifications;    // source id to host audio modification
+    std::vector<PendingClipEntry> pendingClips;
+    bool clipsApplied = false;
+    juce::AudioBuffer<float> resampledBlock;              // the resampler's output
+
+    //==============================================================================
+    // Analysis intake.
+    std::vector<PendingAnalysis> pendingAnalyses;
+    std::map<juce::String, int32_t> sourceKeyIds;         // source key to source id
+    std::map<HostObject, juce::String> modificationNames;
+    int32_t endPaddingSamples = 0;                        // kept in the editor state
+    std::atomic<int32_t> transferStartSample { 0 };       // set by the transfer writer
+
+    //==============================================================================
+    // Processing regions, seconds (regionLock): the committed list the audio thread reads and the
+    // working list that edits change.
+    std::vector<TimeRange> processingRegions;
+    std::vector<TimeRange> editedProcessingRegions;
+
+    //==============================================================================
+    // Resynthesis resources; the engine lanes fill the per-lane vectors.
+    std::atomic<int32_t> harmonyVoiceCount { 0 };
+    static constexpr int32_t upperBandSize = 8192;
+    static constexpr int32_t upperBandLength = 512;
+    std::vector<juce::AudioBuffer<float>> laneBuffers;
+    std::vector<std::vector<juce::AudioBuffer<float>>> voiceBuffers;
+    std::vector<std::deque<std::pair<int32_t, int32_t>>> laneFrameQueues;   // (block length, frame length)
+    juce::AudioBuffer<float> upperBandBuffer;
+    juce::AudioBuffer<float> upperBandResampled;
+    juce::AudioBuffer<float> alignmentScratch;
+    std::atomic<int32_t> renderJobsDone { 0 };
+    std::atomic<int32_t> renderJobsExpected { 0 };
+    juce::CriticalSection renderJobLock;
+    juce::WaitableEvent harmonyJobsEvent;      // automatic reset
+    juce::WaitableEvent secondChannelEvent;    // automatic reset
+
+private:
+    std::atomic<bool> modified { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

@@ -1,0 +1,110 @@
+#include "ModelFixtures.h"
+
+#include "model/Clip.h"
+#include "model/SourceData.h"
+#include "ui/editor/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    /** What a render pass reads of the document, under render lock A as the processing threads do. */
+    float renderPass (MainComponent& editor)
+    {
+        const juce::ScopedLock pass (editor.renderLockA);
+        float sink = 0.0f;
+
+        for (const auto& entry : editor.model.getClips())
+        {
+            const auto& clip = *entry.second;
+            const auto* source = clip.source();
+
+            if (source == nullptr)
+                continue;
+
+            for (int32_t f = 0; f < source->frameCount(); ++f)
+            {
+                const auto i = static_cast<size_t> (f);
+                if (source->frameNeedsRender (f))
+                    sink += source->pitch[i] - source->originalPitch[i] + source->level[i] * source->gain[i]
+                          + source->formantShift[i] + static_cast<float> (source->frameHops[i]);
+            }
+
+            sink += clip.timeAtFrame (7) + static_cast<float> (clip.frameAtTime (0.2f)) + clip.timeOffset();
+        }
+
+        return sink;
+    }
+}
+
+TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
+{
+    MainComponent editor;
+    auto& model = editor.model;
+    const auto makeSource = [&model] { return SourceData (&model, 0, makeConstantResult (300, 44100.0, 220.0f, { 0, 100, 200, 299 }), 440.0f); };
+
+    const auto edited = model.addSource (makeSource());
+    {
+        const MainComponent::ScopedRenderLocks locks (&editor);
+        model.addClip (edited, 0.0, 1.5, 0.0, 0.0, 1.0, "Clip 1");
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> passes { 0 };
+    std::atomic<float> sink { 0.0f };
+
+    std::thread renderer ([&]
+    {
+        while (! stop.load())
+        {
+            sink.store (renderPass (editor));
+            passes.fetch_add (1);
+        }
+    });
+
+    while (passes.load() == 0)
+        std::this_thread::yield();
+
+    auto* source = model.findSource (edited);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        // Edits in place: indivisible stores, no locks, no size changes.
+        model.setReferenceFrequency (round % 2 == 0 ? 442.0f : 440.0f);
+        for (size_t f = 0; f < 300; f += 3)
+        {
+            source->pitch.add (f, 0.01f);
+            source->level.set (f, 0.25f);
+            source->formantShift.set (f, static_cast<float> (round % 5));
+            source->frameEditCounts.add (f, 1);
+        }
+        source->frameHops.set (static_cast<size_t> (round % 300), 256 + round % 2);
+        source->dirtyFirstFrame = round % 100;
+        source->dirtyLastFrame = round % 100 + 20;
+        source->timeShift = 0.001f * static_cast<float> (round % 7);
+
+        // Structural changes: sources and clips come and go under the render locks.
+        if (round % 10 == 0)
+        {
+            const auto extra = model.addSource (makeSource());
+            {
+                const MainComponent::ScopedRenderLocks locks (&editor);
+                model.addClip (extra, 1.0, 2.0, 0.0, 0.0, 1.0, {});
+                model.rebuildClipOverlaps();
+                model.rebuildHiddenRanges (true);
+            }
+            model.removeSource (extra);
+        }
+    }
+
+    stop.store (true);
+    renderer.join();
+
+    EXPECT_GT (passes.load(), 0);
+    EXPECT_EQ (model.getSources().size(), 1u);
+    EXPECT_EQ (model.getClips().size(), 1u);
+    EXPECT_EQ (source->frameEditCounts[0], 300);
+}
