@@ -202,6 +202,9 @@ float estimateNotePitch (int32_t first, int32_t end, int32_t searchFirst, int32_
                          const std::vector<float>& pitch, const std::vector<float>& level,
                          const std::vector<bool>& voiced)
 {
+    if (pitch.empty())
+        return 0.0f;
+
     if (first >= end)
         return pitchNear (pitch, static_cast<float> (searchFirst + searchLast) * 0.5f);
 

@@ -83,6 +83,12 @@ TEST (NotePitchEstimation, RangesAtTheEdgesOfTheCurve)
     EXPECT_EQ (d.estimate (5, 10, 0, 9), 59.0f);
 }
 
+TEST (NotePitchEstimation, EmptyCurveHasNoPitch)
+{
+    const Curves none (0);
+    EXPECT_EQ (none.estimate (0, 0, 0, 0), 0.0f);
+}
+
 TEST (NotePitchEstimation, EmptyRangeReadsTheSearchCentreWhateverTheVoicing)
 {
     auto c = rampCurves (30);
