@@ -19,6 +19,7 @@ namespace
     constexpr int32_t endPeakBin = 1600;
     constexpr float peakBinOffset = 0.1f;
     constexpr float bandRatioGuard = 1e-6f;
+    constexpr float highRateMagnitudeScale = 0.5f;  // a block twice as long sums twice the samples
     constexpr float logMagnitudeGuard = 1e-9f;
     constexpr int32_t cepstrumLength = 500;         // quefrencies kept for the envelope, doubled at the high rate
     constexpr int32_t harmonicCorrelationBins = 200;
@@ -51,7 +52,8 @@ namespace
 int32_t PitchFrameAnalyser::differenceTransformSize (int32_t frameSize, int32_t maxLag) noexcept
 {
     const int32_t needed = maxLag + frameSize;
-    const auto exponent = static_cast<int32_t> (std::floor (std::log2 (static_cast<double> (needed / 32))));
+    const int32_t scaled = std::max (needed / 32, 1);   // tiny sizes have no logarithm to take
+    const auto exponent = static_cast<int32_t> (std::floor (std::log2 (static_cast<double> (scaled))));
 
     for (const auto factor : transformFactors)
         if ((factor << (exponent + 1)) >= needed)
@@ -67,6 +69,8 @@ PitchFrameAnalyser::PitchFrameAnalyser (const AnalysisFrameSizes& sizesToUse)
       spectrumFft (sizesToUse.frameSize, true)
 {
     assert (sizes.minLag >= 1 && sizes.minLag < sizes.maxLag && sizes.maxLag < sizes.frameSize);
+    // The candidate features look up bins up to four fundamentals up and shift the low spectrum by one.
+    assert (sizes.frameSize / sizes.minLag < harmonicCorrelationBins);
 
     const auto n = index (sizes.frameSize);
     const auto t = index (transformSize);
@@ -173,20 +177,12 @@ void PitchFrameAnalyser::centreClip (const float* y)
     const float secondHalfLargest = *std::max_element (y + half, y + n);
     const float level = centreClipShare * std::min (firstHalfLargest, secondHalfLargest);
 
+    // In this order: a sample between level and twice the level ends at 0, one above at v - level.
     for (size_t i = 0; i < n; ++i)
     {
-        float v = y[i];
-
-        if (v > level)
-            v -= level;
-
-        if (std::abs (v) < level)
-            v = 0.0f;
-
-        if (v < -level)
-            v += level;
-
-        clipped[i] = v;
+        const float lowered = y[i] > level ? y[i] - level : y[i];
+        const float gated = std::abs (lowered) < level ? 0.0f : lowered;
+        clipped[i] = gated < -level ? gated + level : gated;
     }
 }
 
@@ -289,18 +285,16 @@ void PitchFrameAnalyser::measureSpectrum (const float* x, float& bandEnergyRatio
 
     spectrumFft.forward (windowed.data(), zeros.data(), spectrumReal.data(), spectrumImag.data());
 
-    const float magnitudeScale = sizes.highRate ? 0.5f : 1.0f;
+    for (size_t k = 0; k < n; ++k)
+        magnitude[k] = std::sqrt (spectrumReal[k] * spectrumReal[k] + spectrumImag[k] * spectrumImag[k]);
 
     for (size_t k = 0; k < n; ++k)
-    {
-        const float re = spectrumReal[k], im = spectrumImag[k];
-        float m = std::sqrt (re * re + im * im);
+        if (std::isinf (magnitude[k]))
+            magnitude[k] = std::hypot (spectrumReal[k], spectrumImag[k]);   // the squares overflowed, the magnitude may not
 
-        if (std::isinf (m))
-            m = std::hypot (re, im);   // the squares overflowed, the magnitude itself may not
-
-        magnitude[k] = m * magnitudeScale;
-    }
+    if (sizes.highRate)
+        for (auto& m : magnitude)
+            m *= highRateMagnitudeScale;
 
     // Up to about 22 kHz at every rate: bins are equally wide at the normal and the high rate.
     const auto bandEnd = sizes.highRate ? n / 4 : n / 2;
@@ -331,8 +325,11 @@ void PitchFrameAnalyser::computeCepstralEnvelope()
 {
     const auto n = index (sizes.frameSize);
 
+    // log10 through the natural logarithm, which the maths library computes several times faster.
+    constexpr float inverseLn10 = 0.434294482f;
+
     for (size_t k = 0; k < n; ++k)
-        logMagnitude[k] = std::log10 (magnitude[k] + logMagnitudeGuard);
+        logMagnitude[k] = std::log (magnitude[k] + logMagnitudeGuard) * inverseLn10;
 
     spectrumFft.inverse (logMagnitude.data(), zeros.data(), cepstrumReal.data(), cepstrumImag.data());
 
