@@ -69,24 +69,23 @@ TEST (PitchFrameAnalyser, DifferenceTransformIsTheSmallestSmoothSizeAboveFrameAn
 
 TEST (PitchFrameAnalyser, SizesFollowTheAnalysisRate)
 {
-    for (const double rate : { 44100.0, 48000.0, 60000.0 })
+    struct Case
     {
-        const auto s = AnalysisFrameSizes::forRate (rate);
-        EXPECT_EQ (s.frameSize, 4096);
-        EXPECT_EQ (s.hop, 256);
-        EXPECT_EQ (s.maxLag, 800);
-        EXPECT_EQ (s.minLag, 50);
-        EXPECT_FALSE (s.highRate);
-    }
+        double rate;
+        int32_t frameSize, hop, maxLag, minLag;
+    };
 
-    for (const double rate : { 88200.0, 96000.0 })
+    const Case cases[] { { 44100.0, 4096, 256, 800, 50 }, { 48000.0, 4096, 256, 800, 50 }, { 60000.0, 4096, 256, 800, 50 },
+                         { 88200.0, 8192, 512, 1600, 100 }, { 96000.0, 8192, 512, 1600, 100 } };
+
+    for (const auto& c : cases)
     {
-        const auto s = AnalysisFrameSizes::forRate (rate);
-        EXPECT_EQ (s.frameSize, 8192);
-        EXPECT_EQ (s.hop, 512);
-        EXPECT_EQ (s.maxLag, 1600);
-        EXPECT_EQ (s.minLag, 100);
-        EXPECT_TRUE (s.highRate);
+        const auto s = AnalysisFrameSizes::forRate (c.rate);
+        EXPECT_EQ (s.frameSize, c.frameSize) << c.rate;
+        EXPECT_EQ (s.hop, c.hop) << c.rate;
+        EXPECT_EQ (s.maxLag, c.maxLag) << c.rate;
+        EXPECT_EQ (s.minLag, c.minLag) << c.rate;
+        EXPECT_EQ (s.highRate, c.rate > 60000.0) << c.rate;
     }
 }
 
