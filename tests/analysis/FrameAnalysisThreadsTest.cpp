@@ -1,0 +1,65 @@
+#include "analysis/PitchFrameAnalyser.h"
+
+#include "support/FrameAnalysisDriver.h"
+#include "support/SungVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    struct Outcome
+    {
+        std::vector<float> peaks, probabilities;
+        std::vector<std::vector<LagMinimum>> minima;
+        std::vector<bool> voiced, silent;
+
+        bool operator== (const Outcome& o) const
+        {
+            return peaks == o.peaks && probabilities == o.probabilities && minima == o.minima && voiced == o.voiced
+                && silent == o.silent;
+        }
+    };
+
+    Outcome analyse (const std::vector<float>& signal, double rate)
+    {
+        auto analyser = analyseSignal (signal, rate);
+        analyser->classifyFrames();
+        return { analyser->getFramePeaks(), analyser->getVoicingProbabilities(), analyser->getLagMinima(),
+                 analyser->getVoicedFlags(), analyser->getSilentFlags() };
+    }
+}
+
+// Analysis jobs of different sources run side by side on the pool; each owns its analyser and
+// filter, and transforms of the same size share only their read-only plans.
+TEST (FrameAnalysisThreads, ParallelAnalysesMatchSequentialOnes)
+{
+    const double rates[] { 44100.0, 48000.0, 96000.0, 44100.0 };
+    std::vector<std::vector<float>> signals;
+
+    for (size_t i = 0; i < std::size (rates); ++i)
+    {
+        auto spec = SungVoiceSpec::melody ({ 55.0f + 3.0f * float (i), 60.0f }, 0.25, 0.1, rates[i]);
+        spec.seed = uint32_t (i + 1);
+        spec.breathSnrDb = 25.0f;
+        signals.push_back (generateSungVoice (spec).channel (0));
+    }
+
+    std::vector<Outcome> sequential, parallel (signals.size());
+    for (size_t i = 0; i < signals.size(); ++i)
+        sequential.push_back (analyse (signals[i], rates[i]));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < signals.size(); ++i)
+            threads.emplace_back ([&, i] { parallel[i] = analyse (signals[i], rates[i]); });
+
+        for (auto& t : threads)
+            t.join();
+
+        for (size_t i = 0; i < signals.size(); ++i)
+            EXPECT_TRUE (parallel[i] == sequential[i]) << "source " << i << " round " << round;
+    }
+}
