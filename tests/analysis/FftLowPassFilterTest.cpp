@@ -62,11 +62,15 @@ TEST (FftLowPassFilter, SettlesToOneOnAConstantOnceTheRingIsFull)
             filter.readOutput (out.data());
 
             if (push < blocks - 1)
+            {
                 EXPECT_LT (out[size_t (s.fftSize / 2)], 0.99f) << "push " << push << " at " << s.rate;
+            }
 
             if (push >= 2 * blocks - 1)
+            {
                 for (size_t i = 0; i < out.size(); ++i)
                     ASSERT_NEAR (out[i], 1.0f, 2e-3f) << "push " << push << " sample " << i << " at " << s.rate;
+            }
         }
     }
 }
