@@ -228,14 +228,18 @@ void ProcessingThreadGroup::updateThreadCount()
     }
 }
 
+std::vector<ProcessingThread*> ProcessingThreadGroup::currentThreads() const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<ProcessingThread*> result;
+    for (auto& thread : threads)
+        result.push_back (thread.get());
+    return result;
+}
+
 void ProcessingThreadGroup::stopAllThreads()
 {
-    std::vector<ProcessingThread*> running;
-    {
-        const juce::ScopedLock sl (lock);
-        for (auto& thread : threads)
-            running.push_back (thread.get());
-    }
+    const auto running = currentThreads();
 
     for (auto* thread : running)
     {
@@ -248,14 +252,7 @@ void ProcessingThreadGroup::stopAllThreads()
 
 void ProcessingThreadGroup::startAllThreads()
 {
-    std::vector<ProcessingThread*> stopped;
-    {
-        const juce::ScopedLock sl (lock);
-        for (auto& thread : threads)
-            stopped.push_back (thread.get());
-    }
-
-    for (auto* thread : stopped)
+    for (auto* thread : currentThreads())
         thread->startThread (threadPriority);
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 class ProcessingThreadGroup;
 
@@ -95,6 +96,7 @@ private:
 
     void runPasses (ProcessingThread& thread);
     void updateThreadCount();
+    std::vector<ProcessingThread*> currentThreads() const;
     void stopAllThreads();
     void startAllThreads();
     void insertProcessingClient (ProcessingClient& client);
