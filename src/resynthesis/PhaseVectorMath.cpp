@@ -14,6 +14,13 @@
 #endif
 
 
+// Eight-float versions for processors that have them, chosen once when the program loads.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+ #define PHASE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define PHASE_VECTOR_CLONES
+#endif
+
 namespace
 {
     constexpr float inverseTwoPi = 0.159154943091895f;
@@ -101,12 +108,14 @@ float wrapPhase (float x) noexcept
     return (shifted - phaseTwoPi * std::ceil (shifted / phaseTwoPi)) + phasePi;
 }
 
+PHASE_VECTOR_CLONES
 void vectorCosine (const float* source, float* destination, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
         destination[i] = cosineOf (source[i]);
 }
 
+PHASE_VECTOR_CLONES
 void vectorSineCosine (const float* source, float* sine, float* cosine, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
@@ -117,6 +126,7 @@ void vectorSineCosine (const float* source, float* sine, float* cosine, int32_t 
     }
 }
 
+PHASE_VECTOR_CLONES
 void vectorPhase (const float* real, const float* imag, float* destination, int32_t count) noexcept
 {
     for (int32_t i = 0; i < count; ++i)
@@ -140,6 +150,7 @@ void vectorMagnitude (const float* real, const float* imag, float* destination, 
         destination[i] = std::sqrt (real[i] * real[i] + imag[i] * imag[i]);
 }
 
+PHASE_VECTOR_CLONES
 void unwrapRisingPhase (float* phase, int32_t count) noexcept
 {
     float offset = 0.0f;

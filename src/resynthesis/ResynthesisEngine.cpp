@@ -74,7 +74,7 @@ ResynthesisEngine::ResynthesisEngine (int32_t blockSizeToUse, int32_t hopSizeToU
     : blockSize (blockSizeToUse),
       hopSize (hopSizeToUse),
       maxBands (maxBandsToUse),
-      narrowBand (blockSizeToUse, 2 * hopSizeToUse)
+      narrowBand (blockSizeToUse, hopSizeToUse)
 {
     assert (blockSize >= 256 && (blockSize & (blockSize - 1)) == 0);
     assert (hopSize > 0 && (hopSize & (hopSize - 1)) == 0 && hopSize <= blockSize / 8);
@@ -256,9 +256,9 @@ void ResynthesisEngine::inverseBand (int32_t first, int32_t end, int32_t size, i
     const int32_t count = 2 * halfCount;
     const float* window = bandWindows[static_cast<size_t> (orderOf (size))].data();
 
-    if (NarrowBandInverse::isCheaperThanTransform (end - first, size, count))
+    if (narrowBand.isCheaperThanTransform (end - first, size))
     {
-        narrowBand.evaluate (spectrumRe.data(), spectrumIm.data(), first, end, size, start, count, ringRe, ringIm);
+        narrowBand.evaluateCentre (spectrumRe.data(), spectrumIm.data(), first, end, size, ringRe, ringIm);
 
         for (int32_t t = 0; t < count; ++t)
         {
@@ -289,8 +289,8 @@ void ResynthesisEngine::inverseBand (int32_t first, int32_t end, int32_t size, i
     }
 }
 
-void ResynthesisEngine::overlapAddHop (const float* oldest, const float* middle, const float* newest, int32_t hop,
-                                       float* out) const noexcept
+void ResynthesisEngine::overlapAddHop (const float* __restrict oldest, const float* __restrict middle,
+                                       const float* __restrict newest, int32_t hop, float* __restrict out) const noexcept
 {
     // Three ring entries of 2 x hop samples, one hop apart, summed over the hop around the middle one.
     const int32_t half = hop / 2;
@@ -323,15 +323,17 @@ float* ResynthesisEngine::curve (std::vector<float>& curves, int32_t band) noexc
     return curves.data() + static_cast<size_t> (band) * static_cast<size_t> (hopSize + 1);
 }
 
+// Slot-major: the harmonics of one slot lie together, so that writing a slot and playing one
+// stream through memory instead of jumping a slot ring's length per harmonic.
 float* ResynthesisEngine::slotPhase (int32_t harmonic, int32_t slot) noexcept
 {
-    return slotPhases.data() + (static_cast<size_t> (harmonic) * static_cast<size_t> (slotCount) + static_cast<size_t> (slot))
+    return slotPhases.data() + (static_cast<size_t> (slot) * static_cast<size_t> (maxBands) + static_cast<size_t> (harmonic))
                                    * static_cast<size_t> (slotCapacity);
 }
 
 float* ResynthesisEngine::slotAmplitude (int32_t harmonic, int32_t slot) noexcept
 {
-    return slotAmplitudes.data() + (static_cast<size_t> (harmonic) * static_cast<size_t> (slotCount) + static_cast<size_t> (slot))
+    return slotAmplitudes.data() + (static_cast<size_t> (slot) * static_cast<size_t> (maxBands) + static_cast<size_t> (harmonic))
                                        * static_cast<size_t> (slotCapacity);
 }
 
@@ -924,29 +926,37 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
             float* const cosWindow = sampleCos.data();
             float* const sinWindow = sampleSin.data();
 
-            for (int32_t m = 0; m <= entries; ++m)
+            for (int32_t m = 0, a = windowStart, b = windowEnd; m <= entries; ++m)
             {
-                const int32_t a = (windowStart + m) % historyLength, b = (windowEnd + m) % historyLength;
                 cosWindow[m] = cosHistory[b] - cosHistory[a];
                 sinWindow[m] = sinHistory[b] - sinHistory[a];
+                if (++a == historyLength)
+                    a = 0;
+                if (++b == historyLength)
+                    b = 0;
             }
 
             float* const deviation = sampleDeviation.data();
             vectorPhase (cosWindow, sinWindow, deviation, entries + 1);
 
+            // Per sample, linear between the entries along the shorter way round.
+            float* const samples = harmonicOutput.data();   // overwritten by the cosine below
+
             for (int32_t m = 0; m < entries; ++m)
             {
                 const float base = deviation[m];
                 const float slope = wrapPhase (deviation[m + 1] - base) * inverseStep;
-                const int32_t first = m * historyStep;
-
-                if (fullDeviation)
-                    for (int32_t k = 0; k < historyStep; ++k)
-                        phase[first + k] = r[first + k] + (base + slope * static_cast<float> (k)) + phaseOffset;
-                else
-                    for (int32_t k = 0; k < historyStep; ++k)
-                        phase[first + k] = r[first + k] + (base + slope * static_cast<float> (k)) * weight[first + k] + phaseOffset;
+                float* const out = samples + m * historyStep;
+                for (int32_t k = 0; k < historyStep; ++k)
+                    out[k] = base + slope * static_cast<float> (k);
             }
+
+            if (fullDeviation)
+                for (int32_t k = 0; k < outputLength; ++k)
+                    phase[k] = r[k] + samples[k] + phaseOffset;
+            else
+                for (int32_t k = 0; k < outputLength; ++k)
+                    phase[k] = r[k] + samples[k] * weight[k] + phaseOffset;
         }
         else
         {

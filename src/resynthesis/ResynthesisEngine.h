@@ -118,8 +118,8 @@ private:
     const ComplexFft& transformOfSize (int32_t size) const noexcept;
     void inverseBand (int32_t first, int32_t end, int32_t size, int32_t halfCount, float bandScale,
                       float* ringRe, float* ringIm);
-    void overlapAddHop (const float* oldest, const float* middle, const float* newest, int32_t hop,
-                        float* out) const noexcept;
+    void overlapAddHop (const float* __restrict oldest, const float* __restrict middle,
+                        const float* __restrict newest, int32_t hop, float* __restrict out) const noexcept;
     void buildBandCurves (int32_t bandCount);
 
     struct HarmonicMapping;
