@@ -93,6 +93,9 @@ public:
     float getRingFundamentalBin (int32_t entry) const noexcept   { return ringFundamentalBin[static_cast<size_t> (entry)]; }
     int32_t getSlotHarmonicCount (int32_t slot) const noexcept   { return slotHarmonicCount[static_cast<size_t> (slot)]; }
 
+    /** Bin edge i of the bands of the last analysed frame: band i spans [edge i, edge i + 1). */
+    int32_t getBandEdge (int32_t index) const noexcept            { return bandEdges[static_cast<size_t> (index)]; }
+
     /** Inverse-transform size of band i (a power of two from 64 to blockSize). */
     int32_t getBandTransformSize (int32_t band) const noexcept   { return bandTransformSize[static_cast<size_t> (band)]; }
 
