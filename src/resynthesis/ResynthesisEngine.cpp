@@ -49,13 +49,24 @@ namespace
     template <typename T>
     void clear (std::vector<T>& v)   { std::fill (v.begin(), v.end(), T {}); }
 
-    /** Linear interpolation of a curve whose points lie stepLength samples apart, at sample m. */
-    float curveAt (const float* curve, int32_t m, int32_t stepLength) noexcept
+    /** Linear interpolation at sample m of a curve whose points lie a power of two of samples apart. */
+    struct CurveReader
     {
-        const int32_t j = m / stepLength;
-        const float fraction = static_cast<float> (m - j * stepLength) / static_cast<float> (stepLength);
-        return fraction == 0.0f ? curve[j] : curve[j] + (curve[j + 1] - curve[j]) * fraction;
-    }
+        CurveReader (const float* curveToRead, int32_t stepLength) noexcept
+            : curve (curveToRead), shift (orderOf (stepLength)), mask (stepLength - 1),
+              inverseStep (1.0f / static_cast<float> (stepLength)) {}
+
+        float at (int32_t m) const noexcept
+        {
+            const int32_t j = m >> shift;
+            const float fraction = static_cast<float> (m & mask) * inverseStep;
+            return curve[j] + (curve[j + 1] - curve[j]) * fraction;
+        }
+
+        const float* curve;
+        int32_t shift, mask;
+        float inverseStep;
+    };
 }
 
 //==================================================================================================
@@ -831,9 +842,8 @@ void ResynthesisEngine::recordPhaseDeviation (int32_t harmonic, float harmonicPo
         return (blockSize / bandTransformSize[static_cast<size_t> (band)]) * hopsInBlock;
     };
 
-    const int32_t referenceStep = stepLength (reference), fundamentalStep = stepLength (fundamentalBand);
-    const float* referencePhase = curve (bandPhaseCurve, reference);
-    const float* fundamentalPhaseCurveOfBand = curve (bandPhaseCurve, fundamentalBand);
+    const CurveReader referencePhase (curve (bandPhaseCurve, reference), stepLength (reference));
+    const CurveReader fundamentalBandPhase (curve (bandPhaseCurve, fundamentalBand), stepLength (fundamentalBand));
     const float* r = slotPhase (harmonic, slotIndex);
     const float h = static_cast<float> (reference), u = static_cast<float> (harmonic);
     const int32_t entries = blockLength / historyStep;
@@ -842,7 +852,7 @@ void ResynthesisEngine::recordPhaseDeviation (int32_t harmonic, float harmonicPo
     for (int32_t e = 0; e < entries; ++e)
     {
         const int32_t m = e * historyStep;
-        const float source = curveAt (referencePhase, m, referenceStep) - h * curveAt (fundamentalPhaseCurveOfBand, m, fundamentalStep);
+        const float source = referencePhase.at (m) - h * fundamentalBandPhase.at (m);
         deviation[e] = source - (r[m] - u * fundamentalTrack[m]);
     }
 
