@@ -37,6 +37,16 @@ namespace
         return r < 0 ? r + length : r;
     }
 
+    void prefetchSamples (const float* a, const float* b, int32_t count) noexcept
+    {
+        constexpr int32_t floatsPerLine = 16;
+        for (int32_t i = 0; i < count; i += floatsPerLine)
+        {
+            __builtin_prefetch (a + i);
+            __builtin_prefetch (b + i);
+        }
+    }
+
     bool isUsableFactor (float value) noexcept   { return std::isfinite (value) && value > 0.0f; }
 
     std::vector<float> hann (int32_t count)
@@ -477,6 +487,11 @@ void ResynthesisEngine::buildBandCurves (int32_t bandCount)
     for (int32_t band = 0; band < bandCount; ++band)
     {
         const int32_t n = hopSize / (blockSize / bandTransformSize[static_cast<size_t> (band)]);
+
+        if (band + 1 < bandCount)
+            for (const int32_t entry : { oldest, middle, newest })
+                prefetchSamples (bandRing (bandRingRe, entry, band + 1), bandRing (bandRingIm, entry, band + 1), 2 * n);
+
         overlapAddHop (bandRing (bandRingRe, oldest, band), bandRing (bandRingRe, middle, band),
                        bandRing (bandRingRe, newest, band), n, overlapRe.data());
         overlapAddHop (bandRing (bandRingIm, oldest, band), bandRing (bandRingIm, middle, band),
@@ -769,6 +784,9 @@ void ResynthesisEngine::writeSlot (int32_t harmonic, const TargetCurves& curves,
     const int32_t perStep = hopsInBlock * (hopSize / z);   // output samples per curve step
     const float start = bandPhase[static_cast<size_t> (harmonic)];
 
+    if (harmonic + 1 < maxBands)
+        prefetchSamples (slotPhase (harmonic + 1, slotIndex), slotAmplitude (harmonic + 1, slotIndex), blockLength + 1);
+
     if (z == hopSize && blockLength == hopSize)
     {
         for (int32_t k = 0; k <= hopSize; ++k)
@@ -924,6 +942,11 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
     {
         const float* const r = slotPhase (i, v);
         float* const q = slotAmplitude (i, v);
+
+        // The slot was written five frames ago and has left the cache: fetch the next harmonic's
+        // part while this one is computed.
+        if (i + 1 < harmonics)
+            prefetchSamples (slotPhase (i + 1, v), slotAmplitude (i + 1, v), outputLength);
         float* const phase = samplePhase.data();
         const bool fullDeviation = voicedSlot || i < fullDeviationHarmonics;
 
