@@ -19,20 +19,20 @@ namespace
     constexpr int32_t wideLanes = 8;
     constexpr int32_t maxLanes = 16;   // two wide vectors: the outputs of one register block
 
-    int32_t orderOf (int32_t powerOfTwo) noexcept
+    // Vectors pass by reference only: a wide vector by value would change the calling convention
+    // between the code built for wide vectors and the rest.
+    template <typename Vector>
+    [[gnu::always_inline]] inline void load (Vector& v, const float* p) noexcept
     {
-        int32_t order = 0;
-        while ((1 << order) < powerOfTwo)
-            ++order;
-        return order;
+        std::memcpy (&v, p, sizeof (v));
     }
 
-    template <typename Vector>
-    [[gnu::always_inline]] inline Vector load (const float* p) noexcept
+    /** Two consecutive vectors of one array. */
+    template <typename Vector, int32_t width>
+    [[gnu::always_inline]] inline void loadTwo (Vector& first, Vector& second, const float* p) noexcept
     {
-        Vector v;
-        std::memcpy (&v, p, sizeof (v));
-        return v;
+        load (first, p);
+        load (second, p + width);
     }
 
     template <typename Vector>
@@ -51,13 +51,17 @@ namespace
         const int32_t bins = b.end - b.first;
         const int32_t pairs = bins / 2;
 
-        Vector sr0 = load<Vector> (b.shiftRe), sr1 = load<Vector> (b.shiftRe + width);
-        Vector si0 = load<Vector> (b.shiftIm), si1 = load<Vector> (b.shiftIm + width);
+        Vector sr0, sr1;
+        loadTwo<Vector, width> (sr0, sr1, b.shiftRe);
+        Vector si0, si1;
+        loadTwo<Vector, width> (si0, si1, b.shiftIm);
 
         for (int32_t t0 = 0; t0 < b.count; t0 += 2 * width)
         {
-            const Vector wr0 = load<Vector> (b.squareRe + t0), wr1 = load<Vector> (b.squareRe + t0 + width);
-            const Vector wi0 = load<Vector> (b.squareIm + t0), wi1 = load<Vector> (b.squareIm + t0 + width);
+            Vector wr0, wr1;
+            loadTwo<Vector, width> (wr0, wr1, b.squareRe + t0);
+            Vector wi0, wi1;
+            loadTwo<Vector, width> (wi0, wi1, b.squareIm + t0);
             Vector er0 {}, er1 {}, ei0 {}, ei1 {}, or0 {}, or1 {}, oi0 {}, oi1 {};
 
             if ((bins & 1) != 0)
@@ -82,8 +86,10 @@ namespace
                 or0 = nor0; oi0 = noi0; or1 = nor1; oi1 = noi1;
             }
 
-            const Vector zr0 = load<Vector> (b.rootRe + t0), zr1 = load<Vector> (b.rootRe + t0 + width);
-            const Vector zi0 = load<Vector> (b.rootIm + t0), zi1 = load<Vector> (b.rootIm + t0 + width);
+            Vector zr0, zr1;
+            loadTwo<Vector, width> (zr0, zr1, b.rootRe + t0);
+            Vector zi0, zi1;
+            loadTwo<Vector, width> (zi0, zi1, b.rootIm + t0);
             const Vector ar0 = er0 + or0 * zr0 - oi0 * zi0, ai0 = ei0 + or0 * zi0 + oi0 * zr0;
             const Vector ar1 = er1 + or1 * zr1 - oi1 * zi1, ai1 = ei1 + or1 * zi1 + oi1 * zr1;
 
@@ -106,6 +112,14 @@ namespace
         return false;
        #endif
     }
+}
+
+int32_t NarrowBandInverse::orderOf (int32_t powerOfTwo) noexcept
+{
+    int32_t order = 0;
+    while ((1 << order) < powerOfTwo)
+        ++order;
+    return order;
 }
 
 NarrowBandInverse::NarrowBandInverse (int32_t blockSizeToUse, int32_t hopSizeToUse)

@@ -31,6 +31,9 @@ public:
 
     size_t getMemoryBytes() const noexcept;
 
+    /** log2 of a power of two. */
+    static int32_t orderOf (int32_t powerOfTwo) noexcept;
+
     /** One call's arrays, for the vector kernels. */
     struct Block
     {

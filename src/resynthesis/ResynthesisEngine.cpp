@@ -23,13 +23,7 @@ namespace
     constexpr float peakFloorRatio = 0.01f;
     constexpr float blendFloor = 1.0e-12f;
 
-    int32_t orderOf (int32_t powerOfTwo) noexcept
-    {
-        int32_t order = 0;
-        while ((1 << order) < powerOfTwo)
-            ++order;
-        return order;
-    }
+    int32_t orderOf (int32_t powerOfTwo) noexcept   { return NarrowBandInverse::orderOf (powerOfTwo); }
 
     int32_t wrapIndex (int32_t index, int32_t length) noexcept
     {
