@@ -45,14 +45,17 @@ namespace
         std::vector<float> output (static_cast<size_t> (4 * config.blockSize));
         int32_t frame = 0;
 
+        // A frame produces one source hop of output: on double blocks that is two engine hops.
+        const int32_t blockLength = sourceHop;
+        const float rateFactor = static_cast<float> (config.sampleRate / (config.sampleRate > 60000.0 ? 88200.0 : 44100.0));
+
         for (auto _ : state)
         {
             const float* block = voice.data() + static_cast<size_t> (frame * sourceHop);
-            const float* track = engine.phaseVocoderFrame (block, fundamentalBin, pitchFactor, 1.0f, config.hopSize, false, config.doubleBlock);
+            const float* track = engine.phaseVocoderFrame (block, fundamentalBin, pitchFactor, 1.0f, blockLength, false, config.doubleBlock);
             engine.multiResolutionFrame (block, fundamentalBin, config.doubleBlock);
-            engine.synthesiseFrame (output.data(), fundamentalBin * pitchFactor, pitchFactor, 1.0f, config.hopSize, 1.0f,
-                                    false, true, static_cast<float> (config.sampleRate / (config.doubleBlock || config.blockSize == 8192 ? 88200.0 : 44100.0)),
-                                    config.hopSize, track, 0.0f);
+            engine.synthesiseFrame (output.data(), fundamentalBin * pitchFactor, pitchFactor, 1.0f, blockLength, 1.0f,
+                                    false, true, rateFactor, blockLength, track, 0.0f);
             benchmark::DoNotOptimize (output.data());
             frame = (frame + 1) % frames;
         }

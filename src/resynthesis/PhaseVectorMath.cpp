@@ -150,6 +150,49 @@ void vectorMagnitude (const float* real, const float* imag, float* destination, 
         destination[i] = std::sqrt (real[i] * real[i] + imag[i] * imag[i]);
 }
 
+namespace
+{
+    /** The fill for a span known when compiling, so that the span's loop unrolls into vectors. */
+    template <int32_t span>
+    [[gnu::always_inline]] inline void linearSteps (const float* start, const float* step, float* destination, int32_t count) noexcept
+    {
+        float ramp[static_cast<size_t> (span)];
+        for (int32_t t = 0; t < span; ++t)
+            ramp[t] = static_cast<float> (t);
+
+        const int32_t points = count / span;
+        for (int32_t j = 0; j < points; ++j)
+        {
+            const float base = start[j], slope = step[j];
+            float* const out = destination + j * span;
+            for (int32_t t = 0; t < span; ++t)
+                out[t] = base + slope * ramp[t];
+        }
+
+        for (int32_t i = points * span; i < count; ++i)
+            destination[i] = start[points] + step[points] * static_cast<float> (i - points * span);
+    }
+}
+
+PHASE_VECTOR_CLONES
+void vectorLinearSteps (const float* start, const float* step, int32_t shift, float* destination, int32_t count) noexcept
+{
+    switch (shift)
+    {
+        case 0:  linearSteps<1> (start, step, destination, count); return;
+        case 1:  linearSteps<2> (start, step, destination, count); return;
+        case 2:  linearSteps<4> (start, step, destination, count); return;
+        case 3:  linearSteps<8> (start, step, destination, count); return;
+        case 4:  linearSteps<16> (start, step, destination, count); return;
+        case 5:  linearSteps<32> (start, step, destination, count); return;
+        default: break;
+    }
+
+    const int32_t span = 1 << shift;
+    for (int32_t i = 0; i < count; ++i)
+        destination[i] = start[i >> shift] + step[i >> shift] * static_cast<float> (i & (span - 1));
+}
+
 PHASE_VECTOR_CLONES
 void unwrapRisingPhase (float* phase, int32_t count) noexcept
 {

@@ -28,6 +28,10 @@ void vectorPhase (const float* real, const float* imag, float* destination, int3
 /** destination[i] = sqrt (real[i]^2 + imag[i]^2). */
 void vectorMagnitude (const float* real, const float* imag, float* destination, int32_t count) noexcept;
 
+/** Piecewise-linear fill: destination[i] = start[j] + step[j] x (i - j x 2^shift) with
+    j = i >> shift, for curves whose points lie 2^shift samples apart. */
+void vectorLinearSteps (const float* start, const float* step, int32_t shift, float* destination, int32_t count) noexcept;
+
 /** Unwraps a phase curve of positive frequencies in place: only falls of more than pi are taken as
     wraps, each adding 2 pi to everything after it. */
 void unwrapRisingPhase (float* phase, int32_t count) noexcept;

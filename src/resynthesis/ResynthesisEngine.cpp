@@ -150,7 +150,7 @@ ResynthesisEngine::ResynthesisEngine (int32_t blockSizeToUse, int32_t hopSizeToU
     fundamentalPhaseTrack.assign (n + 1, 0.0f);
     fundamentalPhaseOut.assign (n + 1, 0.0f);
 
-    for (auto* v : { &targetPhase, &targetAmplitude, &doubledPhase, &doubledAmplitude })
+    for (auto* v : { &targetPhase, &targetAmplitude, &doubledPhase, &doubledAmplitude, &targetScratchStart, &targetScratchStep })
         v->assign (h + 1, 0.0f);
 
     bandUsed.assign (b, 0);
@@ -793,25 +793,24 @@ void ResynthesisEngine::writeSlot (int32_t harmonic, const TargetCurves& curves,
     {
         // Each curve step becomes perStep samples: amplitude and phase run linearly across it.
         const float step = 1.0f / static_cast<float> (perStep);
+        float* const levelStart = doubledAmplitude.data();
+        float* const levelStep = doubledPhase.data();
+        float* const phaseStart = targetScratchStart.data();
+        float* const phaseStep = targetScratchStep.data();
         float running = start;
 
         for (int32_t k = 0; k < z; ++k)
         {
-            const float level = a[k] * gain;
-            const float levelStep = (a[k + 1] - a[k]) * gain * step;
-            const float phaseStep = (p[k + 1] - p[k]) * step * timeRatio;
-            float* const qk = q + k * perStep;
-            float* const rk = r + k * perStep;
-
-            for (int32_t t = 0; t < perStep; ++t)
-            {
-                qk[t] = level + levelStep * static_cast<float> (t);
-                rk[t] = running + phaseStep * static_cast<float> (t);
-            }
-
-            running += phaseStep * static_cast<float> (perStep);
+            levelStart[k] = a[k] * gain;
+            levelStep[k] = (a[k + 1] - a[k]) * gain * step;
+            phaseStart[k] = running;
+            phaseStep[k] = (p[k + 1] - p[k]) * step * timeRatio;
+            running += phaseStep[k] * static_cast<float> (perStep);
         }
 
+        const int32_t shift = orderOf (perStep);
+        vectorLinearSteps (levelStart, levelStep, shift, q, blockLength);
+        vectorLinearSteps (phaseStart, phaseStep, shift, r, blockLength);
         r[blockLength] = running;
     }
 
@@ -969,14 +968,10 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
             // Per sample, linear between the entries along the shorter way round.
             float* const samples = harmonicOutput.data();   // overwritten by the cosine below
 
+            float* const slopes = sampleCos.data();   // the window sums are no longer needed
             for (int32_t m = 0; m < entries; ++m)
-            {
-                const float base = deviation[m];
-                const float slope = wrapPhase (deviation[m + 1] - base) * inverseStep;
-                float* const out = samples + m * historyStep;
-                for (int32_t k = 0; k < historyStep; ++k)
-                    out[k] = base + slope * static_cast<float> (k);
-            }
+                slopes[m] = wrapPhase (deviation[m + 1] - deviation[m]) * inverseStep;
+            vectorLinearSteps (deviation, slopes, orderOf (historyStep), samples, outputLength);
 
             if (fullDeviation)
                 for (int32_t k = 0; k < outputLength; ++k)
@@ -1018,7 +1013,7 @@ size_t ResynthesisEngine::getMemoryBytes() const noexcept
                            &bandRe, &bandIm, &bandTimeRe, &bandTimeIm, &fundamentalRingRe, &fundamentalRingIm,
                            &bandRingRe, &bandRingIm, &bandPhase, &overlapRe, &overlapIm, &bandPhaseCurve,
                            &bandMagnitudeCurve, &fundamentalPhaseCurve, &fundamentalPhaseTrack, &fundamentalPhaseOut,
-                           &targetPhase, &targetAmplitude, &doubledPhase, &doubledAmplitude, &slotPhases, &slotAmplitudes,
+                           &targetPhase, &targetAmplitude, &doubledPhase, &doubledAmplitude, &targetScratchStart, &targetScratchStep, &slotPhases, &slotAmplitudes,
                            &sampleDeviation, &sampleCos, &sampleSin, &samplePhase, &sampleWeight, &harmonicOutput,
                            &bandCosSum, &bandSinSum, &bandCosHistory, &bandSinHistory })
         floats += v->capacity();

@@ -191,8 +191,9 @@ private:
     std::vector<float> bandPhaseCurve, bandMagnitudeCurve;       // B x (H + 1)
     std::vector<float> fundamentalPhaseCurve, fundamentalPhaseTrack, fundamentalPhaseOut;
 
-    // Synthesis scratch: target phase and amplitude, and the doubled curves of a lower band.
-    std::vector<float> targetPhase, targetAmplitude, doubledPhase, doubledAmplitude;
+    // Synthesis scratch: target phase and amplitude, the doubled curves of a lower band (reused for
+    // the level steps of a slot), and the phase steps of a slot.
+    std::vector<float> targetPhase, targetAmplitude, doubledPhase, doubledAmplitude, targetScratchStart, targetScratchStep;
     std::vector<uint8_t> bandUsed;
     std::vector<uint8_t> harmonicSkipped;
 

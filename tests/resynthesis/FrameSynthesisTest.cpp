@@ -330,3 +330,59 @@ TEST (FrameSynthesis, UnusableArgumentsActAsTheirDefaults)
             ASSERT_TRUE (std::isfinite (v));
     }
 }
+
+TEST (FrameSynthesis, StretchedFramesKeepThePitchAndTheSpectrum)
+{
+    // Every frame twice as long (a timing edit): twice the output, same fundamental, same levels.
+    const Voice voice (57.0f);
+    const double f0 = midiNoteToHz (57.0f);
+    EngineDriver::Frame settings;
+    settings.frameLength = 2 * hop;
+    ResynthesisEngine engine (blockSize, hop, 200, 10.0f, 40.0f);
+    const auto output = EngineDriver (engine).run (voice.samples, [&] (int frame)
+    {
+        auto f = settings;
+        f.fundamentalBin = voice.binAt (frame);
+        return f;
+    });
+
+    const auto frames = static_cast<int> ((voice.samples.size() - blockSize) / hop) + 1;
+    EXPECT_EQ (static_cast<int> (output.size()), 2 * hop * frames - 5 * hop);
+    EXPECT_NEAR (estimateFundamental (output, 2 * analysisStart, 4096, rate), f0, 0.01 * f0);
+
+    const SpectrumProbe in (voice.samples, analysisStart, analysisSize, rate);
+    const SpectrumProbe out (output, 2 * analysisStart, analysisSize, rate);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_NEAR (out.levelAt (k * f0), in.levelAt (k * f0), 1.0) << k;
+}
+
+TEST (FrameSynthesis, DoubleBlocksServeAHighRateSource)
+{
+    // A 96 kHz source on the small engine: 8192-sample blocks, bands up to a quarter of the rate,
+    // 512 output samples per frame at the source rate.
+    constexpr double highRate = 96000.0;
+    auto spec = SungVoiceSpec::melody ({ 60.0f }, 1.2, 0.0, highRate);
+    const auto voice = generateSungVoice (spec).channel (0);
+    const double f0 = midiNoteToHz (60.0f);
+    const auto fundamental = static_cast<float> (f0 * 2 * blockSize / highRate);
+
+    ResynthesisEngine engine (blockSize, hop, 200, 10.0f, 40.0f);
+    EngineDriver driver (engine);
+    const auto output = driver.run (voice, [&] (int) { EngineDriver::Frame f; f.fundamentalBin = fundamental; return f; },
+                                    true, static_cast<float> (highRate / 88200.0));
+
+    const int start = 50000;
+    const SpectrumProbe in (voice, start + driver.latency (true), 32768, highRate);
+    const SpectrumProbe out (output, start, 32768, highRate);
+    EXPECT_NEAR (estimateFundamental (output, start, 8192, highRate), f0, 0.01 * f0);
+
+    double strongest = -1e9;
+    for (int k = 1; k * f0 < 20000.0; ++k)
+        strongest = std::max (strongest, in.levelAt (k * f0));
+    for (int k = 1; k * f0 < 20000.0; ++k)
+        if (in.levelAt (k * f0) > strongest - 50.0)
+            EXPECT_NEAR (out.levelAt (k * f0), in.levelAt (k * f0), 0.5) << k;
+
+    // Nothing is made above a quarter of the rate: that band is the upper-band extractor's.
+    EXPECT_LT (out.bandLevel (25000.0, 47000.0), strongest - 60.0);
+}
