@@ -194,6 +194,23 @@ void vectorLinearSteps (const float* start, const float* step, int32_t shift, fl
 }
 
 PHASE_VECTOR_CLONES
+void accumulateHarmonic (const float* phase, const float* deviation, const float* weight, float offset,
+                         const float* amplitude, float rampStart, float rampStep, float* output, int32_t count) noexcept
+{
+    // One pass per case, so that each loop stays free of branches.
+    if (deviation == nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            output[i] += cosineOf (phase[i] + offset) * (amplitude[i] + rampStart + rampStep * static_cast<float> (i));
+    else if (weight == nullptr)
+        for (int32_t i = 0; i < count; ++i)
+            output[i] += cosineOf (phase[i] + deviation[i] + offset) * (amplitude[i] + rampStart + rampStep * static_cast<float> (i));
+    else
+        for (int32_t i = 0; i < count; ++i)
+            output[i] += cosineOf (phase[i] + deviation[i] * weight[i] + offset)
+                       * (amplitude[i] + rampStart + rampStep * static_cast<float> (i));
+}
+
+PHASE_VECTOR_CLONES
 void unwrapRisingPhase (float* phase, int32_t count) noexcept
 {
     float offset = 0.0f;

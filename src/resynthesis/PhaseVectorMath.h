@@ -32,6 +32,12 @@ void vectorMagnitude (const float* real, const float* imag, float* destination, 
     j = i >> shift, for curves whose points lie 2^shift samples apart. */
 void vectorLinearSteps (const float* start, const float* step, int32_t shift, float* destination, int32_t count) noexcept;
 
+/** One harmonic into an output: output[i] += cos (phase[i] + deviation[i] x weight[i] + offset)
+    x (amplitude[i] + rampStart + rampStep x i). deviation may be null (none), weight may be null
+    (weight 1). */
+void accumulateHarmonic (const float* phase, const float* deviation, const float* weight, float offset,
+                         const float* amplitude, float rampStart, float rampStep, float* output, int32_t count) noexcept;
+
 /** Unwraps a phase curve of positive frequencies in place: only falls of more than pi are taken as
     wraps, each adding 2 pi to everything after it. */
 void unwrapRisingPhase (float* phase, int32_t count) noexcept;

@@ -235,19 +235,30 @@ void ResynthesisEngine::reset()
 }
 
 //==================================================================================================
-ResynthesisEngine::FrontEnd ResynthesisEngine::analyseBlock (const float* input, float fundamentalBin, bool doubleBlock)
+ResynthesisEngine::FrontEnd ResynthesisEngine::analyseBlock (const float* input, float fundamentalBin, bool doubleBlock,
+                                                            bool keepForBands)
 {
     if (! (fundamentalBin >= 1.0f))
         fundamentalBin = 1.0f;
 
-    const int32_t length = doubleBlock ? 2 * blockSize : blockSize;
-    const float* window = doubleBlock ? analysisWindowDouble.data() : analysisWindow.data();
+    // Both steps of a frame analyse the same block: the band step takes the phase vocoder's
+    // transform instead of making it again.
+    const bool reuse = ! keepForBands && spectrumKept && keptInput == input && keptDoubleBlock == doubleBlock;
+    spectrumKept = keepForBands;
+    keptInput = input;
+    keptDoubleBlock = doubleBlock;
 
-    for (int32_t i = 0; i < length; ++i)
-        inputRe[static_cast<size_t> (i)] = input[i] * window[i];
+    if (! reuse)
+    {
+        const int32_t length = doubleBlock ? 2 * blockSize : blockSize;
+        const float* window = doubleBlock ? analysisWindowDouble.data() : analysisWindow.data();
 
-    std::fill (inputIm.begin(), inputIm.begin() + length, 0.0f);
-    (doubleBlock ? transformDouble : transform)->forward (inputRe.data(), inputIm.data(), spectrumRe.data(), spectrumIm.data());
+        for (int32_t i = 0; i < length; ++i)
+            inputRe[static_cast<size_t> (i)] = input[i] * window[i];
+
+        std::fill (inputIm.begin(), inputIm.begin() + length, 0.0f);
+        (doubleBlock ? transformDouble : transform)->forward (inputRe.data(), inputIm.data(), spectrumRe.data(), spectrumIm.data());
+    }
 
     // The double block's bins count as bins of this engine's grid: its band signals come out at
     // half the source rate, with half the gain per bin.
@@ -375,7 +386,7 @@ const float* ResynthesisEngine::phaseVocoderFrame (const float* input, float fun
     if (std::isnan (pitchFactor))
         pitchFactor = 1.0f;
 
-    const auto frontEnd = analyseBlock (input, fundamentalBin, doubleBlock);
+    const auto frontEnd = analyseBlock (input, fundamentalBin, doubleBlock, true);
     const float f = frontEnd.fundamentalBin;
 
     // The band from half to one and a half fundamentals, inverse-transformed at the full size.
@@ -445,7 +456,7 @@ const float* ResynthesisEngine::phaseVocoderFrame (const float* input, float fun
 
 void ResynthesisEngine::multiResolutionFrame (const float* input, float fundamentalBin, bool doubleBlock)
 {
-    const auto frontEnd = analyseBlock (input, fundamentalBin, doubleBlock);
+    const auto frontEnd = analyseBlock (input, fundamentalBin, doubleBlock, false);
     const float f = frontEnd.fundamentalBin;
 
     // Band 0 below half the fundamental, band k around harmonic k, the last one up to N/2.
@@ -888,6 +899,9 @@ void ResynthesisEngine::recordPhaseDeviation (int32_t harmonic, float harmonicPo
         sinSum -= sinBase;
     }
 
+    if (harmonic + 1 < maxBands)
+        prefetchHistories (harmonic + 1, historyWritePos, entries);
+
     int32_t position = historyWritePos;
 
     for (int32_t e = 0; e < entries; ++e)
@@ -934,13 +948,18 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
     for (int32_t i = 0; i < harmonics; ++i)
     {
         const float* const r = slotPhase (i, v);
-        float* const q = slotAmplitude (i, v);
+        const float* const q = slotAmplitude (i, v);
+        const float* deviationSamples = nullptr;
 
         // The slot was written five frames ago and has left the cache: fetch the next harmonic's
         // part while this one is computed.
         if (i + 1 < harmonics)
+        {
             prefetchSamples (slotPhase (i + 1, v), slotAmplitude (i + 1, v), outputLength);
-        float* const phase = samplePhase.data();
+            prefetchHistories (i + 1, windowStart, entries + 1);
+            prefetchHistories (i + 1, windowEnd, entries + 1);
+        }
+
         const bool fullDeviation = voicedSlot || i < fullDeviationHarmonics;
 
         if (fullDeviation || previousVoiced || nextVoiced)
@@ -966,30 +985,17 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
             vectorPhase (cosWindow, sinWindow, deviation, entries + 1);
 
             // Per sample, linear between the entries along the shorter way round.
-            float* const samples = harmonicOutput.data();   // overwritten by the cosine below
+            float* const samples = harmonicOutput.data();
 
             float* const slopes = sampleCos.data();   // the window sums are no longer needed
             for (int32_t m = 0; m < entries; ++m)
                 slopes[m] = wrapPhase (deviation[m + 1] - deviation[m]) * inverseStep;
             vectorLinearSteps (deviation, slopes, orderOf (historyStep), samples, outputLength);
 
-            if (fullDeviation)
-                for (int32_t k = 0; k < outputLength; ++k)
-                    phase[k] = r[k] + samples[k] + phaseOffset;
-            else
-                for (int32_t k = 0; k < outputLength; ++k)
-                    phase[k] = r[k] + samples[k] * weight[k] + phaseOffset;
-        }
-        else
-        {
-            for (int32_t k = 0; k < outputLength; ++k)
-                phase[k] = r[k] + phaseOffset;
+            deviationSamples = samples;
         }
 
-        float* const cosine = harmonicOutput.data();
-        vectorCosine (phase, cosine, outputLength);
-
-        // Neighbouring slots meet half-way in amplitude.
+        // Neighbouring slots meet half-way in amplitude: a ramp added to the slot's amplitude.
         const auto edges = slotEdgeAmplitude[static_cast<size_t> (i * slotCount + v)];
         const float previousLast = slotEdgeAmplitude[static_cast<size_t> (i * slotCount + before)].second;
         const float nextFirst = slotEdgeAmplitude[static_cast<size_t> (i * slotCount + after)].first;
@@ -997,12 +1003,16 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
         const float endCorrection = (edges.second + nextFirst) * 0.5f - edges.second;
         const float correctionStep = (endCorrection - startCorrection) * inverseLength;
 
-        for (int32_t k = 0; k < outputLength; ++k)
-        {
-            q[k] += startCorrection + correctionStep * static_cast<float> (k);
-            output[k] += cosine[k] * q[k];
-        }
+        accumulateHarmonic (r, deviationSamples, fullDeviation ? nullptr : weight, phaseOffset,
+                            q, startCorrection, correctionStep, output, outputLength);
     }
+}
+
+void ResynthesisEngine::prefetchHistories (int32_t harmonic, int32_t position, int32_t count) const noexcept
+{
+    // Only the part before the wrap; the rest is a handful of entries.
+    const auto offset = static_cast<size_t> (harmonic) * static_cast<size_t> (historyLength) + static_cast<size_t> (position);
+    prefetchSamples (bandCosHistory.data() + offset, bandSinHistory.data() + offset, std::min (count, historyLength - position));
 }
 
 size_t ResynthesisEngine::getMemoryBytes() const noexcept
@@ -1020,6 +1030,13 @@ size_t ResynthesisEngine::getMemoryBytes() const noexcept
 
     for (const auto& window : bandWindows)
         floats += window.capacity();
+
+    // Each transform keeps four aligned work arrays of its size.
+    constexpr size_t transformArrays = 4;
+    floats += transformArrays * static_cast<size_t> (transform->getSize() + transformDouble->getSize());
+    for (const auto& t : transformsBySize)
+        if (t != nullptr)
+            floats += transformArrays * static_cast<size_t> (t->getSize());
 
     return floats * sizeof (float)
          + (bandTransformSize.capacity() + bandEdges.capacity() + slotHarmonicCount.capacity() + slotHistoryPos.capacity()) * sizeof (int32_t)

@@ -52,7 +52,9 @@ public:
     const float* phaseVocoderFrame (const float* input, float fundamentalBin, float pitchFactor, float timeRatio,
                                     int32_t outputLength, bool restartPhase, bool doubleBlock);
 
-    /** Cuts the block into harmonic bands and stores their decimated signals in the next ring entry. */
+    /** Cuts the block into harmonic bands and stores their decimated signals in the next ring entry.
+        Given the block that phaseVocoderFrame has just analysed (the same array, unchanged), it
+        takes that transform instead of making it again. */
     void multiResolutionFrame (const float* input, float fundamentalBin, bool doubleBlock);
 
     /** Synthesises one frame into its slot and plays the slot written five frames earlier.
@@ -106,7 +108,7 @@ public:
     /** The band window for transform size m (2 x hop x m / blockSize values). */
     const std::vector<float>& getBandWindow (int32_t size) const noexcept;
 
-    /** Bytes held by the engine's buffers, transforms excluded. */
+    /** Bytes held by the engine's buffers and transforms (the shared transform plans excluded). */
     size_t getMemoryBytes() const noexcept;
 
 private:
@@ -117,7 +119,7 @@ private:
         float bandScale;
     };
 
-    FrontEnd analyseBlock (const float* input, float fundamentalBin, bool doubleBlock);
+    FrontEnd analyseBlock (const float* input, float fundamentalBin, bool doubleBlock, bool keepForBands);
     const ComplexFft& transformOfSize (int32_t size) const noexcept;
     void inverseBand (int32_t first, int32_t end, int32_t size, int32_t halfCount, float bandScale,
                       float* ringRe, float* ringIm);
@@ -141,6 +143,7 @@ private:
     void recordPhaseDeviation (int32_t harmonic, float harmonicPosition, int32_t bandCount, int32_t blockLength,
                                const float* fundamentalTrack);
     void playDelayedSlot (float* output, int32_t outputLength, float phaseOffset);
+    void prefetchHistories (int32_t harmonic, int32_t position, int32_t count) const noexcept;
     float overtoneGain (int32_t harmonic, const std::vector<float>* overtoneGains) const noexcept;
 
     float* slotPhase (int32_t harmonic, int32_t slot) noexcept;
@@ -170,6 +173,9 @@ private:
 
     std::vector<float> analysisWindow, analysisWindowDouble, hopWindow;
     std::vector<float> inputRe, inputIm, spectrumRe, spectrumIm;
+    const float* keptInput = nullptr;     // the block whose transform the spectrum holds
+    bool keptDoubleBlock = false;
+    bool spectrumKept = false;            // left by phaseVocoderFrame for multiResolutionFrame
     std::unique_ptr<ComplexFft> transform, transformDouble;
     std::vector<float> bandRe, bandIm, bandTimeRe, bandTimeIm;
     std::vector<std::unique_ptr<ComplexFft>> transformsBySize;   // indexed by log2 of the size
