@@ -989,7 +989,12 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
 
             float* const slopes = sampleCos.data();   // the window sums are no longer needed
             for (int32_t m = 0; m < entries; ++m)
-                slopes[m] = wrapPhase (deviation[m + 1] - deviation[m]) * inverseStep;
+            {
+                // Both ends lie in [-pi, pi], so one turn at most brings the step into (-pi, pi].
+                const float d = deviation[m + 1] - deviation[m];
+                const float turned = d > phasePi ? d - phaseTwoPi : (d <= -phasePi ? d + phaseTwoPi : d);
+                slopes[m] = turned * inverseStep;
+            }
             vectorLinearSteps (deviation, slopes, orderOf (historyStep), samples, outputLength);
 
             deviationSamples = samples;
