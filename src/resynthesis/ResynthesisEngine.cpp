@@ -14,7 +14,6 @@ namespace
     constexpr int32_t ringSize = 3;
     constexpr int32_t smallestBandWindowOrder = 5;     // band windows from 32 samples up
     constexpr int32_t smallestBandTransform = 64;
-    constexpr int32_t formantCount = 5;
     constexpr int32_t fullDeviationHarmonics = 5;      // the lowest harmonics always keep their deviation
     constexpr int32_t twoBandHarmonics = 4;            // harmonics up to 4 blend two source bands
     constexpr int32_t reuseFromHarmonic = 6;           // unvoiced harmonics from 6 up may share a band
@@ -43,12 +42,7 @@ namespace
 
     bool isUsableFactor (float value) noexcept   { return std::isfinite (value) && value > 0.0f; }
 
-    std::vector<float> hann (int32_t count)
-    {
-        std::vector<float> window (static_cast<size_t> (count));
-        fillHannWindow (count, window.data());
-        return window;
-    }
+    std::vector<float> hann (int32_t count)   { return makeHannWindow (count, false); }
 
     template <typename T>
     void clear (std::vector<T>& v)   { std::fill (v.begin(), v.end(), T {}); }
@@ -167,7 +161,7 @@ ResynthesisEngine::ResynthesisEngine (int32_t blockSizeToUse, int32_t hopSizeToU
     slotHistoryPos.assign (s, 0);
     slotVoiced.assign (s, false);
 
-    for (auto* v : { &sampleDeviation, &sampleCos, &sampleSin, &samplePhase, &sampleWeight, &harmonicOutput })
+    for (auto* v : { &sampleDeviation, &sampleCos, &sampleSin, &sampleWeight, &perSampleDeviation })
         v->assign (capacity, 0.0f);
 
     bandCosHistory.assign (b * static_cast<size_t> (historyLength), 0.0f);
@@ -208,6 +202,7 @@ void ResynthesisEngine::reset()
 
     slotIndex = 0;
     historyWritePos = 0;
+    spectrumKept = false;
     clear (bandRingRe);
     clear (bandRingIm);
 
@@ -532,6 +527,7 @@ void ResynthesisEngine::synthesiseFrame (float* output, float targetFundamentalB
     outputLength = std::clamp (outputLength / hopSize * hopSize, hopSize, longestSlot);
 
     dirty = true;
+    spectrumKept = false;   // a frame's transform serves that frame only
     std::fill (output, output + 4 * blockSize, 0.0f);
 
     const int32_t bandCount = *std::min_element (ringBandCount.begin(), ringBandCount.end());
@@ -542,12 +538,12 @@ void ResynthesisEngine::synthesiseFrame (float* output, float targetFundamentalB
         buildBandCurves (bandCount);
 
         // Formant positions at the source and the target fundamental, as shifts in source harmonics.
-        const float sourceFundamental = meanFundamental * rateFactor;
-        const auto source = formantModel (sourceFundamental, highVoice);
+        FormantShifts formants;
+        formants.sourceFundamental = meanFundamental * rateFactor;
+        formants.source = formantModel (formants.sourceFundamental, highVoice);
         const auto target = formantModel (targetFundamentalBin * rateFactor, highVoice);
-        std::array<float, formantCount> shift {};
-        for (int32_t i = 0; i < formantCount; ++i)
-            shift[static_cast<size_t> (i)] = (source[static_cast<size_t> (i)] - target[static_cast<size_t> (i)]) / sourceFundamental;
+        for (size_t i = 0; i < formants.shift.size(); ++i)
+            formants.shift[i] = (formants.source[i] - target[i]) / formants.sourceFundamental;
 
         const int32_t harmonics = std::min (maxBands, static_cast<int32_t> (std::floor (static_cast<float> (halfBlockSize) / targetFundamentalBin)));
         clear (bandUsed);
@@ -556,56 +552,13 @@ void ResynthesisEngine::synthesiseFrame (float* output, float targetFundamentalB
 
         for (int32_t u = 0; u < harmonics; ++u)
         {
-            HarmonicMapping mapping;
-            mapping.harmonicPosition = static_cast<float> (u) * pitchFactor;
+            const auto mapping = mapHarmonic (u, pitchFactor, formantFactor, formants, bandCount);
 
-            // Lowering the pitch keeps the formants: shift each harmonic by the difference between
-            // the formant positions at the source and at the target fundamental.
-            double formantOffset = 0.0;
-
-            if (u > 0 && pitchFactor < 1.0f)
-            {
-                const double x = static_cast<double> (static_cast<float> (u) * sourceFundamental);
-
-                if (x <= source[0])
-                    formantOffset = shift[0];
-                else if (x >= source[formantCount - 1])
-                    formantOffset = shift[formantCount - 1];
-                else
-                {
-                    for (int32_t w = 1; w < formantCount; ++w)
-                    {
-                        const double left = source[static_cast<size_t> (w - 1)], right = source[static_cast<size_t> (w)];
-                        if (left <= x && x <= right)
-                        {
-                            const double shiftLeft = shift[static_cast<size_t> (w - 1)], shiftRight = shift[static_cast<size_t> (w)];
-                            formantOffset = right > left ? shiftLeft + (shiftRight - shiftLeft) / (right - left) * (x - left)
-                                                         : shiftLeft;
-                            break;
-                        }
-                    }
-                }
-            }
-
-            const float position = (mapping.harmonicPosition + static_cast<float> (formantOffset)) * formantFactor;
-
-            // Beyond the analysed bands (hi >= bandCount), below 0, not a number, or a harmonic
-            // above 0 mapped onto band 0, which has no harmonic phase to scale: no source band.
-            if (! (position >= 0.0f) || position > static_cast<float> (bandCount - 1) || (u > 0 && position == 0.0f))
+            if (mapping.skipped)
             {
                 harmonicSkipped[static_cast<size_t> (u)] = 1;
                 continue;
             }
-
-            mapping.lower = static_cast<int32_t> (std::floor (position));
-            mapping.upper = static_cast<int32_t> (std::ceil (position));
-            mapping.lowerWeight = 1.0f - (position - static_cast<float> (mapping.lower));
-            mapping.upperWeight = 1.0f - (static_cast<float> (mapping.upper) - position);
-
-            if (mapping.lower == mapping.upper || mapping.lower < 1)
-                mapping.chosen = mapping.upper;
-            else
-                mapping.chosen = mapping.lowerWeight > mapping.upperWeight ? mapping.lower : mapping.upper;
 
             const auto curves = buildTargetCurves (u, mapping, voiced);
             bandUsed[static_cast<size_t> (mapping.chosen)] = 1;
@@ -641,6 +594,65 @@ void ResynthesisEngine::synthesiseFrame (float* output, float targetFundamentalB
     }
 
     renormaliseCounter = renormaliseCounter < renormalisePeriod ? renormaliseCounter + 1 : 1;
+}
+
+ResynthesisEngine::HarmonicMapping ResynthesisEngine::mapHarmonic (int32_t harmonic, float pitchFactor, float formantFactor,
+                                                                   const FormantShifts& formants, int32_t bandCount) const noexcept
+{
+    HarmonicMapping mapping;
+    mapping.harmonicPosition = static_cast<float> (harmonic) * pitchFactor;
+
+    // Lowering the pitch keeps the formants: shift each harmonic by the difference between the
+    // formant positions at the source and at the target fundamental, interpolated between them.
+    double formantOffset = 0.0;
+
+    if (harmonic > 0 && pitchFactor < 1.0f)
+    {
+        const auto& source = formants.source;
+        const auto& shift = formants.shift;
+        const double x = static_cast<double> (static_cast<float> (harmonic) * formants.sourceFundamental);
+
+        if (x <= source.front())
+            formantOffset = shift.front();
+        else if (x >= source.back())
+            formantOffset = shift.back();
+        else
+        {
+            for (size_t w = 1; w < source.size(); ++w)
+            {
+                const double left = source[w - 1], right = source[w];
+                if (left <= x && x <= right)
+                {
+                    const double shiftLeft = shift[w - 1], shiftRight = shift[w];
+                    formantOffset = right > left ? shiftLeft + (shiftRight - shiftLeft) / (right - left) * (x - left) : shiftLeft;
+                    break;
+                }
+            }
+        }
+    }
+
+    const float position = (mapping.harmonicPosition + static_cast<float> (formantOffset)) * formantFactor;
+
+    // Beyond the analysed bands (hi >= bandCount), below 0, not a number, or a harmonic above 0
+    // mapped onto band 0, which has no harmonic phase to scale: no source band.
+    if (! (position >= 0.0f) || position > static_cast<float> (bandCount - 1) || (harmonic > 0 && position == 0.0f))
+    {
+        mapping.skipped = true;
+        return mapping;
+    }
+
+    mapping.lower = static_cast<int32_t> (std::floor (position));
+    mapping.upper = static_cast<int32_t> (std::ceil (position));
+    mapping.lowerWeight = 1.0f - (position - static_cast<float> (mapping.lower));
+    mapping.upperWeight = 1.0f - (static_cast<float> (mapping.upper) - position);
+
+    // Below the first harmonic or exactly on one: the upper band; otherwise the nearer, ties upper.
+    if (mapping.lower == mapping.upper || mapping.lower < 1)
+        mapping.chosen = mapping.upper;
+    else
+        mapping.chosen = mapping.lowerWeight > mapping.upperWeight ? mapping.lower : mapping.upper;
+
+    return mapping;
 }
 
 float ResynthesisEngine::overtoneGain (int32_t harmonic, const std::vector<float>* overtoneGains) const noexcept
@@ -985,7 +997,7 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
             vectorPhase (cosWindow, sinWindow, deviation, entries + 1);
 
             // Per sample, linear between the entries along the shorter way round.
-            float* const samples = harmonicOutput.data();
+            float* const samples = perSampleDeviation.data();
 
             float* const slopes = sampleCos.data();   // the window sums are no longer needed
             for (int32_t m = 0; m < entries; ++m)
@@ -1029,7 +1041,7 @@ size_t ResynthesisEngine::getMemoryBytes() const noexcept
                            &bandRingRe, &bandRingIm, &bandPhase, &overlapRe, &overlapIm, &bandPhaseCurve,
                            &bandMagnitudeCurve, &fundamentalPhaseCurve, &fundamentalPhaseTrack, &fundamentalPhaseOut,
                            &targetPhase, &targetAmplitude, &doubledPhase, &doubledAmplitude, &targetScratchStart, &targetScratchStep, &slotPhases, &slotAmplitudes,
-                           &sampleDeviation, &sampleCos, &sampleSin, &samplePhase, &sampleWeight, &harmonicOutput,
+                           &sampleDeviation, &sampleCos, &sampleSin, &sampleWeight, &perSampleDeviation,
                            &bandCosSum, &bandSinSum, &bandCosHistory, &bandSinHistory })
         floats += v->capacity();
 

@@ -128,6 +128,16 @@ private:
     void buildBandCurves (int32_t bandCount);
 
     struct HarmonicMapping;
+
+    struct FormantShifts
+    {
+        float sourceFundamental = 1.0f;       // in 44100 / 4096 Hz units
+        std::array<float, 5> source {};       // formant positions at the source fundamental
+        std::array<float, 5> shift {};        // source minus target position, in source harmonics
+    };
+
+    HarmonicMapping mapHarmonic (int32_t harmonic, float pitchFactor, float formantFactor,
+                                 const FormantShifts& formants, int32_t bandCount) const noexcept;
     struct TargetCurves
     {
         const float* amplitude = nullptr;
@@ -208,9 +218,9 @@ private:
     std::vector<bool> slotVoiced;
     std::vector<std::pair<float, float>> slotEdgeAmplitude;      // B x S
 
-    // Per-sample scratch of one harmonic: deviation (also its sines), cosines, phase signal, weights.
-    std::vector<float> sampleDeviation, sampleCos, sampleSin, samplePhase, sampleWeight;
-    std::vector<float> harmonicOutput;
+    // Scratch of one harmonic: deviation per history entry, their cosines and sines (or window sums),
+    // the fade weights of an unvoiced slot and the deviation per output sample.
+    std::vector<float> sampleDeviation, sampleCos, sampleSin, sampleWeight, perSampleDeviation;
 
     std::vector<float> bandCosSum, bandSinSum;
     std::vector<float> bandCosHistory, bandSinHistory;           // B x historyLength
