@@ -386,3 +386,39 @@ TEST (FrameSynthesis, DoubleBlocksServeAHighRateSource)
     // Nothing is made above a quarter of the rate: that band is the upper-band extractor's.
     EXPECT_LT (out.bandLevel (25000.0, 47000.0), strongest - 60.0);
 }
+
+TEST (FrameSynthesis, HighRateEngineKeepsTheSpectrumAndShiftsThePitch)
+{
+    // The (8192, 512, 400) engine on a 96 kHz voice, unchanged and an octave up.
+    constexpr double highRate = 96000.0;
+    auto spec = SungVoiceSpec::melody ({ 57.0f }, 1.0, 0.0, highRate);
+    const auto voice = generateSungVoice (spec).channel (0);
+    const double f0 = midiNoteToHz (57.0f);
+    const auto fundamental = static_cast<float> (f0 * 8192 / highRate);
+    const auto rateFactor = static_cast<float> (highRate / 88200.0);
+
+    for (const float factor : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (factor);
+        ResynthesisEngine engine (8192, 512, 400, 10.0f, 40.0f);
+        EngineDriver driver (engine);
+        const auto output = driver.run (voice, [&] (int)
+        {
+            EngineDriver::Frame f;
+            f.fundamentalBin = fundamental;
+            f.pitchFactor = factor;
+            return f;
+        }, false, rateFactor);
+
+        const int start = 50000;
+        EXPECT_NEAR (estimateFundamental (output, start, 8192, highRate), factor * f0, 0.01 * factor * f0);
+
+        if (factor == 1.0f)
+        {
+            const SpectrumProbe in (voice, start + driver.latency(), 32768, highRate);
+            const SpectrumProbe out (output, start, 32768, highRate);
+            for (int k = 1; k <= 20; ++k)
+                EXPECT_NEAR (out.levelAt (k * f0), in.levelAt (k * f0), 0.5) << k;
+        }
+    }
+}
