@@ -147,6 +147,7 @@ ResynthesisEngine::ResynthesisEngine (int32_t blockSizeToUse, int32_t hopSizeToU
     for (auto* v : { &targetPhase, &targetAmplitude, &doubledPhase, &doubledAmplitude, &targetScratchStart, &targetScratchStep })
         v->assign (h + 1, 0.0f);
 
+    bandPeak.assign (b, 0.0f);
     bandUsed.assign (b, 0);
     harmonicSkipped.assign (b, 0);
     bandPhase.assign (b, 0.0f);
@@ -339,6 +340,12 @@ const float* ResynthesisEngine::bandRing (const std::vector<float>& ring, int32_
                              * static_cast<size_t> (2 * hopSize);
 }
 
+int32_t ResynthesisEngine::decimatedHopOf (int32_t band) const noexcept
+{
+    // A band decimated to its transform size keeps hop x size / N samples per hop.
+    return hopSize / (blockSize / bandTransformSize[static_cast<size_t> (band)]);
+}
+
 float* ResynthesisEngine::curve (std::vector<float>& curves, int32_t band) noexcept
 {
     return curves.data() + static_cast<size_t> (band) * static_cast<size_t> (hopSize + 1);
@@ -467,9 +474,8 @@ void ResynthesisEngine::multiResolutionFrame (const float* input, float fundamen
 
     for (int32_t i = 0; i < bands; ++i)
     {
-        const int32_t size = bandTransformSize[static_cast<size_t> (i)];
-        const int32_t decimatedHop = hopSize / (blockSize / size);
-        inverseBand (bandEdges[static_cast<size_t> (i)], bandEdges[static_cast<size_t> (i + 1)], size, decimatedHop,
+        inverseBand (bandEdges[static_cast<size_t> (i)], bandEdges[static_cast<size_t> (i + 1)],
+                     bandTransformSize[static_cast<size_t> (i)], decimatedHopOf (i),
                      frontEnd.bandScale, bandRing (bandRingRe, ringIndex, i), bandRing (bandRingIm, ringIndex, i));
     }
 
@@ -486,7 +492,7 @@ void ResynthesisEngine::buildBandCurves (int32_t bandCount)
 
     for (int32_t band = 0; band < bandCount; ++band)
     {
-        const int32_t n = hopSize / (blockSize / bandTransformSize[static_cast<size_t> (band)]);
+        const int32_t n = decimatedHopOf (band);
 
         if (band + 1 < bandCount)
             for (const int32_t entry : { oldest, middle, newest })
@@ -500,7 +506,14 @@ void ResynthesisEngine::buildBandCurves (int32_t bandCount)
         float* const phase = curve (bandPhaseCurve, band);
         vectorPhase (overlapRe.data(), overlapIm.data(), phase, n + 1);
         unwrapRisingPhase (phase, n + 1);
-        vectorMagnitude (overlapRe.data(), overlapIm.data(), curve (bandMagnitudeCurve, band), n + 1);
+        float* const magnitude = curve (bandMagnitudeCurve, band);
+        vectorMagnitude (overlapRe.data(), overlapIm.data(), magnitude, n + 1);
+
+        // The peak over the hop (the end point excluded), which the band's gain uses.
+        float peak = magnitude[0];
+        for (int32_t k = 1; k < n; ++k)
+            peak = std::max (peak, magnitude[k]);
+        bandPeak[static_cast<size_t> (band)] = peak;
     }
 }
 
@@ -667,7 +680,6 @@ float ResynthesisEngine::overtoneGain (int32_t harmonic, const std::vector<float
 
 ResynthesisEngine::TargetCurves ResynthesisEngine::buildTargetCurves (int32_t harmonic, const HarmonicMapping& mapping, bool voiced)
 {
-    const auto decimatedHop = [this] (int32_t band) { return hopSize / (blockSize / bandTransformSize[static_cast<size_t> (band)]); };
     const float w = mapping.harmonicPosition;
     const int32_t lo = mapping.lower, hi = mapping.upper;
     float* const phase = targetPhase.data();
@@ -675,7 +687,7 @@ ResynthesisEngine::TargetCurves ResynthesisEngine::buildTargetCurves (int32_t ha
     if (lo == hi)
     {
         // Exactly on a source harmonic: its magnitude, its phase motion scaled to the target.
-        const int32_t z = decimatedHop (lo);
+        const int32_t z = decimatedHopOf (lo);
         const float* sourcePhase = curve (bandPhaseCurve, lo);
         const float scale = harmonic == 0 ? 0.0f : w / static_cast<float> (lo);
         for (int32_t k = 0; k <= z; ++k)
@@ -686,7 +698,7 @@ ResynthesisEngine::TargetCurves ResynthesisEngine::buildTargetCurves (int32_t ha
     if (lo < 1)
     {
         // Below the first harmonic: band 1 with its phase scaled by the position.
-        const int32_t z = decimatedHop (hi);
+        const int32_t z = decimatedHopOf (hi);
         const float* sourcePhase = curve (bandPhaseCurve, hi);
         for (int32_t k = 0; k <= z; ++k)
             phase[k] = sourcePhase[k] * w;
@@ -701,26 +713,20 @@ ResynthesisEngine::TargetCurves ResynthesisEngine::buildTargetCurves (int32_t ha
 
 ResynthesisEngine::TargetCurves ResynthesisEngine::buildSingleBandCurves (int32_t harmonic, const HarmonicMapping& mapping, bool voiced)
 {
-    const auto decimatedHop = [this] (int32_t band) { return hopSize / (blockSize / bandTransformSize[static_cast<size_t> (band)]); };
     const int32_t lo = mapping.lower, hi = mapping.upper, c = mapping.chosen;
 
     // Unvoiced upper harmonics that land on a band already taken share it at half the level with
     // its own phase, instead of a second, rescaled copy of the same noise.
     const bool reuse = ! voiced && harmonic >= reuseFromHarmonic && bandUsed[static_cast<size_t> (c)] != 0;
 
-    const auto peakOf = [this, &decimatedHop] (int32_t band)
-    {
-        const float* magnitude = curve (bandMagnitudeCurve, band);
-        return *std::max_element (magnitude, magnitude + decimatedHop (band));
-    };
-
-    const float peakLo = peakOf (lo), peakHi = peakOf (hi), peakC = (c == lo ? peakLo : peakHi);
+    const float peakLo = bandPeak[static_cast<size_t> (lo)], peakHi = bandPeak[static_cast<size_t> (hi)];
+    const float peakC = (c == lo ? peakLo : peakHi);
     const float floor = std::max (peakFloor, peakFloorRatio * peakC);
     float gain = (peakHi * mapping.upperWeight + peakLo * mapping.lowerWeight + floor) / (peakC + floor);
     if (reuse)
         gain *= 0.5f;
 
-    const int32_t z = decimatedHop (c);
+    const int32_t z = decimatedHopOf (c);
     const float phaseScale = reuse ? 1.0f : mapping.harmonicPosition / static_cast<float> (c);
     const float* sourcePhase = curve (bandPhaseCurve, c);
     const float* sourceMagnitude = curve (bandMagnitudeCurve, c);
@@ -738,10 +744,9 @@ ResynthesisEngine::TargetCurves ResynthesisEngine::buildSingleBandCurves (int32_
 
 ResynthesisEngine::TargetCurves ResynthesisEngine::buildTwoBandCurves (int32_t harmonic, const HarmonicMapping& mapping)
 {
-    const auto decimatedHop = [this] (int32_t band) { return hopSize / (blockSize / bandTransformSize[static_cast<size_t> (band)]); };
     const int32_t lo = mapping.lower, hi = mapping.upper;
-    const int32_t z = decimatedHop (hi);
-    const int32_t zLo = decimatedHop (lo);
+    const int32_t z = decimatedHopOf (hi);
+    const int32_t zLo = decimatedHopOf (lo);
 
     const float* phaseLo = curve (bandPhaseCurve, lo);
     const float* magnitudeLo = curve (bandMagnitudeCurve, lo);
@@ -1039,7 +1044,7 @@ size_t ResynthesisEngine::getMemoryBytes() const noexcept
     for (const auto* v : { &analysisWindow, &analysisWindowDouble, &hopWindow, &inputRe, &inputIm, &spectrumRe, &spectrumIm,
                            &bandRe, &bandIm, &bandTimeRe, &bandTimeIm, &fundamentalRingRe, &fundamentalRingIm,
                            &bandRingRe, &bandRingIm, &bandPhase, &overlapRe, &overlapIm, &bandPhaseCurve,
-                           &bandMagnitudeCurve, &fundamentalPhaseCurve, &fundamentalPhaseTrack, &fundamentalPhaseOut,
+                           &bandMagnitudeCurve, &bandPeak, &fundamentalPhaseCurve, &fundamentalPhaseTrack, &fundamentalPhaseOut,
                            &targetPhase, &targetAmplitude, &doubledPhase, &doubledAmplitude, &targetScratchStart, &targetScratchStep, &slotPhases, &slotAmplitudes,
                            &sampleDeviation, &sampleCos, &sampleSin, &sampleWeight, &perSampleDeviation,
                            &bandCosSum, &bandSinSum, &bandCosHistory, &bandSinHistory })

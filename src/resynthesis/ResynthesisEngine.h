@@ -161,6 +161,7 @@ private:
     float* bandRing (std::vector<float>& ring, int32_t entry, int32_t band) noexcept;
     const float* bandRing (const std::vector<float>& ring, int32_t entry, int32_t band) const noexcept;
     float* curve (std::vector<float>& curves, int32_t band) noexcept;
+    int32_t decimatedHopOf (int32_t band) const noexcept;
 
     //==============================================================================================
     const int32_t blockSize, hopSize;
@@ -205,6 +206,7 @@ private:
 
     std::vector<float> overlapRe, overlapIm;
     std::vector<float> bandPhaseCurve, bandMagnitudeCurve;       // B x (H + 1)
+    std::vector<float> bandPeak;                                 // B: the magnitude curve's peak
     std::vector<float> fundamentalPhaseCurve, fundamentalPhaseTrack, fundamentalPhaseOut;
 
     // Synthesis scratch: target phase and amplitude, the doubled curves of a lower band (reused for
