@@ -825,15 +825,22 @@ void ResynthesisEngine::writeSlot (int32_t harmonic, const TargetCurves& curves,
         float* const levelStep = doubledPhase.data();
         float* const phaseStart = targetScratchStart.data();
         float* const phaseStep = targetScratchStep.data();
-        float running = start;
+        const float levelScale = gain * step, phaseScale = step * timeRatio;
 
         for (int32_t k = 0; k < z; ++k)
         {
             levelStart[k] = a[k] * gain;
-            levelStep[k] = (a[k + 1] - a[k]) * gain * step;
+            levelStep[k] = (a[k + 1] - a[k]) * levelScale;
+            phaseStep[k] = (p[k + 1] - p[k]) * phaseScale;
+        }
+
+        // The phase at the start of each step: a running sum, kept apart so the loop above vectorises.
+        float running = start;
+        const auto samplesPerStep = static_cast<float> (perStep);
+        for (int32_t k = 0; k < z; ++k)
+        {
             phaseStart[k] = running;
-            phaseStep[k] = (p[k + 1] - p[k]) * step * timeRatio;
-            running += phaseStep[k] * static_cast<float> (perStep);
+            running += phaseStep[k] * samplesPerStep;
         }
 
         const int32_t shift = orderOf (perStep);
