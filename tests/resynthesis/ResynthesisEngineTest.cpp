@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "EngineDriver.h"
 
 #include "analysis/SignalProcessing.h"
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -177,4 +179,42 @@ TEST (ResynthesisEngine, ResetEngineRendersLikeANewOne)
     ASSERT_EQ (actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i)
         ASSERT_EQ (actual[i], expected[i]) << i;
+}
+
+TEST (ResynthesisEngine, FrameOperationsDoNotAllocate)
+{
+    // Every buffer exists from construction on: a frame, a reset and a new range allocate nothing,
+    // in both block modes and with every kind of harmonic mapping.
+    const auto tone = makeHarmonicTone (44100.0, 0.5, 215.0, 30, 0.5f);
+    const std::vector<float> gains (10, 1.5f);
+    ResynthesisEngine engine (4096, 256, 200, 10.0f, 30.0f);
+    std::vector<float> output (4 * 4096);
+
+    // The counter itself sees an allocation.
+    {
+        const AllocationCounter probe;
+        const auto allocated = std::make_unique<int> (1);
+        ASSERT_EQ (probe.count(), 1);
+    }
+
+    const AllocationCounter counter;
+
+    for (int frame = 0; frame < 16; ++frame)
+    {
+        const bool doubleBlock = frame >= 12;
+        const float pitchFactor = frame % 3 == 0 ? 0.7f : 1.3f;
+        const int32_t length = (frame % 2 == 0 ? 256 : 512);
+        const float* block = tone.data() + frame * 256;
+        const float* track = engine.phaseVocoderFrame (block, 20.0f, pitchFactor, 1.0f, length, frame == 0, doubleBlock);
+        engine.multiResolutionFrame (block, 20.0f, doubleBlock);
+        engine.synthesiseFrame (output.data(), 20.0f * pitchFactor, pitchFactor, frame == 9 ? 28.5f : 1.0f, length, 1.0f,
+                                false, frame % 4 != 0, 1.0f, 256, track, 0.0f, &gains);
+        if (frame == 10)
+        {
+            engine.reset();
+            engine.setFundamentalRange (15.0f, 25.0f);
+        }
+    }
+
+    EXPECT_EQ (counter.count(), 0);
 }
