@@ -1,0 +1,236 @@
+#include "NarrowBandInverse.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    // Measured on this engine's sizes: one complex multiply-add of the direct sum costs about as
+    // much as half a butterfly unit (size x log2 size) of the library transform.
+    constexpr int32_t directCostFactor = 2;
+    constexpr int32_t smallestOrder = 5;
+
+    // GCC and Clang vector types: plain arithmetic on four or eight floats at once.
+    typedef float Narrow __attribute__ ((vector_size (16)));
+    typedef float Wide __attribute__ ((vector_size (32)));
+    constexpr int32_t narrowLanes = 4;
+    constexpr int32_t wideLanes = 8;
+    constexpr int32_t maxLanes = 16;   // two wide vectors: the outputs of one register block
+
+    // Vectors pass by reference only: a wide vector by value would change the calling convention
+    // between the code built for wide vectors and the rest.
+    template <typename Vector>
+    [[gnu::always_inline]] inline void load (Vector& v, const float* p) noexcept
+    {
+        std::memcpy (&v, p, sizeof (v));
+    }
+
+    /** Two consecutive vectors of one array. */
+    template <typename Vector, int32_t width>
+    [[gnu::always_inline]] inline void loadTwo (Vector& first, Vector& second, const float* p) noexcept
+    {
+        load (first, p);
+        load (second, p + width);
+    }
+
+    template <typename Vector>
+    [[gnu::always_inline]] inline void store (float* p, const Vector& v) noexcept
+    {
+        std::memcpy (p, &v, sizeof (v));
+    }
+
+    /** Horner's rule from the top bin down, acc = acc z + X[k], for two vectors of outputs at a time
+        held in registers. Even and odd bins run as two independent chains in z^2, joined as
+        even + z odd, so that the latency of one chain hides behind the other. The sum runs over
+        k - first; a rotation by z^first, stepped from block to block, puts the band back in place. */
+    template <typename Vector, int32_t width>
+    [[gnu::always_inline]] inline void sumBand (const NarrowBandInverse::Block& b) noexcept
+    {
+        const int32_t bins = b.end - b.first;
+        const int32_t pairs = bins / 2;
+
+        Vector sr0, sr1;
+        loadTwo<Vector, width> (sr0, sr1, b.shiftRe);
+        Vector si0, si1;
+        loadTwo<Vector, width> (si0, si1, b.shiftIm);
+
+        for (int32_t t0 = 0; t0 < b.count; t0 += 2 * width)
+        {
+            Vector wr0, wr1;
+            loadTwo<Vector, width> (wr0, wr1, b.squareRe + t0);
+            Vector wi0, wi1;
+            loadTwo<Vector, width> (wi0, wi1, b.squareIm + t0);
+            Vector er0 {}, er1 {}, ei0 {}, ei1 {}, or0 {}, or1 {}, oi0 {}, oi1 {};
+
+            if ((bins & 1) != 0)
+            {
+                // An odd count: the top bin starts the even chain alone.
+                er0 += b.binsRe[b.end - 1];
+                er1 += b.binsRe[b.end - 1];
+                ei0 += b.binsIm[b.end - 1];
+                ei1 += b.binsIm[b.end - 1];
+            }
+
+            for (int32_t i = pairs - 1; i >= 0; --i)
+            {
+                const int32_t k = b.first + 2 * i;
+                const float xr = b.binsRe[k], xi = b.binsIm[k], yr = b.binsRe[k + 1], yi = b.binsIm[k + 1];
+
+                const Vector ner0 = er0 * wr0 - ei0 * wi0 + xr, nei0 = er0 * wi0 + ei0 * wr0 + xi;
+                const Vector ner1 = er1 * wr1 - ei1 * wi1 + xr, nei1 = er1 * wi1 + ei1 * wr1 + xi;
+                const Vector nor0 = or0 * wr0 - oi0 * wi0 + yr, noi0 = or0 * wi0 + oi0 * wr0 + yi;
+                const Vector nor1 = or1 * wr1 - oi1 * wi1 + yr, noi1 = or1 * wi1 + oi1 * wr1 + yi;
+                er0 = ner0; ei0 = nei0; er1 = ner1; ei1 = nei1;
+                or0 = nor0; oi0 = noi0; or1 = nor1; oi1 = noi1;
+            }
+
+            Vector zr0, zr1;
+            loadTwo<Vector, width> (zr0, zr1, b.rootRe + t0);
+            Vector zi0, zi1;
+            loadTwo<Vector, width> (zi0, zi1, b.rootIm + t0);
+            const Vector ar0 = er0 + or0 * zr0 - oi0 * zi0, ai0 = ei0 + or0 * zi0 + oi0 * zr0;
+            const Vector ar1 = er1 + or1 * zr1 - oi1 * zi1, ai1 = ei1 + or1 * zi1 + oi1 * zr1;
+
+            store (b.outRe + t0, ar0 * sr0 - ai0 * si0);
+            store (b.outIm + t0, ar0 * si0 + ai0 * sr0);
+            store (b.outRe + t0 + width, ar1 * sr1 - ai1 * si1);
+            store (b.outIm + t0 + width, ar1 * si1 + ai1 * sr1);
+
+            const Vector nsr0 = sr0 * b.shiftStepRe - si0 * b.shiftStepIm, nsi0 = sr0 * b.shiftStepIm + si0 * b.shiftStepRe;
+            const Vector nsr1 = sr1 * b.shiftStepRe - si1 * b.shiftStepIm, nsi1 = sr1 * b.shiftStepIm + si1 * b.shiftStepRe;
+            sr0 = nsr0; si0 = nsi0; sr1 = nsr1; si1 = nsi1;
+        }
+    }
+
+    bool hasWideVectors() noexcept
+    {
+       #if defined(__x86_64__) || defined(__i386__)
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+       #else
+        return false;
+       #endif
+    }
+}
+
+int32_t NarrowBandInverse::orderOf (int32_t powerOfTwo) noexcept
+{
+    int32_t order = 0;
+    while ((1 << order) < powerOfTwo)
+        ++order;
+    return order;
+}
+
+NarrowBandInverse::NarrowBandInverse (int32_t blockSizeToUse, int32_t hopSizeToUse)
+    : blockSize (blockSizeToUse),
+      hopSize (hopSizeToUse),
+      unitRe (static_cast<size_t> (blockSizeToUse)),
+      unitIm (static_cast<size_t> (blockSizeToUse)),
+      wideVectors (hasWideVectors())
+{
+    for (int32_t m = 0; m < blockSize; ++m)
+    {
+        const double angle = 2.0 * 3.14159265358979323846 * static_cast<double> (m) / static_cast<double> (blockSize);
+        unitRe[static_cast<size_t> (m)] = static_cast<float> (std::cos (angle));
+        unitIm[static_cast<size_t> (m)] = static_cast<float> (std::sin (angle));
+    }
+
+    const int32_t topOrder = orderOf (blockSize);
+    tables.resize (static_cast<size_t> (topOrder + 1));
+
+    for (int32_t order = smallestOrder; order <= topOrder; ++order)
+    {
+        const int32_t size = 1 << order;
+        const int32_t count = centreCount (size);
+        const int32_t start = size / 2 - count / 2;
+        const int32_t stride = blockSize / size;
+        auto& t = tables[static_cast<size_t> (order)];
+
+        for (auto* v : { &t.rootRe, &t.rootIm, &t.squareRe, &t.squareIm })
+            v->resize (static_cast<size_t> (std::max (count, maxLanes)));
+
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const auto root = static_cast<size_t> (((start + i) & (size - 1)) * stride);
+            const auto square = static_cast<size_t> (((2 * (start + i)) & (size - 1)) * stride);
+            t.rootRe[static_cast<size_t> (i)] = unitRe[root];
+            t.rootIm[static_cast<size_t> (i)] = unitIm[root];
+            t.squareRe[static_cast<size_t> (i)] = unitRe[square];
+            t.squareIm[static_cast<size_t> (i)] = unitIm[square];
+        }
+    }
+}
+
+const NarrowBandInverse::Tables& NarrowBandInverse::tablesOf (int32_t size) const noexcept
+{
+    return tables[static_cast<size_t> (orderOf (size))];
+}
+
+bool NarrowBandInverse::isCheaperThanTransform (int32_t binCount, int32_t size) const noexcept
+{
+    return static_cast<int64_t> (binCount) * centreCount (size) * directCostFactor
+         < static_cast<int64_t> (size) * orderOf (size);
+}
+
+void NarrowBandInverse::evaluateCentre (const float* binsRe, const float* binsIm, int32_t first, int32_t end,
+                                        int32_t size, float* outRe, float* outIm) const noexcept
+{
+    assert (size >= (1 << smallestOrder) && size <= blockSize);
+    assert (first >= 0 && end <= size);
+
+    const int32_t count = centreCount (size);
+
+    if (end <= first)
+    {
+        std::fill (outRe, outRe + count, 0.0f);
+        std::fill (outIm, outIm + count, 0.0f);
+        return;
+    }
+
+    const auto& t = tablesOf (size);
+    const int32_t start = size / 2 - count / 2;
+    const int32_t stride = blockSize / size;
+    const int32_t mask = size - 1;
+    const bool wide = wideVectors && count % (2 * wideLanes) == 0;
+    const int32_t blockLanes = 2 * (wide ? wideLanes : narrowLanes);
+
+    // z^first for the outputs of the first register block, and its step to the next block.
+    float shiftRe[maxLanes], shiftIm[maxLanes];
+    for (int32_t i = 0; i < blockLanes; ++i)
+    {
+        const auto root = static_cast<size_t> (((first * (start + i)) & mask) * stride);
+        shiftRe[i] = unitRe[root];
+        shiftIm[i] = unitIm[root];
+    }
+
+    const auto step = static_cast<size_t> (((first * blockLanes) & mask) * stride);
+    const Block block { binsRe, binsIm, first, end, t.rootRe.data(), t.rootIm.data(), t.squareRe.data(), t.squareIm.data(),
+                        shiftRe, shiftIm, unitRe[step], unitIm[step], outRe, outIm, count };
+
+    if (wide)
+        sumBandWide (block);
+    else
+        sumBandNarrow (block);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast")))
+#endif
+void NarrowBandInverse::sumBandWide (const Block& block) noexcept
+{
+    sumBand<Wide, wideLanes> (block);
+}
+
+void NarrowBandInverse::sumBandNarrow (const Block& block) noexcept
+{
+    sumBand<Narrow, narrowLanes> (block);
+}
+
+size_t NarrowBandInverse::getMemoryBytes() const noexcept
+{
+    size_t floats = unitRe.capacity() + unitIm.capacity();
+    for (const auto& t : tables)
+        floats += t.rootRe.capacity() + t.rootIm.capacity() + t.squareRe.capacity() + t.squareIm.capacity();
+    return floats * sizeof (float);
+}

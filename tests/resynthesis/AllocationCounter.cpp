@@ -1,0 +1,33 @@
+#include "AllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The whole test program's allocations pass through here, so that a test can count those of a
+// stretch of code on its own thread.
+namespace
+{
+    thread_local bool counting = false;
+    thread_local long allocations = 0;
+
+    void* allocate (std::size_t size)
+    {
+        if (counting)
+            ++allocations;
+        if (void* p = std::malloc (size == 0 ? 1 : size))
+            return p;
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size)                      { return allocate (size); }
+void* operator new[] (std::size_t size)                    { return allocate (size); }
+void operator delete (void* p) noexcept                    { std::free (p); }
+void operator delete[] (void* p) noexcept                  { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept       { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept     { std::free (p); }
+
+AllocationCounter::AllocationCounter()   { counting = true; allocations = 0; }
+AllocationCounter::~AllocationCounter()  { counting = false; }
+long AllocationCounter::count() const    { return allocations; }

@@ -1,0 +1,11 @@
+#pragma once
+
+/** Counts the operator-new allocations made on this thread while it exists. */
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    long count() const;
+};
