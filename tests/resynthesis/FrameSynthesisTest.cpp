@@ -107,7 +107,9 @@ TEST (FrameSynthesis, FirstCallsAreSilentAndSlotsPlayFiveFramesLate)
             EXPECT_GT (peak, 0.05f);  // the eighth call plays slot 0
 
         if (call == 3)
+        {
             EXPECT_EQ (engine.getSlotHarmonicCount (0), static_cast<int> (2048.0f / binOf (215.0)));
+        }
     }
 }
 
@@ -380,8 +382,12 @@ TEST (FrameSynthesis, DoubleBlocksServeAHighRateSource)
     for (int k = 1; k * f0 < 20000.0; ++k)
         strongest = std::max (strongest, in.levelAt (k * f0));
     for (int k = 1; k * f0 < 20000.0; ++k)
+    {
         if (in.levelAt (k * f0) > strongest - 50.0)
+        {
             EXPECT_NEAR (out.levelAt (k * f0), in.levelAt (k * f0), 0.5) << k;
+        }
+    }
 
     // Nothing is made above a quarter of the rate: that band is the upper-band extractor's.
     EXPECT_LT (out.bandLevel (25000.0, 47000.0), strongest - 60.0);
