@@ -14,8 +14,10 @@
 #endif
 
 
-// Eight-float versions for processors that have them, chosen once when the program loads.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// Eight-float versions for processors that have them, chosen once when the program loads. The
+// choosing runs before a sanitizer's runtime is ready, so sanitized builds keep the plain version.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) \
+    && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
  #define PHASE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define PHASE_VECTOR_CLONES
