@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <set>
 #include <vector>
 
 // Speeds are reported as "realtime": seconds of audio processed per second, so 100 means a
@@ -91,7 +92,7 @@ namespace
         setRealTime (state, seconds);
     }
 
-    /** Classification of an analysed recording. */
+    /** Classification and lag tracking of an analysed recording. */
     void classifyRecording (benchmark::State& state)
     {
         const double rate = double (state.range (0));
@@ -99,9 +100,11 @@ namespace
         const auto analyser = analyseSignal (benchmarkVoice (rate, seconds).channel (0), rate);
 
         // Classifying again redoes the same work (only the zero-crossing rates are smoothed once more).
+        std::set<int32_t> boundaryFrames;
+
         for (auto _ : state)
         {
-            analyser->classifyFrames();
+            analyser->classifyFrames (boundaryFrames);
             benchmark::DoNotOptimize (analyser->getUnvoicedSegments().data());
         }
 

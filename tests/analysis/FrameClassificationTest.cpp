@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using ::testing::ElementsAre;
@@ -142,7 +143,8 @@ TEST (FrameClassification, GapsOfUpToFourFramesJoinStretches)
 TEST (FrameClassification, SilenceIsSilentUnvoicedAndKeepsItsZeroCrossingRate)
 {
     const auto analyser = analyseSignal (std::vector<float> (256 * 50, 0.0f), 44100.0);
-    analyser->classifyFrames();
+    std::set<int32_t> boundaryFrames;
+    analyser->classifyFrames (boundaryFrames);
     const auto& a = *analyser;
 
     ASSERT_EQ (a.getFrameCount(), 50);
