@@ -1,6 +1,7 @@
 #include "analysis/LagTracking.h"
 #include "analysis/PitchFrameAnalyser.h"
 
+#include "support/FlagPictures.h"
 #include "support/FrameAnalysisDriver.h"
 
 #include <gmock/gmock.h>
@@ -27,14 +28,6 @@ namespace
                 minima.back().push_back ({ lag, 0.1f });
         }
         return minima;
-    }
-
-    std::vector<bool> flags (const std::string& picture)
-    {
-        std::vector<bool> result;
-        for (const char c : picture)
-            result.push_back (c == '#');
-        return result;
     }
 
     CandidateLink link (int32_t next, float score)
@@ -121,7 +114,7 @@ TEST (LagTracking, CandidatesLinkToTheirMutuallyNearestRate)
 TEST (LagTracking, VoicingEdgesBecomeBoundaries)
 {
     std::set<int32_t> boundaries { 3, 40 };
-    addVoicingEdges (flags ("..####...##.#"), boundaries);
+    addVoicingEdges (flagsFromPicture ("..####...##.#"), boundaries);
 
     // The last unvoiced frame before each voiced run, the first unvoiced frame after it.
     EXPECT_THAT (boundaries, ElementsAre (1, 3, 6, 8, 11, 40));

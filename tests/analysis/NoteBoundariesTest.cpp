@@ -1,5 +1,7 @@
 #include "analysis/NoteBoundaries.h"
 
+#include "support/FlagPictures.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,14 +13,6 @@ using ::testing::Pair;
 
 namespace
 {
-    std::vector<bool> flags (const std::string& picture)
-    {
-        std::vector<bool> result;
-        for (const char c : picture)
-            result.push_back (c == '#');
-        return result;
-    }
-
     /** A flat onset curve with the given values at the given frames. */
     std::vector<float> onsetWith (size_t length, const std::vector<std::pair<int, float>>& values, float base = 0.0f)
     {
@@ -42,17 +36,17 @@ TEST (NoteBoundaries, SilentRunsReachFromTheFrameBeforeToTheFrameAfter)
 {
     const std::vector<float> quiet (20, 0.0f);
 
-    EXPECT_THAT (findSilentRuns (flags ("..###..."), quiet), ElementsAre (Pair (1, 5)));
-    EXPECT_THAT (findSilentRuns (flags ("###.."), quiet), ElementsAre (Pair (0, 3))) << "a run at frame 0 starts at 0";
-    EXPECT_THAT (findSilentRuns (flags ("...###"), quiet), ElementsAre (Pair (2, 5))) << "a run at the end ends at the last frame";
-    EXPECT_THAT (findSilentRuns (flags ("......"), quiet), ElementsAre());
+    EXPECT_THAT (findSilentRuns (flagsFromPicture ("..###..."), quiet), ElementsAre (Pair (1, 5)));
+    EXPECT_THAT (findSilentRuns (flagsFromPicture ("###.."), quiet), ElementsAre (Pair (0, 3))) << "a run at frame 0 starts at 0";
+    EXPECT_THAT (findSilentRuns (flagsFromPicture ("...###"), quiet), ElementsAre (Pair (2, 5))) << "a run at the end ends at the last frame";
+    EXPECT_THAT (findSilentRuns (flagsFromPicture ("......"), quiet), ElementsAre());
     EXPECT_THAT (findSilentRuns ({}, {}), ElementsAre());
 
     // One clear frame between two runs: the second starts where the first did, and they merge.
-    EXPECT_THAT (findSilentRuns (flags ("..##.##.."), quiet), ElementsAre (Pair (1, 7)));
+    EXPECT_THAT (findSilentRuns (flagsFromPicture ("..##.##.."), quiet), ElementsAre (Pair (1, 7)));
 
     // Runs further apart merge unless a level between them rises above 0.025.
-    const auto silent = flags (".##....##.");
+    const auto silent = flagsFromPicture (".##....##.");
     std::vector<float> levels (10, 0.025f);
     EXPECT_THAT (findSilentRuns (silent, levels), ElementsAre (Pair (0, 9)));
     levels[5] = 0.0251f;

@@ -1,5 +1,7 @@
 #include "analysis/PitchTrack.h"
 
+#include "support/FlagPictures.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,22 +15,6 @@ using ::testing::Pair;
 
 namespace
 {
-    std::vector<bool> flags (const std::string& picture)
-    {
-        std::vector<bool> result;
-        for (const char c : picture)
-            result.push_back (c == '#');
-        return result;
-    }
-
-    std::string picture (const std::vector<bool>& values)
-    {
-        std::string result;
-        for (const bool v : values)
-            result += v ? '#' : '.';
-        return result;
-    }
-
     /** The lag in samples at 44.1 kHz of a note's frequency. */
     float lagOfNote (int note)
     {
@@ -68,10 +54,10 @@ TEST (PitchTrack, MeanPeriodsAndGaps)
                  ElementsAre (-1.0f, 100.0f, 100.5f, float (301.0 / 3.0)));
 
     using G = VoicingGap;
-    EXPECT_THAT (findVoicingGaps (flags ("..###...##.")), ElementsAre (G { -1, 2 }, G { 4, 8 }, G { 9, 10 }));
-    EXPECT_THAT (findVoicingGaps (flags ("###")), ElementsAre());
-    EXPECT_THAT (findVoicingGaps (flags ("....")), ElementsAre (G { -1, 3 }));
-    EXPECT_THAT (findVoicingGaps (flags ("#.#")), ElementsAre (G { 0, 2 }));
+    EXPECT_THAT (findVoicingGaps (flagsFromPicture ("..###...##.")), ElementsAre (G { -1, 2 }, G { 4, 8 }, G { 9, 10 }));
+    EXPECT_THAT (findVoicingGaps (flagsFromPicture ("###")), ElementsAre());
+    EXPECT_THAT (findVoicingGaps (flagsFromPicture ("....")), ElementsAre (G { -1, 3 }));
+    EXPECT_THAT (findVoicingGaps (flagsFromPicture ("#.#")), ElementsAre (G { 0, 2 }));
     EXPECT_THAT (findVoicingGaps ({}), ElementsAre());
 }
 
@@ -143,7 +129,7 @@ TEST (PitchTrack, VoicedFramesOutsideTheRangeNextToAGapBecomeUnvoiced)
 TEST (PitchTrack, TrimmingWalksAwayFromTheGapUntilAKeptFrame)
 {
     // Frames:          0123456789012
-    auto voiced = flags ("#####...#####");
+    auto voiced = flagsFromPicture ("#####...#####");
     const std::vector<int32_t> notes { 60, 70, 60, 70, 70, 70, 70, 70, 70, 70, 70, 70, 60 };
     std::vector<float> probability (notes.size(), 0.5f);
     probability[10] = 0.9f;
@@ -152,7 +138,7 @@ TEST (PitchTrack, TrimmingWalksAwayFromTheGapUntilAKeptFrame)
 
     // Back from frame 4 to frame 2, which is in range; forward from frame 8 to frame 10, which is
     // out of range but surely voiced. Frames beyond the first kept one stay as they are.
-    EXPECT_EQ (picture (voiced), "###.......###");
+    EXPECT_EQ (pictureOfFlags (voiced), "###.......###");
 }
 
 TEST (PitchTrack, GapsContinueThePeriodBeforeThenAnticipateThePeriodAfter)
@@ -180,7 +166,7 @@ TEST (PitchTrack, GapsContinueThePeriodBeforeThenAnticipateThePeriodAfter)
     for (const auto& c : cases)
     {
         auto periods = c.periods;
-        const auto voiced = flags (c.voicing);
+        const auto voiced = flagsFromPicture (c.voicing);
         fillGapPeriods (findVoicingGaps (voiced), int32_t (voiced.size()), periods);
         EXPECT_THAT (periods, ElementsAreArray (c.filled)) << c.voicing;
     }

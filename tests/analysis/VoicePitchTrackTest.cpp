@@ -191,8 +191,8 @@ TEST_P (VoicePitchTrack, PitchFollowsTheVoiceAndNotesStartAtItsChanges)
 
 INSTANTIATE_TEST_SUITE_P (RatesAndRanges, VoicePitchTrack,
                           ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0), ::testing::Values (0, 1, 2)),
-                          [] (const ::testing::TestParamInfo<Params>& info)
+                          [] (const ::testing::TestParamInfo<Params>& voice)
                           {
-                              return std::string (ranges[std::get<1> (info.param)].name) + "_"
-                                   + std::to_string (int (std::get<0> (info.param)));
+                              return std::string (ranges[std::get<1> (voice.param)].name) + "_"
+                                   + std::to_string (int (std::get<0> (voice.param)));
                           });
