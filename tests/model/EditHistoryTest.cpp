@@ -387,13 +387,13 @@ TEST_F (EditHistoryFixture, DeleteNotesStepsRestoreTheRegionsOfTheirFirstAndLast
     const auto source = addSource (2000);
     const auto trimmed = addClip (source, 0.0, 4.0);
     const auto removed = addClip (source, 5.0, 8.0);
-    const auto piece = addClip (source, 3.0, 4.0);   // cut off the trimmed clip by the step
+    const auto cutOff = addClip (source, 3.0, 4.0);   // cut off the trimmed clip by the step
 
     editor.setProcessingRegions ({ 0.0f, 8.0f });
 
     auto first = makeRecord (EditKind::deleteNotes, trimmed, 0, 0);
     first.oldInts = { 1 };
-    first.newInts = { piece };
+    first.newInts = { cutOff };
     first.oldValues = { 0.0f, 0.0f, 4.0f, 4.0f, 0.0f, 8.0f };
     first.newValues = { 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, 2.0f, 3.0f, 8.0f };
 
@@ -419,13 +419,13 @@ TEST_F (EditHistoryFixture, DeleteNotesStepsRestoreTheRegionsOfTheirFirstAndLast
     EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.0f, 8.0f })) << "the regions before the first change";
     EXPECT_EQ (model.findClip (trimmed)->end, 4.0);
     EXPECT_NE (model.findClip (removed), nullptr);
-    EXPECT_EQ (model.findClip (piece), nullptr);
+    EXPECT_EQ (model.findClip (cutOff), nullptr);
 
     model.redoStep (true);
     EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.0f, 2.0f, 3.0f, 5.0f })) << "the regions after the last change";
     EXPECT_EQ (model.findClip (trimmed)->end, 2.0);
     EXPECT_EQ (model.findClip (removed), nullptr);
-    EXPECT_NE (model.findClip (piece), nullptr);
+    EXPECT_NE (model.findClip (cutOff), nullptr);
 }
 
 TEST_F (EditHistoryFixture, UndoTakesBackSuccessiveRecordsOfOneSourceLastFirst)

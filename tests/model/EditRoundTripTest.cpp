@@ -63,12 +63,12 @@ namespace
         /** Random notes of both sources, or the temporary note of the first now and then. */
         NoteSelection randomSelection()
         {
-            NoteSelection selection;
+            NoteSelection chosen;
 
             if (random.uniform() < 0.2)
             {
-                selection[sources[0]] = { temporaryNoteIndex };
-                return selection;
+                chosen[sources[0]] = { temporaryNoteIndex };
+                return chosen;
             }
 
             for (size_t k = 0; k < sources.size(); ++k)
@@ -76,26 +76,26 @@ namespace
                 const auto count = static_cast<int32_t> (source (k).notes.size());
                 for (int32_t i = 0; i < count; ++i)
                     if (random.uniform() < 0.4)
-                        selection[sources[k]].insert (i);
+                        chosen[sources[k]].insert (i);
             }
 
-            if (selection.empty())
-                selection[sources[0]] = { 1 };
+            if (chosen.empty())
+                chosen[sources[0]] = { 1 };
 
-            return selection;
+            return chosen;
         }
 
         /** The notes that hold an unvoiced stretch, per source. */
         NoteSelection sibilantSelection()
         {
-            NoteSelection selection;
+            NoteSelection chosen;
 
             for (size_t k = 0; k < sources.size(); ++k)
                 for (size_t i = 0; i < source (k).notes.size(); ++i)
                     if (! frameRangesOfNotes (source (k), { static_cast<int32_t> (i) }, true).empty())
-                        selection[sources[k]].insert (static_cast<int32_t> (i));
+                        chosen[sources[k]].insert (static_cast<int32_t> (i));
 
-            return selection;
+            return chosen;
         }
 
         bool usesTemporaryNote() const
