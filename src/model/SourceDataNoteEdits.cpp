@@ -41,6 +41,19 @@ namespace
         return ! noteSet.empty() && *noteSet.begin() < 0;
     }
 
+    /** Reads a backup curve with the frame clamped into it: the boundary frames that transitions
+        refer to can lie at or past the end of a short curve. Only loops over existing frames call
+        it, so the curve is never empty then. */
+    struct ClampedReader
+    {
+        const std::vector<float>& curve;
+
+        float operator() (int32_t frame) const
+        {
+            return curve[static_cast<size_t> (std::clamp (frame, 0, static_cast<int32_t> (curve.size()) - 1))];
+        }
+    };
+
     /** One writer for a live curve and, on commit, its backup. */
     struct CurveWriter
     {
@@ -220,8 +233,7 @@ SourceData::FrameSpan SourceData::tiltNoteLeftSlope (int32_t note, float startSh
 {
     const auto [n, g, curves] = partsOf (note);
     const CurveWriter write { pitch, pitchBackup, commit };
-    const auto& base = pitchBackup;
-    const auto at = [&base] (int32_t j) { return base[static_cast<size_t> (j)]; };
+    const ClampedReader at { pitchBackup };
 
     if (previousSelected)
     {
@@ -249,8 +261,7 @@ SourceData::FrameSpan SourceData::tiltNoteRightSlope (int32_t note, float startS
 {
     const auto [n, g, curves] = partsOf (note);
     const CurveWriter write { pitch, pitchBackup, commit };
-    const auto& base = pitchBackup;
-    const auto at = [&base] (int32_t j) { return base[static_cast<size_t> (j)]; };
+    const ClampedReader at { pitchBackup };
 
     const auto rampLength = (nextSelected ? n.endFrame : g.releaseStart) - n.firstFrame;
     const float step = (endShift - startShift) / static_cast<float> (std::max (1, rampLength));
@@ -274,9 +285,7 @@ SourceData::FrameSpan SourceData::scaleNoteVibrato (int32_t note, float factor, 
 {
     const auto [n, g, curves] = partsOf (note);
     const CurveWriter write { pitch, pitchBackup, commit };
-    const auto& base = pitchBackup;
-    const auto lastFrame = frameCount() - 1;
-    const auto at = [&base, lastFrame] (int32_t j) { return base[static_cast<size_t> (std::clamp (j, 0, lastFrame))]; };
+    const ClampedReader at { pitchBackup };
 
     // The transitions narrowed to their halves nearer the body, so the neighbours keep their own pitch.
     NoteSegment narrowed = g;
@@ -284,7 +293,7 @@ SourceData::FrameSpan SourceData::scaleNoteVibrato (int32_t note, float factor, 
     narrowed.end = (g.releaseStart + g.end) / 2;
     const auto narrowedCurves = makeNoteCurves (narrowed);
 
-    const float centre = estimatePitchOf (g, n, base);
+    const float centre = estimatePitchOf (g, n, pitchBackup);
     const float k = 1.0f - factor;
 
     for (auto j = narrowed.start; j < g.attackEnd; ++j)
@@ -319,9 +328,7 @@ SourceData::FrameSpan SourceData::applyNoteAmplitudeDb (int32_t note, float deci
 {
     const auto [n, g, curves] = partsOf (note);
     const CurveWriter write { level, levelBackup, commit };
-    const auto& base = levelBackup;
-    const auto lastFrame = frameCount() - 1;
-    const auto at = [&base, lastFrame] (int32_t j) { return base[static_cast<size_t> (std::clamp (j, 0, lastFrame))]; };
+    const ClampedReader at { levelBackup };
     const float factor = amplitudeOf (decibels);
 
     // The transitions subtract the change of the note's boundary frame, faded, instead of scaling.
@@ -365,9 +372,7 @@ EditRecord SourceData::editNoteSibilantAmplitude (const NoteIndexSet& noteSet, f
     const auto window = makeHannWindow (sibilantWindowSize, false);
     const float d = amplitudeOf (decibels);
     const float c = 1.0f - d;
-    const auto& base = levelBackup;
-    const auto lastFrame = frameCount() - 1;
-    const auto at = [&base, lastFrame] (int32_t j) { return base[static_cast<size_t> (std::clamp (j, 0, lastFrame))]; };
+    const ClampedReader at { levelBackup };
 
     // Each span [f, l) fades in over its first four frames and out over its last four. A span
     // shorter than eight frames (its widening was clipped at an end of the curve) takes the first

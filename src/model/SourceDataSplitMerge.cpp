@@ -31,6 +31,34 @@ namespace
     {
         return normalised ({ u.transitionStart, u.transitionEnd, s.releaseStart, s.end, u.nextRangeStart, s.pitchRangeEnd });
     }
+
+    struct Remeasured
+    {
+        PitchSettlePoints points;
+        NoteSegment segment;
+    };
+
+    /** Measures the boundary after the earlier note again, now that a note of laterLength follows
+        it, and stores the earlier note's new release. */
+    Remeasured remeasureEarlier (SourceData& source, size_t earlier, int32_t laterLength)
+    {
+        const auto& note = source.notes[earlier];
+        const auto points = findPitchSettlePoints (source.pitch.values(), source.voiced, note.endFrame, note.length(), laterLength);
+        const auto segment = withRelease (source.segments[earlier], points);
+        source.setNote (static_cast<int32_t> (earlier), segment);
+        return { points, segment };
+    }
+
+    /** Measures the boundary before the later note again, now that a note of earlierLength ends
+        there, and stores the later note's new attack. */
+    Remeasured remeasureLater (SourceData& source, size_t later, int32_t boundary, int32_t earlierLength)
+    {
+        const auto& note = source.notes[later];
+        const auto points = findPitchSettlePoints (source.pitch.values(), source.voiced, boundary, earlierLength, note.length());
+        const auto segment = withAttack (source.segments[later], points);
+        source.setNote (static_cast<int32_t> (later), segment);
+        return { points, segment };
+    }
 }
 
 void SourceData::splitNote (int32_t noteIndex, int32_t frame, int32_t focusClipId)
@@ -40,7 +68,6 @@ void SourceData::splitNote (int32_t noteIndex, int32_t frame, int32_t focusClipI
     const NoteSegment g = segments[i];
     const bool hasPrevious = i > 0;
     const bool hasNext = i + 1 < notes.size();
-    const auto& curve = pitch.values();
 
     EditRecord record;
     record.kind = EditKind::noteSplit;
@@ -50,40 +77,30 @@ void SourceData::splitNote (int32_t noteIndex, int32_t frame, int32_t focusClipI
     record.endFrame = frame;
 
     const auto [left, right] = noteSplitSegments (noteIndex, frame);
-    const auto s = findPitchSettlePoints (curve, voiced, frame, frame - note.firstFrame, note.endFrame - frame);
+    const auto s = findPitchSettlePoints (pitch.values(), voiced, frame, frame - note.firstFrame, note.endFrame - frame);
 
     SegmentValues::append (record.oldInts, g);
     appendSegmentOrMissing (record.oldInts, hasPrevious ? &segments[i - 1] : nullptr);
     appendSegmentOrMissing (record.oldInts, hasNext ? &segments[i + 1] : nullptr);
 
-    PitchSettlePoints t, u;
-    NoteSegment previousSegment, nextSegment;
+    Remeasured previous, next;
 
     if (hasPrevious)
-    {
-        const auto& previous = notes[i - 1];
-        t = findPitchSettlePoints (curve, voiced, previous.endFrame, previous.length(), frame - note.firstFrame);
-        previousSegment = withRelease (segments[i - 1], t);
-        setNote (noteIndex - 1, previousSegment);
-    }
+        previous = remeasureEarlier (*this, i - 1, frame - note.firstFrame);
 
     if (hasNext)
-    {
-        const auto& next = notes[i + 1];
-        u = findPitchSettlePoints (curve, voiced, note.endFrame, note.endFrame - frame, next.length());
-        nextSegment = withAttack (segments[i + 1], u);
-        setNote (noteIndex + 1, nextSegment);
-    }
+        next = remeasureLater (*this, i + 1, note.endFrame, note.endFrame - frame);
 
     notes[i] = left;
     notes.insert (notes.begin() + noteIndex + 1, right);
 
-    const auto leftSegment = normalised ({ hasPrevious ? t.transitionStart : g.start, hasPrevious ? t.transitionEnd : g.attackEnd,
-                                           s.transitionStart, s.transitionEnd,
-                                           hasPrevious ? t.nextRangeStart : g.pitchRangeStart, s.previousRangeEnd });
-    const auto rightSegment = normalised ({ s.transitionStart, s.transitionEnd,
-                                            hasNext ? u.transitionStart : g.releaseStart, hasNext ? u.transitionEnd : g.end,
-                                            s.nextRangeStart, hasNext ? u.previousRangeEnd : g.pitchRangeEnd });
+    // The parts keep the note's own outer transitions where it has no neighbour.
+    const auto& t = hasPrevious ? previous.points : PitchSettlePoints { g.start, g.attackEnd, 0, g.pitchRangeStart };
+    const auto& u = hasNext ? next.points : PitchSettlePoints { g.releaseStart, g.end, g.pitchRangeEnd, 0 };
+    const auto leftSegment = normalised ({ t.transitionStart, t.transitionEnd, s.transitionStart, s.transitionEnd,
+                                           t.nextRangeStart, s.previousRangeEnd });
+    const auto rightSegment = normalised ({ s.transitionStart, s.transitionEnd, u.transitionStart, u.transitionEnd,
+                                            s.nextRangeStart, u.previousRangeEnd });
     setNote (noteIndex, leftSegment);
     insertNote (noteIndex + 1, rightSegment);
 
@@ -92,8 +109,8 @@ void SourceData::splitNote (int32_t noteIndex, int32_t frame, int32_t focusClipI
 
     SegmentValues::append (record.newInts, leftSegment);
     SegmentValues::append (record.newInts, rightSegment);
-    appendSegmentOrMissing (record.newInts, hasPrevious ? &previousSegment : nullptr);
-    appendSegmentOrMissing (record.newInts, hasNext ? &nextSegment : nullptr);
+    appendSegmentOrMissing (record.newInts, hasPrevious ? &previous.segment : nullptr);
+    appendSegmentOrMissing (record.newInts, hasNext ? &next.segment : nullptr);
 
     if (model != nullptr)
         model->pushHistory ({ std::move (record) }, focusClipId);
@@ -107,8 +124,6 @@ void SourceData::mergeNotes (int32_t noteIndex, int32_t focusClipId)
     const NoteSegment secondSegment = segments[i + 1];
     const bool hasPrevious = i > 0;
     const bool hasNext = i + 2 < notes.size();
-    const auto& curve = pitch.values();
-
     EditRecord record;
     record.kind = EditKind::noteMerge;
     record.sourceId = id;
@@ -124,32 +139,22 @@ void SourceData::mergeNotes (int32_t noteIndex, int32_t focusClipId)
     appendSegmentOrMissing (record.oldInts, hasPrevious ? &segments[i - 1] : nullptr);
     appendSegmentOrMissing (record.oldInts, hasNext ? &segments[i + 2] : nullptr);
 
-    PitchSettlePoints t, u;
-    NoteSegment previousSegment, nextSegment;
+    Remeasured previous, next;
 
     if (hasPrevious)
-    {
-        const auto& previous = notes[i - 1];
-        t = findPitchSettlePoints (curve, voiced, previous.endFrame, previous.length(), mergedLength);
-        previousSegment = withRelease (segments[i - 1], t);
-        setNote (noteIndex - 1, previousSegment);
-    }
+        previous = remeasureEarlier (*this, i - 1, mergedLength);
 
     if (hasNext)
-    {
-        u = findPitchSettlePoints (curve, voiced, second.endFrame, mergedLength, notes[i + 2].length());
-        nextSegment = withAttack (segments[i + 2], u);
-        setNote (noteIndex + 2, nextSegment);
-    }
+        next = remeasureLater (*this, i + 2, second.endFrame, mergedLength);
 
     notes.erase (notes.begin() + noteIndex + 1);
 
-    const auto merged = normalised ({ hasPrevious ? t.transitionStart : firstSegment.start,
-                                      hasPrevious ? t.transitionEnd : firstSegment.attackEnd,
-                                      hasNext ? u.transitionStart : secondSegment.releaseStart,
-                                      hasNext ? u.transitionEnd : secondSegment.end,
-                                      hasPrevious ? t.nextRangeStart : firstSegment.pitchRangeStart,
-                                      hasNext ? u.previousRangeEnd : secondSegment.pitchRangeEnd });
+    const auto& t = hasPrevious ? previous.points
+                                : PitchSettlePoints { firstSegment.start, firstSegment.attackEnd, 0, firstSegment.pitchRangeStart };
+    const auto& u = hasNext ? next.points
+                            : PitchSettlePoints { secondSegment.releaseStart, secondSegment.end, secondSegment.pitchRangeEnd, 0 };
+    const auto merged = normalised ({ t.transitionStart, t.transitionEnd, u.transitionStart, u.transitionEnd,
+                                      t.nextRangeStart, u.previousRangeEnd });
     setNote (noteIndex, merged);
     eraseNote (noteIndex + 1);
 
@@ -157,8 +162,8 @@ void SourceData::mergeNotes (int32_t noteIndex, int32_t focusClipId)
     updateDeviationWeights (-1, -1);
 
     SegmentValues::append (record.newInts, merged);
-    appendSegmentOrMissing (record.newInts, hasPrevious ? &previousSegment : nullptr);
-    appendSegmentOrMissing (record.newInts, hasNext ? &nextSegment : nullptr);
+    appendSegmentOrMissing (record.newInts, hasPrevious ? &previous.segment : nullptr);
+    appendSegmentOrMissing (record.newInts, hasNext ? &next.segment : nullptr);
 
     if (model != nullptr)
         model->pushHistory ({ std::move (record) }, focusClipId);

@@ -5,6 +5,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -160,4 +161,76 @@ EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_
     record.oldValues.assign (valueCount, 0.0f);
     record.newValues.assign (valueCount, 1.0f);
     return record;
+}
+
+bool readLikeARenderer (MainComponent& editor, float& sink)
+{
+    const juce::ScopedLock pass (editor.renderLockA);
+    bool countersValid = true;
+
+    for (const auto& entry : editor.model.getClips())
+    {
+        const auto& clip = *entry.second;
+        const auto* source = clip.source();
+
+        if (source == nullptr)
+            continue;
+
+        for (int32_t f = 0; f < source->frameCount(); ++f)
+        {
+            const auto i = static_cast<size_t> (f);
+            countersValid = countersValid && source->frameEditCounts[i] >= 0;
+
+            if (source->frameNeedsRender (f))
+                sink += source->pitch[i] - source->originalPitch[i] + source->level[i] * source->gain[i]
+                      + source->formantShift[i] + source->frameTimes[i] + static_cast<float> (source->frameHops[i]);
+
+            for (const auto& overtone : source->overtoneMagnitudes)
+                sink += overtone[i];
+        }
+
+        sink += clip.timeAtFrame (7) + static_cast<float> (clip.frameAtTime (0.2f)) + clip.timeOffset()
+              + static_cast<float> (clip.end) + source->timeShift.load();
+    }
+
+    for (const auto& timeline : editor.model.getWorkingHarmonyTimelines())
+        for (const auto& range : timeline)
+            sink += range.end - range.start;
+
+    return countersValid;
+}
+
+void commitTimingChange (MainComponent& editor, int32_t sourceId, int32_t clipId, int32_t first, int32_t count,
+                         int32_t endFrame, float factor)
+{
+    auto& source = *editor.model.findSource (sourceId);
+    EditRecord record;
+    record.kind = EditKind::timingChange;
+    record.sourceId = sourceId;
+    record.firstFrame = first;
+    record.endFrame = endFrame;
+    record.rangeStart = source.timeShift.load();
+    record.rangeEnd = record.rangeStart + 0.005f;
+
+    const float origin = source.frameTimesBackup[static_cast<size_t> (first)];
+    for (auto j = first; j < first + count; ++j)
+    {
+        const auto i = static_cast<size_t> (j);
+        record.oldValues.push_back (source.frameTimesBackup[i]);
+        record.oldInts.push_back (source.frameHopsBackup[i]);
+        source.frameTimesBackup[i] = origin + (source.frameTimesBackup[i] - origin) * factor;
+        source.frameHopsBackup[i] = static_cast<int32_t> (std::lround (static_cast<float> (source.hopSize) * factor));
+        source.frameTimes.set (i, source.frameTimesBackup[i]);
+        source.frameHops.set (i, source.frameHopsBackup[i]);
+        record.newValues.push_back (source.frameTimesBackup[i]);
+        record.newInts.push_back (source.frameHopsBackup[i]);
+    }
+
+    source.timeShift = record.rangeEnd;
+    source.timeShiftBackup = record.rangeEnd;
+    {
+        const MainComponent::ScopedRenderLocks locks (&editor);
+        editor.model.findClip (clipId)->updateEnd();
+    }
+    editor.model.pushHistory ({ record }, clipId);
 }

@@ -1,7 +1,6 @@
 #include "EditFixtures.h"
 #include "ModelFixtures.h"
 
-#include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
@@ -16,76 +15,6 @@
 namespace
 {
     constexpr int32_t frames = 360;
-
-    /** What a render pass reads while edits run: under render lock A, every curve the renderer
-        uses through relaxed loads, the counters and dirty range through frameNeedsRender, the clip
-        times and the harmony timelines. Returns false when it saw a negative counter. */
-    bool renderPass (MainComponent& editor, float& sink)
-    {
-        const juce::ScopedLock pass (editor.renderLockA);
-        bool countersValid = true;
-
-        for (const auto& entry : editor.model.getClips())
-        {
-            const auto& clip = *entry.second;
-            const auto* source = clip.source();
-
-            if (source == nullptr)
-                continue;
-
-            for (int32_t f = 0; f < source->frameCount(); ++f)
-            {
-                const auto i = static_cast<size_t> (f);
-                countersValid = countersValid && source->frameEditCounts[i] >= 0;
-
-                if (source->frameNeedsRender (f))
-                    sink += source->pitch[i] - source->originalPitch[i] + source->level[i] * source->gain[i]
-                          + source->formantShift[i] + source->frameTimes[i] + static_cast<float> (source->frameHops[i])
-                          + source->overtoneMagnitudes[0][i];
-            }
-
-            sink += clip.timeAtFrame (10) + static_cast<float> (clip.end) + source->timeShift.load();
-        }
-
-        for (const auto& timeline : editor.model.getWorkingHarmonyTimelines())
-            for (const auto& range : timeline)
-                sink += range.end - range.start;
-
-        return countersValid;
-    }
-
-    /** Stand-in for a timing producer: stretches frames 100 to 140 and shifts the source. */
-    void commitTiming (MainComponent& editor, SourceData& source, int32_t clipId, float factor)
-    {
-        EditRecord record;
-        record.kind = EditKind::timingChange;
-        record.sourceId = source.id;
-        record.firstFrame = 100;
-        record.endFrame = 150;
-        record.rangeStart = source.timeShift.load();
-        record.rangeEnd = record.rangeStart + 0.005f;
-
-        const float origin = source.frameTimesBackup[100];
-        for (size_t i = 100; i < 140; ++i)
-        {
-            record.oldValues.push_back (source.frameTimesBackup[i]);
-            record.oldInts.push_back (source.frameHopsBackup[i]);
-            source.frameTimesBackup[i] = origin + (source.frameTimesBackup[i] - origin) * factor;
-            source.frameHopsBackup[i] = source.hopSize - 1;
-            source.frameTimes.set (i, source.frameTimesBackup[i]);
-            source.frameHops.set (i, source.frameHopsBackup[i]);
-            record.newValues.push_back (source.frameTimesBackup[i]);
-            record.newInts.push_back (source.frameHopsBackup[i]);
-        }
-
-        source.timeShift = record.rangeEnd;
-        source.timeShiftBackup = record.rangeEnd;
-        {
-            const MainComponent::ScopedRenderLocks locks (&editor);
-            editor.model.findClip (clipId)->updateEnd();
-        }
-        editor.model.pushHistory ({ record }, clipId);
-    }
 }
 
 TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
@@ -116,7 +45,7 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
         float sink = 0.0f;
         while (! stop.load())
         {
-            if (! renderPass (editor, sink))
+            if (! readLikeARenderer (editor, sink))
                 countersValid.store (false);
             passes.fetch_add (1);
         }
@@ -163,7 +92,7 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
 
         source.splitNote (1, source.notes[1].firstFrame + source.notes[1].length() / 2, clipId);
         source.mergeNotes (2, clipId);
-        commitTiming (editor, source, clipId, 0.9f);
+        commitTimingChange (editor, id, clipId, 100, 40, 150, 0.9f);
 
         // Undo some of the round's steps and redo part of them, from the processing side's view
         // a stream of in-place changes.

@@ -170,38 +170,6 @@ namespace
         scene.model.pushHistory (records, scene.clips[0]);
     }
 
-    void changeTiming (Scene& scene, float factor)
-    {
-        auto& source = scene.source (1);
-        const int32_t first = 100, count = 40;
-        EditRecord record;
-        record.kind = EditKind::timingChange;
-        record.sourceId = scene.sources[1];
-        record.firstFrame = first;
-        record.endFrame = first + count + 6;
-        record.rangeStart = source.timeShift.load();
-        record.rangeEnd = record.rangeStart + 0.01f;
-
-        const float origin = source.frameTimesBackup[first];
-        for (int32_t j = first; j < first + count; ++j)
-        {
-            const auto i = static_cast<size_t> (j);
-            record.oldValues.push_back (source.frameTimesBackup[i]);
-            record.oldInts.push_back (source.frameHopsBackup[i]);
-            source.frameTimesBackup[i] = origin + (source.frameTimesBackup[i] - origin) * factor;
-            source.frameHopsBackup[i] = static_cast<int32_t> (std::lround (static_cast<float> (source.hopSize) * factor));
-            source.frameTimes.set (i, source.frameTimesBackup[i]);
-            source.frameHops.set (i, source.frameHopsBackup[i]);
-            record.newValues.push_back (source.frameTimesBackup[i]);
-            record.newInts.push_back (source.frameHopsBackup[i]);
-        }
-
-        source.timeShift = record.rangeEnd;
-        source.timeShiftBackup = record.rangeEnd;
-        scene.model.findClip (scene.clips[1])->updateEnd();
-        scene.model.pushHistory ({ record }, scene.clips[1]);
-    }
-
     void changeOvertones (Scene& scene, float change)
     {
         auto& source = scene.source (0);
@@ -422,7 +390,7 @@ namespace
             { "Note Mute", EditKind::noteMute, false, 0.0f, 0.0f, random,
               [] (Scene& s, float, bool, bool) { s.model.muteSelectedNotes (s.selection, s.clips[0]); } },
             { "Timing Change", EditKind::timingChange, false, 0.8f, 0.95f, none,
-              [] (Scene& s, float v, bool, bool) { changeTiming (s, v); } },
+              [] (Scene& s, float v, bool, bool) { commitTimingChange (s.editor, s.sources[1], s.clips[1], 100, 40, 146, v); } },
             { "Note Split", EditKind::noteSplit, false, 0.0f, 1.0f, none,
               [] (Scene& s, float v, bool, bool)
               {
