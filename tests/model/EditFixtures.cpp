@@ -24,7 +24,8 @@ namespace
 
 void DocumentSnapshot::add (const juce::String& name, const void* data, size_t bytes)
 {
-    parts.push_back ({ name, juce::MemoryBlock (data, bytes) });
+    const auto* first = static_cast<const uint8_t*> (data);
+    parts.push_back ({ name, bytes > 0 ? std::vector<uint8_t> (first, first + bytes) : std::vector<uint8_t> {} });
 }
 
 template <typename Container>

@@ -33,7 +33,7 @@ private:
 
     void addSource (const SourceData& source, bool withDrawnSpan);
 
-    std::vector<std::pair<juce::String, juce::MemoryBlock>> parts;
+    std::vector<std::pair<juce::String, std::vector<uint8_t>>> parts;
 };
 
 /** The first curve or segment whose live and backup copies differ, or empty. */
