@@ -1,5 +1,7 @@
 #include "analysis/ConstantWeightNetworks.h"
 #include "analysis/NetworkTables.h"
+#include "support/FrameAnalysisDriver.h"
+#include "support/SungVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +107,62 @@ TEST (ConstantWeightNetworks, CandidateScoresPreferTheFirstDeepDip)
     const float best = evaluateCandidateNet (truePeriod);
     EXPECT_GT (best, evaluateCandidateNet (doubled));
     EXPECT_GT (best, evaluateCandidateNet (shallow));
-    EXPECT_GT (best, 0.0f) << "a clear candidate qualifies";
     EXPECT_LE (evaluateCandidateNet (candidate (2.0f, 1.5f, 3.0f)), 0.0f) << "a dip shallower than earlier values does not";
+}
+
+TEST (ConstantWeightNetworks, CandidateScoresPickTheSungPeriodAndQualifyIt)
+{
+    // Real candidate features: the best-scoring candidate of nearly every sung frame is the one
+    // nearest the true period, and it scores above 0.
+    auto spec = SungVoiceSpec::melody ({ 50.0f, 57.0f, 64.0f, 69.0f }, 0.35, 0.1);
+    spec.seed = 5;
+    spec.jitter = 0.004f;
+    spec.breathSnrDb = 25.0f;
+    const auto voice = generateSungVoice (spec);
+    const auto analyser = analyseSignal (voice.channel (0), spec.sampleRate);
+    const int hop = analyser->getSizes().hop;
+
+    int labelled = 0, chosen = 0, qualified = 0;
+
+    for (int f = 0; f < analyser->getFrameCount(); ++f)
+    {
+        const int centre = f * hop - hop / 2;
+        if (! voice.isVoicedAt (centre))
+            continue;
+
+        const double period = spec.sampleRate / voice.fundamental[size_t (centre)];
+        const auto& minima = analyser->getLagMinima()[size_t (f)];
+        const auto& features = analyser->getCandidateFeatures()[size_t (f)];
+        int nearest = -1, best = -1;
+        double nearestOff = 0.03;
+        float bestScore = -std::numeric_limits<float>::infinity();
+
+        for (size_t c = 0; c < minima.size(); ++c)
+        {
+            const double off = std::abs (std::log (minima[c].lag / period));
+            if (off < nearestOff)
+            {
+                nearestOff = off;
+                nearest = int (c);
+            }
+            const float score = evaluateCandidateNet (features[c]);
+            if (score > bestScore)
+            {
+                bestScore = score;
+                best = int (c);
+            }
+        }
+
+        if (nearest < 0)
+            continue;
+        ++labelled;
+        chosen += best == nearest ? 1 : 0;
+        qualified += best == nearest && bestScore > 0.0f ? 1 : 0;
+    }
+
+    ASSERT_GT (labelled, 100);
+    EXPECT_GE (chosen, labelled * 97 / 100) << chosen << " of " << labelled;
+    EXPECT_GE (qualified, labelled * 95 / 100) << qualified << " of " << labelled;
 }
 
 TEST (ConstantWeightNetworks, ContinuityScoresPreferAgreementWithTheNeighbours)
