@@ -412,6 +412,17 @@ namespace
         net.w = best;
     }
 
+    /** The free values start from seeded small random values, so that a run does not depend on the
+        tables it replaces; the fixed values come from the compiled tables, which a test guards. */
+    void randomiseFreeValues (Network& net, uint32_t seed)
+    {
+        std::mt19937 random (seed);
+        std::normal_distribution<double> normal (0.0, 1.0 / std::sqrt (double (net.n)));
+        for (size_t k = 0; k < net.size(); ++k)
+            if (! net.fixed[k])
+                net.w[k] = normal (random);
+    }
+
     //==============================================================================
     // Table writer
 
@@ -478,7 +489,7 @@ namespace
           << "//\n"
           << "// Fixed values, kept as given while training: " << fixedValues << "\n"
           << "//\n"
-          << "// Trained from the previous hand-set tables (a smooth decreasing function of the dip depths) on\n"
+          << "// The other values start seeded at random and are trained on\n"
           << "// " << voices << " generated voices (" << frames << " labelled voiced frames): five ranges from creak\n"
           << "// to 880 Hz, all vowels with scaled formants, vibrato, glides, octave leaps, jitter, shimmer,\n"
           << "// clean to 15 dB breath noise, at 44.1, 48 and 96 kHz, mono and stereo. Features from the\n"
@@ -647,6 +658,7 @@ namespace
         for (int u = 0; u < candidateNet.n; ++u)
             candidateNet.fixed[candidateNet.w1() + size_t (u)] = candidateNet.fixed[candidateNet.w3() + size_t (u)] = true;
         candidateNet.fixed[candidateNet.c()] = true;
+        randomiseFreeValues (candidateNet, trainingSeed);
 
         std::vector<FrameSample> training, validation;
         split (candidateSamples, training, validation);
@@ -659,6 +671,7 @@ namespace
         for (size_t u = 0; u < 4; ++u)
             continuityNet.fixed[continuityNet.b1() + u] = true;
         continuityNet.fixed[continuityNet.c()] = true;
+        randomiseFreeValues (continuityNet, trainingSeed + 1);
 
         training.clear();
         validation.clear();
