@@ -1,9 +1,14 @@
 #include "analysis/ConstantWeightNetworks.h"
+#include "analysis/LagTracking.h"
 #include "analysis/NetworkTables.h"
+#include "support/FrameAnalysisDriver.h"
+#include "support/SungVoice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <limits>
 
 namespace
@@ -105,8 +110,74 @@ TEST (ConstantWeightNetworks, CandidateScoresPreferTheFirstDeepDip)
     const float best = evaluateCandidateNet (truePeriod);
     EXPECT_GT (best, evaluateCandidateNet (doubled));
     EXPECT_GT (best, evaluateCandidateNet (shallow));
-    EXPECT_GT (best, 0.0f) << "a clear candidate qualifies";
     EXPECT_LE (evaluateCandidateNet (candidate (2.0f, 1.5f, 3.0f)), 0.0f) << "a dip shallower than earlier values does not";
+}
+
+TEST (ConstantWeightNetworks, BothNetworksPickTheSungPeriodAndQualifyIt)
+{
+    // Real features: the best-scoring candidate of nearly every sung frame is the one nearest the
+    // true period, and it scores above 0, for the candidate network alone and with continuity.
+    auto spec = SungVoiceSpec::melody ({ 50.0f, 57.0f, 64.0f, 69.0f }, 0.35, 0.1);
+    spec.seed = 5;
+    spec.jitter = 0.004f;
+    spec.breathSnrDb = 25.0f;
+    const auto voice = generateSungVoice (spec);
+    const auto analyser = analyseSignal (voice.channel (0), spec.sampleRate);
+    std::set<int32_t> boundaries;
+    analyser->classifyFrames (boundaries);
+
+    const auto& sizes = analyser->getSizes();
+    const auto& lagMinima = analyser->getLagMinima();
+    const auto& features = analyser->getCandidateFeatures();
+    const auto firstChoice = chooseFirstLags (lagMinima, scoreCandidates (features), analyser->getFrameCount(), sizes.maxLag);
+    const auto continuityScores = scoreContinuity (lagMinima, features, firstChoice, analyser->getVoicedFlags());
+
+    int labelled = 0;
+    int chosen[2] {}, qualified[2] {};
+
+    for (int f = 0; f < analyser->getFrameCount(); ++f)
+    {
+        const int centre = f * sizes.hop - sizes.hop / 2;
+        if (! voice.isVoicedAt (centre))
+            continue;
+
+        const double period = spec.sampleRate / voice.fundamental[size_t (centre)];
+        const auto& minima = lagMinima[size_t (f)];
+        int nearest = -1;
+        double nearestOff = 0.03;
+        for (size_t c = 0; c < minima.size(); ++c)
+        {
+            const double off = std::abs (std::log (minima[c].lag / period));
+            if (off < nearestOff)
+            {
+                nearestOff = off;
+                nearest = int (c);
+            }
+        }
+
+        if (nearest < 0)
+            continue;
+        ++labelled;
+
+        for (int net = 0; net < 2; ++net)
+        {
+            std::vector<float> scores;
+            for (size_t c = 0; c < minima.size(); ++c)
+                scores.push_back (net == 0 ? evaluateCandidateNet (features[size_t (f)][c]) : continuityScores[size_t (f)][c]);
+
+            const auto best = int (std::max_element (scores.begin(), scores.end()) - scores.begin());
+            chosen[net] += best == nearest ? 1 : 0;
+            qualified[net] += best == nearest && scores[size_t (best)] > 0.0f ? 1 : 0;
+        }
+    }
+
+    ASSERT_GT (labelled, 100);
+    for (int net = 0; net < 2; ++net)
+    {
+        SCOPED_TRACE (net == 0 ? "candidate network" : "continuity network");
+        EXPECT_GE (chosen[net], labelled * 97 / 100) << chosen[net] << " of " << labelled;
+        EXPECT_GE (qualified[net], labelled * 95 / 100) << qualified[net] << " of " << labelled;
+    }
 }
 
 TEST (ConstantWeightNetworks, ContinuityScoresPreferAgreementWithTheNeighbours)
@@ -116,7 +187,6 @@ TEST (ConstantWeightNetworks, ContinuityScoresPreferAgreementWithTheNeighbours)
     const float octaveOff = mlpEvaluate (continuity (features, 1.0f));
 
     EXPECT_GT (agreeing, octaveOff);
-    EXPECT_GT (agreeing, 0.0f);
 
     // Agreement can outweigh a slightly worse dip.
     const auto worseDip = candidate (0.1f, -0.25f, 2.0f);

@@ -10,7 +10,7 @@
 namespace
 {
     constexpr double grossErrorCents = 50.0;
-    constexpr double largestGrossShare = 0.03;
+    constexpr double largestGrossShare = 0.02;
     constexpr int boundaryTolerance = 6;   // frames (35 ms at hop 256): voicing is found a few frames early
 
     struct VoiceRange

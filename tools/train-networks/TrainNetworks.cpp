@@ -1,0 +1,705 @@
+// Trains the candidate and continuity networks on generated voices and evaluates the whole pitch
+// chain on held-out voices.
+//
+//   pelinor-train-networks train <repository root> [epochs]   collect, train, write the two tables
+//   pelinor-train-networks evaluate                           held-out figures of the compiled tables
+//
+// The features come from the analysis itself (analyseSignal, classifyFrames, continuityInputs), the
+// labels from the generator's known fundamental. Everything is seeded: the same build gives the
+// same tables.
+
+#include "analysis/ConstantWeightNetworks.h"
+#include "analysis/LagTracking.h"
+#include "analysis/NetworkTables.h"
+#include "support/FrameAnalysisDriver.h"
+#include "support/SeededRandom.h"
+#include "support/SungVoice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr uint32_t trainingSeed = 20261221;
+
+    //==============================================================================
+    // Corpus
+
+    struct VoiceRange
+    {
+        const char* name;
+        float lowNote, highNote;   // note numbers the melody is drawn from
+        float formantScale;
+        bool creak;                // low, rough voice: large jitter and shimmer
+    };
+
+    const VoiceRange voiceRanges[] {
+        { "creak", 34.0f, 41.0f, 0.95f, true },   // 58 to 87 Hz
+        { "low", 40.0f, 52.0f, 1.0f, false },     // 82 to 165 Hz
+        { "middle", 52.0f, 66.0f, 1.05f, false }, // 165 to 370 Hz
+        { "high", 64.0f, 77.0f, 1.15f, false },   // 330 to 698 Hz
+        { "top", 76.0f, 81.0f, 1.25f, false },    // 659 to 880 Hz
+    };
+
+    struct VoiceSetting
+    {
+        int range = 0;
+        double rate = 44100.0;
+        int channels = 1;
+        float snrDb = 30.0f;   // infinity for a clean voice
+        uint32_t seed = 1;
+        bool heldOut = false;  // settings outside the training grid
+    };
+
+    /** Five notes with random vowels, vibrato, glides and an octave leap, from the setting's seed. */
+    SungVoiceSpec voiceSpec (const VoiceSetting& s)
+    {
+        std::mt19937 random (s.seed * 7919u + uint32_t (s.range) * 104729u + uint32_t (s.rate));
+        auto uniform = [&random] (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (random); };
+        const auto& range = voiceRanges[s.range];
+
+        SungVoiceSpec spec;
+        spec.sampleRate = s.rate;
+        spec.numChannels = s.channels;
+        spec.seed = s.seed;
+        spec.breathSnrDb = s.snrDb;
+        spec.jitter = float (range.creak ? uniform (0.02, 0.04) : uniform (0.0, s.heldOut ? 0.008 : 0.006));
+        spec.shimmerDb = float (range.creak ? uniform (1.0, 2.5) : uniform (0.0, 0.8));
+        spec.formantScale = float (range.formantScale * uniform (s.heldOut ? 0.88 : 0.92, s.heldOut ? 1.12 : 1.08));
+
+        double start = uniform (0.1, 0.2);
+        float previous = 0.0f;
+
+        for (int i = 0; i < 5; ++i)
+        {
+            VoiceNote note;
+            note.start = start;
+            note.duration = uniform (0.3, 0.55);
+            note.midiNote = float (uniform (range.lowNote, range.highNote));
+
+            // An octave leap up or down inside the range: the trap of choosing the double or half period.
+            if (i == 3 && previous + 12.0f <= range.highNote + 6.0f)
+                note.midiNote = std::min (previous + 12.0f, range.highNote + 3.0f);
+
+            note.vowel = Vowel (int (uniform (0.0, 5.0)) % 5);
+            note.vibratoCents = float (uniform (0.0, s.heldOut ? 70.0 : 60.0));
+            note.vibratoRate = float (uniform (4.5, s.heldOut ? 7.0 : 6.5));
+            note.levelDb = float (uniform (-24.0, -8.0));
+
+            const bool legato = i > 0 && uniform (0.0, 1.0) < 0.4;
+            note.glide = legato ? uniform (0.03, 0.12) : 0.0;
+            if (legato)
+                note.start = start = spec.notes.back().start + spec.notes.back().duration;
+
+            spec.notes.push_back (note);
+            previous = note.midiNote;
+            start = note.start + note.duration + uniform (0.05, 0.2);
+        }
+
+        return spec;
+    }
+
+    std::vector<float> monoSignal (const GeneratedVoice& voice)
+    {
+        auto signal = voice.channel (0);
+
+        if (voice.audio.getNumChannels() > 1)
+        {
+            const auto second = voice.channel (1);
+            for (size_t i = 0; i < signal.size(); ++i)
+                signal[i] = 0.5f * (signal[i] + second[i]);
+        }
+
+        return signal;
+    }
+
+    std::vector<VoiceSetting> trainingSettings (int voicesPerCell)
+    {
+        std::vector<VoiceSetting> settings;
+        const double rates[] { 44100.0, 48000.0, 96000.0 };
+        const float snrs[] { std::numeric_limits<float>::infinity(), 30.0f, 20.0f, 15.0f };
+        uint32_t seed = 1000;
+
+        for (int r = 0; r < int (std::size (voiceRanges)); ++r)
+            for (const double rate : rates)
+                for (const float snr : snrs)
+                    for (int k = 0; k < voicesPerCell; ++k)
+                        settings.push_back ({ r, rate, (seed % 3 == 0) ? 2 : 1, snr, seed++, false });
+
+        return settings;
+    }
+
+    /** Other seeds, noise levels between and beyond the grid's, wider formant, jitter and vibrato spreads. */
+    std::vector<VoiceSetting> heldOutSettings()
+    {
+        std::vector<VoiceSetting> settings;
+        const double rates[] { 44100.0, 48000.0, 96000.0 };
+        const float snrs[] { 30.0f, 15.0f };
+        uint32_t seed = 900000;
+
+        for (int r = 0; r < int (std::size (voiceRanges)); ++r)
+            for (const double rate : rates)
+                for (const float snr : snrs)
+                    for (int k = 0; k < 2; ++k)
+                        settings.push_back ({ r, rate, (seed % 2 == 0) ? 2 : 1, snr + (k == 0 ? 2.0f : -1.0f), seed++, true });
+
+        return settings;
+    }
+
+    //==============================================================================
+    // Samples
+
+    /** One frame's candidates, with the index of the one nearest the true period. */
+    struct FrameSample
+    {
+        std::vector<std::vector<float>> inputs;
+        int label = -1;
+    };
+
+    struct AnalysedTrainingVoice
+    {
+        std::vector<std::vector<LagMinimum>> lagMinima;
+        std::vector<std::vector<CandidateFeatures>> features;
+        std::vector<bool> voiced;
+        std::vector<int> labels;   // per frame, -1 where no candidate is within 3 % of the true period
+        int32_t maxLag = 0;
+    };
+
+    AnalysedTrainingVoice analyseTrainingVoice (const VoiceSetting& setting)
+    {
+        const auto spec = voiceSpec (setting);
+        const auto voice = generateSungVoice (spec);
+        auto analyser = analyseSignal (monoSignal (voice), setting.rate);
+        std::set<int32_t> boundaries;
+        analyser->classifyFrames (boundaries);
+
+        AnalysedTrainingVoice result;
+        result.lagMinima = analyser->getLagMinima();
+        result.features = analyser->getCandidateFeatures();
+        result.voiced = analyser->getVoicedFlags();
+        result.maxLag = analyser->getSizes().maxLag;
+
+        const int hop = analyser->getSizes().hop;
+        for (int f = 0; f < analyser->getFrameCount(); ++f)
+        {
+            int label = -1;
+            const int centre = f * hop - hop / 2;
+
+            if (voice.isVoicedAt (centre))
+            {
+                const double period = setting.rate / voice.fundamental[size_t (centre)];
+                double best = 0.03;
+
+                for (size_t c = 0; c < result.lagMinima[size_t (f)].size(); ++c)
+                {
+                    const double off = std::abs (std::log (result.lagMinima[size_t (f)][c].lag / period));
+                    if (off < best)
+                    {
+                        best = off;
+                        label = int (c);
+                    }
+                }
+            }
+
+            result.labels.push_back (label);
+        }
+
+        return result;
+    }
+
+    //==============================================================================
+    // Network
+
+    struct Network
+    {
+        int n = 0;
+        std::vector<double> w;                     // w1, b1, w2, b2, w3, c in the tables' layout
+        std::vector<bool> fixed;
+        size_t w1() const { return 0; }
+        size_t b1() const { return size_t (n * n); }
+        size_t w2() const { return b1() + size_t (n); }
+        size_t b2() const { return w2() + size_t (n * n); }
+        size_t w3() const { return b2() + size_t (n); }
+        size_t c() const { return w3() + size_t (n); }
+        size_t size() const { return c() + 1; }
+
+        template <size_t N>
+        static Network from (const TwoHiddenLayerTables<N, N>& t)
+        {
+            Network net;
+            net.n = int (N);
+            for (const float v : t.w1) net.w.push_back (v);
+            for (const float v : t.b1) net.w.push_back (v);
+            for (const float v : t.w2) net.w.push_back (v);
+            for (const float v : t.b2) net.w.push_back (v);
+            for (const float v : t.w3) net.w.push_back (v);
+            net.w.push_back (t.c);
+            net.fixed.assign (net.w.size(), false);
+            return net;
+        }
+
+        static double logistic (double z) { return 0.5 * (std::tanh (0.5 * z) + 1.0); }
+
+        struct Activations { std::vector<double> h1, h2; double y = 0.0; };
+
+        Activations forward (const std::vector<float>& x) const
+        {
+            Activations a;
+            a.h1.resize (size_t (n));
+            a.h2.resize (size_t (n));
+            for (int u = 0; u < n; ++u)
+            {
+                double z = w[b1() + size_t (u)];
+                for (int r = 0; r < n; ++r)
+                    z += x[size_t (r)] * w[w1() + size_t (r * n + u)];
+                a.h1[size_t (u)] = logistic (z);
+            }
+            for (int u = 0; u < n; ++u)
+            {
+                double z = w[b2() + size_t (u)];
+                for (int r = 0; r < n; ++r)
+                    z += a.h1[size_t (r)] * w[w2() + size_t (r * n + u)];
+                a.h2[size_t (u)] = logistic (z);
+            }
+            a.y = w[c()];
+            for (int u = 0; u < n; ++u)
+                a.y += a.h2[size_t (u)] * w[w3() + size_t (u)];
+            return a;
+        }
+
+        void backward (const std::vector<float>& x, const Activations& a, double dy, std::vector<double>& g) const
+        {
+            std::vector<double> dz2 (size_t (n), 0.0), dz1 (size_t (n), 0.0);
+            g[c()] += dy;
+            for (int u = 0; u < n; ++u)
+            {
+                g[w3() + size_t (u)] += dy * a.h2[size_t (u)];
+                const double h = a.h2[size_t (u)];
+                dz2[size_t (u)] = dy * w[w3() + size_t (u)] * h * (1.0 - h);
+                g[b2() + size_t (u)] += dz2[size_t (u)];
+            }
+            for (int r = 0; r < n; ++r)
+            {
+                double d = 0.0;
+                for (int u = 0; u < n; ++u)
+                {
+                    g[w2() + size_t (r * n + u)] += a.h1[size_t (r)] * dz2[size_t (u)];
+                    d += w[w2() + size_t (r * n + u)] * dz2[size_t (u)];
+                }
+                const double h = a.h1[size_t (r)];
+                dz1[size_t (r)] = d * h * (1.0 - h);
+            }
+            for (int u = 0; u < n; ++u)
+                g[b1() + size_t (u)] += dz1[size_t (u)];
+            for (int r = 0; r < n; ++r)
+                for (int u = 0; u < n; ++u)
+                    g[w1() + size_t (r * n + u)] += x[size_t (r)] * dz1[size_t (u)];
+        }
+    };
+
+    /** Per frame: cross-entropy of the softmax over its candidates, plus half the mean logistic loss
+        of every candidate against "is the true period", so that the right one also scores above 0. */
+    double frameLoss (const Network& net, const FrameSample& frame, std::vector<double>* gradient)
+    {
+        const size_t count = frame.inputs.size();
+        std::vector<Network::Activations> acts;
+        double largest = -1e30;
+        for (const auto& x : frame.inputs)
+        {
+            acts.push_back (net.forward (x));
+            largest = std::max (largest, acts.back().y);
+        }
+
+        double sum = 0.0;
+        for (const auto& a : acts)
+            sum += std::exp (a.y - largest);
+
+        double loss = -(acts[size_t (frame.label)].y - largest - std::log (sum));
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double target = int (i) == frame.label ? 1.0 : 0.0;
+            const double p = Network::logistic (acts[i].y);
+            loss += 0.5 / double (count) * -(target * std::log (p + 1e-12) + (1.0 - target) * std::log (1.0 - p + 1e-12));
+
+            if (gradient != nullptr)
+            {
+                const double dy = std::exp (acts[i].y - largest) / sum - target + 0.5 / double (count) * (p - target);
+                net.backward (frame.inputs[i], acts[i], dy, *gradient);
+            }
+        }
+
+        return loss;
+    }
+
+    double accuracy (const Network& net, const std::vector<FrameSample>& frames)
+    {
+        int right = 0;
+        for (const auto& frame : frames)
+        {
+            int best = 0;
+            double bestScore = -1e30;
+            for (size_t i = 0; i < frame.inputs.size(); ++i)
+            {
+                const double y = net.forward (frame.inputs[i]).y;
+                if (y > bestScore) { bestScore = y; best = int (i); }
+            }
+            right += best == frame.label ? 1 : 0;
+        }
+        return frames.empty() ? 0.0 : double (right) / double (frames.size());
+    }
+
+    /** Adam over shuffled mini-batches of frames; the fixed values never move. */
+    void train (Network& net, const std::vector<FrameSample>& frames, const std::vector<FrameSample>& validation,
+                int epochs, const char* name)
+    {
+        std::mt19937 random (trainingSeed);
+        std::vector<double> m (net.size(), 0.0), v (net.size(), 0.0), g (net.size());
+        std::vector<size_t> order (frames.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+
+        const double rate = 0.002, beta1 = 0.9, beta2 = 0.999;
+        const size_t batch = 64;
+        long step = 0;
+        auto best = net.w;
+        double bestAccuracy = accuracy (net, validation);
+        std::printf ("%s: %zu frames, validation accuracy before %.4f\n", name, frames.size(), bestAccuracy);
+
+        for (int epoch = 0; epoch < epochs; ++epoch)
+        {
+            std::shuffle (order.begin(), order.end(), random);
+            double total = 0.0;
+
+            for (size_t start = 0; start < order.size(); start += batch)
+            {
+                std::fill (g.begin(), g.end(), 0.0);
+                const size_t end = std::min (order.size(), start + batch);
+                for (size_t i = start; i < end; ++i)
+                    total += frameLoss (net, frames[order[i]], &g);
+
+                ++step;
+                const double correction1 = 1.0 - std::pow (beta1, double (step));
+                const double correction2 = 1.0 - std::pow (beta2, double (step));
+                for (size_t k = 0; k < net.size(); ++k)
+                {
+                    if (net.fixed[k])
+                        continue;
+                    const double gk = g[k] / double (end - start);
+                    m[k] = beta1 * m[k] + (1.0 - beta1) * gk;
+                    v[k] = beta2 * v[k] + (1.0 - beta2) * gk * gk;
+                    net.w[k] -= rate * (m[k] / correction1) / (std::sqrt (v[k] / correction2) + 1e-8);
+                }
+            }
+
+            const double acc = accuracy (net, validation);
+            std::printf ("%s: epoch %d, loss %.4f, validation accuracy %.4f\n", name, epoch + 1,
+                         total / double (std::max<size_t> (1, frames.size())), acc);
+            std::fflush (stdout);
+            if (acc >= bestAccuracy)
+            {
+                bestAccuracy = acc;
+                best = net.w;
+            }
+        }
+
+        net.w = best;
+    }
+
+    /** The free values start from seeded small random values, so that a run does not depend on the
+        tables it replaces; the fixed values come from the compiled tables, which a test guards. */
+    void randomiseFreeValues (Network& net, uint32_t seed)
+    {
+        std::mt19937 random (seed);
+        std::normal_distribution<double> normal (0.0, 1.0 / std::sqrt (double (net.n)));
+        for (size_t k = 0; k < net.size(); ++k)
+            if (! net.fixed[k])
+                net.w[k] = normal (random);
+    }
+
+    //==============================================================================
+    // Table writer
+
+    std::string number (double value)
+    {
+        char text[40];
+        std::snprintf (text, sizeof (text), "%.9g", double (float (value)));
+        std::string s (text);
+        if (s.find_first_of (".eEn") == std::string::npos)
+            s += ".0";
+        return s + "f";
+    }
+
+    std::string row (const Network& net, size_t offset, int count)
+    {
+        std::string s;
+        for (int i = 0; i < count; ++i)
+            s += number (net.w[offset + size_t (i)]) + (i + 1 < count ? ", " : ",");
+        return s;
+    }
+
+    const char* const candidateInputNames[] {
+        "depth above the deepest minimum", "depth above the deepest shorter lag",
+        "envelope at 0.25 x fundamental", "envelope at 0.5 x fundamental", "envelope at 1 x fundamental",
+        "envelope at 1.5 x fundamental", "envelope at 2 x fundamental", "envelope at 2.5 x fundamental",
+        "envelope at 3 x fundamental", "envelope at 4 x fundamental", "harmonic correlation", "candidate index",
+    };
+
+    std::string inputName (int r)
+    {
+        if (r < 12)
+            return candidateInputNames[r];
+        const int windows[] { 20, 40, 80, 150, 300 };
+        const int k = r - 12;
+        return std::string (k % 2 == 0 ? "backward" : "forward") + " deviation at " + std::to_string (windows[k / 2]) + " frames";
+    }
+
+    void writeTables (const Network& net, const std::string& path, const std::string& header,
+                      const std::string& typeName, const std::string& variable)
+    {
+        std::ostringstream out;
+        out << header << "\n#include \"NetworkTables.h\"\n\nconst " << typeName << " " << variable << " {\n";
+        out << "    // w1: one row per input\n    {\n";
+        for (int r = 0; r < net.n; ++r)
+            out << "        " << row (net, net.w1() + size_t (r * net.n), net.n) << " // " << inputName (r) << "\n";
+        out << "    },\n    // b1\n    {\n        " << row (net, net.b1(), net.n) << "\n    },\n";
+        out << "    // w2: one row per first-layer unit\n    {\n";
+        for (int r = 0; r < net.n; ++r)
+            out << "        " << row (net, net.w2() + size_t (r * net.n), net.n) << "\n";
+        out << "    },\n    // b2\n    {\n        " << row (net, net.b2(), net.n) << "\n    },\n";
+        out << "    // w3 (output weights)\n    {\n        " << row (net, net.w3(), net.n) << "\n    },\n";
+        out << "    // c (output bias)\n    " << number (net.w[net.c()]) << "\n};\n";
+
+        std::ofstream file (path);
+        file << out.str();
+        std::printf ("wrote %s\n", path.c_str());
+    }
+
+    std::string headerComment (const char* title, const char* fixedValues, size_t voices, size_t frames, int epochs)
+    {
+        std::ostringstream s;
+        s << "// " << title << "\n"
+          << "// Generated file: written by tools/train-networks (scripts/train-networks); do not edit by hand.\n"
+          << "//\n"
+          << "// Fixed values, kept as given while training: " << fixedValues << "\n"
+          << "//\n"
+          << "// The other values start seeded at random and are trained on\n"
+          << "// " << voices << " generated voices (" << frames << " labelled voiced frames): five ranges from creak\n"
+          << "// to 880 Hz, all vowels with scaled formants, vibrato, glides, octave leaps, jitter, shimmer,\n"
+          << "// clean to 15 dB breath noise, at 44.1, 48 and 96 kHz, mono and stereo. Features from the\n"
+          << "// analysis itself, the label the candidate nearest the true period. Loss: softmax cross-entropy\n"
+          << "// over a frame's candidates plus a logistic term so the right candidate scores above 0; Adam,\n"
+          << "// mini-batches of 64 frames, " << epochs << " epochs, seed " << trainingSeed
+          << ", the epoch with the best validation accuracy kept.\n";
+        return s.str();
+    }
+
+    //==============================================================================
+    // Held-out evaluation through the whole chain
+
+    struct Tally
+    {
+        long truthVoiced = 0, compared = 0, gross = 0, frames = 0, voicingWrong = 0;
+        std::vector<double> goodCents;
+
+        void add (const Tally& o)
+        {
+            truthVoiced += o.truthVoiced; compared += o.compared; gross += o.gross;
+            frames += o.frames; voicingWrong += o.voicingWrong;
+            goodCents.insert (goodCents.end(), o.goodCents.begin(), o.goodCents.end());
+        }
+
+        double median() const
+        {
+            if (goodCents.empty())
+                return 0.0;
+            auto c = goodCents;
+            std::nth_element (c.begin(), c.begin() + long (c.size() / 2), c.end());
+            return c[c.size() / 2];
+        }
+    };
+
+    Tally evaluateVoice (const VoiceSetting& setting)
+    {
+        const auto voice = generateSungVoice (voiceSpec (setting));
+        const auto analysis = analysePitchTrack (monoSignal (voice), setting.rate);
+        const auto& sizes = analysis.analyser->getSizes();
+        const auto& track = analysis.track;
+        Tally t;
+
+        for (size_t f = 1; f < track.pitchCurve.size(); ++f)
+        {
+            const int centre = int (f) * sizes.hop - sizes.hop / 2;
+            const bool truth = voice.isVoicedAt (centre);
+            ++t.frames;
+            t.voicingWrong += truth != bool (track.voiced[f]) ? 1 : 0;
+
+            if (! truth)
+                continue;
+            ++t.truthVoiced;
+            if (! track.voiced[f])
+                continue;
+
+            ++t.compared;
+            const double hz = track.pitchCurve[f] * setting.rate / sizes.frameSize;
+            const double cents = std::abs (1200.0 * std::log2 (hz / voice.fundamental[size_t (centre)]));
+            if (cents > 50.0)
+                ++t.gross;
+            else
+                t.goodCents.push_back (cents);
+        }
+
+        return t;
+    }
+
+    int evaluate()
+    {
+        std::map<std::string, Tally> rows;
+        Tally all, at30, at15;
+
+        for (const auto& s : heldOutSettings())
+        {
+            const auto t = evaluateVoice (s);
+            char key[80];
+            std::snprintf (key, sizeof (key), "%-7s %6.1f kHz %-6s", voiceRanges[s.range].name, s.rate / 1000.0,
+                           s.snrDb > 22.0f ? "~30 dB" : "~15 dB");
+            rows[key].add (t);
+            all.add (t);
+            (s.snrDb > 22.0f ? at30 : at15).add (t);
+        }
+
+        auto print = [] (const std::string& name, const Tally& t)
+        {
+            std::printf ("%-28s  voiced %5ld  gross %6.2f %%  median %5.2f cents  voicing wrong %5.2f %%\n", name.c_str(),
+                         t.truthVoiced, 100.0 * double (t.gross) / double (std::max (1L, t.compared)), t.median(),
+                         100.0 * double (t.voicingWrong) / double (std::max (1L, t.frames)));
+        };
+
+        std::printf ("held-out evaluation (gross: share of frames voiced in truth and in the result that are more than 50 cents off)\n");
+        for (const auto& [name, t] : rows)
+            print (name, t);
+        print ("all at ~30 dB", at30);
+        print ("all at ~15 dB", at15);
+        print ("all", all);
+        return 0;
+    }
+
+    //==============================================================================
+
+    std::vector<FrameSample> candidateSamples (const AnalysedTrainingVoice& v)
+    {
+        std::vector<FrameSample> samples;
+        for (size_t f = 0; f < v.features.size(); ++f)
+        {
+            if (v.labels[f] < 0 || v.features[f].size() < 2)
+                continue;
+            FrameSample s;
+            s.label = v.labels[f];
+            for (const auto& c : v.features[f])
+                s.inputs.emplace_back (c.begin(), c.end());
+            samples.push_back (std::move (s));
+        }
+        return samples;
+    }
+
+    /** The continuity inputs as the tracking builds them, around first choices of the given candidate network. */
+    std::vector<FrameSample> continuitySamples (const AnalysedTrainingVoice& v, const Network& candidateNet)
+    {
+        std::vector<std::vector<float>> scores (v.features.size());
+        for (size_t f = 0; f < v.features.size(); ++f)
+            for (const auto& c : v.features[f])
+                scores[f].push_back (float (candidateNet.forward (std::vector<float> (c.begin(), c.end())).y));
+
+        const auto firstChoice = chooseFirstLags (v.lagMinima, scores, int32_t (v.features.size()), v.maxLag);
+        std::vector<FrameSample> samples;
+
+        for (size_t f = 0; f < v.features.size(); ++f)
+        {
+            if (v.labels[f] < 0 || v.features[f].size() < 2)
+                continue;
+            FrameSample s;
+            s.label = v.labels[f];
+            for (size_t c = 0; c < v.features[f].size(); ++c)
+            {
+                const auto in = continuityInputs (v.features[f][c], float (v.lagMinima[f][c].lag), int32_t (f), firstChoice, v.voiced);
+                s.inputs.emplace_back (in.begin(), in.end());
+            }
+            samples.push_back (std::move (s));
+        }
+        return samples;
+    }
+
+    int trainAndWrite (const std::string& root, int epochs, int voicesPerCell)
+    {
+        const auto settings = trainingSettings (voicesPerCell);
+        std::vector<AnalysedTrainingVoice> voices;
+        for (const auto& s : settings)
+            voices.push_back (analyseTrainingVoice (s));
+        std::printf ("analysed %zu training voices\n", voices.size());
+
+        // Every fifth voice validates (chooses the epoch kept); the rest trains.
+        auto split = [&voices] (auto makeSamples, std::vector<FrameSample>& training, std::vector<FrameSample>& validation)
+        {
+            for (size_t i = 0; i < voices.size(); ++i)
+            {
+                auto s = makeSamples (voices[i]);
+                auto& target = i % 5 == 4 ? validation : training;
+                target.insert (target.end(), std::make_move_iterator (s.begin()), std::make_move_iterator (s.end()));
+            }
+        };
+
+        auto candidateNet = Network::from (candidateNetworkTables);
+        for (int u = 0; u < candidateNet.n; ++u)
+            candidateNet.fixed[candidateNet.w1() + size_t (u)] = candidateNet.fixed[candidateNet.w3() + size_t (u)] = true;
+        candidateNet.fixed[candidateNet.c()] = true;
+        randomiseFreeValues (candidateNet, trainingSeed);
+
+        std::vector<FrameSample> training, validation;
+        split (candidateSamples, training, validation);
+        train (candidateNet, training, validation, epochs, "candidate network");
+        const size_t candidateFrames = training.size() + validation.size();
+
+        auto continuityNet = Network::from (continuityNetworkTables);
+        for (int u = 0; u < continuityNet.n; ++u)
+            continuityNet.fixed[continuityNet.w3() + size_t (u)] = true;
+        for (size_t u = 0; u < 4; ++u)
+            continuityNet.fixed[continuityNet.b1() + u] = true;
+        continuityNet.fixed[continuityNet.c()] = true;
+        randomiseFreeValues (continuityNet, trainingSeed + 1);
+
+        training.clear();
+        validation.clear();
+        split ([&candidateNet] (const AnalysedTrainingVoice& v) { return continuitySamples (v, candidateNet); }, training, validation);
+        train (continuityNet, training, validation, epochs, "continuity network");
+
+        writeTables (candidateNet, root + "/src/analysis/CandidateNetworkWeights.cpp",
+                     headerComment ("Weights of the candidate network: 12 inputs, two hidden layers of 12 logistic units, linear output.",
+                                    "the w1 row of input 0, w3 and c.", voices.size(), candidateFrames, epochs),
+                     "CandidateNetworkTables", "candidateNetworkTables");
+        writeTables (continuityNet, root + "/src/analysis/ContinuityNetworkWeights.cpp",
+                     headerComment ("Weights of the continuity network: 22 inputs, two hidden layers of 22 logistic units, linear output.",
+                                    "b1[0] to b1[3], w3 and c.", voices.size(), candidateFrames, epochs),
+                     "ContinuityNetworkTables", "continuityNetworkTables");
+        return 0;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+
+    if (mode == "evaluate")
+        return evaluate();
+
+    if (mode == "train" && argc > 2)
+        return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : 30, argc > 4 ? std::atoi (argv[4]) : 3);
+
+    std::fprintf (stderr, "usage: %s train <repository root> [epochs] [voices per cell] | evaluate\n", argv[0]);
+    return 2;
+}
