@@ -376,12 +376,11 @@ TEST_F (TimingFixture, EveryTimingCommitUndoesBitForBit)
     source->timeShift = 0.04f;
     const NoteIndexSet selection { 1, 2, 3, 5 };
 
-    using Operation = void (SourceData::*) (const NoteIndexSet&, int32_t, bool, int32_t, float, bool, int32_t);
-    const struct { const char* name; Operation operation; int32_t note; bool clipStart; } operations[] {
-        { "move", &SourceData::moveTiming, 2, false },
-        { "move clip start", &SourceData::moveTiming, 1, true },
-        { "stretch", &SourceData::stretchTiming, 3, false },
-        { "stretch clip start", &SourceData::stretchTiming, 1, true },
+    const struct { const char* name; bool stretch; int32_t note; bool clipStart; } operations[] {
+        { "move", false, 2, false },
+        { "move clip start", false, 1, true },
+        { "stretch", true, 3, false },
+        { "stretch clip start", true, 1, true },
     };
 
     for (const auto& op : operations)
@@ -391,8 +390,13 @@ TEST_F (TimingFixture, EveryTimingCommitUndoesBitForBit)
             SCOPED_TRACE (juce::String (op.name) + ", delta " + juce::String (delta));
             const auto before = timingBytes();
 
-            (source->*op.operation) (selection, op.note, op.clipStart, 3, delta * 0.5f, false, clipId);
-            (source->*op.operation) (selection, op.note, op.clipStart, 3, delta, true, clipId);
+            for (const auto& [value, commit] : { std::pair { delta * 0.5f, false }, std::pair { delta, true } })
+            {
+                if (op.stretch)
+                    source->stretchTiming (selection, op.note, op.clipStart, 3, value, commit, clipId);
+                else
+                    source->moveTiming (selection, op.note, op.clipStart, 3, value, commit, clipId);
+            }
             ASSERT_EQ (model.getHistory().size(), 1u) << "every commit pushes a step, also of 0 s";
             ASSERT_EQ (model.getHistoryIndex(), 0);
             if (delta == 0.0f)
