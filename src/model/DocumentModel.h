@@ -195,6 +195,11 @@ public:
     void muteSelectedNotes (NoteSelection selection, int32_t focusClipId);
 
     //==============================================================================
+    /** Pushes a committed Timing Change record as a step of its own, after every clip of its source
+        has taken the new frame times (under the render locks, since the renderers read the clips). */
+    void commitTimingRecord (EditRecord record, int32_t focusClipId);
+
+    //==============================================================================
     /** Appends a harmony voice row covering 0 to the last clip end, in both copies. */
     void addHarmonyVoiceTimeline();
 

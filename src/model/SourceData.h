@@ -6,6 +6,7 @@
 #include "model/NoteCurves.h"
 #include "model/NoteSegment.h"
 #include "model/RelaxedAtomic.h"
+#include "model/TimingStretchLimits.h"
 
 #include <juce_core/juce_core.h>
 
@@ -134,6 +135,30 @@ public:
 
     /** Merges the note with its successor and pushes one Note Merge step. */
     void mergeNotes (int32_t noteIndex, int32_t focusClipId);
+
+    //==============================================================================
+    // Timing edits (message thread): a marker at a note end (noteIndex) or at a clip start (clipStart,
+    // with the clip's first frame) moves, and the frames around it last longer or shorter. A
+    // preview writes the live times, hops and time shift from their backups; a commit writes both
+    // and pushes one Timing Change step of its own. Delta is in seconds of source time; the
+    // operations do not clamp it, the caller keeps it inside the limits.
+    TimingStretchLimits computeTimingStretchLimits (const NoteIndexSet& selection, int32_t noteIndex,
+                                                    bool clipStart, int32_t frame) const;
+
+    /** Moves the boundary and compensates on the far side, so that the audio outside stays put. */
+    void moveTiming (const NoteIndexSet& selection, int32_t noteIndex, bool clipStart, int32_t frame,
+                     float delta, bool commit, int32_t focusClipId);
+
+    /** Stretches the frames before the boundary and shifts everything behind it. */
+    void stretchTiming (const NoteIndexSet& selection, int32_t noteIndex, bool clipStart, int32_t frame,
+                        float delta, bool commit, int32_t focusClipId);
+
+    /** Ramps the frames [first, end): times by offset, offset + step, ...; hops by increments
+        that add up to round (count x hopStep) exactly. */
+    void shiftFrameTimes (int32_t first, int32_t end, float offset, float step, double hopStep, bool commit);
+
+    /** Cancels a running timing preview: the committed times, hops and time shift come back. */
+    void restoreTimingBackup();
 
     //==============================================================================
     // Undo and redo of the records of kinds 0 to 12.

@@ -200,38 +200,3 @@ bool readLikeARenderer (MainComponent& editor, float& sink)
 
     return countersValid;
 }
-
-void commitTimingChange (MainComponent& editor, int32_t sourceId, int32_t clipId, int32_t first, int32_t count,
-                         int32_t endFrame, float factor)
-{
-    auto& source = *editor.model.findSource (sourceId);
-    EditRecord record;
-    record.kind = EditKind::timingChange;
-    record.sourceId = sourceId;
-    record.firstFrame = first;
-    record.endFrame = endFrame;
-    record.rangeStart = source.timeShift.load();
-    record.rangeEnd = record.rangeStart + 0.005f;
-
-    const float origin = source.frameTimesBackup[static_cast<size_t> (first)];
-    for (auto j = first; j < first + count; ++j)
-    {
-        const auto i = static_cast<size_t> (j);
-        record.oldValues.push_back (source.frameTimesBackup[i]);
-        record.oldInts.push_back (source.frameHopsBackup[i]);
-        source.frameTimesBackup[i] = origin + (source.frameTimesBackup[i] - origin) * factor;
-        source.frameHopsBackup[i] = static_cast<int32_t> (std::lround (static_cast<float> (source.hopSize) * factor));
-        source.frameTimes.set (i, source.frameTimesBackup[i]);
-        source.frameHops.set (i, source.frameHopsBackup[i]);
-        record.newValues.push_back (source.frameTimesBackup[i]);
-        record.newInts.push_back (source.frameHopsBackup[i]);
-    }
-
-    source.timeShift = record.rangeEnd;
-    source.timeShiftBackup = record.rangeEnd;
-    {
-        const MainComponent::ScopedRenderLocks locks (&editor);
-        editor.model.findClip (clipId)->updateEnd();
-    }
-    editor.model.pushHistory ({ record }, clipId);
-}

@@ -63,11 +63,5 @@ struct RecordingHost : HostContentServices
     returns false when it saw a negative edit counter. */
 bool readLikeARenderer (MainComponent& editor, float& sink);
 
-/** Stand-in for the timing producer: stretches the frame times of [first, first + count) by the
-    factor around the first one (hops alike), moves the time shift on by 5 ms, refreshes the
-    source's clip under the render locks and pushes one Timing Change step with the given end frame. */
-void commitTimingChange (MainComponent& editor, int32_t sourceId, int32_t clipId, int32_t first, int32_t count,
-                         int32_t endFrame, float factor);
-
 /** An edit record of the kind over the frames, with old and new values taken from the counts. */
 EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_t valueCount);

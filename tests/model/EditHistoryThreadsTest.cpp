@@ -92,7 +92,13 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
 
         source.splitNote (1, source.notes[1].firstFrame + source.notes[1].length() / 2, clipId);
         source.mergeNotes (2, clipId);
-        commitTimingChange (editor, id, clipId, 100, 40, 150, 0.9f);
+
+        // Timing drags: previews of the boundary move and of the stretch, each committed once.
+        const NoteIndexSet timed { 2, 3 };
+        for (int step = 0; step <= 4; ++step)
+            source.moveTiming (timed, 2, false, 0, 0.002f * value * static_cast<float> (step), step == 4, clipId);
+        for (int step = 0; step <= 4; ++step)
+            source.stretchTiming (timed, 3, false, 0, -0.002f * value * static_cast<float> (step), step == 4, clipId);
 
         // Undo some of the round's steps and redo part of them, from the processing side's view
         // a stream of in-place changes.

@@ -366,6 +366,7 @@ namespace
             while (scene.usesTemporaryNote());
         };
         const auto none = [] (Scene&) {};
+        const auto timingSelection = [] (Scene& scene) { scene.selection = { { scene.sources[1], { 1, 2, 3, 4, 6 } } }; };
 
         std::vector<EditCase> cases {
             { "Note Pitch", EditKind::notePitch, true, -3.0f, 3.0f, random,
@@ -389,8 +390,14 @@ namespace
               [] (Scene& s, float v, bool r, bool) { ASSERT_TRUE (s.model.editSelectedNotesSibilants (s.selection, v, r, s.clips[0])); } },
             { "Note Mute", EditKind::noteMute, false, 0.0f, 0.0f, random,
               [] (Scene& s, float, bool, bool) { s.model.muteSelectedNotes (s.selection, s.clips[0]); } },
-            { "Timing Change", EditKind::timingChange, false, 0.8f, 0.95f, none,
-              [] (Scene& s, float v, bool, bool) { commitTimingChange (s.editor, s.sources[1], s.clips[1], 100, 40, 146, v); } },
+            { "Timing Move", EditKind::timingChange, true, -0.02f, 0.02f, timingSelection,
+              [] (Scene& s, float v, bool r, bool) { s.source (1).moveTiming (s.selection[s.sources[1]], 3, false, 0, v, r, s.clips[1]); } },
+            { "Timing Move Clip Start", EditKind::timingChange, true, -0.02f, 0.02f, timingSelection,
+              [] (Scene& s, float v, bool r, bool) { s.source (1).moveTiming (s.selection[s.sources[1]], 2, true, 0, v, r, s.clips[1]); } },
+            { "Timing Stretch", EditKind::timingChange, true, -0.02f, 0.02f, timingSelection,
+              [] (Scene& s, float v, bool r, bool) { s.source (1).stretchTiming (s.selection[s.sources[1]], 3, false, 0, v, r, s.clips[1]); } },
+            { "Timing Stretch Clip Start", EditKind::timingChange, true, 0.0f, 0.05f, timingSelection,
+              [] (Scene& s, float v, bool r, bool) { s.source (1).stretchTiming (s.selection[s.sources[1]], 2, true, 0, v, r, s.clips[1]); } },
             { "Note Split", EditKind::noteSplit, false, 0.0f, 1.0f, none,
               [] (Scene& s, float v, bool, bool)
               {
