@@ -150,7 +150,12 @@ void MainComponent::signalRenderJobDone()
 //==================================================================================================
 void MainComponent::publishHarmonyTimelines()
 {
-    publishedHarmonyTimelines->publish (model.getWorkingHarmonyTimelines());
+    publishHarmonyTimelines (model.getWorkingHarmonyTimelines());
+}
+
+void MainComponent::publishHarmonyTimelines (std::vector<std::vector<TimeRange>> rows)
+{
+    publishedHarmonyTimelines->publish (std::move (rows));
 }
 
 std::shared_ptr<const std::vector<std::vector<TimeRange>>> MainComponent::harmonyTimelinesForRendering() const

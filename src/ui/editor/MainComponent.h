@@ -148,6 +148,9 @@ public:
         change of the working rows. */
     void publishHarmonyTimelines();
 
+    /** Hands the given rows to the renderer as the working timelines. Message thread. */
+    void publishHarmonyTimelines (std::vector<std::vector<TimeRange>> rows);
+
     /** The timelines as last published; any thread. Never null. */
     std::shared_ptr<const std::vector<std::vector<TimeRange>>> harmonyTimelinesForRendering() const;
 
