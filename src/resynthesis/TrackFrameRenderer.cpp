@@ -338,7 +338,13 @@ namespace
         const double time = static_cast<double> (state.position) / state.sampleRate;
 
         if (voiceCount == 0 || ! PublishedHarmonyTimelines::rowContains (*timelines, harmonyRow, time))
+        {
+            if (laneIndex < editor.voiceEngines.size())
+                for (auto& pair : editor.voiceEngines[laneIndex])
+                    pair.rendering = false;
+
             return;
+        }
 
         {
             const juce::ScopedLock lock (editor.renderJobLock);
@@ -352,12 +358,19 @@ namespace
         {
             const auto& settings = (*voiceSettings)[static_cast<size_t> (i)];
             auto& buffer = editor.voiceBuffers[laneIndex][static_cast<size_t> (i)];
-            auto* engine = editor.voiceEngines[laneIndex][static_cast<size_t> (i)].engineFor (useHighEngines);
+            auto& pair = editor.voiceEngines[laneIndex][static_cast<size_t> (i)];
+            auto* engine = pair.engineFor (useHighEngines);
             const bool renderable = engine != nullptr && buffer.getNumChannels() >= 2
                                  && buffer.getNumSamples() >= 4 * engine->getBlockSize()
                                  && engine->getBlockSize() == mainEngine->getBlockSize();
+            const bool rendersNow = (soloVoice < 0 || soloVoice == i) && ! settings.mute && renderable;
 
-            if ((soloVoice < 0 || soloVoice == i) && ! settings.mute && renderable)
+            if (rendersNow && ! pair.rendering)
+                engine->reset();
+
+            pair.rendering = rendersNow;
+
+            if (rendersNow)
             {
                 auto* job = new HarmonizerThreadJob();
                 job->editor = &editor;
