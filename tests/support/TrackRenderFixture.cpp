@@ -76,6 +76,18 @@ void TrackRenderFixture::seek (int32_t position)
     s.lastAlignedFrame = -1;
 }
 
+int32_t TrackRenderFixture::renderBlock (bool realtime)
+{
+    int32_t count = hop;
+    {
+        const juce::ScopedLock lock (editor.renderLockA);
+        editor.renderTrackBlock (&state(), clipId, realtime, blockBuffer, &count);
+    }
+
+    state().position += count;
+    return count;
+}
+
 juce::AudioBuffer<float> TrackRenderFixture::renderSamples (int32_t samples, bool realtime)
 {
     juce::AudioBuffer<float> collected (2, samples);
@@ -83,14 +95,8 @@ juce::AudioBuffer<float> TrackRenderFixture::renderSamples (int32_t samples, boo
 
     while (used < samples)
     {
-        int32_t count = hop;
-        {
-            const juce::ScopedLock lock (editor.renderLockA);
-            editor.renderTrackBlock (&state(), clipId, realtime, blockBuffer, &count);
-        }
-
+        const auto count = renderBlock (realtime);
         append (collected, used, blockBuffer, count);
-        state().position += count;
     }
 
     collected.setSize (2, used, true);

@@ -30,7 +30,11 @@ public:
         the priming frames, so its output starts with the source at that position. */
     void seek (int32_t position);
 
-    /** Renders blocks through renderTrackBlock until at least the given number of samples came out. */
+    /** Renders one block into blockBuffer through renderTrackBlock under renderLockA, advances the
+        track position by its length and returns that length. */
+    int32_t renderBlock (bool realtime = true);
+
+    /** Renders blocks until at least the given number of samples came out. */
     juce::AudioBuffer<float> renderSamples (int32_t samples, bool realtime = true);
 
     /** Calls renderTrackFrames once per hop from framePosition 0, without priming: the output is
