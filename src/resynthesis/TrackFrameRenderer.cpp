@@ -365,7 +365,10 @@ namespace
                                  && engine->getBlockSize() == mainEngine->getBlockSize();
             const bool rendersNow = (soloVoice < 0 || soloVoice == i) && ! settings.mute && renderable;
 
-            if (rendersNow && ! pair.rendering)
+            // A voice that starts again starts as after a jump.
+            const bool restarts = rendersNow && ! pair.rendering;
+
+            if (restarts)
                 engine->reset();
 
             pair.rendering = rendersNow;
@@ -383,7 +386,7 @@ namespace
                 job->timeRatio = timeRatio;
                 job->blockLength = blockLength;
                 job->delayedLength = delayedLength;
-                job->restartPhase = firstAfterJump;
+                job->restartPhase = firstAfterJump || restarts;
                 job->highVoice = source->highVoice;
                 job->voiced = voiced;
                 job->doubleBlock = doubleBlock;

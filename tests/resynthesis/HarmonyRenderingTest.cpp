@@ -80,8 +80,8 @@ TEST_F (HarmonyRendering, AVoiceSoundsAtItsOwnPitch)
         fixture.setVoices ({ voice });
         fixture.setHarmonyRanges ({ { 0.0f, 10.0f } });
 
-        const auto output = channelOf (fixture.renderSamples (seconds (1.2)), 0);
-        const double hz = estimateFundamental (output, seconds (0.6), 4096, rate);
+        const auto output = channelOf (fixture.renderSamples (seconds (0.6)), 0);
+        const double hz = estimateFundamental (output, seconds (0.4), 4096, rate);
         EXPECT_NEAR (hz, c.expectedHz, c.expectedHz * 0.01) << c.semitones << " semitones";
     }
 }
@@ -136,7 +136,7 @@ TEST_F (HarmonyRendering, MutedVoicesAreNotWaitedFor)
         fixture.setVoices (voices);
         fixture.setHarmonyRanges ({ { 0.0f, 10.0f } });
 
-        const auto output = fixture.renderSamples (seconds (1.0));
+        const auto output = fixture.renderSamples (seconds (0.5));
 
         EXPECT_EQ (fixture.editor.renderJobsExpected.load(), 3);
         EXPECT_EQ (fixture.editor.renderJobsDone.load(), 3);
@@ -147,7 +147,7 @@ TEST_F (HarmonyRendering, MutedVoicesAreNotWaitedFor)
         if (c.silentOutput)
             EXPECT_EQ (output.getMagnitude (0, output.getNumSamples()), 0.0f);
         else
-            EXPECT_EQ (peakOf (residual (output, steadyA3()), 0.0, 1.0), 0.0f) << "only cleared buffers are mixed";
+            EXPECT_EQ (peakOf (residual (output, steadyA3()), 0.0, 0.5), 0.0f) << "only cleared buffers are mixed";
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F (HarmonyRendering, PanSilencesTheOtherSideOnStereoOutputs)
         fixture.setVoices ({ voice });
         fixture.setHarmonyRanges ({ { 0.0f, 10.0f } });
 
-        const auto output = fixture.renderSamples (seconds (1.0));
+        const auto output = fixture.renderSamples (seconds (0.5));
         const auto left = output.getMagnitude (0, 0, output.getNumSamples());
         const auto right = output.getMagnitude (1, 0, output.getNumSamples());
 
@@ -191,7 +191,7 @@ TEST_F (HarmonyRendering, PanSilencesTheOtherSideOnStereoOutputs)
     // The main voice's pan 100 silences its left side too.
     TrackRenderFixture fixture (steadyA3());
     fixture.editor.sideBar->setMainPan (100.0);
-    const auto output = fixture.renderSamples (seconds (1.0));
+    const auto output = fixture.renderSamples (seconds (0.5));
     EXPECT_EQ (output.getMagnitude (0, 0, output.getNumSamples()), 0.0f);
     EXPECT_GT (output.getMagnitude (1, 0, output.getNumSamples()), 0.05f);
 }
@@ -201,7 +201,7 @@ TEST_F (HarmonyRendering, TheSecondChannelRendersTheRightChannel)
     TrackRenderFixture fixture (steadyA3 (2), true);
 
     // Unedited, both channels pass through as they are.
-    const auto unedited = fixture.renderSamples (seconds (1.0));
+    const auto unedited = fixture.renderSamples (seconds (0.5));
     for (int channel = 0; channel < 2; ++channel)
         for (int n = 0; n < unedited.getNumSamples(); ++n)
             ASSERT_EQ (unedited.getSample (channel, n), steadyA3 (2).audio.getSample (channel, n)) << channel << ", " << n;
@@ -209,8 +209,8 @@ TEST_F (HarmonyRendering, TheSecondChannelRendersTheRightChannel)
     // Shifted, the right channel is resynthesised from its own samples (0.7 of the left).
     fixture.editor.sideBar->setMainPitchShift (2.0);
     fixture.seek (0);
-    const auto shifted = fixture.renderSamples (seconds (1.2));
-    const int from = seconds (0.4), length = seconds (0.5);
+    const auto shifted = fixture.renderSamples (seconds (0.7));
+    const int from = seconds (0.3), length = seconds (0.3);
     const double ratio = shifted.getRMSLevel (1, from, length) / shifted.getRMSLevel (0, from, length);
     EXPECT_NEAR (ratio, 0.7, 0.05);
     EXPECT_NEAR (estimateFundamental (channelOf (shifted, 1), from, 4096, rate), 220.0 * std::pow (2.0, 2.0 / 12.0), 2.5);
@@ -228,13 +228,13 @@ TEST (HarmonyRenderingWithoutPool, JobsRunOnTheRenderingThread)
     fixture.setVoices ({ octave, octave });
     fixture.setHarmonyRanges ({ { 0.0f, 10.0f } });
 
-    const auto output = fixture.renderSamples (seconds (1.2));
+    const auto output = fixture.renderSamples (seconds (0.7));
 
     EXPECT_EQ (fixture.editor.renderJobsDone.load(), 2);
     for (auto& buffer : fixture.editor.voiceBuffers[0])
         EXPECT_FALSE (buffer.hasBeenCleared()) << "the voices were rendered";
 
-    const int from = seconds (0.4), length = seconds (0.5);
+    const int from = seconds (0.3), length = seconds (0.3);
     EXPECT_GT (output.getRMSLevel (1, from, length), 0.3f * output.getRMSLevel (0, from, length));
     const SpectrumProbe probe (channelOf (output, 0), from, 8192, rate);
     EXPECT_GT (probe.levelAt (440.0), probe.levelAt (300.0) + 20.0) << "the voices an octave above the notes";

@@ -22,9 +22,9 @@ public:
     /** Message thread: replaces the list the renderer reads. */
     void publishVoiceSettings (VoiceSettingsList settings);
 
-private:
-    std::shared_ptr<const VoiceSettingsList> published;   // read and replaced atomically
-
     HarmonizerPanel (const HarmonizerPanel&) = delete;
     HarmonizerPanel& operator= (const HarmonizerPanel&) = delete;
+
+private:
+    std::shared_ptr<const VoiceSettingsList> published;   // read and replaced atomically
 };

@@ -28,12 +28,12 @@ public:
     void setMainVolume (double percent) noexcept         { volume.store (percent); }
     void setMainPan (double position) noexcept           { pan.store (position); }
 
+    SideBar (const SideBar&) = delete;
+    SideBar& operator= (const SideBar&) = delete;
+
 private:
     std::atomic<double> pitchShift { 0.0 };
     std::atomic<double> formantShift { 0.0 };
     std::atomic<double> volume { 100.0 };
     std::atomic<double> pan { 0.0 };
-
-    SideBar (const SideBar&) = delete;
-    SideBar& operator= (const SideBar&) = delete;
 };
