@@ -20,8 +20,8 @@ HarmonizerThreadJob::~HarmonizerThreadJob()
         return;
 
     // Dropped by a pool that shuts down: silent, and counted, so the renderer's wait ends.
-    if (output != nullptr && delayedLength > 0)
-        output->clear (0, std::min (delayedLength, output->getNumSamples()));
+    if (output != nullptr && frame.delayedLength > 0)
+        output->clear (0, std::min (frame.delayedLength, output->getNumSamples()));
 
     editor->signalRenderJobDone();
 }
@@ -58,17 +58,18 @@ juce::ThreadPoolJob::JobStatus HarmonizerThreadJob::runJob()
 void HarmonizerThreadJob::render()
 {
     const float pitchFactor = voicePitchFactor (settings->pitch, pitchEditFactor);
-    const float target = pitchFactor * meanFundamental;
+    const float target = pitchFactor * frame.meanFundamental;
     const float formantFactor = voiceFormantFactor (meanFormantShift, settings->formants);
 
-    const float* track = engine->phaseVocoderFrame (input, fundamental, pitchFactor, timeRatio, blockLength,
-                                                    restartPhase, doubleBlock);
-    engine->multiResolutionFrame (input, fundamental, doubleBlock);
-    engine->synthesiseFrame (output->getWritePointer (0), target, pitchFactor, formantFactor, blockLength, timeRatio,
-                             highVoice, voiced, rateFactor, delayedLength, track, settings->phase, overtoneGains);
+    const float* track = engine->phaseVocoderFrame (input, frame.fundamental, pitchFactor, frame.timeRatio, frame.blockLength,
+                                                    frame.restartPhase, frame.doubleBlock);
+    engine->multiResolutionFrame (input, frame.fundamental, frame.doubleBlock);
+    engine->synthesiseFrame (output->getWritePointer (0), target, pitchFactor, formantFactor, frame.blockLength,
+                             frame.timeRatio, frame.highVoice, frame.voiced, frame.rateFactor, frame.delayedLength, track,
+                             settings->phase, frame.overtoneGains);
 
-    if (delayedLength > 0 && output->getNumChannels() > 1)
-        output->copyFrom (1, 0, *output, 0, 0, delayedLength);
+    if (frame.delayedLength > 0 && output->getNumChannels() > 1)
+        output->copyFrom (1, 0, *output, 0, 0, frame.delayedLength);
 
     applyVolumeAndPan();
 }
@@ -77,7 +78,7 @@ void HarmonizerThreadJob::applyVolumeAndPan()
 {
     // Only the first delayedLength samples are ever mixed: the synthesis leaves the rest of
     // channel 0 silent, and channel 1 holds a copy of that part alone.
-    const int count = std::min (delayedLength, output->getNumSamples());
+    const int count = std::min (frame.delayedLength, output->getNumSamples());
     output->applyGain (0, count, settings->volume / percent);
 
     if (output->getNumChannels() < 2 || ! (editor->isStandalone() || editor->stereoOutput.load()))

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "analysis/GlobalThreadPoolJob.h"
+#include "resynthesis/RenderJobFrame.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
-#include <vector>
 
 class MainComponent;
 class ResynthesisEngine;
@@ -29,19 +29,9 @@ public:
     MainComponent* editor = nullptr;              // the completion counter and the output test
     const VoiceSettings* settings = nullptr;
     ResynthesisEngine* engine = nullptr;
-    float fundamental = 1.0f;                     // rawPitch of the frame, cycles per block
-    float meanFundamental = 1.0f;                 // 3-frame mean of rawPitch
+    RenderJobFrame frame;                         // restartPhase: the voice's own
     float pitchEditFactor = 1.0f;                 // the note edits, without the main pitch slider
     float meanFormantShift = 0.0f;                // semitones
-    float timeRatio = 1.0f;
-    int32_t blockLength = 0;
-    int32_t delayedLength = 0;
-    bool restartPhase = false;
-    bool highVoice = false;
-    bool voiced = false;
-    bool doubleBlock = false;
-    float rateFactor = 1.0f;
-    const std::vector<float>* overtoneGains = nullptr;
     const float* input = nullptr;                 // channel 0 (the mix) of the frame's block
     juce::AudioBuffer<float>* output = nullptr;   // the voice's buffer in the lane
 

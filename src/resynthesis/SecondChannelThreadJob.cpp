@@ -10,8 +10,8 @@ SecondChannelThreadJob::~SecondChannelThreadJob()
         return;
 
     // Dropped by a pool that shuts down: silent, and signalled, so the renderer's wait ends.
-    if (output != nullptr && delayedLength > 0)
-        std::fill (output, output + delayedLength, 0.0f);
+    if (output != nullptr && frame.delayedLength > 0)
+        std::fill (output, output + frame.delayedLength, 0.0f);
 
     doneEvent->signal();
 }
@@ -22,9 +22,10 @@ juce::ThreadPoolJob::JobStatus SecondChannelThreadJob::runJob()
 
     if (engine != nullptr && input != nullptr && output != nullptr && fundamentalTrack != nullptr)
     {
-        engine->multiResolutionFrame (input, fundamental, doubleBlock);
-        engine->synthesiseFrame (output, meanFundamental * pitchFactor, pitchFactor, formantFactor, blockLength, timeRatio,
-                                 highVoice, voiced, rateFactor, delayedLength, fundamentalTrack, 0.0f, overtoneGains);
+        engine->multiResolutionFrame (input, frame.fundamental, frame.doubleBlock);
+        engine->synthesiseFrame (output, frame.meanFundamental * pitchFactor, pitchFactor, formantFactor, frame.blockLength,
+                                 frame.timeRatio, frame.highVoice, frame.voiced, frame.rateFactor, frame.delayedLength,
+                                 fundamentalTrack, 0.0f, frame.overtoneGains);
     }
 
     if (doneEvent != nullptr)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "analysis/GlobalThreadPoolJob.h"
+#include "resynthesis/RenderJobFrame.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <vector>
 
 class ResynthesisEngine;
 
@@ -26,19 +26,9 @@ public:
     JobStatus runJob() override;
 
     ResynthesisEngine* engine = nullptr;
-    float fundamental = 1.0f;                 // rawPitch of the frame, cycles per block
-    float meanFundamental = 1.0f;             // 3-frame mean of rawPitch
+    RenderJobFrame frame;                     // restartPhase: the main voice's decision
     float pitchFactor = 1.0f;                 // the main voice's, pitch slider included
     float formantFactor = 1.0f;               // the main voice's
-    float timeRatio = 1.0f;
-    int32_t blockLength = 0;
-    int32_t delayedLength = 0;
-    bool restartPhase = false;
-    bool highVoice = false;
-    bool voiced = false;
-    bool doubleBlock = false;
-    float rateFactor = 1.0f;
-    const std::vector<float>* overtoneGains = nullptr;
     const float* fundamentalTrack = nullptr;  // what the main voice's phase vocoder returned
     const float* input = nullptr;             // the right channel of the frame's block
     juce::WaitableEvent* doneEvent = nullptr;

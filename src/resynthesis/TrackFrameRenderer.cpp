@@ -95,6 +95,7 @@ namespace
         void computeFrameValues (int32_t clipId);
         void computeOvertoneGains();
         void readAnalysisBlock();
+        RenderJobFrame jobFrame (bool restartPhase) const noexcept;
         void startHarmonyJobs (bool firstAfterJump);
         FrameDecision decide (bool firstAfterJump, bool warmUp);
         bool isUnchanged (int32_t frame) const noexcept;
@@ -319,6 +320,23 @@ namespace
         right = split ? block.getReadPointer (2) : mix;
     }
 
+    RenderJobFrame TrackFrameRenderer::jobFrame (bool restartPhase) const noexcept
+    {
+        RenderJobFrame frameValues;
+        frameValues.fundamental = fundamental;
+        frameValues.meanFundamental = meanFundamental;
+        frameValues.timeRatio = timeRatio;
+        frameValues.blockLength = blockLength;
+        frameValues.delayedLength = delayedLength;
+        frameValues.restartPhase = restartPhase;
+        frameValues.highVoice = source->highVoice;
+        frameValues.voiced = voiced;
+        frameValues.doubleBlock = doubleBlock;
+        frameValues.rateFactor = rateFactor;
+        frameValues.overtoneGains = frameOvertoneGains;
+        return frameValues;
+    }
+
     //==============================================================================================
     void TrackFrameRenderer::startHarmonyJobs (bool firstAfterJump)
     {
@@ -379,19 +397,9 @@ namespace
                 job->editor = &editor;
                 job->settings = &settings;
                 job->engine = engine;
-                job->fundamental = fundamental;
-                job->meanFundamental = meanFundamental;
+                job->frame = jobFrame (firstAfterJump || restarts);
                 job->pitchEditFactor = pitchEditFactor;
                 job->meanFormantShift = meanFormantShift;
-                job->timeRatio = timeRatio;
-                job->blockLength = blockLength;
-                job->delayedLength = delayedLength;
-                job->restartPhase = firstAfterJump || restarts;
-                job->highVoice = source->highVoice;
-                job->voiced = voiced;
-                job->doubleBlock = doubleBlock;
-                job->rateFactor = rateFactor;
-                job->overtoneGains = frameOvertoneGains;
                 job->input = mix;
                 job->output = &buffer;
                 runOnPool (job);
@@ -508,19 +516,9 @@ namespace
         {
             auto* job = new SecondChannelThreadJob();
             job->engine = secondEngine;
-            job->fundamental = fundamental;
-            job->meanFundamental = meanFundamental;
+            job->frame = jobFrame (decision.restartPhase);
             job->pitchFactor = pitchFactor;
             job->formantFactor = formantFactor;
-            job->timeRatio = timeRatio;
-            job->blockLength = blockLength;
-            job->delayedLength = delayedLength;
-            job->restartPhase = decision.restartPhase;
-            job->highVoice = source->highVoice;
-            job->voiced = voiced;
-            job->doubleBlock = doubleBlock;
-            job->rateFactor = rateFactor;
-            job->overtoneGains = frameOvertoneGains;
             job->fundamentalTrack = track;
             job->input = right;
             job->doneEvent = &editor.secondChannelEvent;
