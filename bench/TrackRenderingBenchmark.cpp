@@ -57,7 +57,49 @@ namespace
 
         GlobalThreadPool::deleteInstance();
     }
+
+    /** A render job that does nothing but count itself done, as the harmony jobs do. */
+    struct EmptyRenderJob : public GlobalThreadPoolJob
+    {
+        explicit EmptyRenderJob (MainComponent& editorToSignal) : editor (editorToSignal) {}
+
+        JobStatus runJob() override
+        {
+            editor.signalRenderJobDone();
+            return jobHasFinished;
+        }
+
+        MainComponent& editor;
+    };
+
+    /** What forking and joining costs without any synthesis: three jobs per frame on a pool of the
+        given worker count (the process-wide pool has one per processor). */
+    void forkAndJoinEmptyJobs (benchmark::State& state)
+    {
+        GlobalThreadPool pool (static_cast<int> (state.range (0)));
+        MainComponent editor;
+        constexpr int jobs = 3;
+
+        for (auto _ : state)
+        {
+            {
+                const juce::ScopedLock lock (editor.renderJobLock);
+                editor.renderJobsDone = 0;
+                editor.renderJobsExpected = jobs;
+            }
+
+            for (int i = 0; i < jobs; ++i)
+                pool.addJob (new EmptyRenderJob (editor), true, false);
+
+            editor.harmonyJobsEvent.wait (-1);
+        }
+
+        state.SetLabel (std::to_string (pool.getNumWorkerThreads()) + " workers");
+    }
 }
 
 // Second channel (0 or 1), harmony voices. The main case is one track with both.
-BENCHMARK (renderTrack)->Args ({ 0, 1 })->Args ({ 0, 2 })->Args ({ 1, 3 })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 3 })->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (renderTrack)->Args ({ 1, 3 })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 3 })->Unit (benchmark::kMicrosecond)->UseRealTime();
+
+// Workers of the pool: a few, and one per processor of this machine.
+BENCHMARK (forkAndJoinEmptyJobs)->Arg (4)->Arg (juce::SystemStats::getNumCpus())->Unit (benchmark::kMicrosecond)->UseRealTime();

@@ -232,19 +232,17 @@ TEST (TrackFrameRendering, StoredLengthsStayInsideTheBuffers)
     TrackRenderFixture fixture (sungA3());
     auto& source = fixture.source();
 
-    // Hops far beyond any edit limit, and a frame queue left by an 8192 engine's lane; the pitch
-    // slider makes every frame synthesised, so each comes out with its queued length.
+    // Hops far beyond any edit limit; the pitch slider makes every frame synthesised, so each
+    // comes out five frames later with its own length.
     fixture.editor.sideBar->setMainPitchShift (0.5);
 
     for (size_t f = 60; f < 64; ++f)
         source.frameHops.set (f, 1000000);
     source.frameHops.set (64, -7);
-    fixture.editor.laneFrameQueues[0].front() = { 2048, 2048 };
 
     std::vector<int32_t> counts;
     const auto output = fixture.renderFrames (90, &counts);
 
-    EXPECT_EQ (counts.front(), 2048) << "the queued length, made from the engine's largest block";
     EXPECT_TRUE (std::all_of (counts.begin(), counts.end(), [] (int32_t c) { return c >= 1 && c <= 32768; }));
     EXPECT_EQ (counts[65], 32768);
     EXPECT_EQ (counts[69], 1);
@@ -254,20 +252,48 @@ TEST (TrackFrameRendering, StoredLengthsStayInsideTheBuffers)
             ASSERT_TRUE (std::isfinite (output.getSample (channel, n)));
 }
 
+TEST (TrackFrameRendering, AQueuedLengthOfAnotherEngineSizeIsCutToThisEngine)
+{
+    // A lane that served a high-rate track offline queued frames of 2048 samples; the 4096 engine
+    // synthesises at most 1024, which are then stretched to the queued output length.
+    TrackRenderFixture fixture (sungA3());
+    fixture.editor.sideBar->setMainPitchShift (0.5);
+    fixture.renderFrames (40);
+    fixture.editor.laneFrameQueues[0].front() = { 2048, 2048 };
+
+    int32_t count = 256;
+    {
+        const juce::ScopedLock lock (fixture.editor.renderLockA);
+        renderTrackFrames (fixture.editor, fixture.blockBuffer, fixture.state(), fixture.clipId, fixture.sourceId, &count,
+                           false, false, true);
+    }
+
+    ASSERT_EQ (count, 2048);
+    const auto* samples = fixture.blockBuffer.getReadPointer (0);
+    EXPECT_GT (fixture.blockBuffer.getMagnitude (0, 0, count), 0.01f);
+
+    // 1024 samples resampled to 2048: every odd sample lies half-way between its neighbours.
+    for (int m = 0; m < 1023; ++m)
+        ASSERT_NEAR (samples[2 * m + 1], 0.5f * (samples[2 * m] + samples[2 * m + 2]), 1.0e-6f) << m;
+}
+
 TEST (TrackFrameRendering, TheAlignmentSearchStaysInsideTheBlock)
 {
-    // A fundamental of one cycle per block makes the search span the whole block.
-    TrackRenderFixture fixture (sungA3());
+    // A fundamental of one cycle per block makes the search span the whole block; at 96 kHz the
+    // block fills the renderer's block buffer exactly.
+    static const auto voice = generateSungVoice (SungVoiceSpec::melody ({ 57.0f }, 0.5, 0.0, 96000.0));
+    TrackRenderFixture fixture (voice);
     auto& source = fixture.source();
+    ASSERT_EQ (source.analysisBlockSize, 8192);
     std::fill (source.rawPitch.begin(), source.rawPitch.end(), 1.0f);
 
     for (size_t f = 40; f < 46; ++f)
         source.frameEditCounts.set (f, 1);
 
-    const auto output = fixture.renderFrames (80);
+    const auto output = fixture.renderFrames (70);
 
     EXPECT_EQ (fixture.state().lastAlignedFrame, 53) << "eight frames after the last edited one";
-    EXPECT_LE (std::abs (fixture.state().alignmentShift), 4096);
+    EXPECT_LE (std::abs (fixture.state().alignmentShift), 8192);
 
     for (int n = 0; n < output.getNumSamples(); ++n)
         ASSERT_TRUE (std::isfinite (output.getSample (0, n)));
