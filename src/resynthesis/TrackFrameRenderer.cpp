@@ -209,7 +209,7 @@ namespace
             || blockSize != state.reader.getBlockSize() || hopSize != state.reader.getHop())
             return false;
 
-        frame = std::min (roundHalfAway (static_cast<float> (state.framePosition) / static_cast<float> (hopSize)), frameCount - 1);
+        frame = std::min (roundHalfAway (static_cast<double> (state.framePosition) / hopSize), frameCount - 1);
 
         if (frame < 0)
             return false;
@@ -270,7 +270,8 @@ namespace
         rateFactor = source->rateFactor();
 
         const auto* clip = editor.model.findClip (clipId);
-        const float stretch = clip != nullptr ? static_cast<float> (clip->stretch) : 1.0f;
+        const bool stretched = clip != nullptr && std::isfinite (clip->stretch) && clip->stretch > 0.0;
+        const float stretch = stretched ? static_cast<float> (clip->stretch) : 1.0f;
         const auto outputLimit = std::min (maxFrameOutputLength, output.getNumSamples());
 
         // Stored hops and stretches can ask for any length: keep it inside the output buffers.
