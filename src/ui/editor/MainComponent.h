@@ -135,7 +135,7 @@ public:
     /** Resets every engine of every lane and harmony pair (before an export, when nothing renders). */
     void resetResynthesisEngines();
 
-    /** Renders the next piece of the track into output channels 0 and 1 and sets *outputCount to
+    /** Renders the next stretch of the track into output channels 0 and 1 and sets *outputCount to
         its length: lead-in silence, or the edited length of the frame that comes out. Called with
         renderLockA held, by one thread at a time per editor. */
     void renderTrackBlock (TrackRenderState* state, int32_t clipId, bool realtime,
