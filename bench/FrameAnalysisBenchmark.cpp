@@ -2,33 +2,16 @@
 #include "analysis/PitchFrameAnalyser.h"
 
 #include "support/FrameAnalysisDriver.h"
-#include "support/SungVoice.h"
+
+#include "BenchmarkVoices.h"
 
 #include <benchmark/benchmark.h>
 
+#include <set>
 #include <vector>
-
-// Speeds are reported as "realtime": seconds of audio processed per second, so 100 means a
-// recording is analysed a hundred times faster than it plays.
 
 namespace
 {
-    GeneratedVoice benchmarkVoice (double rate, double seconds)
-    {
-        auto spec = SungVoiceSpec::melody ({ 57.0f, 60.0f, 64.0f, 62.0f, 55.0f }, seconds / 5.0 - 0.1, 0.1, rate);
-        spec.breathSnrDb = 30.0f;
-        spec.jitter = 0.003f;
-        spec.sibilants.push_back ({ seconds * 0.5, 0.08, -24.0f });
-        spec.length = seconds;
-        return generateSungVoice (spec);
-    }
-
-    void setRealTime (benchmark::State& state, double audioSecondsPerIteration)
-    {
-        state.counters["realtime"] = benchmark::Counter (audioSecondsPerIteration * double (state.iterations()),
-                                                         benchmark::Counter::kIsRate);
-    }
-
     /** One hop: a block pushed through the low-pass filter and its output read back. */
     void lowPassOneHop (benchmark::State& state)
     {
@@ -91,7 +74,7 @@ namespace
         setRealTime (state, seconds);
     }
 
-    /** Classification of an analysed recording. */
+    /** Classification and lag tracking of an analysed recording. */
     void classifyRecording (benchmark::State& state)
     {
         const double rate = double (state.range (0));
@@ -99,9 +82,11 @@ namespace
         const auto analyser = analyseSignal (benchmarkVoice (rate, seconds).channel (0), rate);
 
         // Classifying again redoes the same work (only the zero-crossing rates are smoothed once more).
+        std::set<int32_t> boundaryFrames;
+
         for (auto _ : state)
         {
-            analyser->classifyFrames();
+            analyser->classifyFrames (boundaryFrames);
             benchmark::DoNotOptimize (analyser->getUnvoicedSegments().data());
         }
 

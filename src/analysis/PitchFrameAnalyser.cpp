@@ -1,5 +1,6 @@
 #include "PitchFrameAnalyser.h"
 
+#include "LagTracking.h"
 #include "SignalProcessing.h"
 
 #include <algorithm>
@@ -395,7 +396,7 @@ std::vector<CandidateFeatures> PitchFrameAnalyser::describeCandidates (const std
 }
 
 //==============================================================================
-void PitchFrameAnalyser::classifyFrames()
+void PitchFrameAnalyser::classifyFrames (std::set<int32_t>& boundaryFrames)
 {
     constexpr int32_t smoothingTaps = 30;
     constexpr float smoothingCutoff = 0.2f;
@@ -415,6 +416,8 @@ void PitchFrameAnalyser::classifyFrames()
     clearShortVoicedRuns (voiced);
     silent = findSilentFrames (framePeak, voiced);
     unvoicedSegments = findUnvoicedSegments (framePeak, framePeakAbs, voiced);
+
+    setLagCurve (trackLags (lagMinima, candidateFeatures, voiced, frameCount, sizes, boundaryFrames));
 }
 
 //==============================================================================
@@ -453,6 +456,11 @@ void PitchFrameAnalyser::markPeriods (int32_t blockOffset, const float* y)
 
         periodMarks[index (frame)].push_back (lag + bestPeriodShift (y, q, lag));
     }
+}
+
+PitchTrack PitchFrameAnalyser::buildPitchTrack (double sampleRate)
+{
+    return buildPitchTrackFromPeriods (sizes.frameSize, sampleRate, lagCurve, periodMarks, voicingProbability, voiced);
 }
 
 int32_t PitchFrameAnalyser::bestPeriodShift (const float* y, int32_t start, int32_t lag) const

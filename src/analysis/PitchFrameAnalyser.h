@@ -5,9 +5,11 @@
 #include "analysis/ConstantWeightNetworks.h"
 #include "analysis/FrameClassification.h"
 #include "analysis/LagMinimum.h"
+#include "analysis/PitchTrack.h"
 #include "analysis/VoicingFeatures.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 /** The per-frame measurements of one source's pitch analysis, and the stages that work on them.
@@ -16,9 +18,9 @@
     the same position (frameSize samples each) and appends one entry to every per-frame vector:
     level and zero-crossing features, the minima of a normalised difference function (the period
     candidates) with twelve features each, and the five voicing features. classifyFrames() then
-    decides which frames are voiced, silent or sounding unvoiced. Once the lag of every frame is
-    known (setLagCurve()), markPeriods() measures individual period lengths on the low-passed blocks
-    of a third pass.
+    decides which frames are voiced, silent or sounding unvoiced and chooses the lag of every frame.
+    markPeriods() measures individual period lengths around those lags on the low-passed blocks of a
+    third pass, and buildPitchTrack() turns them into the pitch curve.
 
     All transforms and work buffers are allocated at construction; per frame only the per-frame
     vectors grow. One analyser belongs to one analysis job and is used by one thread at a time.
@@ -36,9 +38,11 @@ public:
     /** Measures one frame. Both blocks hold frameSize samples. */
     void analyseFrame (const float* rawBlock, const float* lowPassedBlock);
 
-    /** Smooths the zero-crossing rates, runs the voicing network over every frame and applies the
-        cleaning rules for voiced, silent and sounding unvoiced frames. Call once, after the last frame. */
-    void classifyFrames();
+    /** Smooths the zero-crossing rates, runs the voicing network over every frame, applies the
+        cleaning rules for voiced, silent and sounding unvoiced frames, then tracks the lag of every
+        frame (see trackLags()), which adds the voicing edges to boundaryFrames. Call once, after the
+        last frame. boundaryFrames holds the frames that lag chains must not run across. */
+    void classifyFrames (std::set<int32_t>& boundaryFrames);
 
     /** Sets the chosen lag (period in samples) of every frame and prepares one empty period list per
         frame for markPeriods(). */
@@ -48,6 +52,10 @@ public:
         the block's position relative to the first block, a multiple of the hop) to the frames they
         fall into, each the frame's lag corrected by the best-matching shift of the next period. */
     void markPeriods (int32_t blockOffset, const float* lowPassedBlock);
+
+    /** The pitch curve from the measured periods, with the voicing revised (here as well as in the
+        result). sampleRate is the analysis rate. Call once, after the last markPeriods(). */
+    PitchTrack buildPitchTrack (double sampleRate);
 
     //==============================================================================
     int32_t getFrameCount() const noexcept                 { return frameCount; }

@@ -131,6 +131,19 @@ void DocumentModel::removeSource (int32_t sourceId)
     updateMaxLevel();
 }
 
+void DocumentModel::removeAllSources()
+{
+    std::vector<int32_t> sourceIds;
+    for (const auto& entry : sources)
+        sourceIds.push_back (entry.first);
+
+    for (auto sourceId : sourceIds)
+        removeSource (sourceId);
+
+    // Pruning keeps the steps that belong to no source (voices, main parameters, regions, clips).
+    clearHistory();
+}
+
 void DocumentModel::destroySource (int32_t sourceId)
 {
     const auto found = sources.find (sourceId);
@@ -144,30 +157,6 @@ void DocumentModel::destroySource (int32_t sourceId)
 
     if (! isAraMode())
         delete source;
-}
-
-void DocumentModel::pruneHistoryOfSource (int32_t sourceId)
-{
-    // Records of kinds without a source carry 0 and go with source 0; Delete Notes records carry a
-    // clip id there and go with the source of the same number.
-    for (size_t i = 0; i < history.size();)
-    {
-        auto& records = history[i].records;
-        records.erase (std::remove_if (records.begin(), records.end(),
-                                       [sourceId] (const EditRecord& r) { return r.sourceId == sourceId; }),
-                       records.end());
-
-        if (! records.empty())
-        {
-            ++i;
-            continue;
-        }
-
-        history.erase (history.begin() + static_cast<std::ptrdiff_t> (i));
-
-        if (historyIndex >= static_cast<int32_t> (i))
-            --historyIndex;
-    }
 }
 
 SourceData* DocumentModel::findSource (int32_t sourceId) const
@@ -374,14 +363,6 @@ void DocumentModel::setReferenceFrequency (float frequency)
     }
 
     referenceFrequency = frequency;
-}
-
-//==============================================================================
-void DocumentModel::appendHistoryEntry (HistoryEntry entry)
-{
-    history.resize (static_cast<size_t> (historyIndex + 1));
-    history.push_back (std::move (entry));
-    historyIndex = static_cast<int32_t> (history.size()) - 1;
 }
 
 //==============================================================================

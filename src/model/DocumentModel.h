@@ -138,12 +138,61 @@ public:
     const std::map<int32_t, std::set<int32_t>>& getClipOverlaps() const noexcept { return clipOverlaps; }
     const std::deque<int32_t>& getClipOrder() const noexcept                     { return clipOrder; }
 
+    /** Removes every source with its live clips and empties the history: the document side of
+        emptying an editor before a load. */
+    void removeAllSources();
+
     //==============================================================================
     const std::vector<HistoryEntry>& getHistory() const noexcept { return history; }
     int32_t getHistoryIndex() const noexcept { return historyIndex; }
 
-    /** Drops the redo branch, appends the entry and makes it the one undo takes back. */
+    /** Drops the redo branch, appends the entry and makes it the one undo takes back; nothing else. */
     void appendHistoryEntry (HistoryEntry entry);
+
+    /** Records one user action: appends its records as one step (dropping the redo branch), raises
+        the edit counters of the frames they cover, tells the host what changed and refreshes the
+        editor's menus. */
+    void pushHistory (std::vector<EditRecord> records, int32_t focusClipId);
+
+    /** Takes back the current step; the focus and the clip overlaps only with computeFocus. */
+    UndoFocus undoStep (bool computeFocus);
+
+    /** Applies the step after the current one again. */
+    UndoFocus redoStep (bool computeFocus);
+
+    /** Tells the host which sources the records changed (every source for the kinds without one). */
+    void notifyRecordsChanged (const std::vector<EditRecord>& records);
+
+    /** The first record of the current step, or the empty record. */
+    EditRecord currentEditRecord() const;
+
+    /** The first record of the step that redo would apply, or the empty record. */
+    EditRecord nextEditRecord() const;
+
+    /** "Tmp " (for the temporary note) and the kind's name; empty for a kind without a name. */
+    juce::String editKindName (int32_t kind, bool temporary) const;
+
+    /** Per step, oldest first: its name and the time (s) it concerns, -1 when it has none. */
+    std::vector<std::pair<juce::String, float>> historyList() const;
+
+    /** Empties the history. */
+    void clearHistory();
+
+    //==============================================================================
+    // Note edits over a selection. Without record they preview (live curves only, from the
+    // backups); with record they commit and push one step for all sources of the selection.
+    void editSelectedNotesPitch (NoteSelection selection, float semitones, bool record, int32_t focusClipId);
+    void editSelectedNotesLeftSlope (NoteSelection selection, float semitones, bool record, int32_t focusClipId);
+    void editSelectedNotesRightSlope (NoteSelection selection, float semitones, bool record, int32_t focusClipId);
+    void editSelectedNotesVibrato (NoteSelection selection, float factor, bool record, int32_t focusClipId);
+    void editSelectedNotesFormants (NoteSelection selection, float semitones, bool record, int32_t focusClipId);
+    void editSelectedNotesAmplitude (NoteSelection selection, float decibels, bool record, int32_t focusClipId);
+
+    /** True when any source of the selection has sibilant frames in its notes (also in a preview). */
+    bool editSelectedNotesSibilants (NoteSelection selection, float decibels, bool record, int32_t focusClipId);
+
+    /** Mutes the notes, or unmutes them when they are mostly silent already; always records. */
+    void muteSelectedNotes (NoteSelection selection, int32_t focusClipId);
 
     //==============================================================================
     /** Appends a harmony voice row covering 0 to the last clip end, in both copies. */
@@ -167,6 +216,19 @@ public:
 private:
     void destroySource (int32_t sourceId);
     void pruneHistoryOfSource (int32_t sourceId);
+    void raiseEditCounters (const std::vector<EditRecord>& records);
+    void applyStep (const HistoryEntry& entry, bool undo, UndoFocus& focus);
+    void applyAudioTransfer (const HistoryEntry& entry, const EditRecord& record, bool undo);
+    void applyDeleteNotes (const EditRecord& record, bool undo, bool restoresRegions);
+    void applyHarmonyTimeline (const EditRecord& record, bool undo);
+    void refreshClipsOfSource (int32_t sourceId);
+    void updateRendererFor (int32_t clipId);
+    void setEditorProcessingRegions (const std::vector<float>& values, size_t firstIndex);
+    void computeFocus (const HistoryEntry& entry, UndoFocus& focus);
+    float focusTimeOf (const HistoryEntry& entry) const;
+
+    template <typename SourceEdit>
+    std::vector<EditRecord> editEachSource (NoteSelection& selection, SourceEdit&& edit);
 
     MainComponent* owner = nullptr;
     std::map<int32_t, SourceData*> sources;     // owned outside ARA mode, by the ARA side in ARA mode

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 
 /** One note of a source: a frame range with a pitch. */
@@ -28,3 +29,6 @@ using NoteIndexSet = std::set<int32_t>;
 
 /** The index that addresses a source's temporary note in a note set. */
 constexpr int32_t temporaryNoteIndex = -1;
+
+/** Selected notes by source id; a set that holds the temporary note holds nothing else. */
+using NoteSelection = std::map<int32_t, NoteIndexSet>;

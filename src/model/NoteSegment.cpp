@@ -44,3 +44,28 @@ void normaliseNoteSegment (NoteSegment& segment) noexcept
 
     separateCrossedTransitions (segment);
 }
+
+namespace SegmentValues
+{
+    void append (std::vector<int32_t>& values, const NoteSegment& s)
+    {
+        values.insert (values.end(), { s.start, s.attackEnd, s.releaseStart, s.end, s.pitchRangeStart, s.pitchRangeEnd });
+    }
+
+    void appendMissing (std::vector<int32_t>& values)
+    {
+        values.insert (values.end(), fieldCount, missing);
+    }
+
+    bool isPresent (const std::vector<int32_t>& values, size_t position) noexcept
+    {
+        const auto first = position * fieldCount;
+        return first + fieldCount <= values.size() && values[first] != missing;
+    }
+
+    NoteSegment read (const std::vector<int32_t>& values, size_t position) noexcept
+    {
+        const auto* v = values.data() + position * fieldCount;
+        return { v[0], v[1], v[2], v[3], v[4], v[5] };
+    }
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 /** Where a note's transitions from and into its neighbours lie, and over which frames its pitch is
     measured. The attack is [start, attackEnd), the release [releaseStart, end). */
@@ -35,3 +37,18 @@ void separateCrossedTransitions (NoteSegment& segment) noexcept;
 /** Repairs a segment in place so that start <= attackEnd <= releaseStart <= end and
     pitchRangeStart <= pitchRangeEnd. */
 void normaliseNoteSegment (NoteSegment& segment) noexcept;
+
+/** Segments stored in records as six int32 in field order; a first value of -1 marks a missing one. */
+namespace SegmentValues
+{
+    constexpr size_t fieldCount = 6;
+    constexpr int32_t missing = -1;
+
+    void append (std::vector<int32_t>& values, const NoteSegment& segment);
+    void appendMissing (std::vector<int32_t>& values);
+
+    /** Whether the values hold a present segment at the position (counted in segments). */
+    bool isPresent (const std::vector<int32_t>& values, size_t position) noexcept;
+
+    NoteSegment read (const std::vector<int32_t>& values, size_t position) noexcept;
+}

@@ -190,6 +190,11 @@ void SourceData::updateDeviationWeights (int32_t firstNote, int32_t lastNote)
 
 float SourceData::estimatePitchOf (const NoteSegment& segment, const Note& note) const
 {
+    return estimatePitchOf (segment, note, pitch.values());
+}
+
+float SourceData::estimatePitchOf (const NoteSegment& segment, const Note& note, const std::vector<float>& curve) const
+{
     const int32_t frames = frameCount();
 
     if (frames == 0)
@@ -197,7 +202,7 @@ float SourceData::estimatePitchOf (const NoteSegment& segment, const Note& note)
 
     // The search range is inclusive; a note that ends at the last frame must not look one past it.
     return estimateNotePitch (segment.pitchRangeStart, segment.pitchRangeEnd, note.firstFrame,
-                              std::min (note.endFrame, frames - 1), pitch.values(), originalLevel, voiced);
+                              std::min (note.endFrame, frames - 1), curve, originalLevel, voiced);
 }
 
 void SourceData::updateNotePitches (int32_t firstFrame, int32_t lastFrame)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/EditRecord.h"
 #include "model/FrameCurve.h"
 #include "model/Note.h"
 #include "model/NoteCurves.h"
@@ -87,6 +88,65 @@ public:
     /** Recomputes the temporary note's pitch, segment and curves from its frames. */
     void updateTemporaryNote();
 
+    /** Re-estimates the pitch of every note that reads a frame of [firstFrame, lastFrame] and
+        recomputes those notes' deviation weights, so that both stay what the live curve gives. */
+    void refreshNotesOver (int32_t firstFrame, int32_t lastFrame);
+
+    //==============================================================================
+    // Note edits (message thread). Previews write the live curves from the backups, so drag steps
+    // never accumulate; commits write live and backup and return the record; values are written
+    // in place as indivisible stores and no per-frame vector changes its size.
+    using FrameSpan = std::pair<int32_t, int32_t>;   // [first, end)
+
+    EditRecord editNotePitch (const NoteIndexSet& noteSet, float semitones, bool record);
+    EditRecord editNoteLeftSlope (const NoteIndexSet& noteSet, float semitones, bool record);
+    EditRecord editNoteRightSlope (const NoteIndexSet& noteSet, float semitones, bool record);
+    EditRecord editNoteVibrato (const NoteIndexSet& noteSet, float factor, bool record);
+    EditRecord editNoteFormants (const NoteIndexSet& noteSet, float semitones, bool record);
+    EditRecord editNoteAmplitude (const NoteIndexSet& noteSet, float decibels, bool record);
+
+    /** Scales the level of the unvoiced spans inside the notes; the empty record when there are none. */
+    EditRecord editNoteSibilantAmplitude (const NoteIndexSet& noteSet, float decibels, bool record);
+
+    /** Mutes the notes, or unmutes them when their mean gain is 0.5 or less; always a record. */
+    EditRecord muteNotes (const NoteIndexSet& noteSet);
+
+    // The per-note cores, for note index or temporaryNoteIndex; each returns the span it wrote.
+    FrameSpan shiftNotePitchCurve (int32_t note, float shift, bool commit, bool previousSelected, bool nextSelected);
+    FrameSpan tiltNoteLeftSlope (int32_t note, float startShift, float endShift, bool commit, bool previousSelected);
+    FrameSpan tiltNoteRightSlope (int32_t note, float startShift, float endShift, bool commit, bool nextSelected);
+    FrameSpan scaleNoteVibrato (int32_t note, float factor, bool commit);
+    FrameSpan shiftNoteFormantCurve (int32_t note, float shift, bool commit, bool previousSelected, bool nextSelected);
+    FrameSpan applyNoteAmplitudeDb (int32_t note, float decibels, bool commit, bool previousSelected, bool nextSelected);
+    FrameSpan setNoteMute (int32_t note, bool mostlyAudible, bool previousSelected, bool nextSelected);
+
+    /** Draws the values (note numbers from firstFrame on) over the pitch and re-fits the note
+        transitions in the drawn span: a preview without commit, else one pushed Pitch Drawing step. */
+    void drawPitch (int32_t firstFrame, const std::vector<float>& values, bool commit, int32_t focusClipId);
+
+    /** Re-fits the transitions between adjacent notes that touch [first, end) to the live pitch;
+        with commit also into the backups, returning the transitions before and after (eight int32
+        each). */
+    std::pair<std::vector<int32_t>, std::vector<int32_t>> drawPitchRange (int32_t first, int32_t end, bool commit);
+
+    /** Splits the note at the frame (inside the note) and pushes one Note Split step. */
+    void splitNote (int32_t noteIndex, int32_t frame, int32_t focusClipId);
+
+    /** Merges the note with its successor and pushes one Note Merge step. */
+    void mergeNotes (int32_t noteIndex, int32_t focusClipId);
+
+    //==============================================================================
+    // Undo and redo of the records of kinds 0 to 12.
+    void undoRecord (EditRecord record);
+    void redoRecord (EditRecord record);
+
+    /** Sets the note transitions of eight-value groups in live and backup segments and rebuilds
+        the curves of the notes concerned. */
+    void rebuildNoteCurves (const std::vector<int32_t>& groups);
+
+    /** Adds 1 (raise) or -1 to the edit counters over the record's oldInts spans and clears the dirty range. */
+    void applyEditRanges (const EditRecord& record, bool raise);
+
     DocumentModel* model = nullptr;
     int32_t id = 0;
 
@@ -151,6 +211,30 @@ public:
 
 private:
     float estimatePitchOf (const NoteSegment& segment, const Note& note) const;
+    float estimatePitchOf (const NoteSegment& segment, const Note& note, const std::vector<float>& curve) const;
+
+    /** A note with its segment and curves: the indexed ones, or the temporary note's. */
+    struct NoteParts
+    {
+        Note note;
+        NoteSegment segment;
+        const NoteCurves* curves = nullptr;
+    };
+
+    NoteParts partsOf (int32_t note) const;
+
+    template <typename Core>
+    EditRecord editNotes (int32_t kind, const NoteIndexSet& noteSet, bool record, FrameCurve<float>& live,
+                          std::vector<float>& backup, bool setsDirtyRange, Core&& core);
+
+    void refreshAfterPitchCore (int32_t note, FrameSpan refreshed);
+    void applyRecord (const EditRecord& record, bool undo);
+    void applyPitchRecord (const EditRecord& record, bool undo);
+    void joinNotes (const EditRecord& record, const std::vector<int32_t>& segmentValues);
+    void splitNoteFromRecord (const EditRecord& record, const std::vector<int32_t>& segmentValues);
+    void stepEditCounters (const EditRecord& record, bool raise);
+    FrameSpan refitTransitions (int32_t first, int32_t end, bool commit,
+                                std::vector<int32_t>* oldGroups, std::vector<int32_t>* newGroups);
 
     JUCE_LEAK_DETECTOR (SourceData)
 };

@@ -15,8 +15,9 @@
 
 
 // Eight-float versions for processors that have them, chosen once when the program loads. The
-// choice runs before ThreadSanitizer's runtime is up, so that flavour keeps the default version.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
+// choosing runs before a sanitizer's runtime is ready, so sanitized builds keep the plain version.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) \
+    && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
  #define PHASE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define PHASE_VECTOR_CLONES

@@ -14,25 +14,29 @@ namespace
         std::vector<float> peaks, probabilities;
         std::vector<std::vector<LagMinimum>> minima;
         std::vector<bool> voiced, silent;
+        std::vector<float> lags, pitch, onset;
+        std::vector<int32_t> noteBoundaries;
 
         bool operator== (const Outcome& o) const
         {
             return peaks == o.peaks && probabilities == o.probabilities && minima == o.minima && voiced == o.voiced
-                && silent == o.silent;
+                && silent == o.silent && lags == o.lags && pitch == o.pitch && onset == o.onset
+                && noteBoundaries == o.noteBoundaries;
         }
     };
 
     Outcome analyse (const std::vector<float>& signal, double rate)
     {
-        auto analyser = analyseSignal (signal, rate);
-        analyser->classifyFrames();
-        return { analyser->getFramePeaks(), analyser->getVoicingProbabilities(), analyser->getLagMinima(),
-                 analyser->getVoicedFlags(), analyser->getSilentFlags() };
+        const auto analysis = analysePitchTrack (signal, rate);
+        const auto& analyser = *analysis.analyser;
+        return { analyser.getFramePeaks(), analyser.getVoicingProbabilities(), analyser.getLagMinima(),
+                 analysis.track.voiced, analyser.getSilentFlags(), analyser.getLagCurve(),
+                 analysis.track.pitchCurve, analysis.onset, analysis.noteBoundaries };
     }
 }
 
-// Analysis jobs of different sources run side by side on the pool; each owns its analyser and
-// filter, and transforms of the same size share only their read-only plans.
+// Analysis jobs of different sources run side by side on the pool; each owns its analyser, filter
+// and spectral analyser, and transforms of the same size share only their read-only plans.
 TEST (FrameAnalysisThreads, ParallelAnalysesMatchSequentialOnes)
 {
     const double rates[] { 44100.0, 48000.0, 96000.0, 44100.0 };

@@ -1,35 +1,20 @@
 #include "analysis/FrameClassification.h"
 #include "analysis/PitchFrameAnalyser.h"
 
+#include "support/FlagPictures.h"
 #include "support/FrameAnalysisDriver.h"
 #include "support/SungVoice.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using ::testing::ElementsAre;
 
 namespace
 {
-    /** Flags from a picture: 'V' (or '#') set, anything else clear. */
-    std::vector<bool> flags (const std::string& picture)
-    {
-        std::vector<bool> result;
-        for (const char c : picture)
-            result.push_back (c == 'V' || c == '#');
-        return result;
-    }
-
-    std::string picture (const std::vector<bool>& values)
-    {
-        std::string result;
-        for (const bool v : values)
-            result += v ? '#' : '.';
-        return result;
-    }
-
     std::vector<float> peaks (size_t count, float value)
     {
         return std::vector<float> (count, value);
@@ -54,9 +39,9 @@ TEST (FrameClassification, ShortVoicedRunsAreClearedBeforeAnUnvoicedFrame)
 
     for (const auto& c : cases)
     {
-        auto voiced = flags (c.raw);
+        auto voiced = flagsFromPicture (c.raw);
         clearShortVoicedRuns (voiced);
-        EXPECT_EQ (picture (voiced), std::string (c.cleaned)) << c.raw;
+        EXPECT_EQ (pictureOfFlags (voiced), std::string (c.cleaned)) << c.raw;
     }
 }
 
@@ -70,18 +55,18 @@ TEST (FrameClassification, SilenceNeedsSixteenQuietUnvoicedFrames)
         return peak;
     };
 
-    EXPECT_EQ (picture (findSilentFrames (run (3, 15, 3), std::vector<bool> (21, false))), std::string (21, '.'));
-    EXPECT_EQ (picture (findSilentFrames (run (3, 16, 3), std::vector<bool> (22, false))),
+    EXPECT_EQ (pictureOfFlags (findSilentFrames (run (3, 15, 3), std::vector<bool> (21, false))), std::string (21, '.'));
+    EXPECT_EQ (pictureOfFlags (findSilentFrames (run (3, 16, 3), std::vector<bool> (22, false))),
                "..." + std::string (16, '#') + "...");
-    EXPECT_EQ (picture (findSilentFrames (run (5, 3, 0), std::vector<bool> (8, false))), ".....###")
+    EXPECT_EQ (pictureOfFlags (findSilentFrames (run (5, 3, 0), std::vector<bool> (8, false))), ".....###")
         << "a quiet run at the end is silent whatever its length";
 
     // Voiced frames are never quiet, so they split a run.
     auto voiced = std::vector<bool> (40, false);
     voiced[20] = true;
-    EXPECT_EQ (picture (findSilentFrames (peaks (40, 0.0f), voiced)), std::string (20, '#') + "." + std::string (19, '#'));
+    EXPECT_EQ (pictureOfFlags (findSilentFrames (peaks (40, 0.0f), voiced)), std::string (20, '#') + "." + std::string (19, '#'));
     voiced[25] = true;
-    EXPECT_EQ (picture (findSilentFrames (peaks (40, 0.0f), voiced)), std::string (20, '#') + std::string (6, '.') + std::string (14, '#'));
+    EXPECT_EQ (pictureOfFlags (findSilentFrames (peaks (40, 0.0f), voiced)), std::string (20, '#') + std::string (6, '.') + std::string (14, '#'));
 }
 
 TEST (FrameClassification, SoundingStretchesGrowWhileThePeakFalls)
@@ -142,7 +127,8 @@ TEST (FrameClassification, GapsOfUpToFourFramesJoinStretches)
 TEST (FrameClassification, SilenceIsSilentUnvoicedAndKeepsItsZeroCrossingRate)
 {
     const auto analyser = analyseSignal (std::vector<float> (256 * 50, 0.0f), 44100.0);
-    analyser->classifyFrames();
+    std::set<int32_t> boundaryFrames;
+    analyser->classifyFrames (boundaryFrames);
     const auto& a = *analyser;
 
     ASSERT_EQ (a.getFrameCount(), 50);

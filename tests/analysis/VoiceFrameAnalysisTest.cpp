@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -69,7 +70,8 @@ namespace
         explicit AnalysedVoice (double rate)
             : spec (voiceSpec (rate)), voice (generateSungVoice (spec)), analyser (analyseSignal (voice.channel (0), rate))
         {
-            analyser->classifyFrames();
+            std::set<int32_t> boundaryFrames;
+            analyser->classifyFrames (boundaryFrames);
         }
 
         int hop() const { return analyser->getSizes().hop; }

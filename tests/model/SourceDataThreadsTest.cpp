@@ -1,3 +1,4 @@
+#include "EditFixtures.h"
 #include "ModelFixtures.h"
 
 #include "model/Clip.h"
@@ -8,37 +9,6 @@
 
 #include <atomic>
 #include <thread>
-
-namespace
-{
-    /** What a render pass reads of the document, under render lock A as the processing threads do. */
-    float renderPass (MainComponent& editor)
-    {
-        const juce::ScopedLock pass (editor.renderLockA);
-        float sink = 0.0f;
-
-        for (const auto& entry : editor.model.getClips())
-        {
-            const auto& clip = *entry.second;
-            const auto* source = clip.source();
-
-            if (source == nullptr)
-                continue;
-
-            for (int32_t f = 0; f < source->frameCount(); ++f)
-            {
-                const auto i = static_cast<size_t> (f);
-                if (source->frameNeedsRender (f))
-                    sink += source->pitch[i] - source->originalPitch[i] + source->level[i] * source->gain[i]
-                          + source->formantShift[i] + static_cast<float> (source->frameHops[i]);
-            }
-
-            sink += clip.timeAtFrame (7) + static_cast<float> (clip.frameAtTime (0.2f)) + clip.timeOffset();
-        }
-
-        return sink;
-    }
-}
 
 TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
 {
@@ -60,7 +30,9 @@ TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
     {
         while (! stop.load())
         {
-            sink.store (renderPass (editor));
+            float read = 0.0f;
+            readLikeARenderer (editor, read);
+            sink.store (read);
             passes.fetch_add (1);
         }
     });

@@ -5,7 +5,9 @@
 #include <new>
 
 // The whole test program's allocations pass through here, so that a test can count those of a
-// stretch of code on its own thread.
+// stretch of code on its own thread. ThreadSanitizer owns operator new and touches it before
+// thread-local storage exists, so under it nothing is replaced and nothing is counted.
+#if ! defined (__SANITIZE_THREAD__)
 namespace
 {
     thread_local bool counting = false;
@@ -31,3 +33,10 @@ void operator delete[] (void* p, std::size_t) noexcept     { std::free (p); }
 AllocationCounter::AllocationCounter()   { counting = true; allocations = 0; }
 AllocationCounter::~AllocationCounter()  { counting = false; }
 long AllocationCounter::count() const    { return allocations; }
+bool AllocationCounter::isAvailable()    { return true; }
+#else
+AllocationCounter::AllocationCounter()   = default;
+AllocationCounter::~AllocationCounter()  = default;
+long AllocationCounter::count() const    { return 0; }
+bool AllocationCounter::isAvailable()    { return false; }
+#endif

@@ -8,4 +8,7 @@ public:
     ~AllocationCounter();
 
     long count() const;
+
+    /** False in builds where allocations cannot be counted. */
+    static bool isAvailable();
 };

@@ -190,6 +190,9 @@ TEST (ResynthesisEngine, FrameOperationsDoNotAllocate)
     ResynthesisEngine engine (4096, 256, 200, 10.0f, 30.0f);
     std::vector<float> output (4 * 4096);
 
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
     // The counter itself sees an allocation.
     {
         const AllocationCounter probe;

@@ -1,5 +1,7 @@
 #include "AnalysisResultFixtures.h"
 
+#include "support/SeededRandom.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,5 +82,77 @@ PitchTrackResult makeResultFromVoice (const GeneratedVoice& voice)
     }
     boundaries.push_back (static_cast<int32_t> (frames) - 1);
     result.notes = notesBetween (boundaries);
+    return result;
+}
+
+PitchTrackResult makeRandomResult (uint32_t seed, int32_t frames, double sampleRate)
+{
+    SeededRandom random (seed);
+    PitchTrackResult result;
+    setAnalysisFormat (result, sampleRate);
+    const auto n = static_cast<size_t> (frames);
+    fillFlatFrames (result, n, 0.0f);
+
+    std::vector<int32_t> boundaries { 0 };
+    while (boundaries.back() + 24 < frames - 1)
+        boundaries.push_back (std::min (boundaries.back() + static_cast<int32_t> (random.uniform (24.0, 64.0)), frames - 1));
+    if (boundaries.back() != frames - 1)
+        boundaries.back() = frames - 1;
+    result.notes = notesBetween (boundaries);
+
+    constexpr int32_t glideFrames = 6;
+    const float vibratoRate = static_cast<float> (random.uniform (0.12, 0.25));   // radians per frame
+    std::vector<float> notePitch;
+    for (size_t k = 0; k < result.notes.size(); ++k)
+        notePitch.push_back (static_cast<float> (random.uniform (52.0, 70.0)));
+
+    for (size_t k = 0; k < result.notes.size(); ++k)
+    {
+        const auto& note = result.notes[k];
+        const float vibrato = static_cast<float> (random.uniform (0.0, 0.5));
+
+        for (auto j = note.firstFrame; j < std::max (note.endFrame, note.firstFrame + 1) && j < frames; ++j)
+        {
+            float midi = notePitch[k] + vibrato * std::sin (vibratoRate * static_cast<float> (j))
+                       + 0.03f * static_cast<float> (random.gaussian());
+
+            // Glide from the previous pitch over the first frames of the note.
+            if (k > 0 && j - note.firstFrame < glideFrames)
+            {
+                const float w = static_cast<float> (j - note.firstFrame + 1) / static_cast<float> (glideFrames + 1);
+                midi = notePitch[k - 1] + (midi - notePitch[k - 1]) * w;
+            }
+
+            const float hz = 440.0f * std::pow (2.0f, (midi - 69.0f) / 12.0f);
+            result.pitchCurve.push_back (hz * static_cast<float> (result.blockSize) / static_cast<float> (sampleRate));
+        }
+    }
+    result.pitchCurve.resize (n, result.pitchCurve.empty() ? 20.0f : result.pitchCurve.back());
+
+    float levelValue = 0.4f;
+    for (size_t i = 0; i < n; ++i)
+    {
+        levelValue = std::clamp (levelValue + 0.03f * static_cast<float> (random.gaussian()), 0.05f, 0.9f);
+        result.framePeak[i] = result.framePeakAbs[i] = levelValue;
+    }
+
+    // Unvoiced stretches inside some notes, away from the curve's ends.
+    for (const auto& note : result.notes)
+    {
+        if (note.length() < 30 || random.uniform() < 0.4)
+            continue;
+
+        const auto first = note.firstFrame + static_cast<int32_t> (random.uniform (4.0, note.length() - 14.0));
+        const auto last = first + static_cast<int32_t> (random.uniform (4.0, 10.0));
+        result.unvoicedSegments.push_back ({ first, last });
+
+        for (auto j = first; j <= last; ++j)
+        {
+            result.voiced[static_cast<size_t> (j)] = false;
+            result.framePeak[static_cast<size_t> (j)] *= 0.3f;
+            result.framePeakAbs[static_cast<size_t> (j)] *= 0.3f;
+        }
+    }
+
     return result;
 }

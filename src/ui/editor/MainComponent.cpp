@@ -1,5 +1,8 @@
 #include "MainComponent.h"
 
+#include "model/Clip.h"
+#include "model/EditRecord.h"
+#include "ui/editor/HostContentServices.h"
 #include "ui/editor/TrackPanelServices.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
@@ -58,4 +61,57 @@ void MainComponent::deleteClip (int32_t clipId)
         trackPanelServices->refreshAfterModelChange (true, false, false);
 
     trackPanelServices->validateCurrentClip();
+}
+
+void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)
+{
+    setModified (true);
+
+    if (hostContentServices == nullptr || isStandalone())
+        return;
+
+    if (! isAraMode())
+    {
+        hostContentServices->announceStateChanged();
+        return;
+    }
+
+    if (const auto found = sourceModifications.find (sourceId); found != sourceModifications.end())
+        hostContentServices->queueModificationContentChanged (found->second, HostContentServices::audioAndNotesChanged);
+    else
+        hostContentServices->resyncHostTracks (sendNow, sourceId == removedSources);
+
+    if (sendNow)
+        hostContentServices->refreshAllTracks();
+}
+
+void MainComponent::commandStatusChanged()
+{
+    // The command manager and the menu-bar model of the editor shell follow this count.
+    commandStatusChanges.fetch_add (1);
+}
+
+void MainComponent::updateRendererForClip (int32_t clipId)
+{
+    const juce::ScopedLock lock (renderLockA);
+
+    if (model.findClip (clipId) == nullptr || trackRenderers.count (clipId) == 0)
+        return;
+
+    // The render state takes the clip's start, effective end, source range and time offset once it
+    // has a range to play; until then there is nothing to move.
+}
+
+void MainComponent::setProcessingRegions (const std::vector<float>& flatRanges)
+{
+    auto ranges = toTimeRanges (flatRanges);
+    const juce::ScopedLock lock (regionLock);
+    processingRegions = ranges;
+    editedProcessingRegions = std::move (ranges);
+}
+
+std::vector<float> MainComponent::processingRegionValues() const
+{
+    const juce::ScopedLock lock (regionLock);
+    return toFlatValues (processingRegions);
 }

@@ -21,6 +21,7 @@ class ARATrack;
 class EngineLane;
 class FileManagementPanel;
 class HarmonizerPanel;
+class HostContentServices;
 class PluginBase;
 class PublishedHarmonyTimelines;
 class SideBar;
@@ -70,6 +71,31 @@ public:
     void setModified (bool isModified) noexcept { modified = isModified; }
     bool isModified() const noexcept { return modified; }
 
+    /** Source id that names every source, and the one that also re-announces removed content. */
+    static constexpr int32_t allSources = -1;
+    static constexpr int32_t removedSources = -2;
+
+    /** Marks the editor modified and tells the host that the content of the source changed: in ARA
+        mode a notice for the source's audio modification when the editor knows one, otherwise the
+        track's whole content; without ARA a state change of the plug-in. */
+    void notifyContentChanged (int32_t sourceId, bool sendNow);
+
+    /** Asks for the asynchronous refresh of the editor's commands and menu items. */
+    void commandStatusChanged();
+
+    /** How many refreshes commandStatusChanged asked for; the menus reset nothing, they only follow. */
+    int32_t getCommandStatusChangeCount() const noexcept { return commandStatusChanges.load(); }
+
+    /** Pushes the clip's current times into its render state, under renderLockA; nothing for a clip
+        without one. */
+    void updateRendererForClip (int32_t clipId);
+
+    /** Replaces the committed and the working processing regions (flat start, end pairs), under regionLock. */
+    void setProcessingRegions (const std::vector<float>& flatRanges);
+
+    /** The committed processing regions as flat (start, end) pairs. */
+    std::vector<float> processingRegionValues() const;
+
     //==============================================================================
     // Run mode and links: declared before the model, which asks for the run mode while it is destroyed.
     FileManagementPanel* fileManagementPanel = nullptr;   // only in the standalone program
@@ -86,6 +112,9 @@ public:
 
     /** The track panel's side of the editor; null until a track panel is attached. */
     TrackPanelServices* trackPanelServices = nullptr;
+
+    /** The host side's content notices; null in the standalone program and without a plug-in object. */
+    HostContentServices* hostContentServices = nullptr;
 
     //==============================================================================
     // Rates and transport.
@@ -189,6 +218,7 @@ private:
 
     std::unique_ptr<PublishedHarmonyTimelines> publishedHarmonyTimelines;
     std::atomic<bool> modified { false };
+    std::atomic<int32_t> commandStatusChanges { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

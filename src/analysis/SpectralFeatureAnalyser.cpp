@@ -1,0 +1,139 @@
+#include "SpectralFeatureAnalyser.h"
+
+#include "SignalProcessing.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace
+{
+    constexpr int32_t baseSpectrumSize = 4096;
+    constexpr int32_t baseBandSpectrumSize = 1024;
+    constexpr int32_t baseEndBandBin = 100;
+    constexpr float bandMagnitudeOffset = 0.5f;    // keeps the log of empty bins at 0 after the offset below
+    constexpr float levelNormalisationGuard = 1e-7f;
+
+    size_t index (int32_t i) noexcept   { return static_cast<size_t> (i); }
+
+    /** Differences of neighbouring values, smoothed with mirrored ends. */
+    std::vector<float> smoothedDifferences (const std::vector<float>& values, int32_t taps, float cutoff)
+    {
+        if (values.size() < 2)
+            return {};
+
+        std::vector<float> differences (values.size() - 1);
+
+        for (size_t i = 0; i + 1 < values.size(); ++i)
+            differences[i] = values[i + 1] - values[i];
+
+        return convolveCurve (differences, makeLowPassKernel (taps, cutoff), false);
+    }
+}
+
+SpectralFeatureAnalyser::SpectralFeatureAnalyser (int32_t rateMultiple)
+    : spectrumSize (baseSpectrumSize * rateMultiple),
+      bandSpectrumSize (baseBandSpectrumSize * rateMultiple),
+      endBandBin (baseEndBandBin * rateMultiple),
+      spectrumFft (spectrumSize, true),
+      bandFft (bandSpectrumSize, true)
+{
+    assert (rateMultiple == 1 || rateMultiple == 2);
+
+    spectrumWindow.resize (index (spectrumSize));
+    fillHannWindow (spectrumSize, spectrumWindow.data());
+    bandWindow.resize (index (bandSpectrumSize));
+    fillHannWindow (bandSpectrumSize, bandWindow.data());
+
+    for (auto* v : { &spectrumWindowed, &spectrumReal, &spectrumImag })
+        v->resize (index (spectrumSize));
+
+    for (auto* v : { &bandWindowed, &bandReal, &bandImag })
+        v->resize (index (bandSpectrumSize));
+
+    spectrumZeros.assign (index (spectrumSize), 0.0f);
+    bandZeros.assign (index (bandSpectrumSize), 0.0f);
+}
+
+void SpectralFeatureAnalyser::transformCentre (const float* block, int32_t blockLength, const std::vector<float>& window,
+                                               const ComplexFft& fft, std::vector<float>& windowed,
+                                               const std::vector<float>& zeros, std::vector<float>& real,
+                                               std::vector<float>& imag)
+{
+    const auto size = static_cast<int32_t> (window.size());
+    const int32_t offset = blockLength / 2 - size / 2;
+
+    // A block shorter than the window contributes what it has; the rest is silence.
+    for (int32_t i = 0; i < size; ++i)
+    {
+        const int32_t s = offset + i;
+        windowed[index (i)] = (s >= 0 && s < blockLength) ? window[index (i)] * block[s] : 0.0f;
+    }
+
+    fft.forward (windowed.data(), zeros.data(), real.data(), imag.data());
+}
+
+void SpectralFeatureAnalyser::addSpectrumFrame (const float* block, int32_t blockLength)
+{
+    transformCentre (block, blockLength, spectrumWindow, spectrumFft, spectrumWindowed, spectrumZeros,
+                     spectrumReal, spectrumImag);
+
+    std::vector<float> frame;
+    frame.reserve (index (endSpectrumBin - firstSpectrumBin));
+
+    for (auto k = index (firstSpectrumBin); k < index (endSpectrumBin); ++k)
+        frame.push_back (std::sqrt (spectrumReal[k] * spectrumReal[k] + spectrumImag[k] * spectrumImag[k]));
+
+    spectrumFrames.push_back (std::move (frame));
+}
+
+void SpectralFeatureAnalyser::addBandLevelFrame (const float* block, int32_t blockLength)
+{
+    transformCentre (block, blockLength, bandWindow, bandFft, bandWindowed, bandZeros, bandReal, bandImag);
+
+    const float floor = std::log10 (bandMagnitudeOffset);
+    float sum = 0.0f;
+
+    for (auto k = index (firstBandBin); k < index (endBandBin); ++k)
+    {
+        const float magnitude = std::sqrt (bandReal[k] * bandReal[k] + bandImag[k] * bandImag[k]);
+        sum += std::log10 (magnitude + bandMagnitudeOffset) - floor;
+    }
+
+    bandLevels.push_back (sum / static_cast<float> (endBandBin - firstBandBin));
+}
+
+std::vector<float> SpectralFeatureAnalyser::computeResemblance() const
+{
+    const auto frames = spectrumFrames.size();
+    std::vector<float> best (frames, 0.0f);
+
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const auto last = std::min (i + index (noveltyFar) - 1, frames - 1);
+
+        // Starting from 0, a negative correlation never lowers the resemblance.
+        for (auto j = i + index (noveltyNear); j <= last; ++j)
+            best[i] = std::max (best[i], pearsonCorrelation (spectrumFrames[i], spectrumFrames[j]));
+    }
+
+    return best;
+}
+
+std::vector<float> SpectralFeatureAnalyser::computeNoveltyCurve() const
+{
+    return smoothedDifferences (computeResemblance(), noveltySmoothingTaps, noveltySmoothingCutoff);
+}
+
+std::vector<float> SpectralFeatureAnalyser::computeLevelCurve()
+{
+    if (bandLevels.empty())
+        return {};
+
+    const float divisor = *std::max_element (bandLevels.begin(), bandLevels.end()) + levelNormalisationGuard;
+
+    for (auto& level : bandLevels)
+        level /= divisor;
+
+    return smoothedDifferences (bandLevels, levelSmoothingTaps, levelSmoothingCutoff);
+}

@@ -1,0 +1,237 @@
+#include "EditFixtures.h"
+
+#include "model/Clip.h"
+#include "model/DocumentModel.h"
+#include "model/SourceData.h"
+#include "ui/editor/MainComponent.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    template <typename Value>
+    std::vector<Value> plain (const FrameCurve<Value>& curve) { return curve.values(); }
+
+    std::vector<int32_t> segmentInts (const std::vector<NoteSegment>& segments)
+    {
+        std::vector<int32_t> values;
+        for (const auto& s : segments)
+            SegmentValues::append (values, s);
+        return values;
+    }
+}
+
+void DocumentSnapshot::add (const juce::String& name, const void* data, size_t bytes)
+{
+    const auto* first = static_cast<const uint8_t*> (data);
+    parts.push_back ({ name, bytes > 0 ? std::vector<uint8_t> (first, first + bytes) : std::vector<uint8_t> {} });
+}
+
+template <typename Container>
+void DocumentSnapshot::addValues (const juce::String& name, const Container& values)
+{
+    add (name, values.data(), values.size() * sizeof (values[0]));
+}
+
+void DocumentSnapshot::addSource (const SourceData& s, bool withDrawnSpan)
+{
+    const auto prefix = "source " + juce::String (s.id) + " ";
+    const auto curve = [&] (const char* name, const auto& values) { addValues (prefix + name, values); };
+
+    curve ("pitch", plain (s.pitch));
+    curve ("pitchBackup", s.pitchBackup);
+    curve ("originalPitch", plain (s.originalPitch));
+    curve ("level", plain (s.level));
+    curve ("levelBackup", s.levelBackup);
+    curve ("loudness", s.loudness);
+    curve ("gain", plain (s.gain));
+    curve ("formantShift", plain (s.formantShift));
+    curve ("formantShiftBackup", s.formantShiftBackup);
+    curve ("frameTimes", plain (s.frameTimes));
+    curve ("frameTimesBackup", s.frameTimesBackup);
+    curve ("frameHops", plain (s.frameHops));
+    curve ("frameHopsBackup", s.frameHopsBackup);
+    curve ("frameEditCounts", plain (s.frameEditCounts));
+    curve ("deviationWeights", s.deviationWeights);
+
+    for (size_t k = 0; k < s.overtoneMagnitudes.size(); ++k)
+    {
+        curve (("overtone " + juce::String ((int) k)).toRawUTF8(), plain (s.overtoneMagnitudes[k]));
+        curve (("overtone backup " + juce::String ((int) k)).toRawUTF8(), s.overtoneMagnitudesBackup[k]);
+    }
+
+    std::vector<int32_t> noteFrames;
+    std::vector<float> notePitches;
+    for (const auto& note : s.notes)
+    {
+        noteFrames.insert (noteFrames.end(), { note.firstFrame, note.endFrame, note.reservedFlagA ? 1 : 0, note.reservedFlagB ? 1 : 0 });
+        notePitches.push_back (note.pitch);
+    }
+    curve ("note frames", noteFrames);
+    curve ("note pitches", notePitches);
+    curve ("segments", segmentInts (s.segments));
+    curve ("segmentsBackup", segmentInts (s.segmentsBackup));
+
+    for (size_t k = 0; k < s.noteCurves.size(); ++k)
+    {
+        curve (("rise " + juce::String ((int) k)).toRawUTF8(), s.noteCurves[k].rise);
+        curve (("fall " + juce::String ((int) k)).toRawUTF8(), s.noteCurves[k].fall);
+    }
+
+    const std::vector<float> temporaryPitch { s.temporaryNote.pitch };
+    const std::vector<int32_t> temporaryFrames { s.temporaryNote.firstFrame, s.temporaryNote.endFrame };
+    curve ("temporary note pitch", temporaryPitch);
+    curve ("temporary note frames", temporaryFrames);
+    curve ("temporary segment", segmentInts ({ s.temporarySegment }));
+    curve ("temporary rise", s.temporaryCurves.rise);
+    curve ("temporary fall", s.temporaryCurves.fall);
+
+    const std::vector<float> shifts { s.timeShift.load(), s.timeShiftBackup };
+    curve ("time shift", shifts);
+
+    std::vector<int32_t> ranges { s.dirtyFirstFrame.load(), s.dirtyLastFrame.load() };
+    if (withDrawnSpan)
+        ranges.insert (ranges.end(), { s.drawnFirstFrame, s.drawnEndFrame });
+    curve ("edit ranges", ranges);
+}
+
+DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnSpan)
+{
+    const auto& model = editor.model;
+
+    for (const auto& entry : model.getSources())
+        addSource (*entry.second, withDrawnSpan);
+
+    // Live clips only: the clips a step made wait parked after its undo, so that redo finds them.
+    for (const auto& [clipId, clip] : model.getClips())
+    {
+        const std::vector<double> times { clip->start, clip->end, clip->hostEnd, clip->sourceStart, clip->sourceEnd, clip->stretch };
+        const std::vector<int32_t> frames { clip->sourceId, clip->firstFrame, clip->lastFrame };
+        addValues ("clip " + juce::String (clipId) + " times", times);
+        addValues ("clip " + juce::String (clipId) + " frames", frames);
+    }
+
+    for (const auto* timelines : { &model.getHarmonyTimelines(), &model.getWorkingHarmonyTimelines() })
+        for (size_t row = 0; row < timelines->size(); ++row)
+            addValues ("harmony timeline " + juce::String ((int) row), toFlatValues ((*timelines)[row]));
+
+    addValues ("processing regions", editor.processingRegionValues());
+}
+
+juce::String DocumentSnapshot::differenceTo (const DocumentSnapshot& other) const
+{
+    for (size_t i = 0; i < std::max (parts.size(), other.parts.size()); ++i)
+    {
+        if (i >= parts.size() || i >= other.parts.size())
+            return "the number of parts differs at " + (i < parts.size() ? parts[i].first : other.parts[i].first);
+
+        if (parts[i].first != other.parts[i].first)
+            return "part " + parts[i].first + " against " + other.parts[i].first;
+
+        if (parts[i].second != other.parts[i].second)
+            return parts[i].first + " differs";
+    }
+
+    return {};
+}
+
+juce::String describeLiveBackupDifference (const SourceData& s)
+{
+    if (plain (s.pitch) != s.pitchBackup)                 return "pitch";
+    if (plain (s.level) != s.levelBackup)                 return "level";
+    if (plain (s.formantShift) != s.formantShiftBackup)   return "formantShift";
+    if (plain (s.frameTimes) != s.frameTimesBackup)       return "frameTimes";
+    if (plain (s.frameHops) != s.frameHopsBackup)         return "frameHops";
+    if (s.segments != s.segmentsBackup)                   return "segments";
+    if (s.timeShift.load() != s.timeShiftBackup)          return "timeShift";
+
+    for (size_t k = 0; k < s.overtoneMagnitudes.size(); ++k)
+        if (plain (s.overtoneMagnitudes[k]) != s.overtoneMagnitudesBackup[k])
+            return "overtone " + juce::String ((int) k);
+
+    return {};
+}
+
+EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_t valueCount)
+{
+    EditRecord record;
+    record.kind = kind;
+    record.sourceId = sourceId;
+    record.firstFrame = firstFrame;
+    record.oldValues.assign (valueCount, 0.0f);
+    record.newValues.assign (valueCount, 1.0f);
+    return record;
+}
+
+bool readLikeARenderer (MainComponent& editor, float& sink)
+{
+    const juce::ScopedLock pass (editor.renderLockA);
+    bool countersValid = true;
+
+    for (const auto& entry : editor.model.getClips())
+    {
+        const auto& clip = *entry.second;
+        const auto* source = clip.source();
+
+        if (source == nullptr)
+            continue;
+
+        for (int32_t f = 0; f < source->frameCount(); ++f)
+        {
+            const auto i = static_cast<size_t> (f);
+            countersValid = countersValid && source->frameEditCounts[i] >= 0;
+
+            if (source->frameNeedsRender (f))
+                sink += source->pitch[i] - source->originalPitch[i] + source->level[i] * source->gain[i]
+                      + source->formantShift[i] + source->frameTimes[i] + static_cast<float> (source->frameHops[i]);
+
+            for (const auto& overtone : source->overtoneMagnitudes)
+                sink += overtone[i];
+        }
+
+        sink += clip.timeAtFrame (7) + static_cast<float> (clip.frameAtTime (0.2f)) + clip.timeOffset()
+              + static_cast<float> (clip.end) + source->timeShift.load();
+    }
+
+    for (const auto& timeline : editor.model.getWorkingHarmonyTimelines())
+        for (const auto& range : timeline)
+            sink += range.end - range.start;
+
+    return countersValid;
+}
+
+void commitTimingChange (MainComponent& editor, int32_t sourceId, int32_t clipId, int32_t first, int32_t count,
+                         int32_t endFrame, float factor)
+{
+    auto& source = *editor.model.findSource (sourceId);
+    EditRecord record;
+    record.kind = EditKind::timingChange;
+    record.sourceId = sourceId;
+    record.firstFrame = first;
+    record.endFrame = endFrame;
+    record.rangeStart = source.timeShift.load();
+    record.rangeEnd = record.rangeStart + 0.005f;
+
+    const float origin = source.frameTimesBackup[static_cast<size_t> (first)];
+    for (auto j = first; j < first + count; ++j)
+    {
+        const auto i = static_cast<size_t> (j);
+        record.oldValues.push_back (source.frameTimesBackup[i]);
+        record.oldInts.push_back (source.frameHopsBackup[i]);
+        source.frameTimesBackup[i] = origin + (source.frameTimesBackup[i] - origin) * factor;
+        source.frameHopsBackup[i] = static_cast<int32_t> (std::lround (static_cast<float> (source.hopSize) * factor));
+        source.frameTimes.set (i, source.frameTimesBackup[i]);
+        source.frameHops.set (i, source.frameHopsBackup[i]);
+        record.newValues.push_back (source.frameTimesBackup[i]);
+        record.newInts.push_back (source.frameHopsBackup[i]);
+    }
+
+    source.timeShift = record.rangeEnd;
+    source.timeShiftBackup = record.rangeEnd;
+    {
+        const MainComponent::ScopedRenderLocks locks (&editor);
+        editor.model.findClip (clipId)->updateEnd();
+    }
+    editor.model.pushHistory ({ record }, clipId);
+}

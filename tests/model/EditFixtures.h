@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/HistoryEntry.h"
+#include "model/Note.h"
+#include "ui/editor/HostContentServices.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+class DocumentModel;
+class MainComponent;
+class SourceData;
+
+/** Everything an edit, its undo or its redo can change in a document, kept as bytes so that two
+    states compare bit for bit: the sources, the live clips, the harmony timelines and the
+    processing regions. Transient tool state (the span of an uncommitted drawing) is left out
+    unless asked for. */
+class DocumentSnapshot
+{
+public:
+    DocumentSnapshot (const MainComponent& editor, bool withDrawnSpan = false);
+
+    /** Empty when equal, else the first part that differs. */
+    juce::String differenceTo (const DocumentSnapshot& other) const;
+
+private:
+    void add (const juce::String& name, const void* data, size_t bytes);
+
+    template <typename Container>
+    void addValues (const juce::String& name, const Container& values);
+
+    void addSource (const SourceData& source, bool withDrawnSpan);
+
+    std::vector<std::pair<juce::String, std::vector<uint8_t>>> parts;
+};
+
+/** The first curve or segment whose live and backup copies differ, or empty. */
+juce::String describeLiveBackupDifference (const SourceData& source);
+
+/** A host side that counts what the editor told it. */
+struct RecordingHost : HostContentServices
+{
+    struct Notice { HostObject modification; int32_t flags; };
+
+    void queueModificationContentChanged (HostObject modification, int32_t flags) override { notices.push_back ({ modification, flags }); }
+    void resyncHostTracks (bool sendNow, bool removal) override { resyncs.push_back ({ sendNow, removal }); }
+    void refreshAllTracks() override { ++refreshes; }
+    void announceStateChanged() override { ++stateChanges; }
+
+    void clear() { notices.clear(); resyncs.clear(); refreshes = 0; stateChanges = 0; }
+
+    std::vector<Notice> notices;
+    std::vector<std::pair<bool, bool>> resyncs;
+    int refreshes = 0;
+    int stateChanges = 0;
+};
+
+/** What a render pass reads of the document while edits run, as the processing threads read it:
+    under render lock A, every curve through relaxed loads, the counters and dirty range through
+    frameNeedsRender, the clip times and the harmony timelines. Adds what it read to the sink and
+    returns false when it saw a negative edit counter. */
+bool readLikeARenderer (MainComponent& editor, float& sink);
+
+/** Stand-in for the timing producer: stretches the frame times of [first, first + count) by the
+    factor around the first one (hops alike), moves the time shift on by 5 ms, refreshes the
+    source's clip under the render locks and pushes one Timing Change step with the given end frame. */
+void commitTimingChange (MainComponent& editor, int32_t sourceId, int32_t clipId, int32_t first, int32_t count,
+                         int32_t endFrame, float factor);
+
+/** An edit record of the kind over the frames, with old and new values taken from the counts. */
+EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_t valueCount);
