@@ -4,9 +4,18 @@
 #include "model/EditRecord.h"
 #include "ui/editor/HostContentServices.h"
 #include "ui/editor/TrackPanelServices.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
+#include "ui/sidepanels/SideBar.h"
+#include "resynthesis/EngineLane.h"
+#include "resynthesis/PublishedHarmonyTimelines.h"
 #include "resynthesis/TrackRenderState.h"
+#include "resynthesis/UpperBandExtractor.h"
+#include "resynthesis/VoiceEnginePair.h"
 
-MainComponent::MainComponent() = default;
+MainComponent::MainComponent()
+{
+    createRenderResources();
+}
 
 MainComponent::~MainComponent()
 {

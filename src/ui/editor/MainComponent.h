@@ -18,11 +18,17 @@
 #include <vector>
 
 class ARATrack;
+class EngineLane;
 class FileManagementPanel;
+class HarmonizerPanel;
 class HostContentServices;
 class PluginBase;
+class PublishedHarmonyTimelines;
+class SideBar;
 class TrackPanelServices;
 class TrackRenderState;
+class UpperBandExtractor;
+class VoiceEnginePair;
 
 /** The editor of one track (plug-ins) or one document (standalone): it owns the document model,
     the per-clip render states and the render resources, and holds the locks that keep the model
@@ -147,16 +153,60 @@ public:
     std::vector<TimeRange> editedProcessingRegions;
 
     //==============================================================================
-    // Resynthesis resources; the engine lanes fill the per-lane vectors.
+    // Resynthesis (defined in src/resynthesis/).
+
+    /** Sizes the engine lanes to the largest number of overlapping tracks and gives every lane the
+        engines and harmony voice pairs that the editor's sources and voices need. Message thread;
+        call it without the render locks: the engines are built outside them and swapped in under
+        renderLockA. Nothing while the editor has no track render state. */
+    void assignResynthesisEngines();
+
+    /** Resets every engine of every lane and harmony pair (before an export, when nothing renders). */
+    void resetResynthesisEngines();
+
+    /** Renders the next stretch of the track into output channels 0 and 1 and sets *outputCount to
+        its length: lead-in silence, or the edited length of the frame that comes out. Called with
+        renderLockA held, by one thread at a time per editor. */
+    void renderTrackBlock (TrackRenderState* state, int32_t clipId, bool realtime,
+                           juce::AudioBuffer<float>& output, int32_t* outputCount);
+
+    /** Counts one harmony job of the frame done and wakes the renderer after the last one. */
+    void signalRenderJobDone();
+
+    /** Hands the model's working harmony timelines to the renderer. Message thread, after every
+        change of the working rows. */
+    void publishHarmonyTimelines();
+
+    /** Hands the given rows to the renderer as the working timelines. Message thread. */
+    void publishHarmonyTimelines (std::vector<std::vector<TimeRange>> rows);
+
+    /** The timelines as last published; any thread. Never null. */
+    std::shared_ptr<const std::vector<std::vector<TimeRange>>> harmonyTimelinesForRendering() const;
+
+    /** The values of the side panels that the renderer reads; set by the constructor, never null. */
+    std::unique_ptr<SideBar> sideBar;
+    std::unique_ptr<HarmonizerPanel> harmonizerPanel;
+
+    // Engine lanes (renderLockA): per lane its engines, render buffer, frame queue, harmony pairs
+    // and their buffers.
     std::atomic<int32_t> harmonyVoiceCount { 0 };
-    static constexpr int32_t upperBandSize = 8192;
-    static constexpr int32_t upperBandLength = 512;
+    std::vector<EngineLane> engineLanes;
+    std::vector<std::vector<VoiceEnginePair>> voiceEngines;
     std::vector<juce::AudioBuffer<float>> laneBuffers;
     std::vector<std::vector<juce::AudioBuffer<float>>> voiceBuffers;
     std::vector<std::deque<std::pair<int32_t, int32_t>>> laneFrameQueues;   // (block length, frame length)
+
+    // Scratch of the rendering thread.
+    static constexpr int32_t upperBandSize = 8192;
+    static constexpr int32_t upperBandLength = 512;
+    std::unique_ptr<UpperBandExtractor> upperBandExtractor;
     juce::AudioBuffer<float> upperBandBuffer;
     juce::AudioBuffer<float> upperBandResampled;
     juce::AudioBuffer<float> alignmentScratch;
+    juce::AudioBuffer<float> analysisBlock;          // mix, left, right of the frame's analysis block
+    std::vector<float> overtoneGains;                // of the frame being rendered
+
+    // Completion of the frame's render jobs.
     std::atomic<int32_t> renderJobsDone { 0 };
     std::atomic<int32_t> renderJobsExpected { 0 };
     juce::CriticalSection renderJobLock;
@@ -164,6 +214,9 @@ public:
     juce::WaitableEvent secondChannelEvent;    // automatic reset
 
 private:
+    void createRenderResources();
+
+    std::unique_ptr<PublishedHarmonyTimelines> publishedHarmonyTimelines;
     std::atomic<bool> modified { false };
     std::atomic<int32_t> commandStatusChanges { 0 };
 

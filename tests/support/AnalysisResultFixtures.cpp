@@ -1,4 +1,4 @@
-#include "ModelFixtures.h"
+#include "AnalysisResultFixtures.h"
 
 #include "support/SeededRandom.h"
 

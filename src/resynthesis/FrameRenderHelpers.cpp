@@ -1,0 +1,59 @@
+#include "FrameRenderHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float twoPi = 6.283185307179586f;
+}
+
+float hannFadeValue (int32_t k, int32_t halfLength) noexcept
+{
+    // The values makeHannWindow (2 x halfLength, periodic) gives, without building the window.
+    return 0.5f * (1.0f - std::cos (twoPi * static_cast<float> (k) / static_cast<float> (2 * halfLength)));
+}
+
+void applyHannFade (juce::AudioBuffer<float>& buffer, int32_t start, int32_t length, bool fadeIn, int32_t channelCount)
+{
+    if (start < 0 || length < 0 || static_cast<int64_t> (start) + length > buffer.getNumSamples())
+        return;
+
+    const int32_t offset = fadeIn ? 0 : length;
+    const int channels = std::min (channelCount, buffer.getNumChannels());
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel, start);
+
+        for (int32_t k = 0; k < length; ++k)
+            samples[k] *= hannFadeValue (offset + k, length);
+    }
+}
+
+void resampleCurveLinear (const float* source, float* destination, int32_t sourceCount, int32_t destinationCount)
+{
+    if (destinationCount <= 0)
+        return;
+
+    if (sourceCount <= 0)
+    {
+        std::fill (destination, destination + destinationCount, 0.0f);
+        return;
+    }
+
+    const double ratio = static_cast<double> (sourceCount) / static_cast<double> (destinationCount);
+    const int32_t last = sourceCount - 1;
+    int32_t j = 0;
+
+    for (int32_t k = 0; k < destinationCount; ++k)
+    {
+        const double a = ratio * k;
+
+        while (j < last && static_cast<double> (j + 1) <= a)
+            ++j;
+
+        destination[k] = j == last ? source[j]
+                                   : source[j] + (source[j + 1] - source[j]) * static_cast<float> (a - j);
+    }
+}

@@ -1,0 +1,35 @@
+#include "PublishedHarmonyTimelines.h"
+
+#include <atomic>
+
+PublishedHarmonyTimelines::PublishedHarmonyTimelines()
+    : published (std::make_shared<const Rows>())
+{
+}
+
+std::shared_ptr<const PublishedHarmonyTimelines::Rows> PublishedHarmonyTimelines::current() const
+{
+    return std::atomic_load (&published);
+}
+
+void PublishedHarmonyTimelines::publish (Rows rows)
+{
+    std::atomic_store (&published, std::shared_ptr<const Rows> (std::make_shared<Rows> (std::move (rows))));
+}
+
+bool PublishedHarmonyTimelines::rowContains (const Rows& rows, size_t row, double time) noexcept
+{
+    if (row >= rows.size())
+        return false;
+
+    for (const auto& range : rows[row])
+        if (static_cast<double> (range.start) <= time && time <= static_cast<double> (range.end))
+            return true;
+
+    return false;
+}
+
+bool PublishedHarmonyTimelines::rowIsEmpty (const Rows& rows, size_t row) noexcept
+{
+    return row >= rows.size() || rows[row].empty();
+}

@@ -1,0 +1,792 @@
+#include "TrackFrameRenderer.h"
+
+#include "analysis/GlobalThreadPool.h"
+#include "analysis/SignalProcessing.h"
+#include "model/Clip.h"
+#include "model/SourceData.h"
+#include "resynthesis/EngineLane.h"
+#include "resynthesis/FrameRenderHelpers.h"
+#include "resynthesis/HarmonizerThreadJob.h"
+#include "resynthesis/PublishedHarmonyTimelines.h"
+#include "resynthesis/ResynthesisEngine.h"
+#include "resynthesis/SecondChannelThreadJob.h"
+#include "resynthesis/TrackRenderState.h"
+#include "resynthesis/UpperBandExtractor.h"
+#include "resynthesis/VoiceEnginePair.h"
+#include "ui/editor/MainComponent.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
+#include "ui/sidepanels/SideBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float semitonesPerOctave = 12.0f;
+    constexpr double sliderThreshold = 1.0e-5;        // slider values closer to 0 count as unchanged
+    constexpr int32_t unchangedRunFrames = 20;        // a stretch this long passes through
+    constexpr int32_t recentChangeFrames = 8;         // frames after an edit the engine keeps running
+    constexpr int32_t upcomingChangeFrames = 10;      // frames before an edit the engine starts
+    constexpr int32_t warmFrames = 6;                 // frames an engine needs before its sound is used
+    constexpr int32_t levelDelayFrames = 6;           // the synthesis output lags the analysed frame
+    constexpr float levelFloor = 0.0001f;
+    constexpr float maxLevelGain = 20.0f;
+    constexpr double percent = 100.0;
+    constexpr float overtoneDecibels = 120.0f;
+    constexpr float decibelToLog = 0.05f;
+    constexpr int32_t harmonyRow = 0;
+
+    float semitoneRatio (double semitones) noexcept
+    {
+        return static_cast<float> (std::pow (2.0, semitones / semitonesPerOctave));
+    }
+
+    /** Whether a job could be queued; otherwise it runs here and now, and is gone either way. */
+    void runOnPool (GlobalThreadPoolJob* job)
+    {
+        if (addJobToGlobalThreadPool (job, true, false))
+            return;
+
+        job->runJob();
+        delete job;
+    }
+
+    /** The frames of the source that every curve the renderer reads covers. */
+    int32_t usableFrameCount (const SourceData& source) noexcept
+    {
+        const size_t sizes[] = { source.rawPitch.size(), source.pitch.size(), source.originalPitch.size(),
+                                 source.formantShift.size(), source.level.size(), source.originalLevel.size(),
+                                 source.gain.size(), source.frameHops.size(), source.voiced.size(),
+                                 source.silent.size(), source.frameEditCounts.size() };
+        return static_cast<int32_t> (*std::min_element (std::begin (sizes), std::end (sizes)));
+    }
+
+    /** What the frame decision found (the steps of the pass-through rule). */
+    struct FrameDecision
+    {
+        bool needs = false;              // after the warm-up rule
+        bool initialNeeds = false;       // as the source reported it
+        bool global = false;             // sliders or timing move every frame
+        bool render = false;
+        bool recentChange = false;
+        bool leaving = false;
+        bool upcoming = false;
+        bool entering = false;
+        bool restartPhase = false;
+
+        bool synthesises() const noexcept  { return render || upcoming || recentChange || global; }
+        bool usesSynthesis() const noexcept { return needs || recentChange || global; }
+    };
+
+    /** One call of renderTrackFrames. */
+    class TrackFrameRenderer
+    {
+    public:
+        TrackFrameRenderer (MainComponent& editorToUse, juce::AudioBuffer<float>& outputToUse, TrackRenderState& stateToUse,
+                            int32_t* outputCountToUse)
+            : editor (editorToUse), output (outputToUse), state (stateToUse), outputCount (outputCountToUse)
+        {
+        }
+
+        void render (int32_t clipId, int32_t sourceId, bool firstAfterJump, bool warmUp, bool realtime);
+
+    private:
+        bool prepare (int32_t clipId, int32_t sourceId, bool realtime);
+        void computeFrameValues (int32_t clipId);
+        void computeOvertoneGains();
+        void readAnalysisBlock();
+        RenderJobFrame jobFrame (bool restartPhase) const noexcept;
+        void startHarmonyJobs (bool firstAfterJump);
+        FrameDecision decide (bool firstAfterJump, bool warmUp);
+        bool isUnchanged (int32_t frame) const noexcept;
+        int32_t unchangedRun() const noexcept;
+        void synthesiseMainVoice (const FrameDecision& decision);
+        void blendBorders (const FrameDecision& decision);
+        int32_t findAlignmentLag() const;
+        void addSourceFaded (int32_t start, bool fadeIn);
+        void passThrough();
+        void applyLevelVolumePan();
+        float levelGainAt (int32_t frame) const noexcept;
+        void mixHarmonyVoices();
+        void writeOutput();
+        void writeSilence();
+
+        MainComponent& editor;
+        juce::AudioBuffer<float>& output;
+        TrackRenderState& state;
+        int32_t* outputCount;
+
+        const SourceData* source = nullptr;
+        EngineLane* lane = nullptr;
+        juce::AudioBuffer<float>* mainBuffer = nullptr;
+        std::deque<std::pair<int32_t, int32_t>>* frameQueue = nullptr;
+        ResynthesisEngine* mainEngine = nullptr;
+        ResynthesisEngine* secondEngine = nullptr;
+        SideBar::MainVoiceValues sliders;
+
+        // Per-frame values.
+        int32_t frame = 0, frameCount = 0, hopSize = 0, blockSize = 0;
+        float fundamental = 1.0f, meanFundamental = 1.0f, pitchEditFactor = 1.0f, meanFormantShift = 0.0f;
+        float pitchFactor = 1.0f, targetFundamental = 1.0f, formantFactor = 1.0f, timeRatio = 1.0f, rateFactor = 1.0f;
+        bool voiced = false, useHighEngines = false, doubleBlock = false;
+        int32_t frameLength = 0, blockLength = 0, delayedLength = 0, delayedFrameLength = 0, maxBlock = 0;
+        const std::vector<float>* frameOvertoneGains = nullptr;
+
+        // The frame's analysis block.
+        const float* mix = nullptr;
+        const float* left = nullptr;
+        const float* right = nullptr;
+
+        // The harmony voices of this frame; the settings live until the frame is finished.
+        std::shared_ptr<const HarmonizerPanel::VoiceSettingsList> voiceSettings;
+        std::shared_ptr<const PublishedHarmonyTimelines::Rows> timelines;
+        int32_t voiceCount = 0;
+        int32_t soloVoice = -1;
+        bool harmonyJobsStarted = false;
+
+        int32_t produced = 0;            // samples of the main buffer that make up the frame
+        bool passedThrough = false;
+        bool upperBandExtracted = false;
+    };
+
+    //==============================================================================================
+    void TrackFrameRenderer::render (int32_t clipId, int32_t sourceId, bool firstAfterJump, bool warmUp, bool realtime)
+    {
+        if (! prepare (clipId, sourceId, realtime))
+        {
+            writeSilence();
+            return;
+        }
+
+        readAnalysisBlock();
+        startHarmonyJobs (firstAfterJump);
+
+        if (soloVoice >= 0)
+        {
+            // A soloed voice silences the main voice; its volume ramp still runs over the silence.
+            mainBuffer->clear (0, delayedLength);
+            produced = delayedLength;
+        }
+        else
+        {
+            const auto decision = decide (firstAfterJump, warmUp);
+
+            if (decision.synthesises())
+            {
+                synthesiseMainVoice (decision);
+
+                if (decision.usesSynthesis())
+                    blendBorders (decision);
+                else
+                    passThrough();   // the engine only kept running; its sound is not used
+            }
+            else
+            {
+                passThrough();
+            }
+        }
+
+        applyLevelVolumePan();
+        mixHarmonyVoices();
+        writeOutput();
+
+        frameQueue->pop_front();
+        frameQueue->emplace_back (blockLength, frameLength);
+    }
+
+    bool TrackFrameRenderer::prepare (int32_t clipId, int32_t sourceId, bool realtime)
+    {
+        source = editor.model.findSource (sourceId);
+
+        if (source == nullptr)
+            return false;
+
+        frameCount = usableFrameCount (*source);
+        hopSize = source->hopSize;
+        blockSize = source->analysisBlockSize;
+
+        if (frameCount <= 0 || hopSize <= 0 || blockSize > editor.analysisBlock.getNumSamples()
+            || blockSize != state.reader.getBlockSize() || hopSize != state.reader.getHop())
+            return false;
+
+        frame = std::min (roundHalfAway (static_cast<double> (state.framePosition) / hopSize), frameCount - 1);
+
+        if (frame < 0)
+            return false;
+
+        const auto laneIndex = state.lane;
+
+        if (laneIndex < 0 || laneIndex >= static_cast<int32_t> (editor.engineLanes.size())
+            || laneIndex >= static_cast<int32_t> (editor.laneBuffers.size())
+            || laneIndex >= static_cast<int32_t> (editor.laneFrameQueues.size())
+            || editor.laneFrameQueues[static_cast<size_t> (laneIndex)].empty())
+            return false;
+
+        lane = &editor.engineLanes[static_cast<size_t> (laneIndex)];
+        mainBuffer = &editor.laneBuffers[static_cast<size_t> (laneIndex)];
+        frameQueue = &editor.laneFrameQueues[static_cast<size_t> (laneIndex)];
+
+        useHighEngines = source->highRate && ! realtime;
+        doubleBlock = source->highRate && realtime;
+        mainEngine = lane->mainEngineFor (useHighEngines);
+        secondEngine = lane->secondChannelEngineFor (useHighEngines);
+
+        if (mainEngine == nullptr || (source->channelsDiffer && secondEngine == nullptr)
+            || mainBuffer->getNumChannels() < 2 || mainBuffer->getNumSamples() < 4 * mainEngine->getBlockSize()
+            || (doubleBlock ? 2 : 1) * mainEngine->getBlockSize() != blockSize)
+            return false;
+
+        sliders = editor.sideBar->mainVoiceValues();
+        computeFrameValues (clipId);
+        computeOvertoneGains();
+        return true;
+    }
+
+    void TrackFrameRenderer::computeFrameValues (int32_t clipId)
+    {
+        const auto f = static_cast<size_t> (frame);
+        const size_t first = f >= 2 ? f - 2 : 0;
+        const auto count = static_cast<float> (f - first + 1);
+
+        float rawSum = 0.0f, pitchSum = 0.0f, originalSum = 0.0f, formantSum = 0.0f;
+
+        for (size_t j = first; j <= f; ++j)
+        {
+            rawSum += source->rawPitch[j];
+            pitchSum += source->pitch[j];
+            originalSum += source->originalPitch[j];
+            formantSum += source->formantShift[j];
+        }
+
+        fundamental = source->rawPitch[f];
+        meanFundamental = rawSum / count;
+        meanFormantShift = formantSum / count;
+        const float pitchEdit = pitchSum / count - originalSum / count;
+        pitchEditFactor = semitoneRatio (pitchEdit);
+        pitchFactor = semitoneRatio (sliders.pitchShift + static_cast<double> (pitchEdit));
+        targetFundamental = meanFundamental * pitchFactor;
+        formantFactor = semitoneRatio (static_cast<double> (meanFormantShift) - sliders.formantShift);
+        voiced = source->voiced[f];
+        rateFactor = source->rateFactor();
+
+        const auto* clip = editor.model.findClip (clipId);
+        const bool stretched = clip != nullptr && std::isfinite (clip->stretch) && clip->stretch > 0.0;
+        const float stretch = stretched ? static_cast<float> (clip->stretch) : 1.0f;
+        const auto outputLimit = std::min (maxFrameOutputLength, output.getNumSamples());
+
+        // Stored hops and stretches can ask for any length: keep it inside the output buffers.
+        frameLength = std::clamp (roundHalfAway (static_cast<float> (source->frameHops[f]) * stretch), 1, std::max (1, outputLimit));
+        maxBlock = mainEngine->getBlockSize() / 4;
+        blockLength = frameBlockLength (frameLength, hopSize, maxBlock);
+        timeRatio = static_cast<float> (frameLength) / static_cast<float> (hopSize);
+
+        // The queue may hold lengths another engine size issued (a lane that served another track).
+        const auto& delayed = frameQueue->front();
+        delayedLength = std::clamp (delayed.first, 1, maxBlock);
+        delayedFrameLength = std::clamp (delayed.second, 1, std::max (1, outputLimit));
+    }
+
+    void TrackFrameRenderer::computeOvertoneGains()
+    {
+        auto& gains = editor.overtoneGains;
+        const auto overtones = std::min (source->overtoneMagnitudes.size(), source->originalOvertoneMagnitudes.size());
+        gains.resize (overtones);
+
+        const auto f = static_cast<size_t> (frame);
+
+        for (size_t k = 0; k < overtones; ++k)
+        {
+            const auto& live = source->overtoneMagnitudes[k];
+            const auto& before = source->originalOvertoneMagnitudes[k];
+            gains[k] = f < live.size() && f < before.size()
+                         ? std::pow (10.0f, (live[f] - before[f]) * overtoneDecibels * decibelToLog)
+                         : 1.0f;
+        }
+
+        frameOvertoneGains = gains.empty() ? nullptr : &gains;
+    }
+
+    void TrackFrameRenderer::readAnalysisBlock()
+    {
+        auto& block = editor.analysisBlock;
+
+        if (state.reader.hasSource())
+            state.reader.readBlock (block, state.framePosition);
+        else
+            block.clear();
+
+        mix = block.getReadPointer (0);
+        const bool split = state.reader.hasSource() && state.reader.getNumChannels() > 1 && block.getNumChannels() >= 3;
+        left = split ? block.getReadPointer (1) : mix;
+        right = split ? block.getReadPointer (2) : mix;
+    }
+
+    RenderJobFrame TrackFrameRenderer::jobFrame (bool restartPhase) const noexcept
+    {
+        RenderJobFrame frameValues;
+        frameValues.fundamental = fundamental;
+        frameValues.meanFundamental = meanFundamental;
+        frameValues.timeRatio = timeRatio;
+        frameValues.blockLength = blockLength;
+        frameValues.delayedLength = delayedLength;
+        frameValues.restartPhase = restartPhase;
+        frameValues.highVoice = source->highVoice;
+        frameValues.voiced = voiced;
+        frameValues.doubleBlock = doubleBlock;
+        frameValues.rateFactor = rateFactor;
+        frameValues.overtoneGains = frameOvertoneGains;
+        return frameValues;
+    }
+
+    //==============================================================================================
+    void TrackFrameRenderer::startHarmonyJobs (bool firstAfterJump)
+    {
+        const auto laneIndex = static_cast<size_t> (state.lane);
+        voiceSettings = editor.harmonizerPanel->voiceSettings();
+        timelines = editor.harmonyTimelinesForRendering();
+
+        // Only voices that have settings, engines and a buffer in this lane take part.
+        if (laneIndex < editor.voiceEngines.size() && laneIndex < editor.voiceBuffers.size())
+            voiceCount = static_cast<int32_t> (std::min ({ voiceSettings->size(), editor.voiceEngines[laneIndex].size(),
+                                                           editor.voiceBuffers[laneIndex].size() }));
+
+        for (int32_t i = 0; i < voiceCount && soloVoice < 0; ++i)
+            if ((*voiceSettings)[static_cast<size_t> (i)].solo)
+                soloVoice = i;
+
+        const double time = static_cast<double> (state.position) / state.sampleRate;
+
+        if (voiceCount == 0 || ! PublishedHarmonyTimelines::rowContains (*timelines, harmonyRow, time))
+        {
+            if (laneIndex < editor.voiceEngines.size())
+                for (auto& pair : editor.voiceEngines[laneIndex])
+                    pair.rendering = false;
+
+            return;
+        }
+
+        {
+            const juce::ScopedLock lock (editor.renderJobLock);
+            editor.renderJobsDone = 0;
+            editor.renderJobsExpected = voiceCount;
+        }
+
+        harmonyJobsStarted = true;
+
+        for (int32_t i = 0; i < voiceCount; ++i)
+        {
+            const auto& settings = (*voiceSettings)[static_cast<size_t> (i)];
+            auto& buffer = editor.voiceBuffers[laneIndex][static_cast<size_t> (i)];
+            auto& pair = editor.voiceEngines[laneIndex][static_cast<size_t> (i)];
+            auto* engine = pair.engineFor (useHighEngines);
+            const bool renderable = engine != nullptr && buffer.getNumChannels() >= 2
+                                 && buffer.getNumSamples() >= 4 * engine->getBlockSize()
+                                 && engine->getBlockSize() == mainEngine->getBlockSize();
+            const bool rendersNow = (soloVoice < 0 || soloVoice == i) && ! settings.mute && renderable;
+
+            // A voice that starts again starts as after a jump.
+            const bool restarts = rendersNow && ! pair.rendering;
+
+            if (restarts)
+                engine->reset();
+
+            pair.rendering = rendersNow;
+
+            if (rendersNow)
+            {
+                auto* job = new HarmonizerThreadJob();
+                job->editor = &editor;
+                job->settings = &settings;
+                job->engine = engine;
+                job->frame = jobFrame (firstAfterJump || restarts);
+                job->pitchEditFactor = pitchEditFactor;
+                job->meanFormantShift = meanFormantShift;
+                job->input = mix;
+                job->output = &buffer;
+                runOnPool (job);
+            }
+            else
+            {
+                editor.signalRenderJobDone();
+
+                if (! buffer.hasBeenCleared())
+                    buffer.clear (0, std::min (delayedLength, buffer.getNumSamples()));
+            }
+        }
+    }
+
+    //==============================================================================================
+    bool TrackFrameRenderer::isUnchanged (int32_t j) const noexcept
+    {
+        const auto i = static_cast<size_t> (j);
+        const bool edited = source->frameEditCounts[i] != 0
+                         || (source->dirtyFirstFrame.load() <= j && j <= source->dirtyLastFrame.load());
+        return (! edited || source->silent[i]) && source->frameHops[i] == hopSize;
+    }
+
+    int32_t TrackFrameRenderer::unchangedRun() const noexcept
+    {
+        int32_t run = 0;
+
+        for (int32_t j = frame; j < std::min (frameCount, frame + unchangedRunFrames) && isUnchanged (j); ++j)
+            ++run;
+
+        for (int32_t j = frame - 1; j >= std::max (0, frame - unchangedRunFrames) && isUnchanged (j); --j)
+            ++run;
+
+        return run;
+    }
+
+    FrameDecision TrackFrameRenderer::decide (bool firstAfterJump, bool warmUp)
+    {
+        FrameDecision d;
+        d.initialNeeds = source->frameNeedsRender (frame);
+        d.needs = d.initialNeeds;
+        d.global = std::abs (sliders.pitchShift) > sliderThreshold || std::abs (sliders.formantShift) > sliderThreshold
+                || frameLength != hopSize;
+        const auto run = unchangedRun();
+
+        if (! d.needs && run >= unchangedRunFrames)
+        {
+            if (! d.global)
+            {
+                for (int32_t j = std::max (0, frame - recentChangeFrames); j < frame && ! d.recentChange; ++j)
+                    d.recentChange = ! isUnchanged (j);
+
+                d.leaving = frame > recentChangeFrames - 1 && ! isUnchanged (frame - recentChangeFrames)
+                         && isUnchanged (frame - recentChangeFrames + 1);
+
+                for (int32_t j = frame + 1; j <= frame + upcomingChangeFrames && j < frameCount && ! d.upcoming; ++j)
+                    d.upcoming = ! isUnchanged (j);
+
+                if (d.leaving)
+                {
+                    // One alignment per border, even when a seek renders the frame again.
+                    if (state.lastAlignedFrame == frame)
+                        d.recentChange = d.leaving = false;
+
+                    state.lastAlignedFrame = frame;
+                }
+            }
+        }
+        else
+        {
+            d.needs = true;
+
+            if (state.frameRunCount > warmFrames || d.global)
+            {
+                d.render = true;
+            }
+            else
+            {
+                // The engine is still warming up: run it, but keep the source's sound.
+                d.needs = false;
+                d.upcoming = true;
+            }
+        }
+
+        if (warmUp && (d.render || d.global))
+        {
+            d.upcoming = true;
+            ++state.frameRunCount;
+        }
+        else if (d.upcoming)
+        {
+            ++state.frameRunCount;
+        }
+
+        d.entering = d.render && frame >= 1 && run >= unchangedRunFrames && isUnchanged (frame - 1) && ! d.global;
+        d.restartPhase = (d.upcoming && ! d.initialNeeds && ! d.global) || firstAfterJump;
+        return d;
+    }
+
+    //==============================================================================================
+    void TrackFrameRenderer::synthesiseMainVoice (const FrameDecision& decision)
+    {
+        const float* voiceInput = source->channelsDiffer ? left : mix;
+
+        // Both channel pointers are taken before the second-channel job starts: it writes channel 1
+        // through its pointer while only this thread touches the buffer object.
+        float* channel0 = mainBuffer->getWritePointer (0);
+        float* channel1 = mainBuffer->getWritePointer (1);
+
+        const float* track = mainEngine->phaseVocoderFrame (voiceInput, fundamental, pitchFactor, timeRatio, blockLength,
+                                                            decision.restartPhase, doubleBlock);
+
+        if (source->channelsDiffer)
+        {
+            auto* job = new SecondChannelThreadJob();
+            job->engine = secondEngine;
+            job->frame = jobFrame (decision.restartPhase);
+            job->pitchFactor = pitchFactor;
+            job->formantFactor = formantFactor;
+            job->fundamentalTrack = track;
+            job->input = right;
+            job->doneEvent = &editor.secondChannelEvent;
+            job->output = channel1;
+            runOnPool (job);
+        }
+
+        mainEngine->multiResolutionFrame (voiceInput, fundamental, doubleBlock);
+        mainEngine->synthesiseFrame (channel0, targetFundamental, pitchFactor, formantFactor, blockLength, timeRatio,
+                                     source->highVoice, voiced, rateFactor, delayedLength, track, 0.0f, frameOvertoneGains);
+
+        if (source->channelsDiffer)
+            editor.secondChannelEvent.wait (-1);
+        else
+            mainBuffer->copyFrom (1, 0, *mainBuffer, 0, 0, delayedLength);
+
+        produced = delayedLength;
+
+        // A double block leaves the top of the spectrum to the source: it is added back at the end.
+        auto* extractor = editor.upperBandExtractor.get();
+        if (doubleBlock && decision.usesSynthesis() && extractor != nullptr && extractor->getSize() == blockSize
+            && editor.upperBandBuffer.getNumSamples() >= extractor->getOutputLength())
+        {
+            const auto offset = hopSize + hopSize / 2;
+            extractor->process (voiceInput, editor.upperBandBuffer.getWritePointer (0), offset);
+
+            if (source->channelsDiffer)
+                extractor->process (right, editor.upperBandBuffer.getWritePointer (1), offset);
+            else
+                editor.upperBandBuffer.copyFrom (1, 0, editor.upperBandBuffer, 0, 0, extractor->getOutputLength());
+
+            upperBandExtracted = true;
+        }
+    }
+
+    void TrackFrameRenderer::blendBorders (const FrameDecision& decision)
+    {
+        const bool leavingHere = decision.leaving && ! decision.upcoming;
+
+        if (leavingHere)
+        {
+            // Back to the source: shift the frame grid so that the source meets the rendered sound.
+            const auto lag = findAlignmentLag();
+            state.framePosition += lag;
+            state.alignmentShift += lag;
+            applyHannFade (*mainBuffer, 0, delayedLength, false, 2);
+            addSourceFaded (lag + hopSize / 2, true);
+        }
+        else if (decision.entering)
+        {
+            applyHannFade (*mainBuffer, 0, delayedLength, true, 2);
+            addSourceFaded (hopSize / 2, false);
+        }
+    }
+
+    int32_t TrackFrameRenderer::findAlignmentLag() const
+    {
+        const int32_t centre = hopSize + hopSize / 2;
+        const int32_t period = roundHalfAway (static_cast<float> (blockSize) / std::max (1.0f, meanFundamental));
+        const int32_t first = std::max (0, centre - period);
+
+        // Every compared stretch stays inside the block.
+        const int32_t end = std::min ({ blockSize, centre + period, blockSize - delayedLength + 1 });
+
+        const float* rendered = mainBuffer->getReadPointer (0);
+        float* difference = editor.alignmentScratch.getWritePointer (0);
+        const int32_t count = std::min (delayedLength, editor.alignmentScratch.getNumSamples());
+
+        float bestBackSum = std::numeric_limits<float>::max(), bestAheadSum = bestBackSum;
+        int32_t bestBack = 0, bestAhead = 0;
+
+        for (int32_t j = first; j < end; ++j)
+        {
+            juce::FloatVectorOperations::subtract (difference, rendered, mix + j, count);
+            juce::FloatVectorOperations::abs (difference, difference, count);
+
+            float sum = 0.0f;
+            for (int32_t k = 0; k < count; ++k)
+                sum += difference[k];
+
+            const int32_t lag = j - centre;
+
+            if (lag <= 0 && sum < bestBackSum)
+            {
+                bestBackSum = sum;
+                bestBack = lag;
+            }
+
+            if (lag >= 0 && sum < bestAheadSum)
+            {
+                bestAheadSum = sum;
+                bestAhead = lag;
+            }
+        }
+
+        const int32_t shift = state.alignmentShift;
+        int32_t lag = std::abs (bestBack + shift) < std::abs (bestAhead + shift) && bestBack != -centre ? bestBack : bestAhead;
+
+        // Unvoiced sound has no period to meet: move only when that brings the grid back.
+        if (! voiced && std::abs (shift) <= std::abs (lag + shift))
+            lag = 0;
+
+        return lag;
+    }
+
+    void TrackFrameRenderer::addSourceFaded (int32_t start, bool fadeIn)
+    {
+        const int32_t from = start + hopSize;
+
+        if (from < 0 || from + delayedLength > blockSize)
+            return;
+
+        const int32_t offset = fadeIn ? 0 : delayedLength;
+        float* channel0 = mainBuffer->getWritePointer (0);
+        float* channel1 = mainBuffer->getWritePointer (1);
+
+        for (int32_t k = 0; k < delayedLength; ++k)
+        {
+            const float w = hannFadeValue (offset + k, delayedLength);
+            channel0[k] += left[from + k] * w;
+            channel1[k] += right[from + k] * w;
+        }
+    }
+
+    void TrackFrameRenderer::passThrough()
+    {
+        const auto offset = hopSize + hopSize / 2;
+        juce::FloatVectorOperations::copy (mainBuffer->getWritePointer (0), left + offset, hopSize);
+        juce::FloatVectorOperations::copy (mainBuffer->getWritePointer (1), right + offset, hopSize);
+        produced = hopSize;
+        passedThrough = true;
+    }
+
+    //==============================================================================================
+    float TrackFrameRenderer::levelGainAt (int32_t j) const noexcept
+    {
+        const auto i = static_cast<size_t> (j);
+        return std::min (maxLevelGain, (source->level[i] + levelFloor) / (source->originalLevel[i] + levelFloor) * source->gain[i]);
+    }
+
+    void TrackFrameRenderer::applyLevelVolumePan()
+    {
+        // The output lags the analysed frame: the level of six and five frames back applies.
+        if (frame < levelDelayFrames || mainBuffer->hasBeenCleared() || produced <= 0)
+            return;
+
+        const float g1 = levelGainAt (frame - levelDelayFrames);
+        const float g2 = levelGainAt (std::min (frame - levelDelayFrames + 1, frameCount - 1));
+        const double volume = sliders.volume / percent;
+        const double pan = sliders.pan / percent;
+        const float sideGains[] = { static_cast<float> (std::min (1.0, 1.0 - pan) * volume),
+                                    static_cast<float> (std::min (1.0, 1.0 + pan) * volume) };
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const float side = sideGains[channel];
+            const float start = g1 * side;
+            const float step = (g2 - g1) * side / static_cast<float> (produced);
+            float* samples = mainBuffer->getWritePointer (channel);
+
+            for (int32_t k = 0; k < produced; ++k)
+                samples[k] *= start + step * static_cast<float> (k);
+        }
+    }
+
+    void TrackFrameRenderer::mixHarmonyVoices()
+    {
+        if (! harmonyJobsStarted)
+            return;
+
+        editor.harmonyJobsEvent.wait (-1);
+
+        const auto laneIndex = static_cast<size_t> (state.lane);
+        const double before = static_cast<double> (state.position - state.hop) / state.sampleRate;
+        const double after = static_cast<double> (state.position + state.hop) / state.sampleRate;
+        const bool outsideStart = ! PublishedHarmonyTimelines::rowContains (*timelines, harmonyRow, before);
+        const bool outsideEnd = ! PublishedHarmonyTimelines::rowContains (*timelines, harmonyRow, after);
+        const auto n = produced;
+
+        for (int32_t i = 0; i < voiceCount; ++i)
+        {
+            auto& voice = editor.voiceBuffers[laneIndex][static_cast<size_t> (i)];
+
+            // A voice holds delayedLength samples of sound; beyond them it has nothing to add.
+            const int32_t count = std::min ({ n, delayedLength, voice.getNumSamples(), mainBuffer->getNumSamples() });
+
+            if (count <= 0)
+                continue;
+
+            if (! voice.hasBeenCleared() && (outsideEnd || outsideStart))
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    float* samples = voice.getWritePointer (channel);
+
+                    for (int32_t k = 0; k < count; ++k)
+                    {
+                        const float ramp = static_cast<float> (k) / static_cast<float> (n);
+                        samples[k] *= outsideEnd ? 1.0f - ramp : ramp;
+                    }
+                }
+            }
+
+            mainBuffer->addFrom (0, 0, voice, 0, 0, count);
+            mainBuffer->addFrom (1, 0, voice, 1, 0, count);
+        }
+    }
+
+    void TrackFrameRenderer::writeOutput()
+    {
+        const int32_t count = std::min (passedThrough ? hopSize : delayedFrameLength, output.getNumSamples());
+        const int channels = std::min (2, output.getNumChannels());
+        *outputCount = count;
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            if (produced == count)
+                output.copyFrom (channel, 0, *mainBuffer, channel, 0, count);
+            else
+                resampleCurveLinear (mainBuffer->getReadPointer (channel), output.getWritePointer (channel), produced, count);
+        }
+
+        if (! upperBandExtracted)
+            return;
+
+        auto& band = editor.upperBandBuffer;
+        auto& resampled = editor.upperBandResampled;
+        const int32_t bandLength = MainComponent::upperBandLength;
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            if (bandLength == count)
+            {
+                output.addFrom (channel, 0, band, channel, 0, count);
+            }
+            else if (count <= resampled.getNumSamples())
+            {
+                resampleCurveLinear (band.getReadPointer (channel), resampled.getWritePointer (channel), bandLength, count);
+                output.addFrom (channel, 0, resampled, channel, 0, count);
+            }
+        }
+    }
+
+    void TrackFrameRenderer::writeSilence()
+    {
+        const int32_t count = std::clamp (*outputCount, 0, output.getNumSamples());
+        *outputCount = count;
+
+        for (int channel = 0; channel < std::min (2, output.getNumChannels()); ++channel)
+            output.clear (channel, 0, count);
+    }
+}
+
+//==================================================================================================
+int32_t frameBlockLength (int32_t frameLength, int32_t hopSize, int32_t maxBlock) noexcept
+{
+    int32_t size = 1;
+
+    while (size < frameLength && size < (1 << 30))
+        size *= 2;
+
+    return size < hopSize ? hopSize : std::min (size, maxBlock);
+}
+
+void renderTrackFrames (MainComponent& editor, juce::AudioBuffer<float>& output, TrackRenderState& state,
+                        int32_t clipId, int32_t sourceId, int32_t* outputCount,
+                        bool firstAfterJump, bool warmUp, bool realtime)
+{
+    TrackFrameRenderer (editor, output, state, outputCount).render (clipId, sourceId, firstAfterJump, warmUp, realtime);
+}

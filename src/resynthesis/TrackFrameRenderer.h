@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+class MainComponent;
+class TrackRenderState;
+
+/** Renders one analysis frame of a track: decides whether the source passes through unchanged or
+    is resynthesised, runs the main voice on the calling thread while the second channel and every
+    harmony voice run as pool jobs, blends rendered and source audio at the borders of edited
+    stretches, applies level, volume and pan, mixes the harmony voices and writes the frame,
+    stretched to its edited length, to output channels 0 and 1.
+
+    *outputCount, preset by the caller, becomes the number of samples written. A frame that cannot
+    be rendered (no source, frames, lane or engine) writes silence over the preset count. Every
+    job the frame starts is waited for before the call returns.
+
+    Runs with the editor's renderLockA held (the render-ahead or the export), one track at a time. */
+void renderTrackFrames (MainComponent& editor, juce::AudioBuffer<float>& output, TrackRenderState& state,
+                        int32_t clipId, int32_t sourceId, int32_t* outputCount,
+                        bool firstAfterJump, bool warmUp, bool realtime);
+
+/** Samples synthesised for a frame that occupies frameLength output samples: the next power of two,
+    at least the hop and at most maxBlock. */
+int32_t frameBlockLength (int32_t frameLength, int32_t hopSize, int32_t maxBlock) noexcept;
+
+/** Longest output of one frame: the render-ahead's block buffer. */
+constexpr int32_t maxFrameOutputLength = 32768;

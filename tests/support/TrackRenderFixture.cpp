@@ -1,0 +1,145 @@
+#include "TrackRenderFixture.h"
+
+#include "support/AnalysisResultFixtures.h"
+#include "support/MemoryAudioReader.h"
+
+#include "model/SourceData.h"
+#include "resynthesis/TrackFrameRenderer.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
+
+namespace
+{
+    void append (juce::AudioBuffer<float>& collected, int32_t& used, const juce::AudioBuffer<float>& block, int32_t count)
+    {
+        if (used + count > collected.getNumSamples())
+            collected.setSize (2, std::max (2 * collected.getNumSamples(), used + count), true, true);
+
+        for (int channel = 0; channel < 2; ++channel)
+            collected.copyFrom (channel, used, block, channel, 0, count);
+
+        used += count;
+    }
+}
+
+TrackRenderFixture::TrackRenderFixture (const GeneratedVoice& voiceToRender, bool channelsDiffer)
+    : voice (voiceToRender)
+{
+    auto result = makeResultFromVoice (voice);
+    result.channelsDiffer = channelsDiffer;
+    hop = result.hopSize;
+
+    sourceId = editor.model.addSource (SourceData (&editor.model, 0, result, 440.0f));
+    const double seconds = voice.numSamples() / voice.sampleRate;
+
+    {
+        const MainComponent::ScopedRenderLocks locks (&editor);
+        clipId = editor.model.addClip (sourceId, 0.0, seconds, 0.0, seconds, 1.0, "voice");
+    }
+
+    auto state = std::make_unique<TrackRenderState> (result.blockSize, result.hopSize, voice.sampleRate,
+                                                     new MemoryAudioReader (voice.audio, voice.sampleRate), true);
+    state->sourceId = sourceId;
+    state->endSample = voice.numSamples();
+    state->endPadding = result.blockSize - voice.numSamples() % result.hopSize;
+
+    {
+        const MainComponent::ScopedRenderLocks locks (&editor);
+        editor.trackRenderers[clipId] = std::move (state);
+    }
+
+    editor.assignResynthesisEngines();
+    this->state().lane = 0;
+    seek (0);
+}
+
+TrackRenderFixture::~TrackRenderFixture() = default;
+
+SourceData& TrackRenderFixture::source() const
+{
+    return *editor.model.findSource (sourceId);
+}
+
+TrackRenderState& TrackRenderFixture::state() const
+{
+    return *editor.trackRenderers.at (clipId);
+}
+
+void TrackRenderFixture::seek (int32_t position)
+{
+    auto& s = state();
+    s.position = position;
+    s.framePosition = position;
+    s.primingEnd = position + s.primingOffset;
+    s.frameRunCount = 0;
+    s.alignmentShift = 0;
+    s.lastAlignedFrame = -1;
+}
+
+int32_t TrackRenderFixture::renderBlock (bool realtime)
+{
+    int32_t count = hop;
+    {
+        const juce::ScopedLock lock (editor.renderLockA);
+        editor.renderTrackBlock (&state(), clipId, realtime, blockBuffer, &count);
+    }
+
+    state().position += count;
+    return count;
+}
+
+juce::AudioBuffer<float> TrackRenderFixture::renderSamples (int32_t samples, bool realtime)
+{
+    juce::AudioBuffer<float> collected (2, samples);
+    int32_t used = 0;
+
+    while (used < samples)
+    {
+        const auto count = renderBlock (realtime);
+        append (collected, used, blockBuffer, count);
+    }
+
+    collected.setSize (2, used, true);
+    return collected;
+}
+
+juce::AudioBuffer<float> TrackRenderFixture::renderFrames (int32_t frames, std::vector<int32_t>* counts)
+{
+    juce::AudioBuffer<float> collected (2, frames * hop);
+    int32_t used = 0;
+    state().framePosition = 0;
+
+    for (int32_t i = 0; i < frames; ++i)
+    {
+        int32_t count = hop;
+        {
+            const juce::ScopedLock lock (editor.renderLockA);
+            renderTrackFrames (editor, blockBuffer, state(), clipId, sourceId, &count, i == 0, false, true);
+        }
+
+        append (collected, used, blockBuffer, count);
+        state().position += count;
+        state().framePosition += hop;
+
+        if (counts != nullptr)
+            counts->push_back (count);
+    }
+
+    collected.setSize (2, used, true);
+    return collected;
+}
+
+void TrackRenderFixture::setVoices (const std::vector<VoiceSettings>& voices)
+{
+    editor.harmonizerPanel->publishVoiceSettings (voices);
+    editor.harmonyVoiceCount = static_cast<int32_t> (voices.size());
+    editor.assignResynthesisEngines();
+}
+
+void TrackRenderFixture::setHarmonyRanges (const std::vector<TimeRange>& ranges)
+{
+    // Stands in for the model's timeline operations, which publish their working rows.
+    auto rows = editor.model.getWorkingHarmonyTimelines();
+    rows.at (0) = ranges;
+    editor.publishHarmonyTimelines (std::move (rows));
+}
