@@ -192,6 +192,24 @@ double PitchTrackTask::getOverlayProgress (const PitchTrackEditor& editor) const
     return found != progressOverlays.end() ? found->second.progress : -1.0;
 }
 
+double PitchTrackTask::weightedProgress (int64_t doneLength, const std::vector<std::pair<int64_t, double>>& running)
+{
+    int64_t total = doneLength;
+
+    for (const auto& entry : running)
+        total += entry.first;
+
+    if (total <= 0)
+        return -1.0;
+
+    double progress = double (doneLength) / double (total);
+
+    for (const auto& [length, jobProgress] : running)
+        progress += double (length) / double (total) * jobProgress;
+
+    return progress == 0.0 ? -1.0 : progress;
+}
+
 //==============================================================================
 void PitchTrackTask::timerCallback()
 {
@@ -212,7 +230,6 @@ void PitchTrackTask::updateProgress()
 
     for (auto& [editor, overlay] : progressOverlays)
     {
-        int64_t runningLength = 0;
         std::vector<std::pair<int64_t, double>> running;
 
         for (const auto& job : runningJobs)
@@ -224,7 +241,6 @@ void PitchTrackTask::updateProgress()
 
             if (isJobInGlobalThreadPool (job.get()))
             {
-                runningLength += length;
                 running.emplace_back (length, job->getProgress());
             }
             else
@@ -233,19 +249,7 @@ void PitchTrackTask::updateProgress()
             }
         }
 
-        const auto total = runningLength + overlay.doneLength;
-        double progress = -1.0;
-
-        if (total > 0)
-        {
-            progress = double (overlay.doneLength) / double (total);
-
-            for (const auto& [length, jobProgress] : running)
-                progress += double (length) / double (total) * jobProgress;
-
-            if (progress == 0.0)
-                progress = -1.0;
-        }
+        const double progress = weightedProgress (overlay.doneLength, running);
 
         if (running.empty())
         {

@@ -72,6 +72,10 @@ public:
 
     static ResultPointer emptyResult();
 
+    /** The bar of an editor: finished length plus each running length weighted by its progress,
+        over the total; -1 (the indeterminate bar) for nothing at all or for exactly 0. */
+    static double weightedProgress (int64_t doneLength, const std::vector<std::pair<int64_t, double>>& running);
+
     static constexpr int timerPeriodMs = 100;
 
 private:
