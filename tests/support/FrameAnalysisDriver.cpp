@@ -1,56 +1,38 @@
 #include "FrameAnalysisDriver.h"
 
 #include "analysis/FftLowPassFilter.h"
-#include "analysis/NoteBoundaries.h"
-#include "analysis/OnsetCurves.h"
-#include "analysis/SpectralFeatureAnalyser.h"
-
-#include <algorithm>
 
 namespace
 {
     constexpr float lowPassEdgeHz = 1200.0f;   // the kernel's sinc factor: a 600 Hz pass band
 
-    int64_t frameCountOf (const std::vector<float>& signal, int32_t hop)
-    {
-        return (static_cast<int64_t> (signal.size()) + hop - 1) / hop;
-    }
-
-    /** The low-passed blocks of a signal, one per hop, kept one frame's worth of blocks ahead of
-        the raw blocks as the job's filter reader is. */
-    class LowPassedBlocks
+    /** Blocks of a mono signal in memory, placed as the block reader places them. */
+    class SignalBlocks : public PitchTrackThreadJob::BlockSource
     {
     public:
-        LowPassedBlocks (const std::vector<float>& signalToUse, double analysisRate)
-            : signal (signalToUse),
-              sizes (AnalysisFrameSizes::forRate (analysisRate)),
-              filter (lowPassEdgeHz / static_cast<float> (analysisRate), sizes.frameSize, sizes.hop),
-              input (static_cast<size_t> (sizes.frameSize)),
-              output (input.size())
+        SignalBlocks (const std::vector<float>& signalToUse, const AnalysisFrameSizes& sizesToUse)
+            : signal (signalToUse), sizes (sizesToUse), block (static_cast<size_t> (sizes.frameSize))
         {
-            for (int32_t b = 0; b < filter.getBlocksPerFrame(); ++b)
-            {
-                copyAnalysisBlock (signal, int64_t (b) * sizes.hop, sizes.frameSize, sizes.hop, input.data());
-                filter.pushBlock (input.data());
-            }
         }
 
-        /** The low-passed block of frame k (frames in order). */
-        const float* blockOfFrame (int64_t k)
+        const float* readBlock (int64_t position) override
         {
-            const int64_t ahead = int64_t (filter.getBlocksPerFrame()) * sizes.hop;
-            copyAnalysisBlock (signal, k * sizes.hop + ahead, sizes.frameSize, sizes.hop, input.data());
-            filter.pushBlock (input.data());
-            filter.readOutput (output.data());
-            return output.data();
+            copyAnalysisBlock (signal, position, sizes.frameSize, sizes.hop, block.data());
+            return block.data();
         }
 
     private:
         const std::vector<float>& signal;
         const AnalysisFrameSizes sizes;
-        FftLowPassFilter filter;
-        std::vector<float> input, output;
+        std::vector<float> block;
     };
+
+    FftLowPassFilter makeFilter (double analysisRate, const AnalysisFrameSizes& sizes)
+    {
+        return FftLowPassFilter (lowPassEdgeHz / static_cast<float> (analysisRate), sizes.frameSize, sizes.hop);
+    }
+
+    int64_t lengthOf (const std::vector<float>& signal)   { return static_cast<int64_t> (signal.size()); }
 }
 
 void copyAnalysisBlock (const std::vector<float>& signal, int64_t position, int32_t blockSize, int32_t hop,
@@ -70,68 +52,40 @@ std::unique_ptr<PitchFrameAnalyser> analyseSignal (const std::vector<float>& sig
 {
     const auto sizes = AnalysisFrameSizes::forRate (analysisRate);
     auto analyser = std::make_unique<PitchFrameAnalyser> (sizes);
-    LowPassedBlocks lowPassed (signal, analysisRate);
-    std::vector<float> raw (static_cast<size_t> (sizes.frameSize));
+    auto filter = makeFilter (analysisRate, sizes);
+    SignalBlocks filterInput (signal, sizes), raw (signal, sizes);
+    bool channelsDiffer = false;
 
-    for (int64_t k = 0; k < frameCountOf (signal, sizes.hop); ++k)
-    {
-        const float* filtered = lowPassed.blockOfFrame (k);
-        copyAnalysisBlock (signal, k * sizes.hop, sizes.frameSize, sizes.hop, raw.data());
-        analyser->analyseFrame (raw.data(), filtered);
-    }
-
+    PitchTrackThreadJob::primeFilter (filter, filterInput, sizes.hop);
+    PitchTrackThreadJob::analyseFramesPass (*analyser, filter, filterInput, raw, lengthOf (signal), {}, channelsDiffer);
     return analyser;
 }
 
 void analyseSpectralFeatures (const std::vector<float>& signal, double analysisRate, PitchTrackAnalysis& analysis)
 {
     const auto sizes = AnalysisFrameSizes::forRate (analysisRate);
-    SpectralFeatureAnalyser spectral (sizes.highRate ? 2 : 1);
-    std::vector<float> raw (static_cast<size_t> (sizes.frameSize));
-
-    for (int64_t k = 0; k < frameCountOf (signal, sizes.hop); ++k)
-    {
-        copyAnalysisBlock (signal, k * sizes.hop, sizes.frameSize, sizes.hop, raw.data());
-        spectral.addSpectrumFrame (raw.data(), sizes.frameSize);
-        spectral.addBandLevelFrame (raw.data(), sizes.frameSize);
-    }
-
-    analysis.novelty = spectral.computeNoveltyCurve();
-    analysis.level = spectral.computeLevelCurve();
-    analysis.boundaryFrames = findNoveltyBoundaries (analysis.novelty);
+    SignalBlocks raw (signal, sizes);
+    PitchTrackThreadJob::spectralFeaturesPass (sizes, raw, lengthOf (signal), {}, analysis);
 }
 
 void markSignalPeriods (const std::vector<float>& signal, double analysisRate, PitchFrameAnalyser& analyser)
 {
-    const auto hop = analyser.getSizes().hop;
-    LowPassedBlocks lowPassed (signal, analysisRate);
-
-    for (int64_t k = 0; k < frameCountOf (signal, hop); ++k)
-        analyser.markPeriods (static_cast<int32_t> (k * hop), lowPassed.blockOfFrame (k));
+    const auto& sizes = analyser.getSizes();
+    auto filter = makeFilter (analysisRate, sizes);
+    SignalBlocks filterInput (signal, sizes);
+    PitchTrackThreadJob::markPeriodsPass (analyser, filter, filterInput, lengthOf (signal), {});
 }
 
 void finishPitchTrack (double analysisRate, PitchTrackAnalysis& analysis)
 {
-    auto& analyser = *analysis.analyser;
-    analysis.track = analyser.buildPitchTrack (analysisRate);
-
-    analysis.peakVariation = envelopeFeatureCurve (analyser.getFramePeaks());
-    analysis.pitchVariation = pitchVariationCurve (analysis.track.pitchCurve);
-    analysis.onset = computeOnsetCurve (analysis.novelty, analysis.level, analysis.pitchVariation,
-                                        analysis.peakVariation, analysis.track.voiced, analyser.getFramePeaksAbs());
-
-    analysis.noteBoundaries = pickNoteBoundaries (analysis.onset, analyser.getFramePeaks(), analysis.track.voiced,
-                                                  analyser.getSilentFlags(),
-                                                  static_cast<int32_t> (analysis.track.pitchCurve.size()));
+    PitchTrackThreadJob::finishStages (analysisRate, analysis);
 }
 
 PitchTrackAnalysis analysePitchTrack (const std::vector<float>& signal, double analysisRate)
 {
+    const auto sizes = AnalysisFrameSizes::forRate (analysisRate);
+    SignalBlocks filterInput (signal, sizes), raw (signal, sizes);
     PitchTrackAnalysis analysis;
-    analysis.analyser = analyseSignal (signal, analysisRate);
-    analyseSpectralFeatures (signal, analysisRate, analysis);
-    analysis.analyser->classifyFrames (analysis.boundaryFrames);
-    markSignalPeriods (signal, analysisRate, *analysis.analyser);
-    finishPitchTrack (analysisRate, analysis);
+    PitchTrackThreadJob::analyseSource (filterInput, raw, lengthOf (signal), analysisRate, {}, analysis);
     return analysis;
 }

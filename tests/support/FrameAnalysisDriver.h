@@ -2,13 +2,14 @@
 
 #include "analysis/PitchFrameAnalyser.h"
 #include "analysis/PitchTrack.h"
+#include "analysis/PitchTrackThreadJob.h"
 
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
 
-/** Feeds a whole mono signal through the analysis passes, for tests and benchmarks that need
+/** Feeds a whole mono signal through the analysis job's passes, for tests and benchmarks that need
     analysed frames without an audio reader. */
 
 /** Copies the analysis block for a position the way the block reader delivers it: the block covers
@@ -22,15 +23,7 @@ void copyAnalysisBlock (const std::vector<float>& signal, int64_t position, int3
 std::unique_ptr<PitchFrameAnalyser> analyseSignal (const std::vector<float>& signal, double analysisRate);
 
 /** Everything the three analysis passes and the final stages yield for one signal. */
-struct PitchTrackAnalysis
-{
-    std::unique_ptr<PitchFrameAnalyser> analyser;   // classified, with lags and period marks
-    std::vector<float> novelty, level;
-    std::set<int32_t> boundaryFrames;               // novelty boundaries plus the voicing edges
-    PitchTrack track;
-    std::vector<float> peakVariation, pitchVariation, onset;
-    std::vector<int32_t> noteBoundaries;
-};
+using PitchTrackAnalysis = PitchTrackStages;
 
 /** The second pass over an analysed signal: spectra and band levels of the raw blocks, then the
     novelty and level curves and the frames that lag chains must not cross. */

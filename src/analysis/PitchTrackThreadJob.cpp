@@ -1,0 +1,416 @@
+#include "PitchTrackThreadJob.h"
+
+#include "analysis/AnalysisStatusReporter.h"
+#include "analysis/BlockReader.h"
+#include "analysis/FftLowPassFilter.h"
+#include "analysis/NoteBoundaries.h"
+#include "analysis/OnsetCurves.h"
+#include "analysis/PitchTrackTask.h"
+#include "analysis/SpectralFeatureAnalyser.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr float lowPassEdgeHz = 1200.0f;      // the kernel's sinc factor: a 600 Hz pass band
+    constexpr float stereoDifference = 0.01f;     // mean absolute channel difference of a stereo source
+    constexpr float publishStep = 0.01f;          // the host hears of progress at most this often
+
+    /** Blocks from a BlockReader: the mean, and both channels of a two-channel source. */
+    class ReaderBlocks : public PitchTrackThreadJob::BlockSource
+    {
+    public:
+        ReaderBlocks (juce::AudioFormatReader* reader, const AnalysisFrameSizes& sizes, double rate)
+            : blockReader (sizes.frameSize, sizes.hop, rate)
+        {
+            blockReader.setSource (reader, false);
+            blockReader.prepare();
+            stereo = blockReader.getNumChannels() == 2;
+            buffer.setSize (stereo ? 3 : 1, sizes.frameSize);
+            buffer.clear();
+        }
+
+        const float* readBlock (int64_t position) override
+        {
+            blockReader.readBlock (buffer, static_cast<int32_t> (position));
+            return buffer.getReadPointer (0);
+        }
+
+        float channelDifference() const override
+        {
+            if (! stereo)
+                return 0.0f;
+
+            const auto* left = buffer.getReadPointer (1);
+            const auto* right = buffer.getReadPointer (2);
+            const int n = buffer.getNumSamples();
+            double sum = 0.0;
+
+            for (int i = 0; i < n; ++i)
+                sum += std::abs (left[i] - right[i]);
+
+            return static_cast<float> (sum / n);
+        }
+
+        bool isStereo() const override   { return stereo; }
+
+        int64_t length() const   { return blockReader.getLengthAtTargetRate(); }
+
+    private:
+        BlockReader blockReader;
+        juce::AudioBuffer<float> buffer;
+        bool stereo = false;
+    };
+
+    /** Where frame k's block centre lies on the scale the passes report progress on. */
+    double passFraction (int64_t k, int64_t length, const AnalysisFrameSizes& sizes)
+    {
+        const double half = sizes.frameSize / 2;
+        return (half + double (k) * sizes.hop) / (double (length) + half);
+    }
+
+    /** The status value while an analysis starts: runs of 4 and 6 alternate, so that the host side
+        can tell a new run from the previous one. */
+    float startedStatus (float value) noexcept
+    {
+        if (value >= 6.0f)  return 6.0f;
+        if (value >= 4.0f)  return 4.0f;
+        if (value == 0.0f)  return 4.0f;
+        return 6.0f;
+    }
+
+    float progressBase (float value) noexcept
+    {
+        if (value >= 6.0f)  return 6.0f;
+        if (value >= 4.0f)  return 4.0f;
+        if (value == 1.0f)  return 6.0f;
+        if (value == 0.0f)  return 4.0f;
+        return 2.0f;
+    }
+
+    float finishedStatus (float value) noexcept
+    {
+        if (value >= 6.0f || (value < 4.0f && value != 0.0f))
+            return 1.0f;
+        return 0.0f;
+    }
+
+    template <typename Change>
+    bool changeStatus (std::atomic<float>& statusValue, Change change)
+    {
+        float current = statusValue.load();
+
+        for (;;)
+        {
+            float next = current;
+
+            if (! change (current, next))
+                return false;
+
+            if (statusValue.compare_exchange_weak (current, next))
+                return true;
+        }
+    }
+}
+
+PitchTrackThreadJob::PitchTrackThreadJob (PitchTrackTask* taskToUse, const PitchTrackResult& request,
+                                          AnalysisStatusReporter* statusToUse)
+    : task (taskToUse), status (statusToUse), result (request)
+{
+}
+
+PitchTrackThreadJob::~PitchTrackThreadJob()
+{
+    // A host source's reader belongs to its job.
+    if (result.audioSource != nullptr && result.ownsReader)
+        delete result.reader;
+}
+
+double PitchTrackThreadJob::analysisRateFor (double sourceRate) noexcept
+{
+    const auto r = static_cast<int64_t> (sourceRate);
+
+    if (r == 44100 || r == 48000 || r == 88200 || r == 96000)
+        return double (r);
+    if (r < 44100)
+        return 44100.0;
+    if (r == 176400)
+        return 88200.0;
+    if (r <= 96000)
+        return 48000.0;
+    return 96000.0;
+}
+
+//==============================================================================
+void PitchTrackThreadJob::primeFilter (FftLowPassFilter& filter, BlockSource& filterInput, int32_t hop)
+{
+    for (int32_t b = 0; b < filter.getBlocksPerFrame(); ++b)
+        filter.pushBlock (filterInput.readBlock (int64_t (b) * hop));
+}
+
+bool PitchTrackThreadJob::analyseFramesPass (PitchFrameAnalyser& analyser, FftLowPassFilter& filter,
+                                             BlockSource& filterInput, BlockSource& raw, int64_t length,
+                                             const PassControl& control, bool& channelsDiffer)
+{
+    const auto& sizes = analyser.getSizes();
+    const int64_t ahead = int64_t (filter.getBlocksPerFrame()) * sizes.hop;
+    std::vector<float> lowPassed (static_cast<size_t> (sizes.frameSize));
+    const bool testStereo = raw.isStereo();
+
+    for (int64_t k = 0; k < frameCountFor (length, sizes.hop); ++k)
+    {
+        if (control.stopped())
+            return false;
+
+        filter.pushBlock (filterInput.readBlock (k * sizes.hop + ahead));
+        filter.readOutput (lowPassed.data());
+        const float* rawBlock = raw.readBlock (k * sizes.hop);
+        analyser.analyseFrame (rawBlock, lowPassed.data());
+
+        if (testStereo && ! channelsDiffer && raw.channelDifference() > stereoDifference)
+            channelsDiffer = true;
+
+        control.report (0.7 * passFraction (k, length, sizes));
+    }
+
+    return true;
+}
+
+bool PitchTrackThreadJob::spectralFeaturesPass (const AnalysisFrameSizes& sizes, BlockSource& raw, int64_t length,
+                                                const PassControl& control, PitchTrackStages& stages)
+{
+    SpectralFeatureAnalyser spectral (sizes.highRate ? 2 : 1);
+
+    for (int64_t k = 0; k < frameCountFor (length, sizes.hop); ++k)
+    {
+        if (control.stopped())
+            return false;
+
+        const float* block = raw.readBlock (k * sizes.hop);
+        spectral.addSpectrumFrame (block, sizes.frameSize);
+        spectral.addBandLevelFrame (block, sizes.frameSize);
+        control.report (0.7 + 0.1 * passFraction (k, length, sizes));
+    }
+
+    stages.novelty = spectral.computeNoveltyCurve();
+    stages.level = spectral.computeLevelCurve();
+    stages.boundaryFrames = findNoveltyBoundaries (stages.novelty);
+    return true;
+}
+
+bool PitchTrackThreadJob::markPeriodsPass (PitchFrameAnalyser& analyser, FftLowPassFilter& filter,
+                                           BlockSource& filterInput, int64_t length, const PassControl& control)
+{
+    const auto& sizes = analyser.getSizes();
+    const int64_t ahead = int64_t (filter.getBlocksPerFrame()) * sizes.hop;
+    std::vector<float> lowPassed (static_cast<size_t> (sizes.frameSize));
+
+    filter.reset();
+    primeFilter (filter, filterInput, sizes.hop);
+
+    for (int64_t k = 0; k < frameCountFor (length, sizes.hop); ++k)
+    {
+        if (control.stopped())
+            return false;
+
+        filter.pushBlock (filterInput.readBlock (k * sizes.hop + ahead));
+        filter.readOutput (lowPassed.data());
+        analyser.markPeriods (static_cast<int32_t> (k * sizes.hop), lowPassed.data());
+        control.report (0.8 + 0.2 * passFraction (k, length, sizes));
+    }
+
+    return true;
+}
+
+void PitchTrackThreadJob::finishStages (double analysisRate, PitchTrackStages& stages)
+{
+    auto& analyser = *stages.analyser;
+    stages.track = analyser.buildPitchTrack (analysisRate);
+
+    stages.peakVariation = envelopeFeatureCurve (analyser.getFramePeaks());
+    stages.pitchVariation = pitchVariationCurve (stages.track.pitchCurve);
+    stages.onset = computeOnsetCurve (stages.novelty, stages.level, stages.pitchVariation, stages.peakVariation,
+                                      stages.track.voiced, analyser.getFramePeaksAbs());
+
+    stages.noteBoundaries = pickNoteBoundaries (stages.onset, analyser.getFramePeaks(), stages.track.voiced,
+                                                analyser.getSilentFlags(),
+                                                static_cast<int32_t> (stages.track.pitchCurve.size()));
+}
+
+bool PitchTrackThreadJob::analyseSource (BlockSource& filterInput, BlockSource& raw, int64_t length,
+                                         double analysisRate, const PassControl& control, PitchTrackStages& stages)
+{
+    const auto sizes = AnalysisFrameSizes::forRate (analysisRate);
+    FftLowPassFilter filter (lowPassEdgeHz / static_cast<float> (analysisRate), sizes.frameSize, sizes.hop);
+    stages.analyser = std::make_unique<PitchFrameAnalyser> (sizes);
+    stages.channelsDiffer = false;
+
+    primeFilter (filter, filterInput, sizes.hop);
+
+    if (! analyseFramesPass (*stages.analyser, filter, filterInput, raw, length, control, stages.channelsDiffer))
+        return false;
+
+    if (control.stopped() || ! spectralFeaturesPass (sizes, raw, length, control, stages))
+        return false;
+
+    stages.analyser->classifyFrames (stages.boundaryFrames);
+
+    if (! markPeriodsPass (*stages.analyser, filter, filterInput, length, control))
+        return false;
+
+    if (control.stopped())
+        return false;
+
+    finishStages (analysisRate, stages);
+    return true;
+}
+
+void PitchTrackThreadJob::storeStages (const PitchTrackStages& stages, double analysisRate, int64_t length,
+                                       PitchTrackResult& result)
+{
+    const auto sizes = AnalysisFrameSizes::forRate (analysisRate);
+    const auto& analyser = *stages.analyser;
+
+    result.sampleRate = analysisRate;
+    result.blockSize = sizes.frameSize;
+    result.hopSize = sizes.hop;
+    result.endPadding = sizes.frameSize - static_cast<int32_t> (length % sizes.hop);
+    result.channelsDiffer = stages.channelsDiffer;
+
+    result.pitchCurve = stages.track.pitchCurve;
+    result.voiced = stages.track.voiced;
+    result.silent = analyser.getSilentFlags();
+    result.unvoicedSegments.clear();
+
+    for (const auto& segment : analyser.getUnvoicedSegments())
+        result.unvoicedSegments.emplace_back (segment.first, segment.last);
+
+    result.framePeak = analyser.getFramePeaks();
+    result.zeroCrossingRate = analyser.getZeroCrossingRates();
+    result.framePeakAbs = analyser.getFramePeaksAbs();
+
+    result.notes.clear();
+
+    for (size_t j = 0; j + 1 < stages.noteBoundaries.size(); ++j)
+    {
+        Note note;
+        note.firstFrame = stages.noteBoundaries[j];
+        note.endFrame = stages.noteBoundaries[j + 1];
+        note.reservedFlagA = true;
+        note.reservedFlagB = true;
+        result.notes.push_back (note);
+    }
+
+    result.onsetStrength = normaliseOnsetStrength (stages.onset);
+}
+
+//==============================================================================
+juce::ThreadPoolJob::JobStatus PitchTrackThreadJob::runJob()
+{
+    completed = false;
+    start();
+
+    if (! shouldExit() && analyse())
+    {
+        setProgress (1.0);
+
+        if (! shouldExit())
+        {
+            completed = true;
+
+            if (task != nullptr)
+                task->addResult (result);
+        }
+    }
+
+    finish();
+    return jobHasFinished;
+}
+
+bool PitchTrackThreadJob::analyse()
+{
+    if (result.reader == nullptr)
+        return false;
+
+    const double rate = analysisRateFor (result.reader->sampleRate);
+    const auto sizes = AnalysisFrameSizes::forRate (rate);
+    setProgress (0.0);
+
+    ReaderBlocks filterInput (result.reader, sizes, rate);
+    ReaderBlocks raw (result.reader, sizes, rate);
+    const int64_t length = raw.length();
+
+    PassControl control;
+    control.shouldStop = [this] { return shouldExit(); };
+    control.setProgress = [this] (double p) { setProgress (p); };
+
+    PitchTrackStages stages;
+
+    if (! analyseSource (filterInput, raw, length, rate, control, stages))
+        return false;
+
+    storeStages (stages, rate, length, result);
+    return true;
+}
+
+//==============================================================================
+void PitchTrackThreadJob::start()
+{
+    if (status == nullptr || result.audioSource == nullptr)
+        return;
+
+    if (status->providesModelUpdateNotifications())
+    {
+        changeStatus (status->analysisStatusOf (result.audioSource),
+                      [] (float current, float& next) { next = startedStatus (current); return true; });
+        status->markAnalysisProgressUnsynced();
+    }
+
+    status->setReportedAnalysisProgress (result.audioSource, 0.0f);
+}
+
+void PitchTrackThreadJob::setProgress (double p)
+{
+    progress.store (p, std::memory_order_relaxed);
+
+    if (status == nullptr || result.audioSource == nullptr)
+        return;
+
+    float reported = 0.0f;
+    const auto value = static_cast<float> (p);
+
+    if (! status->getReportedAnalysisProgress (result.audioSource, reported) || ! (value > reported + publishStep))
+        return;
+
+    if (status->providesModelUpdateNotifications())
+    {
+        const bool changed = changeStatus (status->analysisStatusOf (result.audioSource),
+                                           [value] (float current, float& next)
+                                           {
+                                               if (current < 0.0f && ! (value > current + 2.001f))
+                                                   return false;
+
+                                               next = progressBase (current) + value;
+                                               return true;
+                                           });
+        if (changed)
+            status->markAnalysisProgressUnsynced();
+    }
+
+    status->setReportedAnalysisProgress (result.audioSource, value);
+}
+
+void PitchTrackThreadJob::finish()
+{
+    if (status == nullptr || result.audioSource == nullptr)
+        return;
+
+    if (status->providesModelUpdateNotifications())
+    {
+        changeStatus (status->analysisStatusOf (result.audioSource),
+                      [] (float current, float& next) { next = finishedStatus (current); return true; });
+        status->markAnalysisProgressUnsynced();
+    }
+
+    status->setReportedAnalysisProgress (result.audioSource, 1.0f);
+}
