@@ -186,8 +186,10 @@ TEST (ProcessingThreadGroup, AnsweredWaitChoosesThePause)
                 std::this_thread::yield();
         }
 
-        group.removeClient (editor);
+        // Read before the removal: while it restarts the threads, one may briefly run without
+        // clients and take the idle pause.
         const auto sleeps = group.sleeps();
+        group.removeClient (editor);
 
         if (allowed.empty())
         {
