@@ -20,6 +20,7 @@
 class ARATrack;
 class FileManagementPanel;
 class HostContentServices;
+class MidiReferenceServices;
 class PluginBase;
 class TrackPanelServices;
 class TrackRenderState;
@@ -109,6 +110,9 @@ public:
 
     /** The host side's content notices; null in the standalone program and without a plug-in object. */
     HostContentServices* hostContentServices = nullptr;
+
+    /** The side bar's MIDI reference; null until a side bar is attached. */
+    MidiReferenceServices* midiReferenceServices = nullptr;
 
     //==============================================================================
     // Rates and transport.
