@@ -66,8 +66,7 @@ EditRecord SourceData::autoPitchCorrect (const NoteIndexSet& noteSet, float tole
     const auto frames = frameCount();
 
     // Every call starts from the committed curve, which discards the previous preview.
-    for (int32_t j = 0; j < frames; ++j)
-        pitch.set (static_cast<size_t> (j), pitchBackup[static_cast<size_t> (j)]);
+    pitch.setAll (pitchBackup);
 
     NoteIndexSet corrected;
     for (auto index : noteSet)
@@ -164,8 +163,7 @@ EditRecord SourceData::autoPitchCorrect (const NoteIndexSet& noteSet, float tole
         result.newValues.assign (pitch.values().begin() + first, pitch.values().begin() + last);
         result.oldInts = std::move (spans);
 
-        for (int32_t j = 0; j < frames; ++j)
-            pitchBackup[static_cast<size_t> (j)] = pitch[static_cast<size_t> (j)];
+        std::copy (pitch.values().begin(), pitch.values().end(), pitchBackup.begin());
     }
 
     dirtyFirstFrame = first;
