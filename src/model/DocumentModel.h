@@ -200,6 +200,22 @@ public:
     void commitTimingRecord (EditRecord record, int32_t focusClipId);
 
     //==============================================================================
+    // Automatic pitch correction over a selection, sources in id order. Without commit a preview;
+    // with commit one step for all sources of the selection.
+    void autoPitchCorrectSelection (NoteSelection selection, float tolerance, float minimumLength, float amount,
+                                    const std::vector<int32_t>& scaleNotes, bool useMidiReference,
+                                    int32_t focusClipId, bool commit);
+
+    /** Takes back a running correction preview: the neutral preview over the selection, then no
+        source keeps a dirty range. */
+    void cancelAutoPitchCorrection (NoteSelection selection);
+
+    /** The transposed MIDI reference note that best fits a note over [startTime, endTime) at the
+        pitch: the longest overlap at the smallest distance; -1 when none overlaps or the editor
+        has no reference. Times are compared as they are, source time against file time. */
+    float referencePitchFor (float startTime, float endTime, float pitch) const;
+
+    //==============================================================================
     /** Appends a harmony voice row covering 0 to the last clip end, in both copies. */
     void addHarmonyVoiceTimeline();
 

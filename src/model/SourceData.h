@@ -161,6 +161,18 @@ public:
     void restoreTimingBackup();
 
     //==============================================================================
+    // Automatic pitch correction (message thread). Moves the notes of the set (the temporary note
+    // takes no part) that are at least tolerance semitones off and last at least minimumLength
+    // seconds by amount x their distance to the target: the nearest semitone, the nearest of the
+    // ascending scale notes when there are any, or the best MIDI reference note. Every call starts
+    // again from the backup; a commit returns the Auto Pitch Correct record, a preview the empty one.
+    EditRecord autoPitchCorrect (const NoteIndexSet& noteSet, float tolerance, float minimumLength, float amount,
+                                 const std::vector<int32_t>& scaleNotes, bool useMidiReference, bool commit);
+
+    /** The source time of a frame; past the last frame, extended by whole hops. */
+    float timeOfFrame (int32_t frame) const noexcept;
+
+    //==============================================================================
     // Undo and redo of the records of kinds 0 to 12.
     void undoRecord (EditRecord record);
     void redoRecord (EditRecord record);

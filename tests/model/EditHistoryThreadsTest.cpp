@@ -83,6 +83,15 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
         model.editSelectedNotesSibilants (notes(), 3.0f * value, true, clipId);
         model.muteSelectedNotes (notes(), clipId);
 
+        // Correction previews while the panel's controls move, then OK or Cancel.
+        const auto corrected = notes();
+        for (int step = 1; step <= 3; ++step)
+            model.autoPitchCorrectSelection (corrected, 0.1f, 0.0f, 0.3f * static_cast<float> (step), {}, false, -1, false);
+        if (round % 2 == 0)
+            model.autoPitchCorrectSelection (corrected, 0.1f, 0.0f, 0.9f, {}, false, clipId, true);
+        else
+            model.cancelAutoPitchCorrection (corrected);
+
         std::vector<float> drawn;
         for (size_t j = 120; j < 180; ++j)
             drawn.push_back (source.pitchBackup[j] + value);

@@ -4,6 +4,7 @@
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/NoteQueries.h"
+#include "model/ScaleSnapping.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 
@@ -138,38 +139,6 @@ namespace
     //==============================================================================
     // Stand-ins for the producers that later parts of the editor add: each changes the document as
     // its producer does and pushes the record it would push.
-    void correctPitch (Scene& scene, float amount)
-    {
-        std::vector<EditRecord> records;
-
-        for (auto& [sourceId, noteSet] : scene.selection)
-        {
-            auto& source = *scene.model.findSource (sourceId);
-            const auto [first, last] = source.framesOfNotes (noteSet);
-            EditRecord record;
-            record.kind = EditKind::autoPitchCorrect;
-            record.sourceId = sourceId;
-            record.firstFrame = first;
-            record.oldValues.assign (source.pitchBackup.begin() + first, source.pitchBackup.begin() + last);
-
-            for (auto index : noteSet)
-            {
-                const auto& note = index < 0 ? source.temporaryNote : source.notes[static_cast<size_t> (index)];
-                const float pull = amount * (std::round (note.pitch) - note.pitch);
-                for (auto j = note.firstFrame; j < note.endFrame; ++j)
-                    source.pitch.add (static_cast<size_t> (j), pull);
-                record.oldInts.insert (record.oldInts.end(), { note.firstFrame, note.endFrame });
-            }
-
-            record.newValues.assign (source.pitch.values().begin() + first, source.pitch.values().begin() + last);
-            source.pitchBackup = source.pitch.values();
-            source.refreshNotesOver (0, source.frameCount());
-            records.push_back (record);
-        }
-
-        scene.model.pushHistory (records, scene.clips[0]);
-    }
-
     void changeOvertones (Scene& scene, float change)
     {
         auto& source = scene.source (0);
@@ -379,8 +348,12 @@ namespace
               [] (Scene& s, float v, bool r, bool) { s.model.editSelectedNotesVibrato (s.selection, v, r, s.clips[0]); } },
             { "Pitch Drawing", EditKind::pitchDrawing, true, -2.0f, 2.0f, none,
               [] (Scene& s, float v, bool r, bool narrower) { drawNearBoundary (s, v, r, narrower); } },
-            { "Auto Pitch Correct", EditKind::autoPitchCorrect, false, 0.2f, 1.0f, regular,
-              [] (Scene& s, float v, bool, bool) { correctPitch (s, v); } },
+            { "Auto Pitch Correct", EditKind::autoPitchCorrect, true, 0.2f, 1.0f, regular,
+              [] (Scene& s, float v, bool r, bool)
+              {
+                  const auto scale = s.seed % 2 == 0 ? scaleNotesBetween (2, 0, 30, 100) : std::vector<int32_t> {};
+                  s.model.autoPitchCorrectSelection (s.selection, 0.1f, 0.05f, v, scale, false, s.clips[0], r);
+              } },
             { "Note Formants", EditKind::noteFormants, true, -3.0f, 3.0f, random,
               [] (Scene& s, float v, bool r, bool) { s.model.editSelectedNotesFormants (s.selection, v, r, s.clips[0]); } },
             { "Note Amplitude", EditKind::noteAmplitude, true, -30.0f, 6.0f, random,

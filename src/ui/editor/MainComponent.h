@@ -22,6 +22,7 @@ class EngineLane;
 class FileManagementPanel;
 class HarmonizerPanel;
 class HostContentServices;
+class MidiReferenceServices;
 class PluginBase;
 class PublishedHarmonyTimelines;
 class SideBar;
@@ -115,6 +116,9 @@ public:
 
     /** The host side's content notices; null in the standalone program and without a plug-in object. */
     HostContentServices* hostContentServices = nullptr;
+
+    /** The side bar's MIDI reference; null until a side bar is attached. */
+    MidiReferenceServices* midiReferenceServices = nullptr;
 
     //==============================================================================
     // Rates and transport.
