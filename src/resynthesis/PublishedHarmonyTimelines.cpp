@@ -1,20 +1,13 @@
 #include "PublishedHarmonyTimelines.h"
 
-#include <atomic>
-
-PublishedHarmonyTimelines::PublishedHarmonyTimelines()
-    : published (std::make_shared<const Rows>())
-{
-}
-
 std::shared_ptr<const PublishedHarmonyTimelines::Rows> PublishedHarmonyTimelines::current() const
 {
-    return std::atomic_load (&published);
+    return published.load();
 }
 
 void PublishedHarmonyTimelines::publish (Rows rows)
 {
-    std::atomic_store (&published, std::shared_ptr<const Rows> (std::make_shared<Rows> (std::move (rows))));
+    published.store (std::move (rows));
 }
 
 bool PublishedHarmonyTimelines::rowContains (const Rows& rows, size_t row, double time) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AtomicSnapshot.h"
 #include "model/TimeRange.h"
 
 #include <cstddef>
@@ -15,8 +16,6 @@ class PublishedHarmonyTimelines
 public:
     using Rows = std::vector<std::vector<TimeRange>>;   // per row, ranges in seconds sorted by start
 
-    PublishedHarmonyTimelines();
-
     /** Any thread. Never null. */
     std::shared_ptr<const Rows> current() const;
 
@@ -30,9 +29,6 @@ public:
     /** Whether the row is missing or holds no range. */
     static bool rowIsEmpty (const Rows& rows, size_t row) noexcept;
 
-    PublishedHarmonyTimelines (const PublishedHarmonyTimelines&) = delete;
-    PublishedHarmonyTimelines& operator= (const PublishedHarmonyTimelines&) = delete;
-
 private:
-    std::shared_ptr<const Rows> published;   // read and replaced atomically
+    AtomicSnapshot<Rows> published;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AtomicSnapshot.h"
 #include "ui/sidepanels/VoiceSettings.h"
 
 #include <memory>
@@ -14,17 +15,12 @@ class HarmonizerPanel
 public:
     using VoiceSettingsList = std::vector<VoiceSettings>;
 
-    HarmonizerPanel();
-
     /** One entry per voice row, in row order, as last published; any thread. Never null. */
     std::shared_ptr<const VoiceSettingsList> voiceSettings() const;
 
     /** Message thread: replaces the list the renderer reads. */
     void publishVoiceSettings (VoiceSettingsList settings);
 
-    HarmonizerPanel (const HarmonizerPanel&) = delete;
-    HarmonizerPanel& operator= (const HarmonizerPanel&) = delete;
-
 private:
-    std::shared_ptr<const VoiceSettingsList> published;   // read and replaced atomically
+    AtomicSnapshot<VoiceSettingsList> published;
 };
