@@ -364,11 +364,3 @@ void DocumentModel::setReferenceFrequency (float frequency)
 
     referenceFrequency = frequency;
 }
-
-//==============================================================================
-void DocumentModel::addHarmonyVoiceTimeline()
-{
-    const std::vector<TimeRange> wholeArrangement { { 0.0f, lastClipEnd() } };
-    harmonyTimelines.push_back (wholeArrangement);
-    workingHarmonyTimelines.push_back (wholeArrangement);
-}

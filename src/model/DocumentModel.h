@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AtomicSnapshot.h"
 #include "model/HistoryEntry.h"
 #include "model/Note.h"
 #include "model/TimeRange.h"
@@ -216,11 +217,50 @@ public:
     float referencePitchFor (float startTime, float endTime, float pitch) const;
 
     //==============================================================================
+    // Harmony voice timelines (DocumentModelHarmony.cpp). Per voice row, ranges in seconds sorted
+    // by start, none overlapping or touching another, in two copies: the committed rows the
+    // history records, and the working rows that drags preview and the painters read. After every
+    // change of the working rows an immutable copy of them is published for the render threads.
+
+    using HarmonyRows = std::vector<std::vector<TimeRange>>;
+
+    /** Adds the range to the row, merging it with the ranges it overlaps or touches. Without
+        commit a drag preview (working row only, rebuilt from the committed row); with commit both
+        copies change and one Harmony Timeline step is recorded. Row -1, or a row that does not
+        exist, does nothing. */
+    void addHarmonyRange (int32_t row, float start, float end, bool commit);
+
+    /** Cuts the range out of the row (a cut strictly inside a range splits it), as a preview or
+        committed like addHarmonyRange. A commit records even when nothing changed. */
+    void removeHarmonyRange (int32_t row, float start, float end, bool commit);
+
+    /** Sets the row to the single range from 0 to the last clip end, recorded when asked. */
+    void expandHarmonyTimeline (int32_t row, bool record);
+
+    /** Empties the row; always records, even when it was empty. */
+    void clearHarmonyTimeline (int32_t row);
+
     /** Appends a harmony voice row covering 0 to the last clip end, in both copies. */
     void addHarmonyVoiceTimeline();
 
-    const std::vector<std::vector<TimeRange>>& getHarmonyTimelines() const noexcept        { return harmonyTimelines; }
-    const std::vector<std::vector<TimeRange>>& getWorkingHarmonyTimelines() const noexcept { return workingHarmonyTimelines; }
+    /** The committed row as flat (start, end) values; empty for a row that does not exist. */
+    std::vector<float> harmonyTimelineValues (int32_t row) const;
+
+    /** Replaces every row by the stored ones (both copies), without a record: the state reader's
+        way in. Ranges that are not finite or end before they start are dropped, every row is
+        sorted and merged; without any row the model gets the row 0 of a new model. */
+    void restoreHarmonyTimelines (HarmonyRows rows);
+
+    const HarmonyRows& getHarmonyTimelines() const noexcept        { return harmonyTimelines; }
+    const HarmonyRows& getWorkingHarmonyTimelines() const noexcept { return workingHarmonyTimelines; }
+
+    /** The working rows as last published; any thread, never null. A render thread keeps the copy
+        for as long as it uses it, so no edit changes a row under it. */
+    std::shared_ptr<const HarmonyRows> harmonyTimelinesForRendering() const { return renderedHarmonyTimelines.load(); }
+
+    /** Whether the time (seconds) lies in a range of the row, both bounds included; false for a
+        row that does not exist. */
+    static bool harmonyRowContains (const HarmonyRows& rows, size_t row, double time) noexcept;
 
     //==============================================================================
     const std::vector<float>& getSmoothingKernel() const noexcept      { return smoothingKernel; }
@@ -242,6 +282,9 @@ private:
     void applyAudioTransfer (const HistoryEntry& entry, const EditRecord& record, bool undo);
     void applyDeleteNotes (const EditRecord& record, bool undo, bool restoresRegions);
     void applyHarmonyTimeline (const EditRecord& record, bool undo);
+    bool isHarmonyRow (int32_t row) const noexcept;
+    void pushHarmonyTimelineRecord (int32_t row, float rangeStart, float rangeEnd, std::vector<float> oldValues);
+    void publishHarmonyTimelines();
     void refreshClipsOfSource (int32_t sourceId);
     void updateRendererFor (int32_t clipId);
     void setEditorProcessingRegions (const std::vector<float>& values, size_t firstIndex);
@@ -261,8 +304,9 @@ private:
     std::deque<int32_t> clipOrder;              // front = topmost
     std::vector<HistoryEntry> history;
     int32_t historyIndex = -1;
-    std::vector<std::vector<TimeRange>> harmonyTimelines;
-    std::vector<std::vector<TimeRange>> workingHarmonyTimelines;
+    HarmonyRows harmonyTimelines;
+    HarmonyRows workingHarmonyTimelines;
+    AtomicSnapshot<HarmonyRows> renderedHarmonyTimelines;   // the working rows, for the render threads
     std::vector<float> smoothingKernel;
     std::vector<float> shortSmoothingKernel;
     int32_t minHannHalfLength = 4;

@@ -21,11 +21,11 @@ namespace
             || kind == EditKind::deleteNotes || kind == EditKind::processingRegion;
     }
 
-    /** Kinds whose application replaces clips or timelines that the renderers read under their locks. */
+    /** Kinds whose application replaces clips that the renderers read under their locks. The
+        harmony timelines need no lock: the renderers read a published copy of them. */
     bool changesRenderedContainers (int32_t kind) noexcept
     {
-        return kind == EditKind::timingChange || kind == EditKind::harmonyTimeline
-            || kind == EditKind::audioTransfer || kind == EditKind::deleteNotes;
+        return kind == EditKind::timingChange || kind == EditKind::audioTransfer || kind == EditKind::deleteNotes;
     }
 
     void setClipTimes (Clip& clip, const std::vector<float>& values, size_t first)
@@ -234,6 +234,8 @@ void DocumentModel::applyHarmonyTimeline (const EditRecord& record, bool undo)
 
     if (row < workingHarmonyTimelines.size())
         workingHarmonyTimelines[row] = harmonyTimelines[row];
+
+    publishHarmonyTimelines();
 }
 
 void DocumentModel::applyAudioTransfer (const HistoryEntry& entry, const EditRecord& record, bool undo)

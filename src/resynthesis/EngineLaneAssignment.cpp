@@ -1,6 +1,7 @@
 #include "EngineLaneAssignment.h"
 
 #include "model/SourceData.h"
+#include "resynthesis/PlaybackRendererServices.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/MainComponent.h"
 
@@ -102,6 +103,27 @@ int32_t EngineLaneRequirements::countOverlapping (const std::vector<TrackSpan>& 
     }
 
     return static_cast<int32_t> (count);
+}
+
+int32_t EngineLaneRequirements::initialLaneCount (const MainComponent& editor)
+{
+    const auto* services = editor.playbackRendererServices;
+
+    if (services == nullptr || ! editor.isAraMode() || services->wrapperType() != juce::AudioProcessor::wrapperType_AAX)
+        return 0;
+
+    int32_t highestLane = -1;
+
+    {
+        // The render-ahead hands lanes out under this lock.
+        const juce::ScopedLock lock (editor.renderLockA);
+
+        for (const auto& entry : editor.trackRenderers)
+            if (entry.second != nullptr)
+                highestLane = std::max (highestLane, entry.second->lane);
+    }
+
+    return std::max (highestLane + 1, services->countTrackPlaybackRenderers());
 }
 
 EngineLaneRequirements EngineLaneRequirements::of (const MainComponent& editor, int32_t initialLaneCount)

@@ -38,6 +38,11 @@ struct EngineLaneRequirements
         does not overlap it), and at least initialCount. */
     static int32_t countOverlapping (const std::vector<TrackSpan>& spans, int32_t initialCount);
 
+    /** The fewest lanes the editor keeps: 0, except for an ARA track in the AAX plug-in, which
+        keeps the lanes its tracks use (the highest lane + 1) and one per playback renderer of the
+        host that plays the track. Message thread; reads the tracks' lanes under renderLockA. */
+    static int32_t initialLaneCount (const MainComponent& editor);
+
     /** What the editor's track render states, sources and harmony voice count need. Message
         thread (the only writer of what it reads). */
     static EngineLaneRequirements of (const MainComponent& editor, int32_t initialLaneCount);

@@ -5,7 +5,6 @@
 #include "model/SourceData.h"
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/EngineLaneAssignment.h"
-#include "resynthesis/PublishedHarmonyTimelines.h"
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/UpperBandExtractor.h"
@@ -27,7 +26,6 @@ void MainComponent::createRenderResources()
 {
     sideBar = std::make_unique<SideBar>();
     harmonizerPanel = std::make_unique<HarmonizerPanel>();
-    publishedHarmonyTimelines = std::make_unique<PublishedHarmonyTimelines>();
     upperBandExtractor = std::make_unique<UpperBandExtractor> (upperBandSize, upperBandLength);
 
     upperBandBuffer.setSize (2, upperBandLength);
@@ -39,7 +37,6 @@ void MainComponent::createRenderResources()
         buffer->clear();
 
     overtoneGains.reserve (overtoneGainCapacity);
-    publishHarmonyTimelines();
 }
 
 //==================================================================================================
@@ -48,9 +45,7 @@ void MainComponent::assignResynthesisEngines()
     if (trackRenderers.empty())
         return;
 
-    // The lane count floor of an ARA track under AAX (its lane in use, the host's playback
-    // renderers) comes with the plug-in side; every other editor starts from no lane.
-    const auto requirements = EngineLaneRequirements::of (*this, 0);
+    const auto requirements = EngineLaneRequirements::of (*this, EngineLaneRequirements::initialLaneCount (*this));
 
     // Building engines takes long (about 20 MB each): never while the processing threads wait.
     EngineLaneAssignment assignment (*this, requirements);
@@ -59,9 +54,6 @@ void MainComponent::assignResynthesisEngines()
         const juce::ScopedLock lock (renderLockA);
         assignment.install (*this);
     }
-
-    // Clip changes may have expanded the timelines.
-    publishHarmonyTimelines();
 }
 
 void MainComponent::resetResynthesisEngines()
@@ -145,20 +137,4 @@ void MainComponent::signalRenderJobDone()
 
     if (++renderJobsDone == renderJobsExpected.load())
         harmonyJobsEvent.signal();
-}
-
-//==================================================================================================
-void MainComponent::publishHarmonyTimelines()
-{
-    publishHarmonyTimelines (model.getWorkingHarmonyTimelines());
-}
-
-void MainComponent::publishHarmonyTimelines (std::vector<std::vector<TimeRange>> rows)
-{
-    publishedHarmonyTimelines->publish (std::move (rows));
-}
-
-std::shared_ptr<const std::vector<std::vector<TimeRange>>> MainComponent::harmonyTimelinesForRendering() const
-{
-    return publishedHarmonyTimelines->current();
 }

@@ -7,7 +7,6 @@
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/HarmonizerThreadJob.h"
-#include "resynthesis/PublishedHarmonyTimelines.h"
 #include "resynthesis/ResynthesisEngine.h"
 #include "resynthesis/SecondChannelThreadJob.h"
 #include "resynthesis/TrackRenderState.h"
@@ -139,7 +138,7 @@ namespace
 
         // The harmony voices of this frame; the settings live until the frame is finished.
         std::shared_ptr<const HarmonizerPanel::VoiceSettingsList> voiceSettings;
-        std::shared_ptr<const PublishedHarmonyTimelines::Rows> timelines;
+        std::shared_ptr<const DocumentModel::HarmonyRows> timelines;
         int32_t voiceCount = 0;
         int32_t soloVoice = -1;
         bool harmonyJobsStarted = false;
@@ -343,7 +342,7 @@ namespace
     {
         const auto laneIndex = static_cast<size_t> (state.lane);
         voiceSettings = editor.harmonizerPanel->voiceSettings();
-        timelines = editor.harmonyTimelinesForRendering();
+        timelines = editor.model.harmonyTimelinesForRendering();
 
         // Only voices that have settings, engines and a buffer in this lane take part.
         if (laneIndex < editor.voiceEngines.size() && laneIndex < editor.voiceBuffers.size())
@@ -356,7 +355,7 @@ namespace
 
         const double time = static_cast<double> (state.position) / state.sampleRate;
 
-        if (voiceCount == 0 || ! PublishedHarmonyTimelines::rowContains (*timelines, harmonyRow, time))
+        if (voiceCount == 0 || ! DocumentModel::harmonyRowContains (*timelines, harmonyRow, time))
         {
             if (laneIndex < editor.voiceEngines.size())
                 for (auto& pair : editor.voiceEngines[laneIndex])
@@ -695,8 +694,8 @@ namespace
         const auto laneIndex = static_cast<size_t> (state.lane);
         const double before = static_cast<double> (state.position - state.hop) / state.sampleRate;
         const double after = static_cast<double> (state.position + state.hop) / state.sampleRate;
-        const bool outsideStart = ! PublishedHarmonyTimelines::rowContains (*timelines, harmonyRow, before);
-        const bool outsideEnd = ! PublishedHarmonyTimelines::rowContains (*timelines, harmonyRow, after);
+        const bool outsideStart = ! DocumentModel::harmonyRowContains (*timelines, harmonyRow, before);
+        const bool outsideEnd = ! DocumentModel::harmonyRowContains (*timelines, harmonyRow, after);
         const auto n = produced;
 
         for (int32_t i = 0; i < voiceCount; ++i)

@@ -112,9 +112,16 @@ DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnS
         addValues ("clip " + juce::String (clipId) + " frames", frames);
     }
 
-    for (const auto* timelines : { &model.getHarmonyTimelines(), &model.getWorkingHarmonyTimelines() })
-        for (size_t row = 0; row < timelines->size(); ++row)
-            addValues ("harmony timeline " + juce::String ((int) row), toFlatValues ((*timelines)[row]));
+    // Committed, working and what the renderers were last given.
+    const auto published = model.harmonyTimelinesForRendering();
+
+    const std::pair<const char*, const DocumentModel::HarmonyRows*> timelines[] {
+        { "committed", &model.getHarmonyTimelines() }, { "working", &model.getWorkingHarmonyTimelines() }, { "published", published.get() }
+    };
+
+    for (const auto& [name, rows] : timelines)
+        for (size_t row = 0; row < rows->size(); ++row)
+            addValues (juce::String (name) + " harmony timeline " + juce::String ((int) row), toFlatValues ((*rows)[row]));
 
     addValues ("processing regions", editor.processingRegionValues());
 }
@@ -194,7 +201,7 @@ bool readLikeARenderer (MainComponent& editor, float& sink)
               + static_cast<float> (clip.end) + source->timeShift.load();
     }
 
-    for (const auto& timeline : editor.model.getWorkingHarmonyTimelines())
+    for (const auto& timeline : *editor.model.harmonyTimelinesForRendering())
         for (const auto& range : timeline)
             sink += range.end - range.start;
 

@@ -59,7 +59,7 @@ struct RecordingHost : HostContentServices
 
 /** What a render pass reads of the document while edits run, as the processing threads read it:
     under render lock A, every curve through relaxed loads, the counters and dirty range through
-    frameNeedsRender, the clip times and the harmony timelines. Adds what it read to the sink and
+    frameNeedsRender, the clip times and the published harmony timelines. Adds what it read to the sink and
     returns false when it saw a negative edit counter. */
 bool readLikeARenderer (MainComponent& editor, float& sink);
 

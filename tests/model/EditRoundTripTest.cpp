@@ -165,23 +165,6 @@ namespace
         scene.model.pushHistory ({ record }, scene.clips[0]);
     }
 
-    void changeHarmonyTimeline (Scene& scene, float start)
-    {
-        EditRecord record;
-        record.kind = EditKind::harmonyTimeline;
-        record.index = 1;
-        record.rangeStart = start;
-        record.rangeEnd = start + 0.5f;
-        record.oldValues = toFlatValues (scene.model.getHarmonyTimelines()[1]);
-        record.newValues = { 0.0f, start, start + 0.5f, 2.0f };
-
-        // The timeline operations arrive with the harmony voices; until then, pushing the record
-        // and applying it again stands in for the change they make to both copies.
-        scene.model.pushHistory ({ record }, -1);
-        scene.model.undoStep (false);
-        scene.model.redoStep (false);
-    }
-
     void recordEditorValue (Scene& scene, int32_t kind, float value)
     {
         EditRecord record;
@@ -387,8 +370,12 @@ namespace
               } },
             { "Overtone Magnitude", EditKind::overtoneMagnitude, false, -0.2f, 0.2f, none,
               [] (Scene& s, float v, bool, bool) { changeOvertones (s, v); } },
-            { "Harmony Timeline", EditKind::harmonyTimeline, false, 0.2f, 1.0f, none,
-              [] (Scene& s, float v, bool, bool) { changeHarmonyTimeline (s, v); } },
+            { "Harmony Timeline Cut", EditKind::harmonyTimeline, true, 0.2f, 1.0f, none,
+              [] (Scene& s, float v, bool r, bool) { s.model.removeHarmonyRange (1, v, v + 0.5f, r); } },
+            { "Harmony Timeline Add", EditKind::harmonyTimeline, true, 0.2f, 1.0f, none,
+              [] (Scene& s, float v, bool r, bool) { s.model.addHarmonyRange (1, 2.0f + v, 2.5f + v, r); } },
+            { "Harmony Timeline Clear", EditKind::harmonyTimeline, false, 0.0f, 0.0f, none,
+              [] (Scene& s, float, bool, bool) { s.model.clearHarmonyTimeline (1); } },
             { "Audio Transfer", EditKind::audioTransfer, false, 0.0f, 0.0f, prepareTransfer,
               [] (Scene& s, float, bool, bool) { transferAudio (s); } },
             { "Delete Notes", EditKind::deleteNotes, false, 0.0f, 0.0f, prepareNoteDeletion,

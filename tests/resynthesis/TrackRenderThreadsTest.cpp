@@ -1,4 +1,5 @@
 #include "analysis/GlobalThreadPool.h"
+#include "model/DocumentModel.h"
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
@@ -53,6 +54,52 @@ namespace
     };
 }
 
+namespace
+{
+    /** One user action on the harmony timelines through the model: a drag of previews that
+        ends in a commit, Expand, Clear, a new row, or an undo or redo of such steps. */
+    void editTimelines (DocumentModel& model, SeededRandom& random, int edit)
+    {
+        constexpr int dragPreviews = 4;
+        const auto action = edit % 8;
+
+        if (action < 4)
+        {
+            const bool adding = action % 2 == 0;
+            const auto start = static_cast<float> (random.uniform (0.0, 0.6));
+
+            for (int step = 1; step <= dragPreviews; ++step)
+            {
+                const auto end = start + 0.1f * static_cast<float> (step);
+
+                if (adding)
+                    model.addHarmonyRange (0, start, end, step == dragPreviews);
+                else
+                    model.removeHarmonyRange (0, start, end, step == dragPreviews);
+            }
+        }
+        else if (action == 4)
+        {
+            model.expandHarmonyTimeline (0, true);
+        }
+        else if (action == 5)
+        {
+            if (edit % 40 == 5 && model.getHarmonyTimelines().size() < 3)
+                model.addHarmonyVoiceTimeline();
+            else
+                model.clearHarmonyTimeline (0);
+        }
+        else if (action == 6)
+        {
+            model.undoStep (false);
+        }
+        else
+        {
+            model.redoStep (false);
+        }
+    }
+}
+
 TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
 {
     GlobalThreadPool::createInstance (4);
@@ -74,8 +121,8 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
     RenderLoop loop (fixture, 40);
     std::thread renderer ([&loop] { loop.run(); });
 
-    // The message thread's side: voice rows, timelines, sliders and note edits, a few for every
-    // block rendered.
+    // The message thread's side: voice rows, timeline edits with undo and redo, sliders and note
+    // edits, a few for every block rendered.
     SeededRandom random (7);
     int edits = 0;
     constexpr int editsPerBlock = 10;
@@ -106,8 +153,7 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
 
         voices = changed;
 
-        const auto start = static_cast<float> (random.uniform (0.0, 0.6));
-        editor.publishHarmonyTimelines ({ { { start, start + 0.3f }, { start + 0.5f, start + 0.55f } } });
+        editTimelines (editor.model, random, edits);
 
         editor.sideBar->setMainPitchShift (edits % 3 == 0 ? 0.0 : random.uniform (-2.0, 2.0));
         editor.sideBar->setMainFormantShift (random.uniform (-1.0, 1.0));
@@ -129,5 +175,8 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
     EXPECT_TRUE (loop.countsInRange);
     EXPECT_TRUE (loop.finite);
     EXPECT_GT (edits, 0);
+    EXPECT_FALSE (editor.model.getHistory().empty());
+    EXPECT_EQ (*editor.model.harmonyTimelinesForRendering(), editor.model.getWorkingHarmonyTimelines())
+        << "the renderers were given the last working rows";
     EXPECT_EQ (editor.renderJobsDone.load(), editor.renderJobsExpected.load()) << "the last frame's jobs all finished";
 }

@@ -138,8 +138,9 @@ void TrackRenderFixture::setVoices (const std::vector<VoiceSettings>& voices)
 
 void TrackRenderFixture::setHarmonyRanges (const std::vector<TimeRange>& ranges)
 {
-    // Stands in for the model's timeline operations, which publish their working rows.
-    auto rows = editor.model.getWorkingHarmonyTimelines();
-    rows.at (0) = ranges;
-    editor.publishHarmonyTimelines (std::move (rows));
+    // As the harmony control bar and the track panel would: Clear, then one committed range each.
+    editor.model.clearHarmonyTimeline (0);
+
+    for (const auto& range : ranges)
+        editor.model.addHarmonyRange (0, range.start, range.end, true);
 }

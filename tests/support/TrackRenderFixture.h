@@ -44,7 +44,7 @@ public:
     /** Sets the voice rows (their count, the engines of every lane, the published settings). */
     void setVoices (const std::vector<VoiceSettings>& voices);
 
-    /** Publishes row 0 of the harmony timeline as the renderer reads it. */
+    /** Gives row 0 of the harmony timeline these ranges through the model's timeline edits. */
     void setHarmonyRanges (const std::vector<TimeRange>& ranges);
 
     MainComponent editor;

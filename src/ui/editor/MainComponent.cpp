@@ -7,7 +7,6 @@
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 #include "resynthesis/EngineLane.h"
-#include "resynthesis/PublishedHarmonyTimelines.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/UpperBandExtractor.h"
 #include "resynthesis/VoiceEnginePair.h"

@@ -23,8 +23,8 @@ class FileManagementPanel;
 class HarmonizerPanel;
 class HostContentServices;
 class MidiReferenceServices;
+class PlaybackRendererServices;
 class PluginBase;
-class PublishedHarmonyTimelines;
 class SideBar;
 class TrackPanelServices;
 class TrackRenderState;
@@ -177,16 +177,6 @@ public:
     /** Counts one harmony job of the frame done and wakes the renderer after the last one. */
     void signalRenderJobDone();
 
-    /** Hands the model's working harmony timelines to the renderer. Message thread, after every
-        change of the working rows. */
-    void publishHarmonyTimelines();
-
-    /** Hands the given rows to the renderer as the working timelines. Message thread. */
-    void publishHarmonyTimelines (std::vector<std::vector<TimeRange>> rows);
-
-    /** The timelines as last published; any thread. Never null. */
-    std::shared_ptr<const std::vector<std::vector<TimeRange>>> harmonyTimelinesForRendering() const;
-
     /** The values of the side panels that the renderer reads; set by the constructor, never null. */
     std::unique_ptr<SideBar> sideBar;
     std::unique_ptr<HarmonizerPanel> harmonizerPanel;
@@ -217,10 +207,16 @@ public:
     juce::WaitableEvent harmonyJobsEvent;      // automatic reset
     juce::WaitableEvent secondChannelEvent;    // automatic reset
 
+    //==============================================================================
+    // Engine lane floor of an ARA track under AAX (defined in src/resynthesis/).
+
+    /** The plug-in side's wrapper type and playback renderer count; null until an ARA track
+        registers, and then the lane count starts from 0. */
+    PlaybackRendererServices* playbackRendererServices = nullptr;
+
 private:
     void createRenderResources();
 
-    std::unique_ptr<PublishedHarmonyTimelines> publishedHarmonyTimelines;
     std::atomic<bool> modified { false };
     std::atomic<int32_t> commandStatusChanges { 0 };
 
