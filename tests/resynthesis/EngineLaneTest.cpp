@@ -1,6 +1,7 @@
 #include "model/SourceData.h"
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/EngineLaneAssignment.h"
+#include "resynthesis/PlaybackRendererServices.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/VoiceEnginePair.h"
 #include "ui/editor/MainComponent.h"
@@ -143,6 +144,54 @@ TEST (EngineLanes, LanesHoldTheEnginesTheSourcesNeed)
     editor.trackRenderers.erase (2);
     editor.assignResynthesisEngines();
     EXPECT_NE (editor.engineLanes[1].mainEngineHighRate, nullptr);
+}
+
+TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersUse)
+{
+    struct Renderers : PlaybackRendererServices
+    {
+        juce::AudioProcessor::WrapperType wrapperType() const override { return wrapper; }
+        int32_t countTrackPlaybackRenderers() const override { return count; }
+
+        juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_AAX;
+        int32_t count = 0;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool services, ara;
+        juce::AudioProcessor::WrapperType wrapper;
+        int32_t laneInUse, renderers;
+        size_t expected;
+    };
+
+    const Case cases[] = {
+        { "AAX, lane 3 in use", true, true, juce::AudioProcessor::wrapperType_AAX, 3, 0, 4 },
+        { "AAX, more renderers than lanes in use", true, true, juce::AudioProcessor::wrapperType_AAX, 1, 6, 6 },
+        { "AAX, no lane yet", true, true, juce::AudioProcessor::wrapperType_AAX, -1, 2, 2 },
+        { "VST3 with ARA", true, true, juce::AudioProcessor::wrapperType_VST3, 3, 5, 1 },
+        { "AAX without ARA", true, false, juce::AudioProcessor::wrapperType_AAX, 3, 5, 1 },
+        { "no plug-in side", false, true, juce::AudioProcessor::wrapperType_AAX, 3, 5, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LaneEditor lanes;
+        auto& editor = lanes.editor;
+        Renderers renderers;
+        renderers.wrapper = c.wrapper;
+        renderers.count = c.renderers;
+        int standInTrack = 0;
+
+        editor.playbackRendererServices = c.services ? &renderers : nullptr;
+        editor.araTrack = c.ara ? reinterpret_cast<ARATrack*> (&standInTrack) : nullptr;   // only compared with null
+        lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0).lane = c.laneInUse;
+        editor.assignResynthesisEngines();
+
+        EXPECT_EQ (editor.engineLanes.size(), c.expected) << c.name;
+        editor.araTrack = nullptr;
+    }
 }
 
 TEST (EngineLanes, StereoSourcesGetASecondChannelEngine)
