@@ -283,6 +283,7 @@ private:
     void applyDeleteNotes (const EditRecord& record, bool undo, bool restoresRegions);
     void applyHarmonyTimeline (const EditRecord& record, bool undo);
     bool isHarmonyRow (int32_t row) const noexcept;
+    void editHarmonyRange (int32_t row, float start, float end, bool commit, bool adding);
     void pushHarmonyTimelineRecord (int32_t row, float rangeStart, float rangeEnd, std::vector<float> oldValues);
     void publishHarmonyTimelines();
     void refreshClipsOfSource (int32_t sourceId);

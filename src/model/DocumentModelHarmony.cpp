@@ -87,6 +87,16 @@ namespace
 //==================================================================================================
 void DocumentModel::addHarmonyRange (int32_t row, float start, float end, bool commit)
 {
+    editHarmonyRange (row, start, end, commit, true);
+}
+
+void DocumentModel::removeHarmonyRange (int32_t row, float start, float end, bool commit)
+{
+    editHarmonyRange (row, start, end, commit, false);
+}
+
+void DocumentModel::editHarmonyRange (int32_t row, float start, float end, bool commit, bool adding)
+{
     if (! isHarmonyRow (row))
         return;
 
@@ -96,30 +106,17 @@ void DocumentModel::addHarmonyRange (int32_t row, float start, float end, bool c
     // A drag rebuilds its preview from the committed row each time.
     auto& working = workingHarmonyTimelines[r];
     working = harmonyTimelines[r];
-    working.push_back ({ start, end });
-    sortByStart (working);
-    mergeTouching (working);
 
-    if (commit)
-        harmonyTimelines[r] = working;
-
-    publishHarmonyTimelines();
-
-    if (commit)
-        pushHarmonyTimelineRecord (row, start, end, std::move (oldValues));
-}
-
-void DocumentModel::removeHarmonyRange (int32_t row, float start, float end, bool commit)
-{
-    if (! isHarmonyRow (row))
-        return;
-
-    const auto r = static_cast<size_t> (row);
-    auto oldValues = commit ? toFlatValues (harmonyTimelines[r]) : std::vector<float>();
-
-    auto& working = workingHarmonyTimelines[r];
-    working = harmonyTimelines[r];
-    cutRange (working, start, end);
+    if (adding)
+    {
+        working.push_back ({ start, end });
+        sortByStart (working);
+        mergeTouching (working);
+    }
+    else
+    {
+        cutRange (working, start, end);
+    }
 
     if (commit)
         harmonyTimelines[r] = working;

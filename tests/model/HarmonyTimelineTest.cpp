@@ -15,6 +15,14 @@ namespace
 {
     using Row = std::vector<TimeRange>;
 
+    struct RangeCase
+    {
+        const char* name;
+        Row before;
+        TimeRange range;
+        Row after;
+    };
+
     class HarmonyTimelines : public ::testing::Test
     {
     protected:
@@ -73,17 +81,29 @@ namespace
             }
         }
 
+        /** A preview of the range reaches the working row and the renderer but nothing else; the
+            commit changes all three copies with one exact step. */
+        void checkDragAndCommit (const RangeCase& c, void (DocumentModel::*operation) (int32_t, float, float, bool))
+        {
+            SCOPED_TRACE (c.name);
+            setRow (c.before);
+
+            (model.*operation) (0, c.range.start, c.range.end, false);
+            EXPECT_EQ (working(), c.after) << "preview";
+            EXPECT_EQ (model.harmonyTimelinesForRendering()->at (0), c.after) << "the preview reaches the renderer";
+            EXPECT_EQ (committed(), c.before) << "a preview commits nothing";
+            EXPECT_TRUE (model.getHistory().empty());
+
+            (model.*operation) (0, c.range.start, c.range.end, true);
+            expectAllCopies (c.after);
+            expectOneTimelineStep (c.range.start, c.range.end, c.before, c.after);
+            expectUndoRedoExact (c.before, c.after);
+        }
+
         MainComponent editor;
         DocumentModel& model = editor.model;
     };
 
-    struct RangeCase
-    {
-        const char* name;
-        Row before;
-        TimeRange range;
-        Row after;
-    };
 }
 
 TEST_F (HarmonyTimelines, AddingMergesEveryRangeItOverlapsOrTouches)
@@ -101,21 +121,7 @@ TEST_F (HarmonyTimelines, AddingMergesEveryRangeItOverlapsOrTouches)
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        setRow (c.before);
-
-        model.addHarmonyRange (0, c.range.start, c.range.end, false);
-        EXPECT_EQ (working(), c.after) << "preview";
-        EXPECT_EQ (model.harmonyTimelinesForRendering()->at (0), c.after) << "the preview reaches the renderer";
-        EXPECT_EQ (committed(), c.before) << "a preview commits nothing";
-        EXPECT_TRUE (model.getHistory().empty());
-
-        model.addHarmonyRange (0, c.range.start, c.range.end, true);
-        expectAllCopies (c.after);
-        expectOneTimelineStep (c.range.start, c.range.end, c.before, c.after);
-        expectUndoRedoExact (c.before, c.after);
-    }
+        checkDragAndCommit (c, &DocumentModel::addHarmonyRange);
 }
 
 TEST_F (HarmonyTimelines, RemovingCutsSplitsAndLeavesTouchingRanges)
@@ -134,21 +140,7 @@ TEST_F (HarmonyTimelines, RemovingCutsSplitsAndLeavesTouchingRanges)
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        setRow (c.before);
-
-        model.removeHarmonyRange (0, c.range.start, c.range.end, false);
-        EXPECT_EQ (working(), c.after) << "preview";
-        EXPECT_EQ (model.harmonyTimelinesForRendering()->at (0), c.after);
-        EXPECT_EQ (committed(), c.before);
-        EXPECT_TRUE (model.getHistory().empty());
-
-        model.removeHarmonyRange (0, c.range.start, c.range.end, true);
-        expectAllCopies (c.after);
-        expectOneTimelineStep (c.range.start, c.range.end, c.before, c.after);
-        expectUndoRedoExact (c.before, c.after);
-    }
+        checkDragAndCommit (c, &DocumentModel::removeHarmonyRange);
 }
 
 TEST_F (HarmonyTimelines, ADragRebuildsEveryPreviewFromTheCommittedRow)
