@@ -210,8 +210,8 @@ public:
     //==============================================================================
     // Engine lane floor of an ARA track under AAX (defined in src/resynthesis/).
 
-    /** The plug-in side's wrapper type and playback renderer count; null until an ARA track
-        registers, and then the lane count starts from 0. */
+    /** The plug-in side's wrapper type and playback renderer count, registered by an ARA track;
+        while it is null the lane count starts from 0. */
     PlaybackRendererServices* playbackRendererServices = nullptr;
 
 private:
