@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -100,8 +101,15 @@ DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnS
 {
     const auto& model = editor.model;
 
+    // Sources that no live clip plays are left out: the copies made for the pieces of a cut stay
+    // in the model after its undo, waiting for redo, but play nowhere.
+    std::set<int32_t> playedSources;
+    for (const auto& entry : model.getClips())
+        playedSources.insert (entry.second->sourceId);
+
     for (const auto& entry : model.getSources())
-        addSource (*entry.second, withDrawnSpan);
+        if (playedSources.count (entry.first) != 0)
+            addSource (*entry.second, withDrawnSpan);
 
     // Live clips only: the clips a step made wait parked after its undo, so that redo finds them.
     for (const auto& [clipId, clip] : model.getClips())
