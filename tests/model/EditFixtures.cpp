@@ -101,14 +101,16 @@ DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnS
 {
     const auto& model = editor.model;
 
-    // Sources that no live clip plays are left out: the copies made for the pieces of a cut stay
-    // in the model after its undo, waiting for redo, but play nowhere.
-    std::set<int32_t> playedSources;
+    // Sources that only parked clips play are left out: the copies made for the pieces of a cut
+    // stay in the model after its undo, waiting for redo, but play nowhere.
+    std::set<int32_t> livePlayed, parkedPlayed;
     for (const auto& entry : model.getClips())
-        playedSources.insert (entry.second->sourceId);
+        livePlayed.insert (entry.second->sourceId);
+    for (const auto& entry : model.getRemovedClips())
+        parkedPlayed.insert (entry.second->sourceId);
 
     for (const auto& entry : model.getSources())
-        if (playedSources.count (entry.first) != 0)
+        if (livePlayed.count (entry.first) != 0 || parkedPlayed.count (entry.first) == 0)
             addSource (*entry.second, withDrawnSpan);
 
     // Live clips only: the clips a step made wait parked after its undo, so that redo finds them.

@@ -45,7 +45,6 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
         auto& m = fresh.model;
         const auto result = makeConstantResult (sourceFrames, 44100.0, 220.0f, { 0, 50, 100, 150, 200, 250, 300, 399 });
         const auto sourceId = m.addSource (SourceData (&m, 0, result, 440.0f));
-        const auto recordingId = m.addSource (SourceData (&m, 0, result, 440.0f));
         int32_t clipId = -1;
         {
             const MainComponent::ScopedRenderLocks locks (&fresh);
@@ -61,6 +60,8 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
         const auto clipBefore = recordedTimes (clip);
         const DocumentSnapshot before (fresh);
 
+        // The recording arrives as the source of the transfer (its clip waits parked after an undo).
+        const auto recordingId = m.addSource (SourceData (&m, 0, result, 440.0f));
         juce::String name;
         int32_t newId = -1;
         {
