@@ -192,3 +192,28 @@ TEST_F (ClipCutting, DeletingInSeveralClipsIsOneStepAndSelectionsWithoutFramesCh
     model.redoStep (true);
     EXPECT_EQ (DocumentSnapshot (editor).differenceTo (after), juce::String()) << "the regions after the last";
 }
+
+TEST_F (ClipCutting, PiecesOfAStretchedClipKeepItsStretchAndTheirPlaces)
+{
+    const auto sourceId = addSource();
+    int32_t clipId = -1;
+    {
+        const MainComponent::ScopedRenderLocks locks (&editor);
+        clipId = model.addClip (sourceId, 1.0, 5.0, 0.0, 2.0, 2.0, "Clip 1");
+    }
+    const auto timesBefore = frameTimesOf (clipId);
+    ASSERT_NEAR (timesBefore[50] - timesBefore[0], 2.0 * 50 * 256 / 44100.0, 1e-5) << "stretched twofold";
+
+    model.deleteNotes ({ { clipId, { 0, 3 } } });
+    ASSERT_EQ (model.getClips().size(), 2u);
+
+    for (const auto& [id, clip] : model.getClips())
+    {
+        EXPECT_EQ (clip->stretch, 2.0) << id;
+        for (auto f = clip->firstFrame; f <= clip->lastFrame; ++f)
+            ASSERT_NEAR (clip->timeAtFrame (f), timesBefore[static_cast<size_t> (f)], 1e-5f) << "clip " << id << ", frame " << f;
+    }
+
+    EXPECT_EQ (model.findClip (clipId)->firstFrame, 50);
+    EXPECT_EQ (model.getClips().rbegin()->second->firstFrame, 200);
+}
