@@ -98,6 +98,25 @@ public:
     std::vector<float> processingRegionValues() const;
 
     //==============================================================================
+    // Render states and processing regions that note deletion and transfers keep in step.
+
+    /** Parks the render states of the model's parked clips and brings back those of clips that are
+        live again, under renderLockB then renderLockA. */
+    void syncTrackRenderers();
+
+    /** Gives the clip toClipId a render state like that of fromClipId: the same reader, rate and
+        settings, with the times of its own clip. Nothing unless fromClipId has a render state and
+        toClipId is live. */
+    void cloneTrackRenderer (int32_t fromClipId, int32_t toClipId);
+
+    /** Cuts [start, end] out of the processing regions under regionLock and drops what is left
+        shorter than 0.05 s; with record as an undoable Processing Region step of its own. */
+    void removeProcessingRegion (float start, float end, bool record);
+
+    /** Joins working regions that overlap or touch, under regionLock, and sorts them by start. */
+    void mergeProcessingRegions();
+
+    //==============================================================================
     // Run mode and links: declared before the model, which asks for the run mode while it is destroyed.
     FileManagementPanel* fileManagementPanel = nullptr;   // only in the standalone program
     PluginBase* pluginBase = nullptr;                     // the plug-in object the editor belongs to

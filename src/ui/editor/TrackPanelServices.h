@@ -15,4 +15,9 @@ public:
 
     /** Falls back to the first clip when the current clip is no longer live. */
     virtual void validateCurrentClip() = 0;
+
+    // Note deletion and transfers.
+
+    /** Repaints the track panel and the time ruler after the processing regions changed. */
+    virtual void repaintTrackPanelAndTimeBar() {}
 };
