@@ -299,10 +299,6 @@ public:
     /** Moves the clip to the front of the stacking order and rebuilds the hidden ranges. */
     void bringClipToFront (int32_t clipId, bool publish);
 
-    /** Sets both copies of the voice row to one range from 0 to the last clip end; with record as
-        an undoable Harmony Timeline step. (Shared with the harmony timeline operations.) */
-    void expandHarmonyTimeline (int32_t row, bool record);
-
 private:
     void destroySource (int32_t sourceId);
     void pruneHistoryOfSource (int32_t sourceId);
