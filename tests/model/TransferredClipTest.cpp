@@ -216,7 +216,7 @@ TEST_F (ClipCutting, AddedClipsWithoutTransferLeaveOthersAloneAndTheFirstSpansTh
     const std::vector<TimeRange> whole { { 0.0f, firstEnd } };
     EXPECT_EQ (model.getHarmonyTimelines().front(), whole);
     EXPECT_EQ (model.getWorkingHarmonyTimelines().front(), whole);
-    EXPECT_EQ ((*editor.harmonyTimelinesForRendering()).front(), whole) << "published to the renderer";
+    EXPECT_EQ ((*model.harmonyTimelinesForRendering()).front(), whole) << "published to the renderer";
 
     const auto before = recordedTimes (*model.findClip (first));
     name = {};
