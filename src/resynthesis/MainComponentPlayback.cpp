@@ -192,7 +192,10 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
             if (beforeCycleEnd)
                 seekTracks (nullptr, -1, cycleStartSample, false, false, true);
             else
+            {
+                flushResampler (state, outputRate);
                 renderActive = false;
+            }
         }
     }
 
@@ -239,6 +242,30 @@ void MainComponent::finishBlock (TrackRenderState& state, int32_t first, int32_t
         state.ring.write (resampledBlock, 0, produced, state.ringPosition);
         state.position += count;
         state.ringPosition += produced;
+    }
+
+    state.readyEvent.signal();
+}
+
+void MainComponent::flushResampler (TrackRenderState& state, double outputRate)
+{
+    // Playback ends here: the converter still holds the last few samples before the end.
+    if (state.sampleRate == outputRate)
+        return;
+
+    const int32_t missing = toOutputSamples (state.endSample, state.sampleRate, outputRate) - state.ringPosition;
+
+    if (missing <= 0)
+        return;
+
+    const int32_t silence = std::min (state.blockBuffer.getNumSamples(),
+                                      static_cast<int32_t> (std::ceil (missing * state.sampleRate / outputRate)) + 4 * Resampler::taps);
+    state.blockBuffer.clear (0, silence);
+    const int32_t produced = std::min (missing, state.resampler.process (state.blockBuffer, resampledBlock, 0, silence));
+
+    {
+        const juce::ScopedLock sl (state.lock);
+        state.ringPosition += state.ring.write (resampledBlock, 0, produced, state.ringPosition);
     }
 
     state.readyEvent.signal();

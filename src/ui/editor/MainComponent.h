@@ -273,6 +273,7 @@ private:
     bool renderTrackAhead (TrackRenderState& state, int32_t clipId, double outputRate);
     void finishBlock (TrackRenderState& state, int32_t first, int32_t count, double outputRate);
     bool isLastEndingTrack (const TrackRenderState& state) const;
+    void flushResampler (TrackRenderState& state, double outputRate);
     void registerForProcessing();
     void unregisterFromProcessing();
 
