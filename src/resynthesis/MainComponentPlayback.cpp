@@ -418,7 +418,7 @@ void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip
         // The frame that starts at or before the position, so the skip below never goes negative.
         frame = clip->frameAtTime (static_cast<float> (seconds));
 
-        if (frame > 0 && clip->timeAtFrame (frame) > seconds)
+        if (frame > 0 && clip->timeAtFrame (frame) > seconds + 0.5 / state.sampleRate)
             --frame;
     }
     else

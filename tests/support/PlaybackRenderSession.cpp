@@ -25,7 +25,8 @@ bool PlaybackRenderSession::analyse (juce::AudioFormatReader& reader, PitchTrack
 }
 
 int32_t PlaybackRenderSession::addAnalysedClip (MainComponent& editor, const PitchTrackResult& result,
-                                                std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name)
+                                                std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name,
+                                                double start)
 {
     // Stands in for the analysis intake, which builds the source, the clip and its render state.
     const double seconds = reader->sampleRate > 0.0 ? static_cast<double> (reader->lengthInSamples) / reader->sampleRate : 0.0;
@@ -33,7 +34,7 @@ int32_t PlaybackRenderSession::addAnalysedClip (MainComponent& editor, const Pit
     auto state = std::make_unique<TrackRenderState> (result.blockSize, result.hopSize, result.sampleRate, reader.release(), true);
 
     const MainComponent::ScopedRenderLocks locks (&editor);
-    const int32_t clipId = editor.model.addClip (sourceId, 0.0, seconds, 0.0, seconds, 1.0, name);
+    const int32_t clipId = editor.model.addClip (sourceId, start, start + seconds, 0.0, seconds, 1.0, name);
     const auto* clip = editor.model.findClip (clipId);
 
     state->sourceId = sourceId;

@@ -26,10 +26,12 @@ public:
     /** Runs the pitch-track job over the reader on the calling thread; false when it did not complete. */
     static bool analyse (juce::AudioFormatReader& reader, PitchTrackResult& result);
 
-    /** Gives the editor one clip of the analysed source, from time 0 over the whole source, with
-        its render state reading the given reader (owned from now on). Returns the clip id. */
+    /** Gives the editor one clip of the analysed source over the whole source from the given start
+        (seconds), with its render state reading the given reader (owned from now on). Returns the
+        clip id. */
     static int32_t addAnalysedClip (MainComponent& editor, const PitchTrackResult& result,
-                                    std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name);
+                                    std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name,
+                                    double start = 0.0);
 
     /** Renders the clip from its start to its end at the output rate through the render-ahead and
         returns the ring's output (two channels). */
