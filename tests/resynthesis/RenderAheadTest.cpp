@@ -450,3 +450,30 @@ TEST (RenderAhead, SeekPositionsTheTrackOnItsFrameGrid)
     EXPECT_FALSE (state.seekPending.load());
     EXPECT_EQ (state.ringPosition, 48000);
 }
+
+TEST (RenderAhead, HostJumpInAraPlaybackWaitsForTheNextService)
+{
+    PlaybackFixture fixture (voiceAt (44100.0), { 0.0, 0.0 }, 44100.0);
+    fixture.seekAll (0);
+
+    // Only the editor's ARA mode matters here, which is whether it has an ARA track at all.
+    int placeholder = 0;
+    fixture.editor.araTrack = reinterpret_cast<ARATrack*> (&placeholder);
+    fixture.editor.restartTrackPlayback (nullptr, -1, 12800);
+    fixture.editor.araTrack = nullptr;
+
+    for (size_t t = 0; t < 2; ++t)
+    {
+        EXPECT_TRUE (fixture.track (t).seekPending.load());
+        EXPECT_EQ (fixture.track (t).ringPosition, 0);
+    }
+
+    fixture.editor.renderActive = true;
+    fixture.editor.renderAhead();
+
+    for (size_t t = 0; t < 2; ++t)
+    {
+        EXPECT_FALSE (fixture.track (t).seekPending.load());
+        EXPECT_EQ (fixture.track (t).ringPosition, 12800 + 256);
+    }
+}
