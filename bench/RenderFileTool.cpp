@@ -3,6 +3,7 @@
 // formants, renders the clip through the render-ahead into its playback ring at the output rate
 // (default: the file's) and writes what the ring gives as a 32-bit float WAV.
 
+#include "analysis/GlobalThreadPool.h"
 #include "support/PlaybackRenderSession.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -100,6 +101,10 @@ int main (int argc, char** argv)
     const double analysisSeconds = secondsSince (begin);
 
     MainComponent editor;
+
+    // Made after the editor, so that it renders ahead on this thread only, while the second-channel
+    // and harmony jobs of its frames run on the pool's workers as in the editor.
+    GlobalThreadPool::createInstance();
     const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, result, std::move (renderReader),
                                                                 input.getFileNameWithoutExtension());
     editor.sideBar->setMainPitchShift (pitch);
@@ -108,6 +113,7 @@ int main (int argc, char** argv)
     begin = std::chrono::steady_clock::now();
     const auto rendered = PlaybackRenderSession::renderClip (editor, clipId, outputRate);
     const double renderSeconds = secondsSince (begin);
+    GlobalThreadPool::deleteInstance();
 
     juce::AudioBuffer<float> written (channels, rendered.getNumSamples());
 

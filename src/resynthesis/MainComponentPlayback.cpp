@@ -336,25 +336,44 @@ void MainComponent::updateResamplingRatios()
     for (auto& [clipId, state] : trackRenderers)
         state->resampler.setRatio (static_cast<float> (state->sampleRate / outputRate));
 
-    if (! pluginMode.load())
+    // The plug-ins call this for every audio block: there the audio thread never waits for the
+    // renderer; a busy lock leaves the background to the next block.
+    if (pluginMode.load())
     {
-        const juce::ScopedLock renderLock (renderLockA);
+        const juce::ScopedTryLock tryLock (renderLockA);
 
-        for (auto& [clipId, state] : trackRenderers)
-        {
-            const juce::ScopedLock sl (state->lock);
-            state->resampler.reset();
-            state->ring.clear();
-        }
+        if (tryLock.isLocked())
+            prepareBackgroundTrack (outputRate);
+
+        return;
     }
 
-    if (auto* background = sideBar->getBackgroundSource())
+    const juce::ScopedLock renderLock (renderLockA);
+
+    for (auto& [clipId, state] : trackRenderers)
     {
-        const juce::ScopedLock renderLock (renderLockA);
-        const auto position = background->getNextReadPosition();
-        background->prepareToPlay (std::max (1, hostBlockSize.load()), outputRate);
-        background->setNextReadPosition (position);
+        const juce::ScopedLock sl (state->lock);
+        state->resampler.reset();
+        state->ring.clear();
     }
+
+    prepareBackgroundTrack (outputRate);
+}
+
+void MainComponent::prepareBackgroundTrack (double outputRate)
+{
+    // Only when the source, the rate or the block size changed: preparing may allocate.
+    auto* background = sideBar->getBackgroundSource();
+    const int32_t blockSize = std::max (1, hostBlockSize.load());
+
+    if (background == nullptr || (background == backgroundPrepared.source && outputRate == backgroundPrepared.rate
+                                  && blockSize == backgroundPrepared.blockSize))
+        return;
+
+    const auto position = background->getNextReadPosition();
+    background->prepareToPlay (blockSize, outputRate);
+    background->setNextReadPosition (position);
+    backgroundPrepared = { background, outputRate, blockSize };
 }
 
 int32_t MainComponent::seekTracks (HostObject requester, int32_t clipId, int32_t position, bool stop, bool fade, bool display)

@@ -239,7 +239,9 @@ public:
                              juce::PositionableAudioSource* backgroundSource, int32_t count);
 
     /** Gives every track's resampler the ratio of its rate to the output rate; in the standalone
-        program also restarts the conversion and empties the rings. Never allocates for a ratio. */
+        program also restarts the conversion and empties the rings. Never allocates for a ratio.
+        Caller: the audio thread within its block (renderLockB) or the thread that changes the
+        render states. */
     void updateResamplingRatios();
 
     /** Moves the named track (every track for -1) to the position (output-rate samples), takes
@@ -270,10 +272,19 @@ private:
     std::vector<uint8_t> lanesTaken;                 // scratch of renderAhead
     juce::AudioBuffer<float> backgroundBlock;        // scratch of mixBackgroundTrack
 
+    struct BackgroundPreparation
+    {
+        juce::PositionableAudioSource* source = nullptr;
+        double rate = 0.0;
+        int32_t blockSize = 0;
+    };
+    BackgroundPreparation backgroundPrepared;        // renderLockA
+
     bool renderTrackAhead (TrackRenderState& state, int32_t clipId, double outputRate);
     void finishBlock (TrackRenderState& state, int32_t first, int32_t count, double outputRate);
     bool isLastEndingTrack (const TrackRenderState& state) const;
     void flushResampler (TrackRenderState& state, double outputRate);
+    void prepareBackgroundTrack (double outputRate);
     void registerForProcessing();
     void unregisterFromProcessing();
 
