@@ -21,7 +21,21 @@ namespace
             return p;
         throw std::bad_alloc();
     }
+
+    void* allocateOrNull (std::size_t size) noexcept
+    {
+        if (counting)
+            ++allocations;
+        return std::malloc (size == 0 ? 1 : size);
+    }
 }
+
+// The nothrow forms too (the standard library's temporary buffers use them), so that every
+// allocation is freed by the allocator that made it.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept     { return allocateOrNull (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept   { return allocateOrNull (size); }
+void operator delete (void* p, const std::nothrow_t&) noexcept            { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept          { std::free (p); }
 
 void* operator new (std::size_t size)                      { return allocate (size); }
 void* operator new[] (std::size_t size)                    { return allocate (size); }

@@ -14,10 +14,14 @@
 MainComponent::MainComponent()
 {
     createRenderResources();
+    registerForProcessing();
 }
 
 MainComponent::~MainComponent()
 {
+    // No processing thread may be inside renderAhead once anything it renders goes.
+    unregisterFromProcessing();
+
     // Render states go before the clips and sources they play.
     const ScopedRenderLocks locks (this);
     trackRenderers.clear();

@@ -41,10 +41,3 @@ void MainComponent::syncTrackRenderers()
     for (auto clipId : restored)
         updateRendererForClip (clipId);
 }
-
-void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
-{
-    // The render-state side fills this in: it builds the new state from the first one's reader,
-    // rate and settings once the render state carries them.
-    juce::ignoreUnused (fromClipId, toClipId);
-}
