@@ -3,6 +3,7 @@
 #include "model/Clip.h"
 #include "model/EditRecord.h"
 #include "ui/editor/HostContentServices.h"
+#include "ui/editor/MainComponentManager.h"
 #include "ui/editor/TrackPanelServices.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
@@ -15,10 +16,17 @@
 MainComponent::MainComponent()
 {
     createRenderResources();
+    createPreviewRendering();
+    MainComponentManager::registerEditor (this);
 }
 
 MainComponent::~MainComponent()
 {
+    MainComponentManager::unregister (this);
+
+    // The preview plays render states and model data: it ends before they go.
+    previewRendering.reset();
+
     // Render states go before the clips and sources they play.
     const ScopedRenderLocks locks (this);
     trackRenderers.clear();

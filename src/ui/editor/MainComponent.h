@@ -23,7 +23,9 @@ class FileManagementPanel;
 class HarmonizerPanel;
 class HostContentServices;
 class MidiReferenceServices;
+class PlaybackRingBuffer;
 class PluginBase;
+class PreviewRendering;
 class PublishedHarmonyTimelines;
 class SideBar;
 class TrackPanelServices;
@@ -217,8 +219,23 @@ public:
     juce::WaitableEvent harmonyJobsEvent;      // automatic reset
     juce::WaitableEvent secondChannelEvent;    // automatic reset
 
+    //==============================================================================
+    // Preview sound (defined in src/resynthesis/MainComponentPreview.cpp).
+
+    /** Stops the preview: its thread writes one closing, faded frame and ends; it lets go of the
+        track, clip and source, and the shared engines go back to the MainComponentManager when
+        this editor's preview held them. Message thread; call it before anything the preview plays
+        is removed. */
+    void resetTransientState();
+
+    std::unique_ptr<PlaybackRingBuffer> previewRing;      // read by the audio side under previewRingLock
+    juce::CriticalSection previewRingLock;
+    juce::WaitableEvent previewRingReady;                 // automatic reset; signalled after each write
+    std::unique_ptr<PreviewRendering> previewRendering;   // built on the three above, destroyed before them
+
 private:
     void createRenderResources();
+    void createPreviewRendering();
 
     std::unique_ptr<PublishedHarmonyTimelines> publishedHarmonyTimelines;
     std::atomic<bool> modified { false };
