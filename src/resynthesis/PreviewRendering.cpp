@@ -111,10 +111,15 @@ void PreviewRendering::start()
         startThread (threadPriority);
 }
 
-bool PreviewRendering::stop()
+void PreviewRendering::requestStop()
 {
     stopRequested = true;
     wakeEvent.signal();
+}
+
+bool PreviewRendering::stop()
+{
+    requestStop();
     waitForThreadToExit (-1);
 
     const juce::ScopedLock lock (previewLock);

@@ -61,6 +61,9 @@ public:
     /** Starts the thread at normal priority, or gives a running one that priority. */
     void start();
 
+    /** Asks for the closing frame: the next frame is faded out and is the last. */
+    void requestStop();
+
     /** Asks for the closing frame, waits for the thread to end and clears the track, clip, source
         and engine pointers. Returns whether engines were held (the caller releases them). */
     bool stop();
