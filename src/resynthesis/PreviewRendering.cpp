@@ -20,7 +20,6 @@ namespace
 {
     constexpr float levelFloor = 0.0001f;
     constexpr float semitonesPerOctave = 12.0f;
-    constexpr int32_t meanFrames = 3;
 
     float semitoneRatio (float semitones) noexcept
     {
@@ -260,22 +259,10 @@ void PreviewRendering::readInput (int32_t frame)
 void PreviewRendering::synthesise (int32_t frame, int32_t blockLength, int32_t outputLength, float ratio)
 {
     const auto f = static_cast<size_t> (frame);
-    const size_t first = f >= meanFrames - 1 ? f - (meanFrames - 1) : 0;
-    const auto count = static_cast<float> (f - first + 1);
-
-    float rawSum = 0.0f, pitchSum = 0.0f, originalSum = 0.0f, formantSum = 0.0f;
-
-    for (size_t j = first; j <= f; ++j)
-    {
-        rawSum += source->rawPitch[j];
-        pitchSum += source->pitch[j];
-        originalSum += source->originalPitch[j];
-        formantSum += source->formantShift[j];
-    }
-
-    const float meanFundamental = rawSum / count;
-    const float pitchFactor = semitoneRatio (pitchSum / count - originalSum / count + mainPitchShift);
-    const float formantFactor = semitoneRatio (formantSum / count - mainFormantShift);
+    const auto means = recentFrameMeans (*source, frame);
+    const float meanFundamental = means.rawPitch;
+    const float pitchFactor = semitoneRatio (means.pitch - means.originalPitch + mainPitchShift);
+    const float formantFactor = semitoneRatio (means.formantShift - mainFormantShift);
     const float target = meanFundamental * pitchFactor;
     const bool reset = framesRendered == 0;
     const bool voiced = source->voiced[f];

@@ -7,6 +7,7 @@
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/MainComponentManager.h"
 
+#include "PreviewRequest.h"
 #include "support/SungVoice.h"
 #include "support/TrackRenderFixture.h"
 
@@ -35,14 +36,7 @@ namespace
 
         PreviewRendering::Request request (int32_t first, int32_t last) const
         {
-            PreviewRendering::Request r;
-            r.trackState = &fixture.state();
-            r.clip = fixture.editor.model.findClip (fixture.clipId);
-            r.source = &fixture.source();
-            r.startFrame = first;
-            r.endFrame = last;
-            r.outputSampleRate = rate;
-            return r;
+            return previewRequestFor (fixture, first, last, rate);
         }
 
         void prepare (const PreviewRendering::Request& r) { preview.prepare (mainEngine, secondEngine, r); }

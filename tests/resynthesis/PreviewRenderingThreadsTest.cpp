@@ -4,6 +4,7 @@
 #include "resynthesis/PreviewRendering.h"
 #include "ui/editor/MainComponentManager.h"
 
+#include "PreviewRequest.h"
 #include "support/SungVoice.h"
 #include "support/TrackRenderFixture.h"
 
@@ -16,18 +17,6 @@
 
 namespace
 {
-    PreviewRendering::Request requestFor (TrackRenderFixture& fixture, int32_t first, int32_t last)
-    {
-        PreviewRendering::Request r;
-        r.trackState = &fixture.state();
-        r.clip = fixture.editor.model.findClip (fixture.clipId);
-        r.source = &fixture.source();
-        r.startFrame = first;
-        r.endFrame = last;
-        r.outputSampleRate = fixture.editor.outputSampleRate.load();
-        return r;
-    }
-
     /** Waits, without sleeping, until the preview has rendered the frames or its thread ended. */
     void waitForFrames (PreviewRendering& preview, int32_t frames)
     {
@@ -96,7 +85,7 @@ TEST (PreviewRenderingThreads, StartAndStopWhileTheAudioSideReads)
         for (int round = 0; round < 12; ++round)
         {
             const int32_t first = 10 + 7 * round;
-            ASSERT_TRUE (MainComponentManager::runWithSharedEngines (preview, requestFor (fixture, first, first + round % 3)));
+            ASSERT_TRUE (MainComponentManager::runWithSharedEngines (preview, previewRequestFor (fixture, first, first + round % 3)));
             waitForFrames (preview, 9 + round % 4);
             EXPECT_TRUE (preview.isThreadRunning());
 
@@ -132,7 +121,7 @@ TEST (PreviewRenderingThreads, EditorDestroyedWhileAPreviewRuns)
     {
         auto fixture = std::make_unique<TrackRenderFixture> (voice, true);
         auto& preview = *fixture->editor.previewRendering;
-        ASSERT_TRUE (MainComponentManager::runWithSharedEngines (preview, requestFor (*fixture, 12, 20)));
+        ASSERT_TRUE (MainComponentManager::runWithSharedEngines (preview, previewRequestFor (*fixture, 12, 20)));
 
         // Still rendering towards the ring's minimum, or already waiting for the audio side.
         waitForFrames (preview, 2 + 3 * round);

@@ -54,7 +54,9 @@ MainComponent::ScopedRenderLocks::~ScopedRenderLocks()
 
 void MainComponent::deleteClip (int32_t clipId)
 {
-    // Stopping the preview and reassigning the engine lanes join this once those exist.
+    // The preview may be playing the clip's render state; reassigning the engine lanes joins this
+    // once that exists.
+    resetTransientState();
     const ScopedRenderLocks locks (this);
 
     model.deleteClip (clipId);
