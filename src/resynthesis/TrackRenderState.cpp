@@ -6,20 +6,29 @@
 
 TrackRenderState::TrackRenderState (int32_t blockSizeToUse, int32_t hopToUse, double sampleRateToUse,
                                     juce::AudioFormatReader* sourceReader, bool ownsReader)
+    : TrackRenderState (blockSizeToUse, hopToUse, sampleRateToUse,
+                        ownsReader ? std::shared_ptr<juce::AudioFormatReader> (sourceReader)
+                                   : std::shared_ptr<juce::AudioFormatReader> (sourceReader, [] (juce::AudioFormatReader*) {}))
+{
+}
+
+TrackRenderState::TrackRenderState (int32_t blockSizeToUse, int32_t hopToUse, double sampleRateToUse,
+                                    std::shared_ptr<juce::AudioFormatReader> sharedSource)
     : blockSize (blockSizeToUse),
       hop (hopToUse),
       sampleRate (sampleRateToUse),
       primingOffset (blockSizeToUse / 2 - hopToUse),
       primingEnd (primingOffset),
       reader (blockSizeToUse, hopToUse, sampleRateToUse),
-      secondReader (blockSizeToUse, hopToUse, sampleRateToUse)
+      secondReader (blockSizeToUse, hopToUse, sampleRateToUse),
+      source (std::move (sharedSource))
 {
     blockBuffer.clear();
 
-    if (sourceReader != nullptr)
+    if (source != nullptr)
     {
-        reader.setSource (sourceReader, ownsReader);
-        secondReader.setSource (sourceReader, false);
+        reader.setSource (source.get(), false);
+        secondReader.setSource (source.get(), false);
     }
 
     reader.prepare();
@@ -34,7 +43,7 @@ TrackRenderState::TrackRenderState()
 
 TrackRenderState::~TrackRenderState()
 {
-    // The reader that does not own the source goes first, while the source still exists.
+    // The readers go while the source they read still exists.
     secondReader.release();
     reader.release();
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 /** The playback state of one clip of an editor, shared by the processing thread that renders it
     ahead and the audio thread that plays it: the track's place on the timeline and in its source,
@@ -40,6 +41,9 @@ public:
         asked) at the source's analysis block, hop and rate. The ring is empty, the ratio 1. */
     TrackRenderState (int32_t blockSize, int32_t hop, double sampleRate, juce::AudioFormatReader* sourceReader, bool ownsReader);
 
+    /** Both readers read a source that other states may share; it goes with the last of them. */
+    TrackRenderState (int32_t blockSize, int32_t hop, double sampleRate, std::shared_ptr<juce::AudioFormatReader> sharedSource);
+
     /** A state without a source (4096 / 256 at 44100 Hz). */
     TrackRenderState();
 
@@ -67,6 +71,9 @@ public:
 
     /** Forgets a recorded seek (a seek performed at once supersedes it). */
     void clearSeekRequest();
+
+    /** The source reader, for another state over the same source (null without a source). */
+    std::shared_ptr<juce::AudioFormatReader> getSharedSource() const noexcept   { return source; }
 
     static constexpr int32_t blockBufferLength = 32768;
 
@@ -110,5 +117,9 @@ public:
     juce::String name;
 
 private:
+    // Owns the source reader when asked to; the readers only read it, so a state cloned for
+    // another clip never reads a reader that its original's destruction freed.
+    std::shared_ptr<juce::AudioFormatReader> source;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackRenderState)
 };

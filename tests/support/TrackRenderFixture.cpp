@@ -40,8 +40,7 @@ TrackRenderFixture::TrackRenderFixture (const GeneratedVoice& voiceToRender, boo
     auto state = std::make_unique<TrackRenderState> (result.blockSize, result.hopSize, voice.sampleRate,
                                                      new MemoryAudioReader (voice.audio, voice.sampleRate), true);
     state->sourceId = sourceId;
-    state->endSample = voice.numSamples();
-    state->endPadding = result.blockSize - voice.numSamples() % result.hopSize;
+    state->setRangeSeconds (0.0, seconds, 0.0, seconds, 0.0);
 
     {
         const MainComponent::ScopedRenderLocks locks (&editor);
@@ -67,13 +66,7 @@ TrackRenderState& TrackRenderFixture::state() const
 
 void TrackRenderFixture::seek (int32_t position)
 {
-    auto& s = state();
-    s.position = position;
-    s.framePosition = position;
-    s.primingEnd = position + s.primingOffset;
-    s.frameRunCount = 0;
-    s.alignmentShift = 0;
-    s.lastAlignedFrame = -1;
+    editor.seekTrackRenderer (state(), editor.model.findClip (clipId), position, voice.sampleRate, false, false, false);
 }
 
 int32_t TrackRenderFixture::renderBlock (bool realtime)

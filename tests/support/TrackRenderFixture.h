@@ -26,7 +26,7 @@ public:
     SourceData& source() const;
     TrackRenderState& state() const;
 
-    /** Positions the track at a multiple of the hop as a seek does: the next block first renders
+    /** Seeks the track (at the voice's rate) without stopping its sound: the next block first renders
         the priming frames, so its output starts with the source at that position. */
     void seek (int32_t position);
 

@@ -17,12 +17,16 @@ MainComponent::MainComponent()
 {
     createRenderResources();
     createPreviewRendering();
+    registerForProcessing();
     MainComponentManager::registerEditor (this);
 }
 
 MainComponent::~MainComponent()
 {
     MainComponentManager::unregister (this);
+
+    // No processing thread may be inside renderAhead once anything it renders goes.
+    unregisterFromProcessing();
 
     // The preview plays render states and model data: it ends before they go.
     previewRendering.reset();

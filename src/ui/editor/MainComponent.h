@@ -1,10 +1,12 @@
 #pragma once
 
+#include "analysis/ProcessingTarget.h"
 #include "model/DocumentModel.h"
 #include "model/HostObject.h"
 #include "model/PendingAnalysis.h"
 #include "model/PendingClipEntry.h"
 #include "model/TimeRange.h"
+#include "ui/trackpanel/TimeBar.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 class ARATrack;
+class Clip;
 class EngineLane;
 class FileManagementPanel;
 class HarmonizerPanel;
@@ -43,7 +46,8 @@ class VoiceEnginePair;
     Threads: changed on the message thread. Members that the processing or audio threads read
     while the message thread changes them are atomic; the others are guarded by the render locks
     (model and render states) or by regionLock (processing regions). */
-class MainComponent : public juce::Component
+class MainComponent : public juce::Component,
+                      public ProcessingTarget
 {
 public:
     MainComponent();
@@ -220,6 +224,51 @@ public:
     juce::WaitableEvent secondChannelEvent;    // automatic reset
 
     //==============================================================================
+    // Playback: every playing track rendered ahead into its ring at the output rate (defined in
+    // src/resynthesis/MainComponentPlayback.cpp).
+
+    /** The processing threads serve the editor while renderActive is set. */
+    bool isRenderAheadActive() const override    { return renderActive.load(); }
+
+    /** One service of the processing threads: renders at most one block of every track in range
+        whose ring is short, and answers the milliseconds the editor can wait (0: serve again at
+        once, 1000 when nothing renders). Holds renderLockA throughout. */
+    int64_t renderAhead() override;
+
+    /** Mixes count samples of the background track (from the track's backgroundPosition) into the
+        vocal block, with the cross-fader and the background pan. Renderer, under renderLockA. */
+    void mixBackgroundTrack (TrackRenderState& state, juce::AudioBuffer<float>& block,
+                             juce::PositionableAudioSource* backgroundSource, int32_t count);
+
+    /** Gives every track's resampler the ratio of its rate to the output rate; in the standalone
+        program also restarts the conversion and empties the rings. Never allocates for a ratio. */
+    void updateResamplingRatios();
+
+    /** Moves the named track (every track for -1) to the position (output-rate samples), takes
+        renderLockA itself and asks for processing. With a requesting host region only tracks
+        outside their range and the region's own track move. Returns 0. */
+    int32_t seekTracks (HostObject requester, int32_t clipId, int32_t position, bool stop, bool fade, bool display);
+
+    /** Positions one track for rendering from the output-rate position; under the track's lock. */
+    void seekTrackRenderer (TrackRenderState& state, const Clip* clip, int32_t position, double outputRate,
+                            bool stop, bool fade, bool display);
+
+    /** Gives the second clip a render state over the first one's source; nothing unless the first
+        has a state and the model holds the second. Call under the render locks. */
+    void cloneTrackRenderer (int32_t fromClipId, int32_t toClipId);
+
+    /** Audio thread, on a host position jump: seeks at once, or in ARA playback records the seek
+        for the next render-ahead; then asks for processing. */
+    void restartTrackPlayback (HostObject requester, int32_t clipId, int32_t position);
+
+    /** The fill below which a track's ring gets another block: 0.18 s, less where the ring could
+        not take one more block (high output rates). */
+    static int32_t ringTargetFor (const TrackRenderState& state, double outputRate);
+
+    TimeBar timeBar;                                 // the cycle range
+    std::atomic<int32_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks
+
+    //==============================================================================
     // Preview sound (defined in src/resynthesis/MainComponentPreview.cpp).
 
     /** Stops the preview: its thread writes one closing, faded frame and ends; it lets go of the
@@ -234,6 +283,16 @@ public:
     std::unique_ptr<PreviewRendering> previewRendering;   // built on the three above, destroyed before them
 
 private:
+    std::vector<uint8_t> lanesTaken;                 // scratch of renderAhead
+    juce::AudioBuffer<float> backgroundBlock;        // scratch of mixBackgroundTrack
+
+    bool renderTrackAhead (TrackRenderState& state, int32_t clipId, double outputRate);
+    void finishBlock (TrackRenderState& state, int32_t first, int32_t count, double outputRate);
+    bool isLastEndingTrack (const TrackRenderState& state) const;
+    void flushResampler (TrackRenderState& state, double outputRate);
+    void registerForProcessing();
+    void unregisterFromProcessing();
+
     void createRenderResources();
     void createPreviewRendering();
 

@@ -1,0 +1,130 @@
+#include "support/PlaybackRenderSession.h"
+
+#include "support/MemoryAudioReader.h"
+#include "support/SungVoice.h"
+#include "ui/sidepanels/SideBar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    const GeneratedVoice& voice()
+    {
+        static const auto generated = []
+        {
+            auto spec = SungVoiceSpec::melody ({ 57.0f, 61.0f, 59.0f }, 0.5, 0.0, 44100.0);
+            spec.notes[1].vibratoCents = 40.0f;
+            return generateSungVoice (spec);
+        }();
+        return generated;
+    }
+
+    const PitchTrackResult& analysisOfVoice()
+    {
+        static const auto result = []
+        {
+            MemoryAudioReader reader (voice().audio, voice().sampleRate);
+            PitchTrackResult analysed;
+            EXPECT_TRUE (PlaybackRenderSession::analyse (reader, analysed));
+            return analysed;
+        }();
+        return result;
+    }
+
+    juce::AudioBuffer<float> render (double semitones, double outputRate)
+    {
+        MainComponent editor;
+        const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysisOfVoice(),
+                                                                    std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "voice");
+        editor.sideBar->setMainPitchShift (semitones);
+        return PlaybackRenderSession::renderClip (editor, clipId, outputRate);
+    }
+
+    /** Per-frame fundamental (Hz, 0 where unvoiced) of audio, by the pitch-track job. */
+    std::vector<double> fundamentalOf (const juce::AudioBuffer<float>& audio, double rate)
+    {
+        MemoryAudioReader reader (audio, rate);
+        PitchTrackResult result;
+        EXPECT_TRUE (PlaybackRenderSession::analyse (reader, result));
+        std::vector<double> hz (result.frameCount(), 0.0);
+
+        for (size_t j = 0; j < hz.size(); ++j)
+            if (result.voiced[j])
+                hz[j] = result.pitchCurve[j] * result.sampleRate / result.blockSize;
+
+        return hz;
+    }
+
+    double median (std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+        auto middle = values.begin() + std::ptrdiff_t (values.size() / 2);
+        std::nth_element (values.begin(), middle, values.end());
+        return *middle;
+    }
+
+    /** Median over frames voiced in both of 12 log2 (shifted / original). */
+    double medianShiftInSemitones (const std::vector<double>& original, const std::vector<double>& shifted, size_t* frames)
+    {
+        std::vector<double> shifts;
+        for (size_t j = 0; j < std::min (original.size(), shifted.size()); ++j)
+            if (original[j] > 0.0 && shifted[j] > 0.0)
+                shifts.push_back (12.0 * std::log2 (shifted[j] / original[j]));
+        *frames = shifts.size();
+        return median (shifts);
+    }
+
+    int32_t clipLength (double rate)
+    {
+        // A clip ends with its last analysis frame.
+        const auto frames = int32_t (analysisOfVoice().frameCount());
+        return int32_t (std::llround ((frames - 1) * analysisOfVoice().hopSize / voice().sampleRate * rate));
+    }
+}
+
+TEST (PlaybackRender, UneditedClipComesBackUnchangedAndInTime)
+{
+    // A seek primes the engines, so the render-ahead path adds no latency of its own.
+    const auto output = render (0.0, voice().sampleRate);
+    ASSERT_EQ (output.getNumSamples(), clipLength (voice().sampleRate));
+
+    float largest = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (output.getSample (channel, i) - voice().audio.getSample (0, i)));
+
+    EXPECT_LT (largest, 1.0e-6f);
+}
+
+TEST (PlaybackRender, PitchShiftRaisesTheFundamentalByItsSemitones)
+{
+    const auto output = render (3.0, voice().sampleRate);
+    ASSERT_EQ (output.getNumSamples(), clipLength (voice().sampleRate));
+
+    size_t frames = 0;
+    const double shift = medianShiftInSemitones (fundamentalOf (voice().audio, voice().sampleRate),
+                                                 fundamentalOf (output, voice().sampleRate), &frames);
+    EXPECT_GT (frames, 200u);
+    EXPECT_NEAR (shift, 3.0, 0.1);
+}
+
+TEST (PlaybackRender, OutputRateChangesTheLengthNotThePitch)
+{
+    for (const double rate : { 48000.0, 22050.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto output = render (0.0, rate);
+        EXPECT_EQ (output.getNumSamples(), clipLength (rate));
+
+        size_t frames = 0;
+        const double shift = medianShiftInSemitones (fundamentalOf (voice().audio, voice().sampleRate),
+                                                     fundamentalOf (output, rate), &frames);
+        EXPECT_GT (frames, 200u);
+        EXPECT_NEAR (shift, 0.0, 0.1);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/PitchTrackResult.h"
+#include "ui/editor/MainComponent.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdint>
+#include <memory>
+
+/** The file-level render path of the editor without a window: the real pitch-track job analyses a
+    source, the editor gets a document of one clip of it from time 0, and the whole clip is
+    rendered ahead through MainComponent::renderAhead into the track's ring at the output rate and
+    read out of the ring as the audio thread would. Used by pelinor-render and its tests. */
+class PlaybackRenderSession
+{
+public:
+    /** Seconds of one step, as the caller measured it. */
+    struct Timings
+    {
+        double analysisSeconds = 0.0;
+        double renderSeconds = 0.0;
+    };
+
+    /** Runs the pitch-track job over the reader on the calling thread; false when it did not complete. */
+    static bool analyse (juce::AudioFormatReader& reader, PitchTrackResult& result);
+
+    /** Gives the editor one clip of the analysed source over the whole source from the given start
+        (seconds), with its render state reading the given reader (owned from now on). Returns the
+        clip id. */
+    static int32_t addAnalysedClip (MainComponent& editor, const PitchTrackResult& result,
+                                    std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name,
+                                    double start = 0.0);
+
+    /** Renders the clip from its start to its end at the output rate through the render-ahead and
+        returns the ring's output (two channels). */
+    static juce::AudioBuffer<float> renderClip (MainComponent& editor, int32_t clipId, double outputRate);
+};
