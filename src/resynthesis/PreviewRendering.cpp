@@ -45,6 +45,8 @@ PreviewRendering::PreviewRendering (PlaybackRingBuffer* ring, juce::CriticalSect
 
 PreviewRendering::~PreviewRendering()
 {
+    signalThreadShouldExit();
+    wakeEvent.signal();
     stopThread (-1);
 
     if (hasEngines())
@@ -185,6 +187,10 @@ void PreviewRendering::applyEnvelope (juce::AudioBuffer<float>& frame, int32_t l
                                       float frameVolume, float framePan) noexcept
 {
     const auto n = std::min (length, frame.getNumSamples());
+
+    if (n <= 0)
+        return;
+
     const float channelGains[] { std::min (1.0f, 1.0f - framePan) * frameVolume,
                                  std::min (1.0f, 1.0f + framePan) * frameVolume };
 
