@@ -171,6 +171,30 @@ TEST (PreviewRendering, LoopsOverItsFrameRange)
     EXPECT_EQ (position, harness.expectedPosition (last));
 }
 
+TEST (PreviewRendering, ResamplesToTheOutputRate)
+{
+    const auto voice = makeVoice (1);
+    TrackRenderFixture fixture (voice);
+    PreviewHarness harness (fixture);
+    constexpr double outputRate = 48000.0;
+    constexpr int frames = 20;
+    harness.prepare (previewRequestFor (fixture, 30, 60, outputRate));
+
+    ASSERT_TRUE (harness.preview.renderNextFrame());
+    const auto* clip = fixture.editor.model.findClip (fixture.clipId);
+    const juce::ScopedLock lock (harness.lock);
+    ASSERT_GT (harness.ring.getFill(), 0);
+    EXPECT_EQ (harness.ring.nextPosition(), static_cast<int32_t> (std::round (outputRate * clip->timeAtFrame (30))));
+
+    for (int i = 1; i < frames; ++i)
+        ASSERT_TRUE (harness.preview.renderNextFrame());
+
+    // Every frame's 256 samples at the output rate, less the converter's delay.
+    const double expected = frames * hop * outputRate / rate;
+    EXPECT_LE (harness.ring.getFill(), expected + 2.0);
+    EXPECT_GE (harness.ring.getFill(), expected - 64.0);
+}
+
 TEST (PreviewRendering, SoundStartsFadedInAtTheEighthFrame)
 {
     const auto voice = makeVoice (1);
