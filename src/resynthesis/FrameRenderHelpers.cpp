@@ -1,5 +1,7 @@
 #include "FrameRenderHelpers.h"
 
+#include "model/SourceData.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,4 +58,24 @@ void resampleCurveLinear (const float* source, float* destination, int32_t sourc
         destination[k] = j == last ? source[j]
                                    : source[j] + (source[j + 1] - source[j]) * static_cast<float> (a - j);
     }
+}
+
+RecentFrameMeans recentFrameMeans (const SourceData& source, int32_t frame) noexcept
+{
+    constexpr size_t span = 3;
+    const auto f = static_cast<size_t> (frame);
+    const size_t first = f >= span - 1 ? f - (span - 1) : 0;
+    const auto count = static_cast<float> (f - first + 1);
+
+    RecentFrameMeans sums;
+
+    for (size_t j = first; j <= f; ++j)
+    {
+        sums.rawPitch += source.rawPitch[j];
+        sums.pitch += source.pitch[j];
+        sums.originalPitch += source.originalPitch[j];
+        sums.formantShift += source.formantShift[j];
+    }
+
+    return { sums.rawPitch / count, sums.pitch / count, sums.originalPitch / count, sums.formantShift / count };
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class SourceData;
+
 /** Multiplies length samples from start of the buffer's first channelCount channels by the rising
     (fadeIn) or falling half of a periodic Hann window of 2 x length values, marking the buffer not
     clear. Nothing happens for a negative start or a range beyond the buffer's end. */
@@ -16,3 +18,15 @@ float hannFadeValue (int32_t k, int32_t halfLength) noexcept;
     sourceCount / destinationCount x k, and the last source value holds beyond it. An empty source
     gives zeros. */
 void resampleCurveLinear (const float* source, float* destination, int32_t sourceCount, int32_t destinationCount);
+
+/** Means over a frame and the two before it (as many as exist) of the curves every voice's
+    synthesis follows: the fundamental (rawPitch), pitch, originalPitch and formantShift. */
+struct RecentFrameMeans
+{
+    float rawPitch = 0.0f;
+    float pitch = 0.0f;
+    float originalPitch = 0.0f;
+    float formantShift = 0.0f;
+};
+
+RecentFrameMeans recentFrameMeans (const SourceData& source, int32_t frame) noexcept;

@@ -244,23 +244,12 @@ namespace
     void TrackFrameRenderer::computeFrameValues (int32_t clipId)
     {
         const auto f = static_cast<size_t> (frame);
-        const size_t first = f >= 2 ? f - 2 : 0;
-        const auto count = static_cast<float> (f - first + 1);
-
-        float rawSum = 0.0f, pitchSum = 0.0f, originalSum = 0.0f, formantSum = 0.0f;
-
-        for (size_t j = first; j <= f; ++j)
-        {
-            rawSum += source->rawPitch[j];
-            pitchSum += source->pitch[j];
-            originalSum += source->originalPitch[j];
-            formantSum += source->formantShift[j];
-        }
+        const auto means = recentFrameMeans (*source, frame);
 
         fundamental = source->rawPitch[f];
-        meanFundamental = rawSum / count;
-        meanFormantShift = formantSum / count;
-        const float pitchEdit = pitchSum / count - originalSum / count;
+        meanFundamental = means.rawPitch;
+        meanFormantShift = means.formantShift;
+        const float pitchEdit = means.pitch - means.originalPitch;
         pitchEditFactor = semitoneRatio (pitchEdit);
         pitchFactor = semitoneRatio (sliders.pitchShift + static_cast<double> (pitchEdit));
         targetFundamental = meanFundamental * pitchFactor;

@@ -3,6 +3,7 @@
 #include "model/Clip.h"
 #include "model/EditRecord.h"
 #include "ui/editor/HostContentServices.h"
+#include "ui/editor/MainComponentManager.h"
 #include "ui/editor/TrackPanelServices.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
@@ -14,13 +15,20 @@
 MainComponent::MainComponent()
 {
     createRenderResources();
+    createPreviewRendering();
     registerForProcessing();
+    MainComponentManager::registerEditor (this);
 }
 
 MainComponent::~MainComponent()
 {
+    MainComponentManager::unregister (this);
+
     // No processing thread may be inside renderAhead once anything it renders goes.
     unregisterFromProcessing();
+
+    // The preview plays render states and model data: it ends before they go.
+    previewRendering.reset();
 
     // Render states go before the clips and sources they play.
     const ScopedRenderLocks locks (this);
@@ -49,7 +57,9 @@ MainComponent::ScopedRenderLocks::~ScopedRenderLocks()
 
 void MainComponent::deleteClip (int32_t clipId)
 {
-    // Stopping the preview and reassigning the engine lanes join this once those exist.
+    // The preview may be playing the clip's render state; reassigning the engine lanes joins this
+    // once that exists.
+    resetTransientState();
     const ScopedRenderLocks locks (this);
 
     model.deleteClip (clipId);

@@ -27,7 +27,9 @@ class HarmonizerPanel;
 class HostContentServices;
 class MidiReferenceServices;
 class PlaybackRendererServices;
+class PlaybackRingBuffer;
 class PluginBase;
+class PreviewRendering;
 class SideBar;
 class TrackPanelServices;
 class TrackRenderState;
@@ -279,6 +281,20 @@ public:
     TimeBar timeBar;                                 // the cycle range
     std::atomic<int32_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks
 
+    //==============================================================================
+    // Preview sound (defined in src/resynthesis/MainComponentPreview.cpp).
+
+    /** Stops the preview: its thread writes one closing, faded frame and ends; it lets go of the
+        track, clip and source, and the shared engines go back to the MainComponentManager when
+        this editor's preview held them. Message thread; call it before anything the preview plays
+        is removed. */
+    void resetTransientState();
+
+    std::unique_ptr<PlaybackRingBuffer> previewRing;      // read by the audio side under previewRingLock
+    juce::CriticalSection previewRingLock;
+    juce::WaitableEvent previewRingReady;                 // automatic reset; signalled after each write
+    std::unique_ptr<PreviewRendering> previewRendering;   // built on the three above, destroyed before them
+
 private:
     std::vector<uint8_t> lanesTaken;                 // scratch of renderAhead
     juce::AudioBuffer<float> backgroundBlock;        // scratch of mixBackgroundTrack
@@ -300,6 +316,7 @@ private:
     void unregisterFromProcessing();
 
     void createRenderResources();
+    void createPreviewRendering();
 
     std::atomic<bool> modified { false };
     std::atomic<int32_t> commandStatusChanges { 0 };
