@@ -11,7 +11,9 @@
 #include "analysis/ConstantWeightNetworks.h"
 #include "analysis/LagTracking.h"
 #include "analysis/NetworkTables.h"
+#include "analysis/PitchTrackThreadJob.h"
 #include "support/FrameAnalysisDriver.h"
+#include "support/MemoryAudioReader.h"
 #include "support/SeededRandom.h"
 #include "support/SungVoice.h"
 
@@ -506,12 +508,15 @@ namespace
     struct Tally
     {
         long truthVoiced = 0, compared = 0, gross = 0, frames = 0, voicingWrong = 0;
+        long strictGross = 0;   // against the intended pitch alone
+        long outOfRange = 0;    // voiced in both, true period outside the analysis's lag range
         std::vector<double> goodCents;
 
         void add (const Tally& o)
         {
             truthVoiced += o.truthVoiced; compared += o.compared; gross += o.gross;
             frames += o.frames; voicingWrong += o.voicingWrong;
+            strictGross += o.strictGross; outOfRange += o.outOfRange;
             goodCents.insert (goodCents.end(), o.goodCents.begin(), o.goodCents.end());
         }
 
@@ -525,65 +530,227 @@ namespace
         }
     };
 
-    Tally evaluateVoice (const VoiceSetting& setting)
+    /** Where the gross errors of a voice arise, judged on the stages of the same analysis:
+        no candidate near the true period, the networks' first choice already wrong, a right first
+        choice lost in chaining and claiming, or a right lag spoilt later (period marks, gap filling,
+        smoothing). */
+    struct Diagnosis
+    {
+        long noCandidate = 0, firstChoiceWrong = 0, lostInTracking = 0, afterTracking = 0;
+        long octaveDown = 0, octaveUp = 0, otherLag = 0;   // the tracked lag against the true period
+        long edgeFrames = 0;                               // gross frames within 3 frames of a voicing edge in truth
+        long mismatches = 0;                               // frames where the job and the stages disagree
+
+        void add (const Diagnosis& o)
+        {
+            noCandidate += o.noCandidate; firstChoiceWrong += o.firstChoiceWrong;
+            lostInTracking += o.lostInTracking; afterTracking += o.afterTracking;
+            octaveDown += o.octaveDown; octaveUp += o.octaveUp; otherLag += o.otherLag;
+            edgeFrames += o.edgeFrames; mismatches += o.mismatches;
+        }
+    };
+
+    struct EvaluatedVoice
+    {
+        Tally tally;
+        Diagnosis diagnosis;
+    };
+
+    /** The result of the pitch-track job, run on this thread over a reader of the voice. */
+    PitchTrackResult runAnalysisJob (const GeneratedVoice& voice)
+    {
+        MemoryAudioReader reader (voice.audio, voice.sampleRate);
+        PitchTrackResult request;
+        request.reader = &reader;
+        request.sourceId = "held-out voice";
+        PitchTrackThreadJob job (nullptr, request);
+        job.runJob();
+        auto result = job.getResult();
+        result.reader = nullptr;
+        return result;
+    }
+
+    /** The mean frequency the voice actually sings (jitter included) over the hop around a centre:
+        under heavy jitter (creak) the intended pitch and the cycle lengths part, and the analysis
+        measures cycles. */
+    double sungPitchAround (const GeneratedVoice& voice, int centre, int hop)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (int s = centre - hop / 2; s < centre + hop / 2; ++s)
+            if (voice.isVoicedAt (s))
+            {
+                sum += voice.sungFundamental[size_t (s)];
+                ++count;
+            }
+        return count > 0 ? sum / count : voice.fundamental[size_t (centre)];
+    }
+
+    bool near (double lag, double period)   { return std::abs (std::log (lag / period)) < 0.03; }
+
+    EvaluatedVoice evaluateVoice (const VoiceSetting& setting, bool diagnose)
     {
         const auto voice = generateSungVoice (voiceSpec (setting));
-        const auto analysis = analysePitchTrack (monoSignal (voice), setting.rate);
-        const auto& sizes = analysis.analyser->getSizes();
-        const auto& track = analysis.track;
-        Tally t;
+        const auto result = runAnalysisJob (voice);
+        const auto hop = result.hopSize;
+        const auto sizes = AnalysisFrameSizes::forRate (result.sampleRate);
+        EvaluatedVoice e;
+        auto& t = e.tally;
 
-        for (size_t f = 1; f < track.pitchCurve.size(); ++f)
+        // The same stages over the channels' mean, for the diagnosis.
+        PitchTrackAnalysis stages;
+        std::vector<float> firstChoice;
+        if (diagnose)
         {
-            const int centre = int (f) * sizes.hop - sizes.hop / 2;
+            stages = analysePitchTrack (monoSignal (voice), setting.rate);
+            const auto* a = stages.analyser.get();
+            firstChoice = chooseFirstLags (a->getLagMinima(), scoreCandidates (a->getCandidateFeatures()),
+                                           a->getFrameCount(), a->getSizes().maxLag);
+        }
+
+        const auto truthVoicedAt = [&voice, hop] (long f)
+        {
+            return f >= 1 && voice.isVoicedAt (int (f) * hop - hop / 2);
+        };
+
+        for (size_t f = 1; f < result.pitchCurve.size(); ++f)
+        {
+            const int centre = int (f) * hop - hop / 2;
             const bool truth = voice.isVoicedAt (centre);
             ++t.frames;
-            t.voicingWrong += truth != bool (track.voiced[f]) ? 1 : 0;
+            t.voicingWrong += truth != bool (result.voiced[f]) ? 1 : 0;
+
+            if (diagnose && (f >= stages.track.pitchCurve.size() || stages.track.pitchCurve[f] != result.pitchCurve[f]
+                             || stages.track.voiced[f] != result.voiced[f]))
+                ++e.diagnosis.mismatches;
 
             if (! truth)
                 continue;
             ++t.truthVoiced;
-            if (! track.voiced[f])
+            if (! result.voiced[f])
                 continue;
 
+            // A period the analysis cannot represent (beyond its lag range) is counted apart.
+            const double intended = voice.fundamental[size_t (centre)];
+            const double intendedPeriod = result.sampleRate / intended;
+            if (intendedPeriod < sizes.minLag || intendedPeriod > sizes.maxLag)
+            {
+                ++t.outOfRange;
+                continue;
+            }
+
             ++t.compared;
-            const double hz = track.pitchCurve[f] * setting.rate / sizes.frameSize;
-            const double cents = std::abs (1200.0 * std::log2 (hz / voice.fundamental[size_t (centre)]));
-            if (cents > 50.0)
-                ++t.gross;
-            else
+            const double hz = result.pitchCurve[f] * result.sampleRate / result.blockSize;
+            const double strict = std::abs (1200.0 * std::log2 (hz / intended));
+            const double cents = std::min (strict, std::abs (1200.0 * std::log2 (hz / sungPitchAround (voice, centre, hop))));
+            t.strictGross += strict > 50.0 ? 1 : 0;
+            if (cents <= 50.0)
+            {
                 t.goodCents.push_back (cents);
+                continue;
+            }
+
+            ++t.gross;
+            if (! diagnose || f >= firstChoice.size())
+                continue;
+
+            auto& d = e.diagnosis;
+            const auto* a = stages.analyser.get();
+            const double period = setting.rate / voice.fundamental[size_t (centre)];
+            const double tracked = a->getLagCurve()[f];
+            const auto& candidates = a->getLagMinima()[f];
+
+            if (near (tracked, period))
+                ++d.afterTracking;
+            else if (std::none_of (candidates.begin(), candidates.end(), [period] (const LagMinimum& m) { return near (m.lag, period); }))
+                ++d.noCandidate;
+            else if (near (firstChoice[f], period))
+                ++d.lostInTracking;
+            else
+                ++d.firstChoiceWrong;
+
+            const double ratio = tracked / period;
+            (ratio > 1.8 && ratio < 2.2 ? d.octaveDown : ratio > 0.45 && ratio < 0.55 ? d.octaveUp : d.otherLag) += near (tracked, period) ? 0 : 1;
+
+            bool edge = false;
+            for (long k = long (f) - 3; k <= long (f) + 3; ++k)
+                edge = edge || ! truthVoicedAt (k);
+            d.edgeFrames += edge ? 1 : 0;
         }
 
-        return t;
+        return e;
     }
 
-    int evaluate()
+    /** Frame by frame detail of the gross errors of one held-out voice. */
+    int dumpVoice (size_t which)
     {
-        std::map<std::string, Tally> rows;
-        Tally all, at30, at15;
+        const auto s = heldOutSettings()[which];
+        const auto voice = generateSungVoice (voiceSpec (s));
+        const auto stages = analysePitchTrack (monoSignal (voice), s.rate);
+        const auto* a = stages.analyser.get();
+        const auto hop = a->getSizes().hop;
+        const auto firstChoice = chooseFirstLags (a->getLagMinima(), scoreCandidates (a->getCandidateFeatures()),
+                                                  a->getFrameCount(), a->getSizes().maxLag);
+        std::printf ("%s %.1f kHz %.0f dB\n", voiceRanges[s.range].name, s.rate / 1000.0, s.snrDb);
+        for (size_t f = 1; f < stages.track.pitchCurve.size(); ++f)
+        {
+            const int centre = int (f) * hop - hop / 2;
+            if (! voice.isVoicedAt (centre) || ! stages.track.voiced[f])
+                continue;
+            const double period = s.rate / voice.fundamental[size_t (centre)];
+            const double sung = s.rate / voice.sungFundamental[size_t (centre)];
+            const double got = a->getSizes().frameSize / stages.track.pitchCurve[f];
+            const double cents = 1200.0 * std::log2 (period / got);
+            const auto& marks = a->getPeriodMarks()[f];
+            std::printf ("%4zu %c true %7.2f sung %7.2f got %7.2f (%+6.0f c) first %6.1f lag %6.1f marks", f,
+                         std::abs (cents) > 50 ? '*' : ' ', period, sung, got, cents, firstChoice[f], a->getLagCurve()[f]);
+            for (auto m : marks) std::printf (" %d", m);
+            std::printf ("  cands");
+            for (const auto& m : a->getLagMinima()[f]) std::printf (" %d:%.2f", m.lag, m.value);
+            std::printf ("\n");
+        }
+        return 0;
+    }
+
+    int evaluate (bool diagnose)
+    {
+        std::map<std::string, EvaluatedVoice> rows;
+        EvaluatedVoice all, at30, at15;
 
         for (const auto& s : heldOutSettings())
         {
-            const auto t = evaluateVoice (s);
+            const auto e = evaluateVoice (s, diagnose);
             char key[80];
             std::snprintf (key, sizeof (key), "%-7s %6.1f kHz %-6s", voiceRanges[s.range].name, s.rate / 1000.0,
                            s.snrDb > 22.0f ? "~30 dB" : "~15 dB");
-            rows[key].add (t);
-            all.add (t);
-            (s.snrDb > 22.0f ? at30 : at15).add (t);
+            for (auto* target : { &rows[key], &all, s.snrDb > 22.0f ? &at30 : &at15 })
+            {
+                target->tally.add (e.tally);
+                target->diagnosis.add (e.diagnosis);
+            }
         }
 
-        auto print = [] (const std::string& name, const Tally& t)
+        auto print = [diagnose] (const std::string& name, const EvaluatedVoice& e)
         {
-            std::printf ("%-28s  voiced %5ld  gross %6.2f %%  median %5.2f cents  voicing wrong %5.2f %%\n", name.c_str(),
-                         t.truthVoiced, 100.0 * double (t.gross) / double (std::max (1L, t.compared)), t.median(),
-                         100.0 * double (t.voicingWrong) / double (std::max (1L, t.frames)));
+            const auto& t = e.tally;
+            const double compared = double (std::max (1L, t.compared));
+            std::printf ("%-28s  voiced %5ld  gross %6.2f %% (strict %6.2f %%)  median %5.2f c  voicing wrong %5.2f %%  out of range %ld\n",
+                         name.c_str(), t.truthVoiced, 100.0 * double (t.gross) / compared, 100.0 * double (t.strictGross) / compared,
+                         t.median(), 100.0 * double (t.voicingWrong) / double (std::max (1L, t.frames)), t.outOfRange);
+            if (diagnose)
+            {
+                const auto& d = e.diagnosis;
+                std::printf ("%-28s    gross frames: no candidate %ld, first choice wrong %ld, lost in tracking %ld, "
+                             "after tracking %ld; wrong lags 2x %ld, 0.5x %ld, other %ld; near an edge %ld; job/stages differ %ld\n",
+                             "", d.noCandidate, d.firstChoiceWrong, d.lostInTracking, d.afterTracking, d.octaveDown,
+                             d.octaveUp, d.otherLag, d.edgeFrames, d.mismatches);
+            }
         };
 
-        std::printf ("held-out evaluation (gross: share of frames voiced in truth and in the result that are more than 50 cents off)\n");
-        for (const auto& [name, t] : rows)
-            print (name, t);
+        std::printf ("held-out evaluation through the pitch-track job (gross: share of frames voiced in truth and in "
+                     "the result that are more than 50 cents off)\n");
+        for (const auto& [name, e] : rows)
+            print (name, e);
         print ("all at ~30 dB", at30);
         print ("all at ~15 dB", at15);
         print ("all", all);
@@ -694,8 +861,11 @@ int main (int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
 
-    if (mode == "evaluate")
-        return evaluate();
+    if (mode == "dump" && argc > 2)
+        return dumpVoice (size_t (std::atoi (argv[2])));
+
+    if (mode == "evaluate" || mode == "diagnose")
+        return evaluate (mode == "diagnose");
 
     if (mode == "train" && argc > 2)
         return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : 30, argc > 4 ? std::atoi (argv[4]) : 3);
