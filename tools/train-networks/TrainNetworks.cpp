@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <string>
@@ -671,6 +672,59 @@ namespace
 int main (int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
+
+    if (mode == "chains" && argc > 4)
+    {
+        const auto s = heldOutSettings().at (size_t (std::atoi (argv[2])));
+        const int from = std::atoi (argv[3]), to = std::atoi (argv[4]);
+        const auto voice = generateSungVoice (voiceSpec (s));
+        auto stages = analysePitchTrack (monoSignal (voice), s.rate);
+        const auto* a = stages.analyser.get();
+        const auto& lm = a->getLagMinima();
+        const auto first = chooseFirstLags (lm, scoreCandidates (a->getCandidateFeatures()), a->getFrameCount(), a->getSizes().maxLag);
+        const auto cont = scoreContinuity (lm, a->getCandidateFeatures(), first, a->getVoicedFlags());
+        auto links = linkCandidates (lm, cont, a->getSizes().frameSize);
+        std::set<int32_t> boundaries = stages.boundaryFrames;
+        auto chains = buildCandidateChains (links, int32_t (lm.size()), boundaries);
+        rankCandidateChains (chains);
+        for (int f = from; f <= to; ++f)
+        {
+            std::printf ("%d%s:", f, boundaries.count (f) ? " [b]" : "");
+            for (size_t c = 0; c < lm[size_t (f)].size(); ++c)
+                std::printf (" %d(%.2f>%d)", lm[size_t (f)][c].lag, cont[size_t (f)][c], links[size_t (f)][c].nextCandidate);
+            std::printf ("\n");
+        }
+        for (size_t r = 0; r < chains.size(); ++r)
+        {
+            const auto& ch = chains[r];
+            const int end = ch.startFrame + int (ch.candidateIndices.size()) - 1;
+            if (end < from || ch.startFrame > to)
+                continue;
+            std::printf ("rank %zu start %d end %d mean %.3f lags", r, ch.startFrame, end, ch.meanScore);
+            for (size_t k = 0; k < ch.candidateIndices.size() && k < 40; ++k)
+            {
+                const auto c = ch.candidateIndices[k];
+                std::printf (" %d", c >= 0 ? lm[size_t (ch.startFrame) + k][size_t (c)].lag : -1);
+            }
+            std::printf ("\n");
+        }
+        return 0;
+    }
+
+    if (mode == "voices")
+    {
+        const auto settings = heldOutSettings();
+        for (size_t i = 0; i < settings.size(); ++i)
+        {
+            const auto& s = settings[i];
+            const auto voice = generateSungVoice (voiceSpec (s));
+            const auto score = scorePitchTrack (voice, runPitchTrackJob (voice));
+            std::printf ("%2zu %-7s %6.1f kHz %4.0f dB %d ch  %.2f s  gross %6.2f %%  median %5.2f c  voicing wrong %5.2f %%\n", i,
+                         voiceRanges[s.range].name, s.rate / 1000.0, s.snrDb, s.channels, voice.numSamples() / s.rate,
+                         100.0 * score.grossShare(), score.medianCorrectCents(), 100.0 * score.voicingWrongShare());
+        }
+        return 0;
+    }
 
     if (mode == "dump" && argc > 2)
         return dumpVoice (size_t (std::atoi (argv[2])));
