@@ -1,8 +1,14 @@
-// Trains the candidate and continuity networks on generated voices and evaluates the whole pitch
-// chain on held-out voices.
+// Trains the candidate and continuity networks on generated voices and evaluates the pitch-track
+// job on held-out voices.
 //
-//   pelinor-train-networks train <repository root> [epochs]   collect, train, write the two tables
-//   pelinor-train-networks evaluate                           held-out figures of the compiled tables
+//   pelinor-train-networks train <repository root> [epochs] [voices per cell]
+//                                          collect, train, write the two tables
+//   pelinor-train-networks evaluate        held-out table (by range, rate and noise) of the compiled tables
+//   pelinor-train-networks diagnose        the same, with where the gross errors arise
+//   pelinor-train-networks voices          the figures of every held-out voice
+//   pelinor-train-networks dump <voice>    frame by frame detail of one held-out voice
+//   pelinor-train-networks chains <voice> <first frame> <last frame>
+//                                          continuity scores, links and chains over some frames
 //
 // The features come from the analysis itself (analyseSignal, classifyFrames, continuityInputs), the
 // labels from the generator's known fundamental. Everything is seeded: the same build gives the
@@ -413,6 +419,8 @@ namespace
         long noCandidate = 0, firstChoiceWrong = 0, lostInTracking = 0, afterTracking = 0;
         long octaveDown = 0, octaveUp = 0, otherLag = 0;   // wrongly tracked lags against the true period
         long edgeFrames = 0;                               // gross frames within 3 frames of a voicing edge in truth
+        long changingFrames = 0;                           // gross frames whose block spans more than a semitone of true pitch
+        long limitMarks = 0;                               // gross frames with a period mark at the widest shift
         long mismatches = 0;                               // frames where the job and the stages disagree
 
         void add (const Diagnosis& o)
@@ -421,6 +429,7 @@ namespace
             lostInTracking += o.lostInTracking; afterTracking += o.afterTracking;
             octaveDown += o.octaveDown; octaveUp += o.octaveUp; otherLag += o.otherLag;
             edgeFrames += o.edgeFrames; mismatches += o.mismatches;
+            changingFrames += o.changingFrames; limitMarks += o.limitMarks;
         }
     };
 
@@ -476,6 +485,20 @@ namespace
             for (long k = long (f) - 3; k <= long (f) + 3; ++k)
                 edge = edge || ! truthVoicedAt (k);
             d.edgeFrames += edge ? 1 : 0;
+
+            float lowest = 1e9f, highest = 0.0f;
+            for (int k = std::max (0, centre - sizes.frameSize / 2); k < std::min (voice.numSamples(), centre + sizes.frameSize / 2); ++k)
+                if (voice.fundamental[size_t (k)] > 0.0f)
+                {
+                    lowest = std::min (lowest, voice.fundamental[size_t (k)]);
+                    highest = std::max (highest, voice.fundamental[size_t (k)]);
+                }
+            d.changingFrames += highest > lowest * 1.0595f ? 1 : 0;
+
+            const int widest = sizes.highRate ? 16 : 8;
+            const auto& marks = a->getPeriodMarks()[f];
+            const int lag = int (std::lround (tracked));
+            d.limitMarks += std::any_of (marks.begin(), marks.end(), [lag, widest] (int m) { return std::abs (m - lag) == widest; }) ? 1 : 0;
         }
 
         return d;
@@ -552,9 +575,10 @@ namespace
             {
                 const auto& d = row.diagnosis;
                 std::printf ("%-28s    gross frames: no candidate %ld, first choice wrong %ld, lost in tracking %ld, "
-                             "after tracking %ld; wrong lags 2x %ld, 0.5x %ld, other %ld; near an edge %ld; job/stages differ %ld\n",
+                             "after tracking %ld; wrong lags 2x %ld, 0.5x %ld, other %ld; near an edge %ld; in a glide or leap %ld; "
+                             "a mark at the widest shift %ld; job/stages differ %ld\n",
                              "", d.noCandidate, d.firstChoiceWrong, d.lostInTracking, d.afterTracking, d.octaveDown,
-                             d.octaveUp, d.otherLag, d.edgeFrames, d.mismatches);
+                             d.octaveUp, d.otherLag, d.edgeFrames, d.changingFrames, d.limitMarks, d.mismatches);
             }
         };
 
@@ -735,6 +759,7 @@ int main (int argc, char** argv)
     if (mode == "train" && argc > 2)
         return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : 30, argc > 4 ? std::atoi (argv[4]) : 3);
 
-    std::fprintf (stderr, "usage: %s train <repository root> [epochs] [voices per cell] | evaluate\n", argv[0]);
+    std::fprintf (stderr, "usage: %s train <repository root> [epochs] [voices per cell] | evaluate | diagnose | voices"
+                          " | dump <voice> | chains <voice> <first frame> <last frame>\n", argv[0]);
     return 2;
 }
