@@ -757,7 +757,7 @@ int main (int argc, char** argv)
         return evaluate (mode == "diagnose");
 
     if (mode == "train" && argc > 2)
-        return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : 30, argc > 4 ? std::atoi (argv[4]) : 3);
+        return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : 40, argc > 4 ? std::atoi (argv[4]) : 6);
 
     std::fprintf (stderr, "usage: %s train <repository root> [epochs] [voices per cell] | evaluate | diagnose | voices"
                           " | dump <voice> | chains <voice> <first frame> <last frame>\n", argv[0]);
