@@ -136,22 +136,28 @@ void PitchScore::add (const PitchScore& o)
     strictGross += o.strictGross;
     outOfRange += o.outOfRange;
     correctCents.insert (correctCents.end(), o.correctCents.begin(), o.correctCents.end());
+    strictCorrectCents.insert (strictCorrectCents.end(), o.strictCorrectCents.begin(), o.strictCorrectCents.end());
 }
 
 double PitchScore::grossShare() const         { return double (gross) / double (std::max (1L, compared)); }
 double PitchScore::strictGrossShare() const   { return double (strictGross) / double (std::max (1L, compared)); }
 double PitchScore::voicingWrongShare() const  { return double (voicingWrong) / double (std::max (1L, frames)); }
 
-double PitchScore::medianCorrectCents() const
+namespace
 {
-    if (correctCents.empty())
-        return 0.0;
+    double medianOf (std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
 
-    auto c = correctCents;
-    const auto middle = c.begin() + std::ptrdiff_t (c.size() / 2);
-    std::nth_element (c.begin(), middle, c.end());
-    return *middle;
+        const auto middle = values.begin() + std::ptrdiff_t (values.size() / 2);
+        std::nth_element (values.begin(), middle, values.end());
+        return *middle;
+    }
 }
+
+double PitchScore::medianCorrectCents() const         { return medianOf (correctCents); }
+double PitchScore::strictMedianCorrectCents() const   { return medianOf (strictCorrectCents); }
 
 double sungPitchAround (const GeneratedVoice& voice, int centre, int hop)
 {
@@ -203,7 +209,10 @@ PitchScore scorePitchTrack (const GeneratedVoice& voice, const PitchTrackResult&
         const double strict = std::abs (1200.0 * std::log2 (hz / intended));
         const double cents = std::min (strict, std::abs (1200.0 * std::log2 (hz / sungPitchAround (voice, centre, hop))));
 
-        score.strictGross += strict > PitchScore::grossCents ? 1 : 0;
+        if (strict > PitchScore::grossCents)
+            ++score.strictGross;
+        else
+            score.strictCorrectCents.push_back (strict);
 
         if (cents > PitchScore::grossCents)
             ++score.gross;

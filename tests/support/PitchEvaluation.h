@@ -64,6 +64,7 @@ struct PitchScore
     long frames = 0, voicingWrong = 0, truthVoiced = 0;
     long compared = 0, gross = 0, strictGross = 0, outOfRange = 0;
     std::vector<double> correctCents;   // errors of the frames that are not gross
+    std::vector<double> strictCorrectCents;   // the same against the intended pitch alone
 
     void add (const PitchScore& other);
 
@@ -71,6 +72,7 @@ struct PitchScore
     double strictGrossShare() const;
     double voicingWrongShare() const;
     double medianCorrectCents() const;
+    double strictMedianCorrectCents() const;
 };
 
 /** The mean frequency sung (jitter included) over the hop around a block centre. */

@@ -387,7 +387,8 @@ namespace
         std::printf ("wrote %s\n", path.c_str());
     }
 
-    std::string headerComment (const char* title, const char* fixedValues, size_t voices, size_t frames, int epochs)
+    std::string headerComment (const char* title, const char* fixedValues, size_t voices, size_t frames, int epochs,
+                               bool rejectsWhereNoneFits)
     {
         std::ostringstream s;
         s << "// " << title << "\n"
@@ -400,9 +401,10 @@ namespace
           << "// to 880 Hz, all vowels with scaled formants, vibrato, glides, octave leaps, jitter, shimmer,\n"
           << "// clean to 15 dB breath noise, at 44.1, 48 and 96 kHz, mono and stereo. Features from the\n"
           << "// analysis itself, the label the candidate nearest the true period. Loss: softmax cross-entropy\n"
-          << "// over a frame's candidates plus a logistic term so the right candidate scores above 0; voiced\n"
-          << "// frames without a candidate within 3 % of the true period train every candidate below 0; Adam,\n"
-          << "// mini-batches of 64 frames, " << epochs << " epochs, seed " << trainingSeed
+          << "// over a frame's candidates plus a logistic term so the right candidate scores above 0;\n"
+          << (rejectsWhereNoneFits ? "// voiced frames without a candidate within 3 % of the true period train every candidate below 0;\n"
+                                   : "// only frames with a candidate within 3 % of the true period;\n")
+          << "// Adam, mini-batches of 64 frames, " << epochs << " epochs, seed " << trainingSeed
           << ", the epoch with the best validation accuracy kept.\n";
         return s.str();
     }
@@ -567,9 +569,9 @@ namespace
         auto print = [withDiagnosis] (const std::string& name, const Row& row)
         {
             const auto& t = row.score;
-            std::printf ("%-28s  voiced %5ld  gross %6.2f %% (strict %6.2f %%)  median %5.2f c  voicing wrong %5.2f %%  out of range %ld\n",
+            std::printf ("%-28s  voiced %5ld  gross %6.2f %% (strict %6.2f %%)  median %5.2f c (strict %5.2f c)  voicing wrong %5.2f %%  out of range %ld\n",
                          name.c_str(), t.truthVoiced, 100.0 * t.grossShare(), 100.0 * t.strictGrossShare(),
-                         t.medianCorrectCents(), 100.0 * t.voicingWrongShare(), t.outOfRange);
+                         t.medianCorrectCents(), t.strictMedianCorrectCents(), 100.0 * t.voicingWrongShare(), t.outOfRange);
 
             if (withDiagnosis)
             {
@@ -600,7 +602,10 @@ namespace
         std::vector<FrameSample> samples;
         for (size_t f = 0; f < v.features.size(); ++f)
         {
-            if (v.labels[f] == unvoicedInTruth || v.features[f].empty() || (v.labels[f] >= 0 && v.features[f].size() < 2))
+            // Only frames with a candidate to pick: teaching this network to reject every candidate
+            // of a frame would put its first choice at maxLag, which the continuity inputs of the
+            // frames 20 to 300 away read as a wild deviation.
+            if (v.labels[f] < 0 || v.features[f].size() < 2)
                 continue;
             FrameSample s;
             s.label = v.labels[f];
@@ -680,14 +685,15 @@ namespace
         validation.clear();
         split ([&candidateNet] (const AnalysedTrainingVoice& v) { return continuitySamples (v, candidateNet); }, training, validation);
         train (continuityNet, training, validation, epochs, "continuity network");
+        const size_t continuityFrames = training.size() + validation.size();
 
         writeTables (candidateNet, root + "/src/analysis/CandidateNetworkWeights.cpp",
                      headerComment ("Weights of the candidate network: 12 inputs, two hidden layers of 12 logistic units, linear output.",
-                                    "the w1 row of input 0, w3 and c.", voices.size(), candidateFrames, epochs),
+                                    "the w1 row of input 0, w3 and c.", voices.size(), candidateFrames, epochs, false),
                      "CandidateNetworkTables", "candidateNetworkTables");
         writeTables (continuityNet, root + "/src/analysis/ContinuityNetworkWeights.cpp",
                      headerComment ("Weights of the continuity network: 22 inputs, two hidden layers of 22 logistic units, linear output.",
-                                    "b1[0] to b1[3], w3 and c.", voices.size(), candidateFrames, epochs),
+                                    "b1[0] to b1[3], w3 and c.", voices.size(), continuityFrames, epochs, true),
                      "ContinuityNetworkTables", "continuityNetworkTables");
         return 0;
     }
