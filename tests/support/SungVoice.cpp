@@ -146,7 +146,7 @@ namespace
         HarmonicVoice (const SungVoiceSpec& specToUse, SeededRandom& randomToUse)
             : spec (specToUse), random (randomToUse) {}
 
-        void render (std::vector<double>& out, std::vector<float>& fundamental)
+        void render (std::vector<double>& out, std::vector<float>& fundamental, std::vector<float>& sung)
         {
             bool wasSounding = false;
 
@@ -164,6 +164,7 @@ namespace
                 const double midi = instant.midi + instant.vibratoCents / 100.0;
                 const double f0 = 440.0 * std::pow (2.0, (midi - 69.0) / 12.0);
                 fundamental[s] = static_cast<float> (f0);
+                sung[s] = static_cast<float> (f0 * periodFactor);
 
                 if (! wasSounding || s % envelopeBlock == 0 || harmonicsFor != f0Band (f0))
                     prepareHarmonics (instant, f0);
@@ -355,12 +356,13 @@ GeneratedVoice generateSungVoice (const SungVoiceSpec& spec)
     GeneratedVoice voice;
     voice.sampleRate = spec.sampleRate;
     voice.fundamental.assign (numSamples, 0.0f);
+    voice.sungFundamental.assign (numSamples, 0.0f);
     for (const auto& note : spec.notes)
         voice.noteStarts.push_back (note.start);
 
     SeededRandom random (spec.seed);
     std::vector<double> dry (numSamples, 0.0);
-    HarmonicVoice (spec, random).render (dry, voice.fundamental);
+    HarmonicVoice (spec, random).render (dry, voice.fundamental, voice.sungFundamental);
     addSibilants (spec, random, dry);
 
     const int channels = std::max (1, spec.numChannels);

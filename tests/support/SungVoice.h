@@ -74,6 +74,10 @@ struct GeneratedVoice
     /** Intended fundamental per sample in Hz (jitter excluded), 0 where no note sounds. */
     std::vector<float> fundamental;
 
+    /** The fundamental the voice actually sings per sample in Hz: the intended one with each
+        period's jitter applied, 0 where no note sounds. */
+    std::vector<float> sungFundamental;
+
     /** Start times in seconds of every note, in order. */
     std::vector<double> noteStarts;
 

@@ -141,6 +141,42 @@ TEST (SungVoice, KnownPitchCurveFollowsGlidesAndVibrato)
     EXPECT_EQ (rms (x, int (0.09 * spec.sampleRate)), 0.0);
 }
 
+TEST (SungVoice, SungFundamentalCarriesEachPeriodsJitter)
+{
+    auto spec = SungVoiceSpec::melody ({ 45.0f }, 0.6, 0.0);
+    const auto steady = generateSungVoice (spec);
+    EXPECT_EQ (steady.sungFundamental, steady.fundamental) << "without jitter the voice sings what it intends";
+
+    spec.jitter = 0.03f;
+    const auto rough = generateSungVoice (spec);
+    EXPECT_EQ (rough.fundamental, steady.fundamental) << "the intended pitch leaves jitter out";
+
+    // Each period holds one factor for as many samples as a cycle at the sung frequency lasts.
+    double sumSquares = 0.0;
+    int periods = 0;
+    size_t runStart = 0;
+
+    for (size_t s = 1; s < rough.sungFundamental.size(); ++s)
+    {
+        const float previous = rough.fundamental[s - 1] > 0.0f ? rough.sungFundamental[s - 1] / rough.fundamental[s - 1] : 0.0f;
+        const float current = rough.fundamental[s] > 0.0f ? rough.sungFundamental[s] / rough.fundamental[s] : 0.0f;
+
+        if (previous > 0.0f && std::abs (current - previous) > 1e-6f)
+        {
+            if (runStart > 0 && current > 0.0f)
+            {
+                EXPECT_NEAR (double (s - runStart), spec.sampleRate / rough.sungFundamental[s - 1], 1.0);
+                sumSquares += (previous - 1.0) * (previous - 1.0);
+                ++periods;
+            }
+            runStart = s;
+        }
+    }
+
+    ASSERT_GT (periods, 40);
+    EXPECT_NEAR (std::sqrt (sumSquares / periods), 0.03, 0.01);
+}
+
 TEST (SungVoice, SibilantsAreHighAndUnvoiced)
 {
     SungVoiceSpec spec;

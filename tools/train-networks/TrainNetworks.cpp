@@ -1,8 +1,14 @@
-// Trains the candidate and continuity networks on generated voices and evaluates the whole pitch
-// chain on held-out voices.
+// Trains the candidate and continuity networks on generated voices and evaluates the pitch-track
+// job on held-out voices.
 //
-//   pelinor-train-networks train <repository root> [epochs]   collect, train, write the two tables
-//   pelinor-train-networks evaluate                           held-out figures of the compiled tables
+//   pelinor-train-networks train <repository root> [epochs] [voices per cell]
+//                                          collect, train, write the two tables
+//   pelinor-train-networks evaluate        held-out table (by range, rate and noise) of the compiled tables
+//   pelinor-train-networks diagnose        the same, with where the gross errors arise
+//   pelinor-train-networks voices          the figures of every held-out voice
+//   pelinor-train-networks dump <voice>    frame by frame detail of one held-out voice
+//   pelinor-train-networks chains <voice> <first frame> <last frame>
+//                                          continuity scores, links and chains over some frames
 //
 // The features come from the analysis itself (analyseSignal, classifyFrames, continuityInputs), the
 // labels from the generator's known fundamental. Everything is seeded: the same build gives the
@@ -11,7 +17,9 @@
 #include "analysis/ConstantWeightNetworks.h"
 #include "analysis/LagTracking.h"
 #include "analysis/NetworkTables.h"
+#include "analysis/PitchTrackThreadJob.h"
 #include "support/FrameAnalysisDriver.h"
+#include "support/PitchEvaluation.h"
 #include "support/SeededRandom.h"
 #include "support/SungVoice.h"
 
@@ -20,6 +28,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,130 +37,6 @@
 namespace
 {
     constexpr uint32_t trainingSeed = 20261221;
-
-    //==============================================================================
-    // Corpus
-
-    struct VoiceRange
-    {
-        const char* name;
-        float lowNote, highNote;   // note numbers the melody is drawn from
-        float formantScale;
-        bool creak;                // low, rough voice: large jitter and shimmer
-    };
-
-    const VoiceRange voiceRanges[] {
-        { "creak", 34.0f, 41.0f, 0.95f, true },   // 58 to 87 Hz
-        { "low", 40.0f, 52.0f, 1.0f, false },     // 82 to 165 Hz
-        { "middle", 52.0f, 66.0f, 1.05f, false }, // 165 to 370 Hz
-        { "high", 64.0f, 77.0f, 1.15f, false },   // 330 to 698 Hz
-        { "top", 76.0f, 81.0f, 1.25f, false },    // 659 to 880 Hz
-    };
-
-    struct VoiceSetting
-    {
-        int range = 0;
-        double rate = 44100.0;
-        int channels = 1;
-        float snrDb = 30.0f;   // infinity for a clean voice
-        uint32_t seed = 1;
-        bool heldOut = false;  // settings outside the training grid
-    };
-
-    /** Five notes with random vowels, vibrato, glides and an octave leap, from the setting's seed. */
-    SungVoiceSpec voiceSpec (const VoiceSetting& s)
-    {
-        std::mt19937 random (s.seed * 7919u + uint32_t (s.range) * 104729u + uint32_t (s.rate));
-        auto uniform = [&random] (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (random); };
-        const auto& range = voiceRanges[s.range];
-
-        SungVoiceSpec spec;
-        spec.sampleRate = s.rate;
-        spec.numChannels = s.channels;
-        spec.seed = s.seed;
-        spec.breathSnrDb = s.snrDb;
-        spec.jitter = float (range.creak ? uniform (0.02, 0.04) : uniform (0.0, s.heldOut ? 0.008 : 0.006));
-        spec.shimmerDb = float (range.creak ? uniform (1.0, 2.5) : uniform (0.0, 0.8));
-        spec.formantScale = float (range.formantScale * uniform (s.heldOut ? 0.88 : 0.92, s.heldOut ? 1.12 : 1.08));
-
-        double start = uniform (0.1, 0.2);
-        float previous = 0.0f;
-
-        for (int i = 0; i < 5; ++i)
-        {
-            VoiceNote note;
-            note.start = start;
-            note.duration = uniform (0.3, 0.55);
-            note.midiNote = float (uniform (range.lowNote, range.highNote));
-
-            // An octave leap up or down inside the range: the trap of choosing the double or half period.
-            if (i == 3 && previous + 12.0f <= range.highNote + 6.0f)
-                note.midiNote = std::min (previous + 12.0f, range.highNote + 3.0f);
-
-            note.vowel = Vowel (int (uniform (0.0, 5.0)) % 5);
-            note.vibratoCents = float (uniform (0.0, s.heldOut ? 70.0 : 60.0));
-            note.vibratoRate = float (uniform (4.5, s.heldOut ? 7.0 : 6.5));
-            note.levelDb = float (uniform (-24.0, -8.0));
-
-            const bool legato = i > 0 && uniform (0.0, 1.0) < 0.4;
-            note.glide = legato ? uniform (0.03, 0.12) : 0.0;
-            if (legato)
-                note.start = start = spec.notes.back().start + spec.notes.back().duration;
-
-            spec.notes.push_back (note);
-            previous = note.midiNote;
-            start = note.start + note.duration + uniform (0.05, 0.2);
-        }
-
-        return spec;
-    }
-
-    std::vector<float> monoSignal (const GeneratedVoice& voice)
-    {
-        auto signal = voice.channel (0);
-
-        if (voice.audio.getNumChannels() > 1)
-        {
-            const auto second = voice.channel (1);
-            for (size_t i = 0; i < signal.size(); ++i)
-                signal[i] = 0.5f * (signal[i] + second[i]);
-        }
-
-        return signal;
-    }
-
-    std::vector<VoiceSetting> trainingSettings (int voicesPerCell)
-    {
-        std::vector<VoiceSetting> settings;
-        const double rates[] { 44100.0, 48000.0, 96000.0 };
-        const float snrs[] { std::numeric_limits<float>::infinity(), 30.0f, 20.0f, 15.0f };
-        uint32_t seed = 1000;
-
-        for (int r = 0; r < int (std::size (voiceRanges)); ++r)
-            for (const double rate : rates)
-                for (const float snr : snrs)
-                    for (int k = 0; k < voicesPerCell; ++k)
-                        settings.push_back ({ r, rate, (seed % 3 == 0) ? 2 : 1, snr, seed++, false });
-
-        return settings;
-    }
-
-    /** Other seeds, noise levels between and beyond the grid's, wider formant, jitter and vibrato spreads. */
-    std::vector<VoiceSetting> heldOutSettings()
-    {
-        std::vector<VoiceSetting> settings;
-        const double rates[] { 44100.0, 48000.0, 96000.0 };
-        const float snrs[] { 30.0f, 15.0f };
-        uint32_t seed = 900000;
-
-        for (int r = 0; r < int (std::size (voiceRanges)); ++r)
-            for (const double rate : rates)
-                for (const float snr : snrs)
-                    for (int k = 0; k < 2; ++k)
-                        settings.push_back ({ r, rate, (seed % 2 == 0) ? 2 : 1, snr + (k == 0 ? 2.0f : -1.0f), seed++, true });
-
-        return settings;
-    }
 
     //==============================================================================
     // Samples
@@ -163,12 +48,17 @@ namespace
         int label = -1;
     };
 
+    // Labels of frames without a candidate to pick: voiced, but no candidate within 3 % of the true
+    // period (every candidate should then score at most 0), or not voiced at all (left out).
+    constexpr int noCandidate = -1;
+    constexpr int unvoicedInTruth = -2;
+
     struct AnalysedTrainingVoice
     {
         std::vector<std::vector<LagMinimum>> lagMinima;
         std::vector<std::vector<CandidateFeatures>> features;
         std::vector<bool> voiced;
-        std::vector<int> labels;   // per frame, -1 where no candidate is within 3 % of the true period
+        std::vector<int> labels;   // per frame: the candidate nearest the true period, noCandidate, or unvoicedInTruth
         int32_t maxLag = 0;
     };
 
@@ -189,11 +79,12 @@ namespace
         const int hop = analyser->getSizes().hop;
         for (int f = 0; f < analyser->getFrameCount(); ++f)
         {
-            int label = -1;
+            int label = unvoicedInTruth;
             const int centre = f * hop - hop / 2;
 
             if (voice.isVoicedAt (centre))
             {
+                label = noCandidate;
                 const double period = setting.rate / voice.fundamental[size_t (centre)];
                 double best = 0.03;
 
@@ -321,6 +212,21 @@ namespace
         for (const auto& a : acts)
             sum += std::exp (a.y - largest);
 
+        if (frame.label < 0)
+        {
+            // Nothing here is the sung period: every candidate should score at most 0, so that the
+            // frame is left to the interpolation between its neighbours.
+            double loss = 0.0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const double p = Network::logistic (acts[i].y);
+                loss += -std::log (1.0 - p + 1e-12) / double (count);
+                if (gradient != nullptr)
+                    net.backward (frame.inputs[i], acts[i], p / double (count), *gradient);
+            }
+            return loss;
+        }
+
         double loss = -(acts[size_t (frame.label)].y - largest - std::log (sum));
 
         for (size_t i = 0; i < count; ++i)
@@ -351,7 +257,7 @@ namespace
                 const double y = net.forward (frame.inputs[i]).y;
                 if (y > bestScore) { bestScore = y; best = int (i); }
             }
-            right += best == frame.label ? 1 : 0;
+            right += (frame.label < 0 ? bestScore <= 0.0 : best == frame.label) ? 1 : 0;
         }
         return frames.empty() ? 0.0 : double (right) / double (frames.size());
     }
@@ -481,7 +387,8 @@ namespace
         std::printf ("wrote %s\n", path.c_str());
     }
 
-    std::string headerComment (const char* title, const char* fixedValues, size_t voices, size_t frames, int epochs)
+    std::string headerComment (const char* title, const char* fixedValues, size_t voices, size_t frames, int epochs,
+                               bool rejectsWhereNoneFits)
     {
         std::ostringstream s;
         s << "// " << title << "\n"
@@ -490,100 +397,198 @@ namespace
           << "// Fixed values, kept as given while training: " << fixedValues << "\n"
           << "//\n"
           << "// The other values start seeded at random and are trained on\n"
-          << "// " << voices << " generated voices (" << frames << " labelled voiced frames): five ranges from creak\n"
+          << "// " << voices << " generated voices (" << frames << " voiced frames): five ranges from creak\n"
           << "// to 880 Hz, all vowels with scaled formants, vibrato, glides, octave leaps, jitter, shimmer,\n"
           << "// clean to 15 dB breath noise, at 44.1, 48 and 96 kHz, mono and stereo. Features from the\n"
           << "// analysis itself, the label the candidate nearest the true period. Loss: softmax cross-entropy\n"
-          << "// over a frame's candidates plus a logistic term so the right candidate scores above 0; Adam,\n"
-          << "// mini-batches of 64 frames, " << epochs << " epochs, seed " << trainingSeed
+          << "// over a frame's candidates plus a logistic term so the right candidate scores above 0;\n"
+          << (rejectsWhereNoneFits ? "// voiced frames without a candidate within 3 % of the true period train every candidate below 0;\n"
+                                   : "// only frames with a candidate within 3 % of the true period;\n")
+          << "// Adam, mini-batches of 64 frames, " << epochs << " epochs, seed " << trainingSeed
           << ", the epoch with the best validation accuracy kept.\n";
         return s.str();
     }
 
     //==============================================================================
-    // Held-out evaluation through the whole chain
+    // Held-out evaluation through the pitch-track job
 
-    struct Tally
+    /** Where the gross errors of a voice arise, judged on the stages of the same analysis (run again
+        over the channels' mean, which is what the job analyses): no candidate near the true period,
+        the networks' first choice already wrong, a right first choice lost in chaining and claiming,
+        or a right lag spoilt later (period marks, gap filling, smoothing). */
+    struct Diagnosis
     {
-        long truthVoiced = 0, compared = 0, gross = 0, frames = 0, voicingWrong = 0;
-        std::vector<double> goodCents;
+        long noCandidate = 0, firstChoiceWrong = 0, lostInTracking = 0, afterTracking = 0;
+        long octaveDown = 0, octaveUp = 0, otherLag = 0;   // wrongly tracked lags against the true period
+        long edgeFrames = 0;                               // gross frames within 3 frames of a voicing edge in truth
+        long changingFrames = 0;                           // gross frames whose block spans more than a semitone of true pitch
+        long limitMarks = 0;                               // gross frames with a period mark at the widest shift
+        long mismatches = 0;                               // frames where the job and the stages disagree
 
-        void add (const Tally& o)
+        void add (const Diagnosis& o)
         {
-            truthVoiced += o.truthVoiced; compared += o.compared; gross += o.gross;
-            frames += o.frames; voicingWrong += o.voicingWrong;
-            goodCents.insert (goodCents.end(), o.goodCents.begin(), o.goodCents.end());
-        }
-
-        double median() const
-        {
-            if (goodCents.empty())
-                return 0.0;
-            auto c = goodCents;
-            std::nth_element (c.begin(), c.begin() + long (c.size() / 2), c.end());
-            return c[c.size() / 2];
+            noCandidate += o.noCandidate; firstChoiceWrong += o.firstChoiceWrong;
+            lostInTracking += o.lostInTracking; afterTracking += o.afterTracking;
+            octaveDown += o.octaveDown; octaveUp += o.octaveUp; otherLag += o.otherLag;
+            edgeFrames += o.edgeFrames; mismatches += o.mismatches;
+            changingFrames += o.changingFrames; limitMarks += o.limitMarks;
         }
     };
 
-    Tally evaluateVoice (const VoiceSetting& setting)
+    bool near (double lag, double period)   { return std::abs (std::log (lag / period)) < 0.03; }
+
+    Diagnosis diagnose (const VoiceSetting& setting, const GeneratedVoice& voice, const PitchTrackResult& result)
     {
-        const auto voice = generateSungVoice (voiceSpec (setting));
-        const auto analysis = analysePitchTrack (monoSignal (voice), setting.rate);
-        const auto& sizes = analysis.analyser->getSizes();
-        const auto& track = analysis.track;
-        Tally t;
+        Diagnosis d;
+        const auto stages = analysePitchTrack (monoSignal (voice), setting.rate);
+        const auto* a = stages.analyser.get();
+        const auto& sizes = a->getSizes();
+        const auto firstChoice = chooseFirstLags (a->getLagMinima(), scoreCandidates (a->getCandidateFeatures()),
+                                                  a->getFrameCount(), sizes.maxLag);
+        const int hop = sizes.hop;
+        const auto truthVoicedAt = [&voice, hop] (long f) { return f >= 1 && voice.isVoicedAt (int (f) * hop - hop / 2); };
 
-        for (size_t f = 1; f < track.pitchCurve.size(); ++f)
+        for (size_t f = 1; f < result.pitchCurve.size(); ++f)
         {
-            const int centre = int (f) * sizes.hop - sizes.hop / 2;
-            const bool truth = voice.isVoicedAt (centre);
-            ++t.frames;
-            t.voicingWrong += truth != bool (track.voiced[f]) ? 1 : 0;
+            if (f >= stages.track.pitchCurve.size() || stages.track.pitchCurve[f] != result.pitchCurve[f]
+                || stages.track.voiced[f] != result.voiced[f])
+                ++d.mismatches;
 
-            if (! truth)
-                continue;
-            ++t.truthVoiced;
-            if (! track.voiced[f])
+            const int centre = int (f) * hop - hop / 2;
+            if (! voice.isVoicedAt (centre) || ! result.voiced[f] || f >= firstChoice.size())
                 continue;
 
-            ++t.compared;
-            const double hz = track.pitchCurve[f] * setting.rate / sizes.frameSize;
-            const double cents = std::abs (1200.0 * std::log2 (hz / voice.fundamental[size_t (centre)]));
-            if (cents > 50.0)
-                ++t.gross;
+            const double period = setting.rate / voice.fundamental[size_t (centre)];
+            const double hz = result.pitchCurve[f] * result.sampleRate / result.blockSize;
+            const double cents = std::min (std::abs (1200.0 * std::log2 (hz * period / setting.rate)),
+                                           std::abs (1200.0 * std::log2 (hz / sungPitchAround (voice, centre, hop))));
+            if (period < sizes.minLag || period > sizes.maxLag || cents <= PitchScore::grossCents)
+                continue;
+
+            const double tracked = a->getLagCurve()[f];
+            const auto& candidates = a->getLagMinima()[f];
+
+            if (near (tracked, period))
+                ++d.afterTracking;
+            else if (std::none_of (candidates.begin(), candidates.end(), [period] (const LagMinimum& m) { return near (m.lag, period); }))
+                ++d.noCandidate;
+            else if (near (firstChoice[f], period))
+                ++d.lostInTracking;
             else
-                t.goodCents.push_back (cents);
+                ++d.firstChoiceWrong;
+
+            if (! near (tracked, period))
+            {
+                const double ratio = tracked / period;
+                ++(ratio > 1.8 && ratio < 2.2 ? d.octaveDown : ratio > 0.45 && ratio < 0.55 ? d.octaveUp : d.otherLag);
+            }
+
+            bool edge = false;
+            for (long k = long (f) - 3; k <= long (f) + 3; ++k)
+                edge = edge || ! truthVoicedAt (k);
+            d.edgeFrames += edge ? 1 : 0;
+
+            float lowest = 1e9f, highest = 0.0f;
+            for (int k = std::max (0, centre - sizes.frameSize / 2); k < std::min (voice.numSamples(), centre + sizes.frameSize / 2); ++k)
+                if (voice.fundamental[size_t (k)] > 0.0f)
+                {
+                    lowest = std::min (lowest, voice.fundamental[size_t (k)]);
+                    highest = std::max (highest, voice.fundamental[size_t (k)]);
+                }
+            d.changingFrames += highest > lowest * 1.0595f ? 1 : 0;
+
+            const int widest = sizes.highRate ? 16 : 8;
+            const auto& marks = a->getPeriodMarks()[f];
+            const int lag = int (std::lround (tracked));
+            d.limitMarks += std::any_of (marks.begin(), marks.end(), [lag, widest] (int m) { return std::abs (m - lag) == widest; }) ? 1 : 0;
         }
 
-        return t;
+        return d;
     }
 
-    int evaluate()
+    /** Frame by frame detail of the gross errors of one held-out voice. */
+    int dumpVoice (size_t which)
     {
-        std::map<std::string, Tally> rows;
-        Tally all, at30, at15;
+        const auto s = heldOutSettings().at (which);
+        const auto voice = generateSungVoice (voiceSpec (s));
+        const auto stages = analysePitchTrack (monoSignal (voice), s.rate);
+        const auto* a = stages.analyser.get();
+        const auto hop = a->getSizes().hop;
+        const auto firstChoice = chooseFirstLags (a->getLagMinima(), scoreCandidates (a->getCandidateFeatures()),
+                                                  a->getFrameCount(), a->getSizes().maxLag);
+        std::printf ("%s %.1f kHz %.0f dB\n", voiceRanges[s.range].name, s.rate / 1000.0, s.snrDb);
+
+        for (size_t f = 1; f < stages.track.pitchCurve.size(); ++f)
+        {
+            const int centre = int (f) * hop - hop / 2;
+            if (! voice.isVoicedAt (centre) || ! stages.track.voiced[f])
+                continue;
+
+            const double period = s.rate / voice.fundamental[size_t (centre)];
+            const double sung = s.rate / sungPitchAround (voice, centre, hop);
+            const double got = a->getSizes().frameSize / stages.track.pitchCurve[f];
+            const double cents = 1200.0 * std::log2 (period / got);
+            std::printf ("%4zu %c true %7.2f sung %7.2f got %7.2f (%+6.0f c) first %6.1f lag %6.1f marks", f,
+                         std::abs (cents) > PitchScore::grossCents ? '*' : ' ', period, sung, got, cents, firstChoice[f],
+                         a->getLagCurve()[f]);
+            for (const auto m : a->getPeriodMarks()[f])
+                std::printf (" %d", m);
+            std::printf ("  candidates");
+            for (const auto& m : a->getLagMinima()[f])
+                std::printf (" %d:%.2f", m.lag, m.value);
+            std::printf ("\n");
+        }
+
+        return 0;
+    }
+
+    int evaluate (bool withDiagnosis)
+    {
+        struct Row { PitchScore score; Diagnosis diagnosis; };
+        std::map<std::string, Row> rows;
+        Row all, at30, at15;
 
         for (const auto& s : heldOutSettings())
         {
-            const auto t = evaluateVoice (s);
+            const auto voice = generateSungVoice (voiceSpec (s));
+            const auto result = runPitchTrackJob (voice);
+            const auto score = scorePitchTrack (voice, result);
+            const auto diagnosis = withDiagnosis ? diagnose (s, voice, result) : Diagnosis {};
+
             char key[80];
             std::snprintf (key, sizeof (key), "%-7s %6.1f kHz %-6s", voiceRanges[s.range].name, s.rate / 1000.0,
                            s.snrDb > 22.0f ? "~30 dB" : "~15 dB");
-            rows[key].add (t);
-            all.add (t);
-            (s.snrDb > 22.0f ? at30 : at15).add (t);
+
+            for (auto* row : { &rows[key], &all, s.snrDb > 22.0f ? &at30 : &at15 })
+            {
+                row->score.add (score);
+                row->diagnosis.add (diagnosis);
+            }
         }
 
-        auto print = [] (const std::string& name, const Tally& t)
+        auto print = [withDiagnosis] (const std::string& name, const Row& row)
         {
-            std::printf ("%-28s  voiced %5ld  gross %6.2f %%  median %5.2f cents  voicing wrong %5.2f %%\n", name.c_str(),
-                         t.truthVoiced, 100.0 * double (t.gross) / double (std::max (1L, t.compared)), t.median(),
-                         100.0 * double (t.voicingWrong) / double (std::max (1L, t.frames)));
+            const auto& t = row.score;
+            std::printf ("%-28s  voiced %5ld  gross %6.2f %% (strict %6.2f %%)  median %5.2f c (strict %5.2f c)  voicing wrong %5.2f %%  out of range %ld\n",
+                         name.c_str(), t.truthVoiced, 100.0 * t.grossShare(), 100.0 * t.strictGrossShare(),
+                         t.medianCorrectCents(), t.strictMedianCorrectCents(), 100.0 * t.voicingWrongShare(), t.outOfRange);
+
+            if (withDiagnosis)
+            {
+                const auto& d = row.diagnosis;
+                std::printf ("%-28s    gross frames: no candidate %ld, first choice wrong %ld, lost in tracking %ld, "
+                             "after tracking %ld; wrong lags 2x %ld, 0.5x %ld, other %ld; near an edge %ld; in a glide or leap %ld; "
+                             "a mark at the widest shift %ld; job/stages differ %ld\n",
+                             "", d.noCandidate, d.firstChoiceWrong, d.lostInTracking, d.afterTracking, d.octaveDown,
+                             d.octaveUp, d.otherLag, d.edgeFrames, d.changingFrames, d.limitMarks, d.mismatches);
+            }
         };
 
-        std::printf ("held-out evaluation (gross: share of frames voiced in truth and in the result that are more than 50 cents off)\n");
-        for (const auto& [name, t] : rows)
-            print (name, t);
+        std::printf ("held-out evaluation through the pitch-track job (gross: frames voiced in truth and in the result "
+                     "more than 50 cents from the intended and from the sung pitch; strict: from the intended pitch; "
+                     "frames whose true period is outside the lag range are counted apart)\n");
+        for (const auto& [name, row] : rows)
+            print (name, row);
         print ("all at ~30 dB", at30);
         print ("all at ~15 dB", at15);
         print ("all", all);
@@ -597,6 +602,9 @@ namespace
         std::vector<FrameSample> samples;
         for (size_t f = 0; f < v.features.size(); ++f)
         {
+            // Only frames with a candidate to pick: teaching this network to reject every candidate
+            // of a frame would put its first choice at maxLag, which the continuity inputs of the
+            // frames 20 to 300 away read as a wild deviation.
             if (v.labels[f] < 0 || v.features[f].size() < 2)
                 continue;
             FrameSample s;
@@ -621,7 +629,7 @@ namespace
 
         for (size_t f = 0; f < v.features.size(); ++f)
         {
-            if (v.labels[f] < 0 || v.features[f].size() < 2)
+            if (v.labels[f] == unvoicedInTruth || v.features[f].empty() || (v.labels[f] >= 0 && v.features[f].size() < 2))
                 continue;
             FrameSample s;
             s.label = v.labels[f];
@@ -677,14 +685,15 @@ namespace
         validation.clear();
         split ([&candidateNet] (const AnalysedTrainingVoice& v) { return continuitySamples (v, candidateNet); }, training, validation);
         train (continuityNet, training, validation, epochs, "continuity network");
+        const size_t continuityFrames = training.size() + validation.size();
 
         writeTables (candidateNet, root + "/src/analysis/CandidateNetworkWeights.cpp",
                      headerComment ("Weights of the candidate network: 12 inputs, two hidden layers of 12 logistic units, linear output.",
-                                    "the w1 row of input 0, w3 and c.", voices.size(), candidateFrames, epochs),
+                                    "the w1 row of input 0, w3 and c.", voices.size(), candidateFrames, epochs, false),
                      "CandidateNetworkTables", "candidateNetworkTables");
         writeTables (continuityNet, root + "/src/analysis/ContinuityNetworkWeights.cpp",
                      headerComment ("Weights of the continuity network: 22 inputs, two hidden layers of 22 logistic units, linear output.",
-                                    "b1[0] to b1[3], w3 and c.", voices.size(), candidateFrames, epochs),
+                                    "b1[0] to b1[3], w3 and c.", voices.size(), continuityFrames, epochs, true),
                      "ContinuityNetworkTables", "continuityNetworkTables");
         return 0;
     }
@@ -694,12 +703,69 @@ int main (int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
 
-    if (mode == "evaluate")
-        return evaluate();
+    if (mode == "chains" && argc > 4)
+    {
+        const auto s = heldOutSettings().at (size_t (std::atoi (argv[2])));
+        const int from = std::atoi (argv[3]), to = std::atoi (argv[4]);
+        const auto voice = generateSungVoice (voiceSpec (s));
+        auto stages = analysePitchTrack (monoSignal (voice), s.rate);
+        const auto* a = stages.analyser.get();
+        const auto& lm = a->getLagMinima();
+        const auto first = chooseFirstLags (lm, scoreCandidates (a->getCandidateFeatures()), a->getFrameCount(), a->getSizes().maxLag);
+        const auto cont = scoreContinuity (lm, a->getCandidateFeatures(), first, a->getVoicedFlags());
+        auto links = linkCandidates (lm, cont, a->getSizes().frameSize);
+        std::set<int32_t> boundaries = stages.boundaryFrames;
+        auto chains = buildCandidateChains (links, int32_t (lm.size()), boundaries);
+        rankCandidateChains (chains);
+        for (int f = from; f <= to; ++f)
+        {
+            std::printf ("%d%s:", f, boundaries.count (f) ? " [b]" : "");
+            for (size_t c = 0; c < lm[size_t (f)].size(); ++c)
+                std::printf (" %d(%.2f>%d)", lm[size_t (f)][c].lag, cont[size_t (f)][c], links[size_t (f)][c].nextCandidate);
+            std::printf ("\n");
+        }
+        for (size_t r = 0; r < chains.size(); ++r)
+        {
+            const auto& ch = chains[r];
+            const int end = ch.startFrame + int (ch.candidateIndices.size()) - 1;
+            if (end < from || ch.startFrame > to)
+                continue;
+            std::printf ("rank %zu start %d end %d mean %.3f lags", r, ch.startFrame, end, ch.meanScore);
+            for (size_t k = 0; k < ch.candidateIndices.size() && k < 40; ++k)
+            {
+                const auto c = ch.candidateIndices[k];
+                std::printf (" %d", c >= 0 ? lm[size_t (ch.startFrame) + k][size_t (c)].lag : -1);
+            }
+            std::printf ("\n");
+        }
+        return 0;
+    }
+
+    if (mode == "voices")
+    {
+        const auto settings = heldOutSettings();
+        for (size_t i = 0; i < settings.size(); ++i)
+        {
+            const auto& s = settings[i];
+            const auto voice = generateSungVoice (voiceSpec (s));
+            const auto score = scorePitchTrack (voice, runPitchTrackJob (voice));
+            std::printf ("%2zu %-7s %6.1f kHz %4.0f dB %d ch  %.2f s  gross %6.2f %%  median %5.2f c  voicing wrong %5.2f %%\n", i,
+                         voiceRanges[s.range].name, s.rate / 1000.0, s.snrDb, s.channels, voice.numSamples() / s.rate,
+                         100.0 * score.grossShare(), score.medianCorrectCents(), 100.0 * score.voicingWrongShare());
+        }
+        return 0;
+    }
+
+    if (mode == "dump" && argc > 2)
+        return dumpVoice (size_t (std::atoi (argv[2])));
+
+    if (mode == "evaluate" || mode == "diagnose")
+        return evaluate (mode == "diagnose");
 
     if (mode == "train" && argc > 2)
-        return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : 30, argc > 4 ? std::atoi (argv[4]) : 3);
+        return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : 40, argc > 4 ? std::atoi (argv[4]) : 6);
 
-    std::fprintf (stderr, "usage: %s train <repository root> [epochs] [voices per cell] | evaluate\n", argv[0]);
+    std::fprintf (stderr, "usage: %s train <repository root> [epochs] [voices per cell] | evaluate | diagnose | voices"
+                          " | dump <voice> | chains <voice> <first frame> <last frame>\n", argv[0]);
     return 2;
 }
