@@ -1,8 +1,11 @@
 #include "MainComponent.h"
 
+#include "analysis/PitchTrackTask.h"
 #include "model/Clip.h"
+#include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
 #include "ui/editor/HostContentServices.h"
+#include "ui/editor/ProgressPanel.h"
 #include "ui/editor/TrackPanelServices.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
@@ -15,10 +18,29 @@
 MainComponent::MainComponent()
 {
     createRenderResources();
+
+    if (auto* task = PitchTrackTask::getInstance())
+        task->addEditor (*this);
 }
 
 MainComponent::~MainComponent()
 {
+    // No analysis job may report to this editor any more, nor its overlay be shown.
+    if (auto* task = PitchTrackTask::getInstance())
+    {
+        task->cancelJobsOfOwner (this);
+        task->removeEditor (*this);
+    }
+
+    RestoredStateRegistry::forgetEditor (this);
+
+    // Readers of clips that never got a render state belong to nobody else.
+    for (auto& entry : pendingClips)
+        if (entry.ownsReader)
+            delete std::exchange (entry.reader, nullptr);
+
+    pendingClips.clear();
+
     // Render states go before the clips and sources they play.
     const ScopedRenderLocks locks (this);
     trackRenderers.clear();
@@ -42,25 +64,6 @@ MainComponent::ScopedRenderLocks::~ScopedRenderLocks()
         editor->renderLockA.exit();
         editor->renderLockB.exit();
     }
-}
-
-void MainComponent::deleteClip (int32_t clipId)
-{
-    // Stopping the preview and reassigning the engine lanes join this once those exist.
-    const ScopedRenderLocks locks (this);
-
-    model.deleteClip (clipId);
-    trackRenderers.erase (clipId);
-
-    if (trackPanelServices == nullptr)
-        return;
-
-    trackPanelServices->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
-
-    if (! isAraMode())
-        trackPanelServices->refreshAfterModelChange (true, false, false);
-
-    trackPanelServices->validateCurrentClip();
 }
 
 void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)
@@ -89,17 +92,6 @@ void MainComponent::commandStatusChanged()
 {
     // The command manager and the menu-bar model of the editor shell follow this count.
     commandStatusChanges.fetch_add (1);
-}
-
-void MainComponent::updateRendererForClip (int32_t clipId)
-{
-    const juce::ScopedLock lock (renderLockA);
-
-    if (model.findClip (clipId) == nullptr || trackRenderers.count (clipId) == 0)
-        return;
-
-    // The render state takes the clip's start, effective end, source range and time offset once it
-    // has a range to play; until then there is nothing to move.
 }
 
 void MainComponent::setProcessingRegions (const std::vector<float>& flatRanges)
