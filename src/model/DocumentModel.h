@@ -239,6 +239,21 @@ public:
     /** Display names of the edit kinds, by kind. */
     const std::map<int32_t, juce::String>& getEditKindNames() const noexcept { return editKindNames; }
 
+    //==============================================================================
+    // Note deletion, transferred clips and clip order. Message thread.
+
+    /** Adds the clip of a pending entry and returns its id; an empty name becomes "Clip " and the
+        id plus 1, written back. A transfer also removes the clips it covers, cuts or trims those it
+        overlaps and pushes them as one Audio Transfer step focused on the new clip. The caller
+        holds the render locks (they are taken again here). */
+    int32_t addTransferredClip (int32_t sourceId, double start, double end, double sourceStart, double sourceEnd,
+                                double stretch, juce::String& name, bool isTransfer);
+
+    /** Writes the times, stretch and name a host gives a region's clip; no record. The caller holds
+        the render locks. */
+    void setClipTimes (int32_t clipId, double start, double hostEnd, double sourceStart, double sourceEnd,
+                       double stretch, const juce::String& name);
+
 private:
     void destroySource (int32_t sourceId);
     void pruneHistoryOfSource (int32_t sourceId);

@@ -28,7 +28,7 @@ namespace
             || kind == EditKind::audioTransfer || kind == EditKind::deleteNotes;
     }
 
-    void setClipTimes (Clip& clip, const std::vector<float>& values, size_t first)
+    void applyRecordedClipTimes (Clip& clip, const std::vector<float>& values, size_t first)
     {
         if (values.size() < first + clipValueCount)
             return;
@@ -278,7 +278,7 @@ void DocumentModel::applyAudioTransfer (const HistoryEntry& entry, const EditRec
         }
         else if (clip != nullptr)
         {
-            setClipTimes (*clip, values, clipValueCount * p);
+            applyRecordedClipTimes (*clip, values, clipValueCount * p);
             updateRendererFor (clipId);
         }
     }
@@ -294,7 +294,7 @@ void DocumentModel::applyDeleteNotes (const EditRecord& record, bool undo, bool 
 
     if (trimmed && clip != nullptr)
     {
-        setClipTimes (*clip, undo ? record.oldValues : record.newValues, 0);
+        applyRecordedClipTimes (*clip, undo ? record.oldValues : record.newValues, 0);
 
         for (auto removed : record.newInts)
         {

@@ -34,8 +34,10 @@ void MainComponent::createRenderResources()
     upperBandResampled.setSize (2, maxFrameOutputLength);
     alignmentScratch.setSize (1, largestFrameBlock);
     analysisBlock.setSize (analysisBlockChannels, largestAnalysisBlock);
+    resampledBlock.setSize (2, PlaybackRingBuffer::capacity);
+    backgroundBlock.setSize (2, TrackRenderState::blockBufferLength);
 
-    for (auto* buffer : { &upperBandBuffer, &upperBandResampled, &alignmentScratch, &analysisBlock })
+    for (auto* buffer : { &upperBandBuffer, &upperBandResampled, &alignmentScratch, &analysisBlock, &resampledBlock, &backgroundBlock })
         buffer->clear();
 
     overtoneGains.reserve (overtoneGainCapacity);

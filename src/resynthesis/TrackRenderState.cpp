@@ -1,18 +1,39 @@
 #include "TrackRenderState.h"
 
+#include "analysis/SignalProcessing.h"
+
+#include <algorithm>
+
 TrackRenderState::TrackRenderState (int32_t blockSizeToUse, int32_t hopToUse, double sampleRateToUse,
                                     juce::AudioFormatReader* sourceReader, bool ownsReader)
+    : TrackRenderState (blockSizeToUse, hopToUse, sampleRateToUse,
+                        ownsReader ? std::shared_ptr<juce::AudioFormatReader> (sourceReader)
+                                   : std::shared_ptr<juce::AudioFormatReader> (sourceReader, [] (juce::AudioFormatReader*) {}))
+{
+}
+
+TrackRenderState::TrackRenderState (int32_t blockSizeToUse, int32_t hopToUse, double sampleRateToUse,
+                                    std::shared_ptr<juce::AudioFormatReader> sharedSource)
     : blockSize (blockSizeToUse),
       hop (hopToUse),
       sampleRate (sampleRateToUse),
       primingOffset (blockSizeToUse / 2 - hopToUse),
       primingEnd (primingOffset),
-      reader (blockSizeToUse, hopToUse, sampleRateToUse)
+      reader (blockSizeToUse, hopToUse, sampleRateToUse),
+      secondReader (blockSizeToUse, hopToUse, sampleRateToUse),
+      source (std::move (sharedSource))
 {
-    if (sourceReader != nullptr)
-        reader.setSource (sourceReader, ownsReader);
+    blockBuffer.clear();
+
+    if (source != nullptr)
+    {
+        reader.setSource (source.get(), false);
+        secondReader.setSource (source.get(), false);
+    }
 
     reader.prepare();
+    secondReader.prepare();
+    resampler.setRatio (1.0f);
 }
 
 TrackRenderState::TrackRenderState()
@@ -20,4 +41,80 @@ TrackRenderState::TrackRenderState()
 {
 }
 
-TrackRenderState::~TrackRenderState() = default;
+TrackRenderState::~TrackRenderState()
+{
+    // The readers go while the source they read still exists.
+    secondReader.release();
+    reader.release();
+}
+
+void TrackRenderState::setRangeSeconds (double start, double end, double sourceStart, double sourceEnd, double leadIn)
+{
+    startSample = static_cast<int32_t> (roundHalfAway (start * sampleRate));
+    sourceOffset = static_cast<int32_t> (roundHalfAway (sourceStart * sampleRate));
+    leadInSamples = std::max (0, static_cast<int32_t> (roundHalfAway (leadIn * sampleRate)));
+    setRange (end, sourceEnd);
+}
+
+void TrackRenderState::setRange (double end, double sourceEnd)
+{
+    endSample = static_cast<int32_t> (roundHalfAway (end * sampleRate));
+    sourceEndSample = static_cast<int32_t> (roundHalfAway (sourceEnd * sampleRate));
+
+    if (hop > 0)
+        endPadding = blockSize - reader.getLengthAtTargetRate() % hop;
+}
+
+void TrackRenderState::stopWithFadeOut (bool fade)
+{
+    if (! fade)
+    {
+        resampler.reset();
+        ring.clear();
+        return;
+    }
+
+    const int32_t n = std::min (ring.getFill(), hop);
+    const int32_t first = ring.read (blockBuffer, 0, n, true) - n / 2;
+
+    // Down to exactly 0 on the last sample, so nothing is left to click when the new sound starts.
+    for (int channel = 0; channel < blockBuffer.getNumChannels(); ++channel)
+    {
+        auto* samples = blockBuffer.getWritePointer (channel);
+
+        for (int32_t i = 0; i < n; ++i)
+            samples[i] *= n > 1 ? 1.0f - static_cast<float> (i) / static_cast<float> (n - 1) : 0.0f;
+    }
+
+    resampler.reset();
+    ring.clear();
+    ring.write (blockBuffer, 0, n, first);
+}
+
+void TrackRenderState::requestSeek (const SeekRequest& request)
+{
+    const juce::ScopedLock sl (lock);
+    seekRequest = request;
+    seekPending.store (true, std::memory_order_release);
+}
+
+bool TrackRenderState::takeSeekRequest (SeekRequest& request)
+{
+    if (! seekPending.load (std::memory_order_acquire))
+        return false;
+
+    const juce::ScopedLock sl (lock);
+
+    if (! seekPending.load (std::memory_order_relaxed))
+        return false;
+
+    request = seekRequest;
+    seekPending.store (false, std::memory_order_relaxed);
+    return true;
+}
+
+void TrackRenderState::clearSeekRequest()
+{
+    const juce::ScopedLock sl (lock);
+    seekPending.store (false, std::memory_order_relaxed);
+}

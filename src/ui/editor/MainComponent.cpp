@@ -21,6 +21,8 @@ MainComponent::MainComponent()
 
     if (auto* task = PitchTrackTask::getInstance())
         task->addEditor (*this);
+
+    registerForProcessing();
 }
 
 MainComponent::~MainComponent()
@@ -40,6 +42,9 @@ MainComponent::~MainComponent()
             delete std::exchange (entry.reader, nullptr);
 
     pendingClips.clear();
+
+    // No processing thread may be inside renderAhead once anything it renders goes.
+    unregisterFromProcessing();
 
     // Render states go before the clips and sources they play.
     const ScopedRenderLocks locks (this);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "analysis/PitchTrackEditor.h"
+#include "analysis/ProcessingTarget.h"
 #include "model/DocumentModel.h"
 #include "model/HostObject.h"
 #include "model/PendingAnalysis.h"
 #include "model/PendingClipEntry.h"
 #include "model/PitchTrackResult.h"
 #include "model/TimeRange.h"
+#include "ui/trackpanel/TimeBar.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,6 +24,7 @@
 
 class ARATrack;
 class AraTrackServices;
+class Clip;
 class EngineLane;
 class FileManagementPanel;
 class HarmonizerPanel;
@@ -48,7 +51,8 @@ class VoiceEnginePair;
     while the message thread changes them are atomic; the others are guarded by the render locks
     (model and render states) or by regionLock (processing regions). */
 class MainComponent : public juce::Component,
-                      public PitchTrackEditor
+                      public PitchTrackEditor,
+                      public ProcessingTarget
 {
 public:
     MainComponent();
@@ -112,9 +116,9 @@ public:
     void redo (int32_t count);
 
     /** Parks the render states of clips the model parked and brings back those of restored clips
-        (with their ranges refreshed), under the render locks. True when a render state moved: the
-        caller then reassigns the engine lanes once it has released the render locks. */
-    bool syncTrackRenderers();
+        (with their ranges refreshed), under the render locks. The caller reassigns the engine lanes
+        once it has released the render locks. */
+    void syncTrackRenderers();
 
     /** Pushes the clip's times into its render state under the render locks, refreshes the track
         panel and reassigns the engine lanes. */
@@ -331,7 +335,61 @@ public:
     juce::WaitableEvent harmonyJobsEvent;      // automatic reset
     juce::WaitableEvent secondChannelEvent;    // automatic reset
 
+    //==============================================================================
+    // Playback: every playing track rendered ahead into its ring at the output rate (defined in
+    // src/resynthesis/MainComponentPlayback.cpp).
+
+    /** The processing threads serve the editor while renderActive is set. */
+    bool isRenderAheadActive() const override    { return renderActive.load(); }
+
+    /** One service of the processing threads: renders at most one block of every track in range
+        whose ring is short, and answers the milliseconds the editor can wait (0: serve again at
+        once, 1000 when nothing renders). Holds renderLockA throughout. */
+    int64_t renderAhead() override;
+
+    /** Mixes count samples of the background track (from the track's backgroundPosition) into the
+        vocal block, with the cross-fader and the background pan. Renderer, under renderLockA. */
+    void mixBackgroundTrack (TrackRenderState& state, juce::AudioBuffer<float>& block,
+                             juce::PositionableAudioSource* backgroundSource, int32_t count);
+
+    /** Gives every track's resampler the ratio of its rate to the output rate; in the standalone
+        program also restarts the conversion and empties the rings. Never allocates for a ratio. */
+    void updateResamplingRatios();
+
+    /** Moves the named track (every track for -1) to the position (output-rate samples), takes
+        renderLockA itself and asks for processing. With a requesting host region only tracks
+        outside their range and the region's own track move. Returns 0. */
+    int32_t seekTracks (HostObject requester, int32_t clipId, int32_t position, bool stop, bool fade, bool display);
+
+    /** Positions one track for rendering from the output-rate position; under the track's lock. */
+    void seekTrackRenderer (TrackRenderState& state, const Clip* clip, int32_t position, double outputRate,
+                            bool stop, bool fade, bool display);
+
+    /** Gives the second clip a render state over the first one's source; nothing unless the first
+        has a state and the model holds the second. Call under the render locks. */
+    void cloneTrackRenderer (int32_t fromClipId, int32_t toClipId);
+
+    /** Audio thread, on a host position jump: seeks at once, or in ARA playback records the seek
+        for the next render-ahead; then asks for processing. */
+    void restartTrackPlayback (HostObject requester, int32_t clipId, int32_t position);
+
+    /** The fill below which a track's ring gets another block: 0.18 s, less where the ring could
+        not take one more block (high output rates). */
+    static int32_t ringTargetFor (const TrackRenderState& state, double outputRate);
+
+    TimeBar timeBar;                                 // the cycle range
+    std::atomic<int32_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks
+
 private:
+    std::vector<uint8_t> lanesTaken;                 // scratch of renderAhead
+    juce::AudioBuffer<float> backgroundBlock;        // scratch of mixBackgroundTrack
+
+    bool renderTrackAhead (TrackRenderState& state, int32_t clipId, double outputRate);
+    void finishBlock (TrackRenderState& state, int32_t first, int32_t count, double outputRate);
+    bool isLastEndingTrack (const TrackRenderState& state) const;
+    void registerForProcessing();
+    void unregisterFromProcessing();
+
     void createRenderResources();
 
     // Editor-level model operations.

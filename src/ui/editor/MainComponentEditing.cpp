@@ -175,15 +175,14 @@ void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool
 
 void MainComponent::stepClipChange (bool last, bool backwards, bool dropsPendingEdit)
 {
-    bool renderStatesMoved = false;
     {
         const ScopedRenderLocks locks (this);
         trackPanelStep (last, backwards);
-        renderStatesMoved = syncTrackRenderers();
+        syncTrackRenderers();
     }
 
-    if (renderStatesMoved)
-        assignResynthesisEngines();
+    // The tracks that play changed; outside the render locks, as building engines takes long.
+    assignResynthesisEngines();
 
     if (trackPanelServices != nullptr)
     {
@@ -249,10 +248,9 @@ void MainComponent::updateViewOrderButton()
 }
 
 //==============================================================================
-bool MainComponent::syncTrackRenderers()
+void MainComponent::syncTrackRenderers()
 {
     const ScopedRenderLocks locks (this);
-    bool moved = false;
 
     for (auto it = trackRenderers.begin(); it != trackRenderers.end();)
     {
@@ -260,7 +258,6 @@ bool MainComponent::syncTrackRenderers()
         {
             parkedTrackRenderers[it->first] = std::move (it->second);
             it = trackRenderers.erase (it);
-            moved = true;
         }
         else
         {
@@ -276,15 +273,12 @@ bool MainComponent::syncTrackRenderers()
             trackRenderers[clipId] = std::move (it->second);
             it = parkedTrackRenderers.erase (it);
             updateRendererForClip (clipId);
-            moved = true;
         }
         else
         {
             ++it;
         }
     }
-
-    return moved;
 }
 
 void MainComponent::updateRendererForClip (int32_t clipId)
@@ -446,6 +440,13 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
                 regionClipIds.emplace (entry.hostRegion, clipId);
 
             trackRenderers[clipId] = makeRenderState (entry, *source, clipId);
+
+            if (isStandalone())
+            {
+                updateResamplingRatios();
+                seekTracks (nullptr, -1, 0, true, false, false);
+            }
+
             updateViewOrderButton();
 
             if (trackPanelServices != nullptr)
