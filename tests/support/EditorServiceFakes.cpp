@@ -21,7 +21,7 @@ void FakeTrackPanel::refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZ
 
 bool FakeTrackPanel::undo (bool last)
 {
-    calls.push_back ("undo");
+    calls.push_back (last ? "undo last" : "undo");
 
     if (model != nullptr)
     {
@@ -36,7 +36,7 @@ bool FakeTrackPanel::undo (bool last)
 
 bool FakeTrackPanel::redo (bool last)
 {
-    calls.push_back ("redo");
+    calls.push_back (last ? "redo last" : "redo");
 
     if (model != nullptr)
     {
