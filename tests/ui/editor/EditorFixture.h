@@ -3,6 +3,7 @@
 #include "support/AnalysisResultFixtures.h"
 #include "support/EditorServiceFakes.h"
 
+#include "analysis/PitchTrackTask.h"
 #include "model/Clip.h"
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
@@ -44,7 +45,16 @@ protected:
         return editor.model.getClips().rbegin()->first;
     }
 
+    /** The process-wide analysis task, alive for as long as the editor. */
+    struct SharedTask
+    {
+        SharedTask()  { PitchTrackTask::createInstance(); }
+        ~SharedTask() { PitchTrackTask::deleteInstance(); }
+        PitchTrackTask& operator*() const { return *PitchTrackTask::getInstance(); }
+    };
+
     juce::ScopedJuceInitialiser_GUI juce;
+    SharedTask task;
     FakeTrackPanel panel;
     FakeSidePanels sidePanels;
     MainComponent editor;
