@@ -174,8 +174,9 @@ TEST_F (AnalysisIntake, RestoredDataReplacesTheModificationsSourceAndKeepsItsId)
         addSource();
 
     const auto modification = host (5);
+    const auto first = storedSource (220.0f), second = storedSource (440.0f);
     {
-        juce::MemoryInputStream stream (storedSource (220.0f), false);
+        juce::MemoryInputStream stream (first, false);
         editor.loadSourceData (modification, "id", stream, 1);
     }
     ASSERT_EQ (editor.modificationSourceIds.at (modification), 3);
@@ -184,7 +185,7 @@ TEST_F (AnalysisIntake, RestoredDataReplacesTheModificationsSourceAndKeepsItsId)
     const auto oldPitch = editor.model.findSource (3)->pitch[10];
 
     {
-        juce::MemoryInputStream stream (storedSource (440.0f), false);
+        juce::MemoryInputStream stream (second, false);
         editor.loadSourceData (modification, "id", stream, 1);
     }
 
