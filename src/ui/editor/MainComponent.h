@@ -184,6 +184,10 @@ public:
         modification; the new source id, or -1 when none is found. */
     int32_t linkSourceData (HostObject lookup, HostObject fallback, HostObject modification, const juce::String& name);
 
+    /** ARA: binds a modification the track was given to a source another track or the
+        modification it was copied from already has, or marks it as waiting for its own data. */
+    void attachModification (HostObject modification);
+
     /** Detects the key of the document's voiced pitches and shows it in the side bar. */
     void refreshAfterAnalysisLoad (bool applyScale);
 

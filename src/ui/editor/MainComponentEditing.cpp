@@ -565,6 +565,8 @@ void MainComponent::resetDocument()
     // Removes every source with the history steps that name it, and the rest of the history.
     model.removeAllSources();
 
+    // The host side looks clips and sources up through these on its own threads.
+    const ScopedRenderLocks locks (this);
     modificationSourceIds.clear();
     sourceModifications.clear();
     regionClipIds.clear();

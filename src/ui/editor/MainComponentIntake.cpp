@@ -279,6 +279,37 @@ int32_t MainComponent::linkSourceData (HostObject lookup, HostObject fallback, H
     return id;
 }
 
+void MainComponent::attachModification (HostObject modification)
+{
+    if (araTrackServices == nullptr)
+        return;
+
+    auto& track = *araTrackServices;
+    const auto trackKey = track.regionSequenceIndex();
+    const bool restored = trackKey != -1 && RestoredStateRegistry::indexOfDataBlock (modification, trackKey) != -1;
+    const bool registered = RestoredStateRegistry::findSource (modification, track.runsAsAax()) != nullptr;
+    const auto copiedFrom = track.copiedFrom (modification);
+    const auto persistentId = track.persistentIdOf (modification);
+
+    if (restored || (copiedFrom == nullptr && ! registered))
+    {
+        if (! track.isLinkedModification (modification))
+            track.addWaitingModification (modification, persistentId);
+    }
+    else
+    {
+        const auto lookup = copiedFrom != nullptr ? copiedFrom : modification;
+        const auto fallback = copiedFrom != nullptr ? track.copiedFrom (copiedFrom) : nullptr;
+
+        if (linkSourceData (lookup, fallback, modification, persistentId) != -1)
+            track.addLinkedModification (modification, persistentId);
+        else
+            track.addWaitingModification (modification, persistentId);
+    }
+
+    track.clearCopiedFrom (modification);
+}
+
 void MainComponent::refreshAfterAnalysisLoad (bool applyScale)
 {
     const auto scales = detectScales (model.voicedPitchValues());

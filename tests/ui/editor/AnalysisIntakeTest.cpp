@@ -249,3 +249,29 @@ TEST_F (AnalysisIntake, TrackChooserNames)
     unregisterTrackChooser (&editor);
     EXPECT_EQ (currentTrackName (&editor), juce::String());
 }
+
+TEST_F (AnalysisIntake, AttachedModificationsLinkOrWait)
+{
+    RestoredStateRegistry::createInstance();
+    enterAraMode();
+    storeResult ("shared");
+    addPending (host (0), "id0", "shared");
+    editor.addFinishedAnalyses();
+
+    // A copy of a registered modification links at once; a new one waits; one with restored data
+    // for this track waits for it.
+    araTrack.copies[host (1)] = host (0);
+    araTrack.ids[host (1)] = "id1";
+    editor.attachModification (host (1));
+    EXPECT_EQ (araTrack.linked, (std::set<HostObject> { host (1) }));
+    EXPECT_EQ (araTrack.copies.count (host (1)), 0u) << "the copy link is used once";
+    EXPECT_EQ (editor.modificationNames.at (host (1)), "id1");
+
+    editor.attachModification (host (2));
+    RestoredStateRegistry::getInstance()->dataBlocks.push_back ({ host (0), 0, {} });
+    editor.attachModification (host (0));
+    EXPECT_EQ (araTrack.waiting, (std::set<HostObject> { host (0), host (2) }));
+
+    RestoredStateRegistry::deleteInstance();
+    leaveAraMode();
+}
