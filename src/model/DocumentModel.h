@@ -242,6 +242,13 @@ public:
     //==============================================================================
     // Note deletion, transferred clips and clip order. Message thread.
 
+    /** Cuts the selected notes (clip id to note indices of that clip's source) out of their clips:
+        each clip keeps the first piece that remains between the deleted runs, every further piece
+        becomes a clip of its own on a copy of the source, and the deleted time spans leave the
+        processing regions. Takes the render locks itself; pushes one Delete Notes step when a clip
+        changed. */
+    void deleteNotes (std::map<int32_t, NoteIndexSet> notesByClip);
+
     /** Adds the clip of a pending entry and returns its id; an empty name becomes "Clip " and the
         id plus 1, written back. A transfer also removes the clips it covers, cuts or trims those it
         overlaps and pushes them as one Audio Transfer step focused on the new clip. The caller
@@ -253,6 +260,13 @@ public:
         the render locks. */
     void setClipTimes (int32_t clipId, double start, double hostEnd, double sourceStart, double sourceEnd,
                        double stretch, const juce::String& name);
+
+    /** Moves the clip to the front of the stacking order and rebuilds the hidden ranges. */
+    void bringClipToFront (int32_t clipId, bool publish);
+
+    /** Sets both copies of the voice row to one range from 0 to the last clip end; with record as
+        an undoable Harmony Timeline step. (Shared with the harmony timeline operations.) */
+    void expandHarmonyTimeline (int32_t row, bool record);
 
 private:
     void destroySource (int32_t sourceId);
@@ -270,6 +284,14 @@ private:
 
     template <typename SourceEdit>
     std::vector<EditRecord> editEachSource (NoteSelection& selection, SourceEdit&& edit);
+
+    // Note deletion and transfers.
+    struct TransferPiece;
+    bool deleteNotesOfClip (Clip& clip, int32_t clipId, const NoteIndexSet& notes, EditRecord& record);
+    std::unique_ptr<Clip> makePieceOfClip (const Clip& clip, int32_t pieceId, double start, double end,
+                                           double sourceStart, double sourceEnd);
+    void transferOverClip (Clip& clip, int32_t clipId, double start, double end, int32_t newClipId, EditRecord& record,
+                           std::vector<TransferPiece>& pieces, std::vector<int32_t>& covered);
 
     MainComponent* owner = nullptr;
     std::map<int32_t, SourceData*> sources;     // owned outside ARA mode, by the ARA side in ARA mode

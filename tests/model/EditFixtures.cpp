@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -100,8 +101,17 @@ DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnS
 {
     const auto& model = editor.model;
 
+    // Sources that only parked clips play are left out: the copies made for the pieces of a cut
+    // stay in the model after its undo, waiting for redo, but play nowhere.
+    std::set<int32_t> livePlayed, parkedPlayed;
+    for (const auto& entry : model.getClips())
+        livePlayed.insert (entry.second->sourceId);
+    for (const auto& entry : model.getRemovedClips())
+        parkedPlayed.insert (entry.second->sourceId);
+
     for (const auto& entry : model.getSources())
-        addSource (*entry.second, withDrawnSpan);
+        if (livePlayed.count (entry.first) != 0 || parkedPlayed.count (entry.first) == 0)
+            addSource (*entry.second, withDrawnSpan);
 
     // Live clips only: the clips a step made wait parked after its undo, so that redo finds them.
     for (const auto& [clipId, clip] : model.getClips())

@@ -14,8 +14,8 @@ class MainComponent;
 class SourceData;
 
 /** Everything an edit, its undo or its redo can change in a document, kept as bytes so that two
-    states compare bit for bit: the sources, the live clips, the harmony timelines and the
-    processing regions. Transient tool state (the span of an uncommitted drawing) is left out
+    states compare bit for bit: the sources (but those that only parked clips play), the live
+    clips, the harmony timelines and the processing regions. Transient tool state (the span of an uncommitted drawing) is left out
     unless asked for. */
 class DocumentSnapshot
 {

@@ -209,56 +209,11 @@ namespace
                              scene.model.addClip (source, 2.75, 3.75, 0.0, 1.0, 1.0, "trimmed") };
     }
 
-    std::vector<float> clipTimes (const DocumentModel& model, int32_t clipId)
-    {
-        const auto* clip = model.findClip (clipId);
-        return { (float) clip->start, (float) clip->sourceStart, (float) clip->end, (float) clip->sourceEnd };
-    }
-
     void transferAudio (Scene& scene)
     {
-        auto& model = scene.model;
-        const auto source = scene.sources[0];
-        const auto [covered, cut, trimmed] = std::make_tuple (scene.extraClips[0], scene.extraClips[1], scene.extraClips[2]);
+        juce::String name;
         const MainComponent::ScopedRenderLocks locks (&scene.editor);
-
-        EditRecord record;
-        record.kind = EditKind::audioTransfer;
-        record.rangeStart = 2.5f;
-        record.rangeEnd = 3.0f;
-        record.oldInts = { covered, cut, trimmed };
-        record.oldValues = { 0.0f, 0.0f, 0.0f, 0.0f };
-        for (auto id : { cut, trimmed })
-            for (auto value : clipTimes (model, id))
-                record.oldValues.push_back (value);
-        for (auto value : scene.editor.processingRegionValues())
-            record.oldValues.push_back (value);
-
-        model.removeClip (covered);
-
-        auto* cutClip = model.findClip (cut);
-        cutClip->end = 2.5;
-        cutClip->sourceEnd = 0.25;
-        cutClip->updateEndFrame();
-        const auto remainder = model.addClip (source, 3.0, 3.5, 0.75, 1.25, 1.0, "remainder");
-
-        auto* trimmedClip = model.findClip (trimmed);
-        trimmedClip->start = 3.0;
-        trimmedClip->sourceStart = 0.25;
-        trimmedClip->updateStartFrame();
-        trimmedClip->updateEndFrame();
-
-        const auto transferred = model.addClip (source, 2.5, 3.0, 0.0, 0.5, 1.0, "transfer");
-        scene.editor.setProcessingRegions ({ 0.25f, 1.5f, 3.0f, 3.5f });
-
-        record.newInts = { 0, -1, 1, remainder, 2, -1 };
-        record.newValues = { 0.0f, 0.0f, 0.0f, 0.0f, 2.5f, 0.25f, 3.0f, 0.75f };
-        for (auto value : clipTimes (model, trimmed))
-            record.newValues.push_back (value);
-        for (auto value : scene.editor.processingRegionValues())
-            record.newValues.push_back (value);
-
-        model.pushHistory ({ record }, transferred);
+        scene.model.addTransferredClip (scene.sources[0], 2.5, 3.0, 0.0, 0.5, 1.0, name, true);
     }
 
     /** A clip that a note deletion trims and one that it removes. */
@@ -270,37 +225,20 @@ namespace
                              scene.model.addClip (source, 6.0, 7.0, 0.0, 1.0, 1.0, "removed") };
     }
 
+    /** Two runs inside the first clip (three pieces remain) and every note of the second. */
     void deleteNotes (Scene& scene)
     {
-        auto& model = scene.model;
-        const auto [trimmed, removed] = std::make_pair (scene.extraClips[0], scene.extraClips[1]);
-        const MainComponent::ScopedRenderLocks locks (&scene.editor);
+        const auto& source = scene.source (1);
+        NoteIndexSet all;
+        for (int32_t i = 0; i < static_cast<int32_t> (source.notes.size()); ++i)
+            all.insert (i);
 
-        EditRecord first;
-        first.kind = EditKind::deleteNotes;
-        first.sourceId = trimmed;
-        first.oldInts = { 1 };
-        first.oldValues = clipTimes (model, trimmed);
-        for (auto value : scene.editor.processingRegionValues())
-            first.oldValues.push_back (value);
+        scene.model.deleteNotes ({ { scene.extraClips[0], { 1, 3 } }, { scene.extraClips[1], all } });
 
-        auto* trimmedClip = model.findClip (trimmed);
-        trimmedClip->end = 4.0;
-        trimmedClip->sourceEnd = 1.0;
-        trimmedClip->updateEndFrame();
-        first.newInts = { model.addClip (scene.sources[1], 4.5, 5.0, 1.5, 2.0, 1.0, "Clip 9") };
-        first.newValues = { 3.0f, 0.0f, 4.0f, 1.0f, 0.25f, 1.5f };
-
-        EditRecord second;
-        second.kind = EditKind::deleteNotes;
-        second.sourceId = removed;
-        second.oldInts = { 0 };
-        second.oldValues = { 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 1.5f };
-        second.newValues = { 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 1.0f };
-        model.removeClip (removed);
-
-        scene.editor.setProcessingRegions ({ 0.25f, 1.0f });
-        model.pushHistory ({ first, second }, -1);
+        const auto& records = scene.model.getHistory().back().records;
+        ASSERT_EQ (records.size(), 2u);
+        EXPECT_EQ (records[0].newInts.size(), 2u) << "three pieces";
+        EXPECT_EQ (records[1].oldInts, std::vector<int32_t> { 0 }) << "removed";
     }
 
     //==============================================================================

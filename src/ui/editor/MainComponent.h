@@ -124,10 +124,6 @@ public:
         panel and reassigns the engine lanes. */
     void setClipRange (int32_t clipId);
 
-    /** Cuts [start, end) out of the processing regions, dropping what is left shorter than 0.05 s;
-        with record as one Processing Region step. */
-    void removeProcessingRegion (float start, float end, bool record);
-
     void addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
                          double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
                          juce::AudioFormatReader* reader, bool ownsReader, bool isTransfer,
@@ -218,6 +214,16 @@ public:
     AnalysisOverlayState analysisOverlay;
     std::unique_ptr<juce::Component> analysisInputBlocker;   // covers the editor while the overlay shows
     std::unique_ptr<ProgressPanel> analysisProgressPanel;
+
+    //==============================================================================
+    // Processing regions that note deletion and transfers keep in step.
+
+    /** Cuts [start, end] out of the processing regions under regionLock and drops what is left
+        shorter than 0.05 s; with record as an undoable Processing Region step of its own. */
+    void removeProcessingRegion (float start, float end, bool record);
+
+    /** Joins working regions that overlap or touch, under regionLock, and sorts them by start. */
+    void mergeProcessingRegions();
 
     //==============================================================================
     // Run mode and links: declared before the model, which asks for the run mode while it is destroyed.

@@ -19,9 +19,6 @@
 
 namespace
 {
-    // Processing regions shorter than this are dropped after a cut.
-    constexpr float shortestProcessingRegion = 0.05f;
-
     void setVoiceValue (VoiceSettings& settings, int32_t kind, float value) noexcept
     {
         switch (kind)
@@ -312,72 +309,6 @@ TrackRenderState* MainComponent::firstClipRenderer() const
 {
     const auto found = trackRenderers.find (0);
     return found != trackRenderers.end() ? found->second.get() : nullptr;
-}
-
-//==============================================================================
-void MainComponent::removeProcessingRegion (float start, float end, bool record)
-{
-    EditRecord step;
-    {
-        const juce::ScopedLock lock (regionLock);
-
-        if (record)
-        {
-            step.kind = EditKind::processingRegion;
-            step.rangeStart = start;
-            step.rangeEnd = end;
-            step.oldValues = processingRegionValues();
-        }
-
-        auto& regions = editedProcessingRegions;
-
-        for (size_t i = regions.size(); i-- > 0;)
-        {
-            const auto region = regions[i];
-
-            if (std::min (end, region.end) <= std::max (start, region.start))
-                continue;
-
-            if (start <= region.start && end >= region.end)
-            {
-                regions.erase (regions.begin() + static_cast<std::ptrdiff_t> (i));
-            }
-            else if (start > region.start && end < region.end)
-            {
-                regions.push_back ({ end, region.end });
-                regions[i].end = start;
-            }
-            else if (start > region.start)
-            {
-                regions[i].end = start;
-            }
-            else
-            {
-                regions[i].start = end;
-            }
-        }
-
-        regions.erase (std::remove_if (regions.begin(), regions.end(),
-                                       [] (const TimeRange& r) { return r.end - r.start < shortestProcessingRegion; }),
-                       regions.end());
-
-        std::stable_sort (regions.begin(), regions.end(),
-                          [] (const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
-
-        processingRegions = regions;
-    }
-
-    if (record)
-    {
-        step.newValues = processingRegionValues();
-        model.pushHistory ({ std::move (step) }, -1);
-    }
-
-    if (trackPanelServices != nullptr)
-    {
-        trackPanelServices->repaintPanel();
-        trackPanelServices->repaintTimeBar();
-    }
 }
 
 //==============================================================================

@@ -54,4 +54,11 @@ public:
     /** Repaints the panel, and the time ruler above it. */
     virtual void repaintPanel() = 0;
     virtual void repaintTimeBar() = 0;
+
+    /** Repaints the track panel and the time ruler after the processing regions changed. */
+    virtual void repaintTrackPanelAndTimeBar()
+    {
+        repaintPanel();
+        repaintTimeBar();
+    }
 };

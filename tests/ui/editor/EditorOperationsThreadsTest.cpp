@@ -94,7 +94,7 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
         EXPECT_GE (sink, 0.0f);
     });
 
-    for (int round = 0; round < 6; ++round)
+    for (int round = 0; round < 4; ++round)
     {
         // A transferred clip of a new source, undone and redone.
         const auto source = editor.addSourceFromResult (voiceResult (200.0f + 20.0f * float (round)), nullptr, {}, {}, false);

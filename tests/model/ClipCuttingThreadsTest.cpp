@@ -1,0 +1,120 @@
+#include "EditFixtures.h"
+#include "ModelFixtures.h"
+
+#include "model/Clip.h"
+#include "model/DocumentModel.h"
+#include "model/SourceData.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/editor/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+    constexpr int32_t frames = 360;
+    constexpr int rounds = 40;
+
+    /** What the render-ahead pass looks up besides the curves: every render state's clip and source. */
+    float readRenderStates (MainComponent& editor)
+    {
+        const juce::ScopedLock pass (editor.renderLockA);
+        float sink = 0.0f;
+
+        for (const auto& [clipId, state] : editor.trackRenderers)
+        {
+            if (const auto* clip = editor.model.findClip (clipId))
+                sink += static_cast<float> (clip->stretch + clip->start) + static_cast<float> (clip->lastFrame);
+
+            if (const auto* source = editor.model.findSource (state->sourceId))
+                sink += static_cast<float> (source->frameCount());
+        }
+
+        return sink;
+    }
+
+    /** What the editor's undo and redo of clip steps add to the model's step: the render states follow. */
+    void undoLikeTheEditor (MainComponent& editor)
+    {
+        editor.model.undoStep (false);
+        editor.syncTrackRenderers();
+    }
+
+    void redoLikeTheEditor (MainComponent& editor)
+    {
+        editor.model.redoStep (true);
+        editor.syncTrackRenderers();
+    }
+}
+
+TEST (ClipCuttingThreads, DeletionsAndTransfersWhileARendererReadsClipsAndSources)
+{
+    MainComponent editor;
+    auto& model = editor.model;
+    std::vector<int32_t> sources, clips;
+
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        sources.push_back (model.addSource (SourceData (&model, 0, makeRandomResult (31 + k, frames), 440.0f)));
+        const MainComponent::ScopedRenderLocks locks (&editor);
+        clips.push_back (model.addClip (sources.back(), 2.5 * k, 2.5 * k + 2.0, 0.0, 2.0, 1.0, "Clip " + juce::String (k + 1)));
+        editor.trackRenderers[clips.back()] = std::make_unique<TrackRenderState>();
+        editor.trackRenderers[clips.back()]->sourceId = sources.back();
+    }
+
+    editor.setProcessingRegions ({ 0.0f, 5.0f });
+    const DocumentSnapshot original (editor);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> passes { 0 };
+    std::atomic<bool> countersValid { true };
+    std::atomic<float> sinkOut { 0.0f };
+
+    std::thread renderer ([&]
+    {
+        float sink = 0.0f;
+        while (! stop.load())
+        {
+            if (! readLikeARenderer (editor, sink))
+                countersValid.store (false);
+            sink += readRenderStates (editor);
+            passes.fetch_add (1);
+        }
+        sinkOut.store (sink);
+    });
+
+    while (passes.load() == 0)
+        std::this_thread::yield();
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        // Two runs out of the first clip: three pieces on two new source copies.
+        model.deleteNotes ({ { clips[0], { 1, 3 } } });
+        undoLikeTheEditor (editor);
+        redoLikeTheEditor (editor);
+        undoLikeTheEditor (editor);
+
+        // A recording inside the second clip cuts it in two, as the pending clips apply it.
+        {
+            const MainComponent::ScopedRenderLocks locks (&editor);
+            juce::String name;
+            model.addTransferredClip (sources[0], 3.0, 3.5, 0.0, 0.5, 1.0, name, true);
+            editor.syncTrackRenderers();
+        }
+        undoLikeTheEditor (editor);
+        redoLikeTheEditor (editor);
+        undoLikeTheEditor (editor);
+    }
+
+    stop.store (true);
+    renderer.join();
+
+    EXPECT_GT (passes.load(), 0);
+    EXPECT_TRUE (countersValid.load());
+    EXPECT_TRUE (std::isfinite (sinkOut.load()));
+    EXPECT_EQ (DocumentSnapshot (editor).differenceTo (original), juce::String()) << "every step taken back";
+    EXPECT_EQ (editor.trackRenderers.size(), 2u);
+}
