@@ -129,26 +129,27 @@ std::unique_ptr<SourceData> SourceData::read (DocumentModel* owningModel, juce::
     auto source = std::make_unique<SourceData> (owningModel, 0, PitchTrackResult(), 440.0f);
     auto& s = *source;
 
+    // The readers append: each vector starts empty.
+    const auto replaceWith = [&input] (auto& values, auto reader)
+    {
+        values.clear();
+        reader (values, input);
+    };
+
     s.id = input.readInt();
-    s.originalLevel.clear();
-    readFloatVector (s.originalLevel, input);
+    replaceWith (s.originalLevel, readFloatVector);
     readCurve (s.level, input);
     readCurve (s.gain, input);
-    s.rawPitch.clear();
-    readFloatVector (s.rawPitch, input);
+    replaceWith (s.rawPitch, readFloatVector);
     readCurve (s.originalPitch, input);
     readCurve (s.pitch, input);
     readCurve (s.formantShift, input);
     readCurve (s.frameTimes, input);
     readCurve (s.frameHops, input);
-    s.reservedCurve.clear();
-    readFloatVector (s.reservedCurve, input);
-    s.framePeak.clear();
-    readFloatVector (s.framePeak, input);
-    s.voiced.clear();
-    readBoolVector (s.voiced, input);
-    s.silent.clear();
-    readBoolVector (s.silent, input);
+    replaceWith (s.reservedCurve, readFloatVector);
+    replaceWith (s.framePeak, readFloatVector);
+    replaceWith (s.voiced, readBoolVector);
+    replaceWith (s.silent, readBoolVector);
 
     s.unvoicedSegments.clear();
     for (int32_t i = 0, count = input.readInt(); i < count && ! input.isExhausted(); ++i)
@@ -158,12 +159,9 @@ std::unique_ptr<SourceData> SourceData::read (DocumentModel* owningModel, juce::
     }
 
     readCurve (s.frameEditCounts, input);
-    s.notes.clear();
-    readNoteVector (s.notes, input);
-    s.originalNotes.clear();
-    readNoteVector (s.originalNotes, input);
-    s.onsetStrength.clear();
-    readFloatVector (s.onsetStrength, input);
+    replaceWith (s.notes, readNoteVector);
+    replaceWith (s.originalNotes, readNoteVector);
+    replaceWith (s.onsetStrength, readFloatVector);
 
     s.segments.clear();
     for (int32_t i = 0, count = input.readInt(); i < count && ! input.isExhausted(); ++i)

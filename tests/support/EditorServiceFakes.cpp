@@ -22,31 +22,26 @@ void FakeTrackPanel::refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZ
 bool FakeTrackPanel::undo (bool last)
 {
     calls.push_back (last ? "undo last" : "undo");
-
-    if (model != nullptr)
-    {
-        const auto focus = model->undoStep (last);
-
-        if (last && focus.startTime >= 0.0f)
-            scrollToShow (focus, focus.withPitch);
-    }
-
+    step (last, true);
     return false;
 }
 
 bool FakeTrackPanel::redo (bool last)
 {
     calls.push_back (last ? "redo last" : "redo");
-
-    if (model != nullptr)
-    {
-        const auto focus = model->redoStep (last);
-
-        if (last && focus.startTime >= 0.0f)
-            scrollToShow (focus, focus.withPitch);
-    }
-
+    step (last, false);
     return false;
+}
+
+void FakeTrackPanel::step (bool last, bool backwards)
+{
+    if (model == nullptr)
+        return;
+
+    const auto focus = backwards ? model->undoStep (last) : model->redoStep (last);
+
+    if (last && focus.startTime >= 0.0f)
+        scrollToShow (focus, focus.withPitch);
 }
 
 void FakeTrackPanel::scrollToShow (const UndoFocus& focus, bool)

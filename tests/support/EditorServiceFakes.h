@@ -38,6 +38,9 @@ public:
     void clearNoteSelection() override                    { calls.push_back ("clearNoteSelection"); }
     void repaintPanel() override                          { calls.push_back ("repaintPanel"); }
     void repaintTimeBar() override                        { calls.push_back ("repaintTimeBar"); }
+
+private:
+    void step (bool last, bool backwards);
 };
 
 /** Side panels that record the voice and parameter changes the editor asks for. */
