@@ -162,9 +162,15 @@ TEST_F (AnalysisIntake, AraEntriesTakeResultsOrRestoredDataOnce)
         cleared.push_back (entry.first);
     EXPECT_EQ (cleared, (std::vector<HostObject> { host (3), host (2), host (0) }));
 
-    // Sources registered for ARA belong to the registry; the editor lets go of them first.
+    // Sources registered for ARA belong to the registry; the editor lets go of them, with the
+    // clips and render states that play them, before they are freed.
+    const auto restoredId = editor.modificationSourceIds.at (host (3));
+    const auto clip = addClip (restoredId, 0.0, 1.0);
+    ASSERT_EQ (editor.trackRenderers.count (clip), 1u);
     RestoredStateRegistry::deleteInstance();
-    EXPECT_EQ (editor.model.findSource (editor.modificationSourceIds.at (host (3))), nullptr);
+    EXPECT_EQ (editor.model.findSource (restoredId), nullptr);
+    EXPECT_EQ (editor.model.findClip (clip), nullptr);
+    EXPECT_EQ (editor.trackRenderers.count (clip), 0u);
     leaveAraMode();
 }
 
