@@ -2,6 +2,7 @@
 
 #include "model/RestoredStateRegistry.h"
 #include "support/MemoryAudioReader.h"
+#include "ui/editor/ProgressPanel.h"
 #include "ui/editor/TrackChooserRegistry.h"
 
 #include <cmath>
@@ -280,4 +281,39 @@ TEST_F (AnalysisIntake, AttachedModificationsLinkOrWait)
 
     RestoredStateRegistry::deleteInstance();
     leaveAraMode();
+}
+
+TEST_F (AnalysisIntake, EditorsJoinAndLeaveTheAnalysisQueue)
+{
+    FakeSidePanels otherPanels;
+    {
+        MainComponent other;
+        other.sidePanelServices = &otherPanels;
+        storeResult ("/audio/late.wav");
+        other.pendingAnalyses.push_back ({ nullptr, {}, "/audio/late.wav" });
+
+        // A timer step without running jobs hands every editor its finished results.
+        (*task).updateProgress();
+        EXPECT_EQ (otherPanels.calls.front(), "closeUndoHistory");
+        EXPECT_TRUE (other.pendingAnalyses.empty());
+        EXPECT_EQ (other.trackRenderers.size(), 1u);
+        other.sidePanelServices = nullptr;
+    }
+
+    // The editor that went is not asked again (the sanitizer run sees a use after free).
+    const auto calls = otherPanels.calls.size();
+    (*task).updateProgress();
+    EXPECT_EQ (otherPanels.calls.size(), calls);
+
+    editor.setSize (800, 600);
+    editor.showAnalysisProgress ("Detecting Notes...", "Waiting...", -1.0, true);
+    ASSERT_NE (editor.analysisProgressPanel, nullptr);
+    EXPECT_EQ (editor.analysisProgressPanel->getTitle(), "Detecting Notes...");
+    EXPECT_EQ (editor.analysisProgressPanel->getBounds().getCentre(), editor.getLocalBounds().getCentre());
+    EXPECT_EQ (editor.analysisInputBlocker->getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (editor.analysisProgressPanel->getWidth(), 400);
+    EXPECT_FALSE (editor.isOnScreen()) << "not on the desktop";
+    editor.hideAnalysisProgress();
+    EXPECT_EQ (editor.analysisProgressPanel, nullptr);
+    EXPECT_EQ (editor.getNumChildComponents(), 0);
 }
