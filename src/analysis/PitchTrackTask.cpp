@@ -140,6 +140,22 @@ PitchTrackTask::ResultPointer PitchTrackTask::getPitchTrackResult (const juce::S
     return found != results.end() ? found->second : emptyResult();
 }
 
+juce::AudioFormatReader* PitchTrackTask::takeResultReader (const juce::String& sourceId)
+{
+    const juce::ScopedLock sl (resultLock);
+    const auto found = results.find (sourceId);
+
+    if (found == results.end() || found->second->reader == nullptr || ! found->second->ownsReader)
+        return nullptr;
+
+    // Stored results are shared and immutable: the map gets a copy without the reader.
+    auto withoutReader = std::make_shared<PitchTrackResult> (*found->second);
+    auto* reader = std::exchange (withoutReader->reader, nullptr);
+    withoutReader->ownsReader = false;
+    found->second = std::move (withoutReader);
+    return reader;
+}
+
 void PitchTrackTask::deleteJob (size_t index)
 {
     auto job = std::move (runningJobs[index]);
@@ -291,4 +307,11 @@ bool hasPitchTrackResult (const juce::String& sourceId)
     if (auto* task = PitchTrackTask::getInstance())
         return task->hasPitchTrackResult (sourceId);
     return false;
+}
+
+juce::AudioFormatReader* takePitchTrackResultReader (const juce::String& sourceId)
+{
+    if (auto* task = PitchTrackTask::getInstance())
+        return task->takeResultReader (sourceId);
+    return nullptr;
 }

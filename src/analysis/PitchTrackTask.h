@@ -55,6 +55,11 @@ public:
     /** The stored result, or the empty result; never null. */
     ResultPointer getPitchTrackResult (const juce::String& sourceId) const;
 
+    /** Hands over the reader of a stored file result once: the first caller receives it and owns
+        it, the stored result keeps no reader, and later callers get null (they open their own).
+        Null as well for a result whose reader the result does not own. */
+    juce::AudioFormatReader* takeResultReader (const juce::String& sourceId);
+
     /** Removes, waiting for it when it runs, and deletes the first job of the source and controller. */
     void cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController);
 
@@ -111,3 +116,6 @@ private:
 /** The process-wide task's result for the source, or the empty result without a task. */
 PitchTrackTask::ResultPointer getPitchTrackResult (const juce::String& sourceId);
 bool hasPitchTrackResult (const juce::String& sourceId);
+
+/** The process-wide task's reader hand-over (PitchTrackTask::takeResultReader); null without a task. */
+juce::AudioFormatReader* takePitchTrackResultReader (const juce::String& sourceId);

@@ -159,6 +159,19 @@ void DocumentModel::destroySource (int32_t sourceId)
         delete source;
 }
 
+SourceData* DocumentModel::releaseSource (int32_t sourceId)
+{
+    const auto found = sources.find (sourceId);
+
+    if (found == sources.end())
+        return nullptr;
+
+    const MainComponent::ScopedRenderLocks locks (owner);
+    auto* source = found->second;
+    sources.erase (found);
+    return source;
+}
+
 SourceData* DocumentModel::findSource (int32_t sourceId) const
 {
     const auto found = sources.find (sourceId);

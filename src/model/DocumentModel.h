@@ -62,6 +62,11 @@ public:
     /** Removes the source, the history records that refer to it and its live clips. */
     void removeSource (int32_t sourceId);
 
+    /** Takes the source out of the map (under the render locks) without touching its clips and
+        returns it: the caller, which holds the render locks while it puts a replacement under the
+        same id, frees it when the model owned it. Null for an unknown id. */
+    SourceData* releaseSource (int32_t sourceId);
+
     SourceData* findSource (int32_t sourceId) const;
     const std::map<int32_t, SourceData*>& getSources() const noexcept { return sources; }
 

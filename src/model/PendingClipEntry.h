@@ -5,8 +5,9 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <vector>
 
-class BufferedAudioReader;
+namespace juce { class AudioFormatReader; }
 
 /** A clip announced by the host side or by the analysis intake that waits in its editor until its
     source is in the model. */
@@ -21,10 +22,16 @@ struct PendingClipEntry
     double stretch = 1.0;
     bool fadeIn = false;
     bool fadeOut = false;
-    BufferedAudioReader* reader = nullptr;   // for the clip's render state
+    juce::AudioFormatReader* reader = nullptr;   // for the clip's render state
     bool ownsReader = false;                 // the render state deletes the reader
     int32_t sourceId = -1;                   // -1 when it comes from audioModification
     juce::String name;
     bool isTransfer = false;
     juce::String trackName;
+
+    /** Replaces the times, stretch, fade flags and name of the region's entry, or appends an entry
+        for the region when it has none. */
+    static void update (std::vector<PendingClipEntry>& pending, HostObject region, double start, double end,
+                        double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
+                        const juce::String& name);
 };

@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,16 @@ public:
 
     /** Adds 1 (raise) or -1 to the edit counters over the record's oldInts spans and clears the dirty range. */
     void applyEditRanges (const EditRecord& record, bool raise);
+
+    //==============================================================================
+    // Stored form (src/persistence/SourceDataStream.cpp): the analysed and edited curves, notes,
+    // segments and overtones with the source's format; everything else is derived on reading.
+
+    void write (juce::OutputStream& output) const;
+
+    /** A source of the model from what write() wrote; the caller sets its id and checks it
+        (isConsistent) before it reaches a model. The version is not used by this block. */
+    static std::unique_ptr<SourceData> read (DocumentModel* owningModel, juce::InputStream& input, int32_t archiveVersion);
 
     DocumentModel* model = nullptr;
     int32_t id = 0;

@@ -4,7 +4,7 @@
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/editor/TrackPanelServices.h"
+#include "support/EditorServiceFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace
 {
-    struct RecordingTrackPanel : TrackPanelServices
+    struct RecordingTrackPanel : FakeTrackPanel
     {
         void setViewOrderButtonVisible (bool shown) override { buttonShown = shown; ++calls; }
         void refreshAfterModelChange (bool keepZoom, bool autoZoom, bool keepSelection) override

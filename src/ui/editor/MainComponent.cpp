@@ -1,9 +1,12 @@
 #include "MainComponent.h"
 
+#include "analysis/PitchTrackTask.h"
 #include "model/Clip.h"
+#include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
 #include "ui/editor/HostContentServices.h"
 #include "ui/editor/MainComponentManager.h"
+#include "ui/editor/ProgressPanel.h"
 #include "ui/editor/TrackPanelServices.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
@@ -16,16 +19,35 @@ MainComponent::MainComponent()
 {
     createRenderResources();
     createPreviewRendering();
+
+    if (auto* task = PitchTrackTask::getInstance())
+        task->addEditor (*this);
+
     registerForProcessing();
     MainComponentManager::registerEditor (this);
 }
 
 MainComponent::~MainComponent()
 {
-    MainComponentManager::unregister (this);
-
     // No processing thread may be inside renderAhead once anything it renders goes.
     unregisterFromProcessing();
+    MainComponentManager::unregister (this);
+
+    // No analysis job may report to this editor any more, nor its overlay be shown.
+    if (auto* task = PitchTrackTask::getInstance())
+    {
+        task->cancelJobsOfOwner (this);
+        task->removeEditor (*this);
+    }
+
+    RestoredStateRegistry::forgetEditor (this);
+
+    // Readers of clips that never got a render state belong to nobody else.
+    for (auto& entry : pendingClips)
+        if (entry.ownsReader)
+            delete std::exchange (entry.reader, nullptr);
+
+    pendingClips.clear();
 
     // The preview plays render states and model data: it ends before they go.
     previewRendering.reset();
@@ -55,27 +77,6 @@ MainComponent::ScopedRenderLocks::~ScopedRenderLocks()
     }
 }
 
-void MainComponent::deleteClip (int32_t clipId)
-{
-    // The preview may be playing the clip's render state; reassigning the engine lanes joins this
-    // once that exists.
-    resetTransientState();
-    const ScopedRenderLocks locks (this);
-
-    model.deleteClip (clipId);
-    trackRenderers.erase (clipId);
-
-    if (trackPanelServices == nullptr)
-        return;
-
-    trackPanelServices->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
-
-    if (! isAraMode())
-        trackPanelServices->refreshAfterModelChange (true, false, false);
-
-    trackPanelServices->validateCurrentClip();
-}
-
 void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)
 {
     setModified (true);
@@ -102,17 +103,6 @@ void MainComponent::commandStatusChanged()
 {
     // The command manager and the menu-bar model of the editor shell follow this count.
     commandStatusChanges.fetch_add (1);
-}
-
-void MainComponent::updateRendererForClip (int32_t clipId)
-{
-    const juce::ScopedLock lock (renderLockA);
-
-    if (model.findClip (clipId) == nullptr || trackRenderers.count (clipId) == 0)
-        return;
-
-    // The render state takes the clip's start, effective end, source range and time offset once it
-    // has a range to play; until then there is nothing to move.
 }
 
 void MainComponent::setProcessingRegions (const std::vector<float>& flatRanges)

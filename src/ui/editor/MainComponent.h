@@ -1,10 +1,12 @@
 #pragma once
 
+#include "analysis/PitchTrackEditor.h"
 #include "analysis/ProcessingTarget.h"
 #include "model/DocumentModel.h"
 #include "model/HostObject.h"
 #include "model/PendingAnalysis.h"
 #include "model/PendingClipEntry.h"
+#include "model/PitchTrackResult.h"
 #include "model/TimeRange.h"
 #include "ui/trackpanel/TimeBar.h"
 
@@ -16,10 +18,12 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
 class ARATrack;
+class AraTrackServices;
 class Clip;
 class EngineLane;
 class FileManagementPanel;
@@ -30,7 +34,9 @@ class PlaybackRendererServices;
 class PlaybackRingBuffer;
 class PluginBase;
 class PreviewRendering;
+class ProgressPanel;
 class SideBar;
+class SidePanelServices;
 class TrackPanelServices;
 class TrackRenderState;
 class UpperBandExtractor;
@@ -47,6 +53,7 @@ class VoiceEnginePair;
     while the message thread changes them are atomic; the others are guarded by the render locks
     (model and render states) or by regionLock (processing regions). */
 class MainComponent : public juce::Component,
+                      public PitchTrackEditor,
                       public ProcessingTarget
 {
 public:
@@ -104,11 +111,111 @@ public:
     std::vector<float> processingRegionValues() const;
 
     //==============================================================================
-    // Render states and processing regions that note deletion and transfers keep in step.
+    // Editor-level model operations (MainComponentEditing.cpp). Message thread.
 
-    /** Parks the render states of the model's parked clips and brings back those of clips that are
-        live again, under renderLockB then renderLockA. */
+    /** Undoes or redoes count steps; focus and clip overlaps only for the last, then one refresh. */
+    void undo (int32_t count);
+    void redo (int32_t count);
+
+    /** Parks the render states of clips the model parked and brings back those of restored clips
+        (with their ranges refreshed), under the render locks. The caller reassigns the engine lanes
+        once it has released the render locks. */
     void syncTrackRenderers();
+
+    /** Pushes the clip's times into its render state under the render locks, refreshes the track
+        panel and reassigns the engine lanes. */
+    void setClipRange (int32_t clipId);
+
+    void addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
+                         double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
+                         juce::AudioFormatReader* reader, bool ownsReader, bool isTransfer,
+                         const juce::String& trackName, int32_t sourceId, const juce::String& clipName);
+
+    /** Turns every pending clip whose source is in the model into a clip with a render state, newest
+        first; the others keep waiting. appliedRegions is emptied and receives the host regions applied. */
+    void applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll);
+
+    /** Empties clips, render states, sources and the host maps before a load. */
+    void resetDocument();
+
+    /** The host changed a playback region: its clip and render state follow, or its pending entry
+        when it has no clip yet. */
+    void updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart, double sourceEnd,
+                             double stretch, bool fadeIn, bool fadeOut, const juce::String& name);
+
+    /** The render state of clip 0, or null. */
+    TrackRenderState* firstClipRenderer() const;
+
+    /** Repaints the views of the other editors (ARA: every track of the document). */
+    void refreshOtherInstances();
+
+    /** Tells the other editors of the document to refresh their track lists. */
+    void notifyOtherInstances();
+
+    /** How often the two calls above ran (the editor registry follows them). */
+    int32_t getOtherInstanceRefreshCount() const noexcept { return otherInstanceRefreshes; }
+    int32_t getOtherInstanceNoticeCount() const noexcept  { return otherInstanceNotices; }
+
+    //==============================================================================
+    // Analysis intake (MainComponentIntake.cpp). Message thread.
+
+    /** Appends one pending analysis per index of the three parallel lists and empties them. */
+    void addPendingAnalyses (std::vector<HostObject>& modifications, std::vector<juce::String>& modificationIds,
+                             std::vector<juce::String>& sourceKeys);
+
+    /** Takes over every pending source whose analysis result or restored data is available. */
+    void addFinishedAnalyses();
+
+    /** Adds a source built from the result and records which modification it belongs to. */
+    int32_t addSourceFromResult (PitchTrackResult result, HostObject modification, const juce::String& modificationName,
+                                 const juce::String& sourceKey, bool refresh);
+
+    /** Reads a source from the stream into the model, replacing the modification's old source
+        (under the render locks) and keeping its id. */
+    void loadSourceData (HostObject modification, const juce::String& name, juce::InputStream& stream,
+                         int32_t archiveVersion);
+
+    /** Shows a source that another track or an earlier copy of the modification owns for the bound
+        modification; the new source id, or -1 when none is found. */
+    int32_t linkSourceData (HostObject lookup, HostObject fallback, HostObject modification, const juce::String& name);
+
+    /** ARA: binds a modification the track was given to a source another track or the
+        modification it was copied from already has, or marks it as waiting for its own data. */
+    void attachModification (HostObject modification);
+
+    /** Detects the key of the document's voiced pitches and shows it in the side bar. */
+    void refreshAfterAnalysisLoad (bool applyScale);
+
+    // PitchTrackEditor
+    bool isSourceOpen (const juce::String& sourceId) const override;
+    void showAnalysisProgress (const juce::String& title, const juce::String& text, double progress,
+                               bool takeFocus) override;
+    void hideAnalysisProgress() override;
+    bool isOnScreen() const override;
+    void refreshAfterPitchTracking() override;
+
+    /** The side panels' side of the editor; null until side panels are attached. */
+    SidePanelServices* sidePanelServices = nullptr;
+
+    /** The ARA track's side of the editor; set with araTrack. */
+    AraTrackServices* araTrackServices = nullptr;
+
+    int32_t detectedTonic = -1;          // the best key of the last analysis load, -1 for none
+    int32_t detectedScale = -1;
+
+    /** The analysis overlay as last shown: title, text and progress (-1 indeterminate). */
+    struct AnalysisOverlayState
+    {
+        bool shown = false;
+        juce::String title, text;
+        double progress = -1.0;
+    };
+    AnalysisOverlayState analysisOverlay;
+    std::unique_ptr<juce::Component> analysisInputBlocker;   // covers the editor while the overlay shows
+    std::unique_ptr<ProgressPanel> analysisProgressPanel;
+
+    //==============================================================================
+    // Processing regions that note deletion and transfers keep in step.
 
     /** Cuts [start, end] out of the processing regions under regionLock and drops what is left
         shorter than 0.05 s; with record as an undoable Processing Region step of its own. */
@@ -317,6 +424,30 @@ private:
 
     void createRenderResources();
     void createPreviewRendering();
+
+    // Editor-level model operations.
+    void stepThroughHistory (int32_t count, bool backwards);
+    bool trackPanelStep (bool last, bool backwards);
+    UndoFocus modelStep (bool last, bool backwards);
+    void stepHarmonyVoice (const EditRecord& record, bool last, bool backwards);
+    void stepMainParameter (const EditRecord& record, bool last, bool backwards);
+    void stepClipChange (bool last, bool backwards, bool dropsPendingEdit);
+    void stepProcessingRegion (const EditRecord& record, bool last, bool backwards);
+    void refreshAfterTimingSteps();
+    void updateViewOrderButton();
+    int32_t pendingClipSourceId (const PendingClipEntry& entry) const;
+    int32_t addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId);
+    std::unique_ptr<TrackRenderState> makeRenderState (const PendingClipEntry& entry, const SourceData& source,
+                                                       int32_t clipId) const;
+    int32_t otherInstanceRefreshes = 0;
+    int32_t otherInstanceNotices = 0;
+
+    // Analysis intake.
+    void takeOverResult (const PendingAnalysis& pending);
+    void takeOverAraEntry (size_t index, int32_t trackKey);
+    void recordModification (HostObject modification, int32_t sourceId, const juce::String& name);
+    juce::AudioFormatReader* readerForResult (const PitchTrackResult& result, bool& ownsReader) const;
+    void layOutAnalysisOverlay();
 
     std::atomic<bool> modified { false };
     std::atomic<int32_t> commandStatusChanges { 0 };

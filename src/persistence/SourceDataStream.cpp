@@ -1,0 +1,231 @@
+// The stored form of a SourceData, shared by the editor state and the ARA archive.
+
+#include "model/SourceData.h"
+
+#include "model/NoteCurves.h"
+#include "model/PitchTrackResult.h"
+#include "persistence/StreamVectors.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int32_t resynthesisBlockSize = 4096;
+    constexpr int32_t resynthesisHopSize = 256;
+    constexpr float loudnessExponent = 0.75f;
+
+    template <typename Value>
+    void writeCurve (const FrameCurve<Value>& curve, juce::OutputStream& output)
+    {
+        if constexpr (std::is_same_v<Value, float>)
+            writeFloatVector (curve.values(), output);
+        else
+            writeIntVector (curve.values(), output);
+    }
+
+    template <typename Value>
+    void readCurve (FrameCurve<Value>& curve, juce::InputStream& input)
+    {
+        std::vector<Value> values;
+
+        if constexpr (std::is_same_v<Value, float>)
+            readFloatVector (values, input);
+        else
+            readIntVector (values, input);
+
+        curve.assign (std::move (values));
+    }
+
+    void writeOvertones (const std::vector<FrameCurve<float>>& overtones, juce::OutputStream& output)
+    {
+        output.writeInt (static_cast<int> (overtones.size()));
+        for (const auto& curve : overtones)
+            writeCurve (curve, output);
+    }
+
+    void readOvertones (std::vector<FrameCurve<float>>& overtones, juce::InputStream& input)
+    {
+        const auto count = input.readInt();
+
+        for (int32_t i = 0; i < count && ! input.isExhausted(); ++i)
+        {
+            overtones.emplace_back();
+            readCurve (overtones.back(), input);
+        }
+    }
+
+    /** Segments that the derived curves can be built from: one per note, inside the frames, in order. */
+    bool segmentsAreUsable (const SourceData& source)
+    {
+        const auto frames = source.frameCount();
+
+        if (source.segments.size() != source.notes.size())
+            return false;
+
+        for (size_t i = 0; i < source.notes.size(); ++i)
+        {
+            const auto& note = source.notes[i];
+            const auto& s = source.segments[i];
+
+            if (note.firstFrame < 0 || note.endFrame > frames || note.firstFrame > note.endFrame)
+                return false;
+
+            if (s.start < 0 || s.end > frames || s.start > s.attackEnd || s.attackEnd > s.releaseStart
+                || s.releaseStart > s.end)
+                return false;
+        }
+
+        return true;
+    }
+}
+
+void SourceData::write (juce::OutputStream& output) const
+{
+    output.writeInt (id);
+    writeFloatVector (originalLevel, output);
+    writeCurve (level, output);
+    writeCurve (gain, output);
+    writeFloatVector (rawPitch, output);
+    writeCurve (originalPitch, output);
+    writeCurve (pitch, output);
+    writeCurve (formantShift, output);
+    writeCurve (frameTimes, output);
+    writeCurve (frameHops, output);
+    writeFloatVector (reservedCurve, output);
+    writeFloatVector (framePeak, output);
+    writeBoolVector (voiced, output);
+    writeBoolVector (silent, output);
+
+    output.writeInt (static_cast<int> (unvoicedSegments.size()));
+    for (const auto& [first, last] : unvoicedSegments)
+    {
+        output.writeInt (first);
+        output.writeInt (last);
+    }
+
+    writeCurve (frameEditCounts, output);
+    writeNoteVector (notes, output);
+    writeNoteVector (originalNotes, output);
+    writeFloatVector (onsetStrength, output);
+
+    output.writeInt (static_cast<int> (segments.size()));
+    for (const auto& s : segments)
+        for (auto value : { s.start, s.attackEnd, s.releaseStart, s.end, s.pitchRangeStart, s.pitchRangeEnd })
+            output.writeInt (value);
+
+    writeOvertones (originalOvertoneMagnitudes, output);
+    writeOvertones (overtoneMagnitudes, output);
+    output.writeBool (channelsDiffer);
+    output.writeBool (highVoice);
+    output.writeDouble (sampleRate);
+    output.writeBool (highRate);
+    output.writeInt (hopSize);
+    output.writeInt (analysisBlockSize);
+    output.writeFloat (timeShift.load());
+}
+
+std::unique_ptr<SourceData> SourceData::read (DocumentModel* owningModel, juce::InputStream& input, int32_t)
+{
+    auto source = std::make_unique<SourceData> (owningModel, 0, PitchTrackResult(), 440.0f);
+    auto& s = *source;
+
+    // The readers append: each vector starts empty.
+    const auto replaceWith = [&input] (auto& values, auto reader)
+    {
+        values.clear();
+        reader (values, input);
+    };
+
+    s.id = input.readInt();
+    replaceWith (s.originalLevel, readFloatVector);
+    readCurve (s.level, input);
+    readCurve (s.gain, input);
+    replaceWith (s.rawPitch, readFloatVector);
+    readCurve (s.originalPitch, input);
+    readCurve (s.pitch, input);
+    readCurve (s.formantShift, input);
+    readCurve (s.frameTimes, input);
+    readCurve (s.frameHops, input);
+    replaceWith (s.reservedCurve, readFloatVector);
+    replaceWith (s.framePeak, readFloatVector);
+    replaceWith (s.voiced, readBoolVector);
+    replaceWith (s.silent, readBoolVector);
+
+    s.unvoicedSegments.clear();
+    for (int32_t i = 0, count = input.readInt(); i < count && ! input.isExhausted(); ++i)
+    {
+        const auto first = input.readInt();
+        s.unvoicedSegments.emplace_back (first, input.readInt());
+    }
+
+    readCurve (s.frameEditCounts, input);
+    replaceWith (s.notes, readNoteVector);
+    replaceWith (s.originalNotes, readNoteVector);
+    replaceWith (s.onsetStrength, readFloatVector);
+
+    s.segments.clear();
+    for (int32_t i = 0, count = input.readInt(); i < count && ! input.isExhausted(); ++i)
+    {
+        NoteSegment segment;
+        for (auto* field : { &segment.start, &segment.attackEnd, &segment.releaseStart, &segment.end,
+                             &segment.pitchRangeStart, &segment.pitchRangeEnd })
+            *field = input.readInt();
+        s.segments.push_back (segment);
+    }
+
+    s.originalOvertoneMagnitudes.clear();
+    readOvertones (s.originalOvertoneMagnitudes, input);
+    s.overtoneMagnitudes.clear();
+    readOvertones (s.overtoneMagnitudes, input);
+    s.channelsDiffer = input.readBool();
+    s.highVoice = input.readBool();
+    s.sampleRate = input.readDouble();
+    s.highRate = input.readBool();
+    s.hopSize = input.readInt();
+    s.analysisBlockSize = input.readInt();
+    s.timeShift.store (input.readFloat());
+
+    // Derived members.
+    s.baseBlockSize = resynthesisBlockSize;
+    s.baseHopSize = resynthesisHopSize;
+    s.timeShiftBackup = s.timeShift.load();
+    s.levelBackup = s.level.values();
+    s.pitchBackup = s.pitch.values();
+    s.formantShiftBackup = s.formantShift.values();
+    s.frameTimesBackup = s.frameTimes.values();
+    s.frameHopsBackup = s.frameHops.values();
+    s.segmentsBackup = s.segments;
+
+    s.overtoneMagnitudesBackup.clear();
+    for (const auto& curve : s.overtoneMagnitudes)
+        s.overtoneMagnitudesBackup.push_back (curve.values());
+
+    s.loudness.clear();
+    for (auto value : s.level.values())
+        s.loudness.push_back (std::pow (std::abs (value), loudnessExponent));
+
+    s.frequency.clear();
+    for (auto cycles : s.rawPitch)
+        s.frequency.push_back (s.analysisBlockSize > 0
+                                   ? cycles / float (s.analysisBlockSize) * float (s.sampleRate)
+                                   : 0.0f);
+
+    s.noteCurves.clear();
+    s.deviationWeights.assign (s.pitch.size(), 1.0f);
+
+    // Damaged segments would make curves of any length: such data is left for the caller's check.
+    if (segmentsAreUsable (s))
+    {
+        for (const auto& segment : s.segments)
+            s.noteCurves.push_back (makeNoteCurves (segment));
+
+        s.updateDeviationWeights (-1, -1);
+    }
+
+    s.hopSeconds = s.sampleRate > 0.0 ? float (s.hopSize) / float (s.sampleRate) : 0.0f;
+    s.dirtyFirstFrame.store (-1);
+    s.dirtyLastFrame.store (-1);
+    s.drawnFirstFrame = -1;
+    s.drawnEndFrame = -1;
+    return source;
+}

@@ -1,0 +1,561 @@
+// The editor's model operations that keep render states, processing regions and views in step with
+// the document: undo and redo, pending clips, clip deletion, the document reset, host updates and
+// the processing regions.
+
+#include "ui/editor/MainComponent.h"
+
+#include "model/Clip.h"
+#include "model/EditRecord.h"
+#include "model/SourceData.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/editor/HostContentServices.h"
+#include "ui/editor/SidePanelServices.h"
+#include "ui/editor/TrackPanelServices.h"
+#include "ui/sidepanels/SideBar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+    void setVoiceValue (VoiceSettings& settings, int32_t kind, float value) noexcept
+    {
+        switch (kind)
+        {
+            case EditKind::harmonyVoiceVolume:   settings.volume = value; break;
+            case EditKind::harmonyVoicePan:      settings.pan = value; break;
+            case EditKind::harmonyVoicePitch:    settings.pitch = value; break;
+            case EditKind::harmonyVoiceFormants: settings.formants = value; break;
+            case EditKind::harmonyVoicePhase:    settings.phase = value; break;
+            default: break;
+        }
+    }
+}
+
+//==============================================================================
+void MainComponent::undo (int32_t count)
+{
+    stepThroughHistory (count, true);
+}
+
+void MainComponent::redo (int32_t count)
+{
+    stepThroughHistory (count, false);
+}
+
+void MainComponent::stepThroughHistory (int32_t count, bool backwards)
+{
+    bool timingStepTaken = false;
+
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const bool last = i == count - 1;
+        const auto& history = model.getHistory();
+        const auto index = model.getHistoryIndex();
+        const bool hasStep = backwards ? index >= 0 : index + 1 < static_cast<int32_t> (history.size());
+
+        if (! hasStep)
+        {
+            // The track panel may still take back or redo a step of its own drawing history.
+            trackPanelStep (last, backwards);
+            continue;
+        }
+
+        const auto record = backwards ? model.currentEditRecord() : model.nextEditRecord();
+
+        switch (classifyEditKind (record.kind))
+        {
+            case EditClass::harmonyVoices:      stepHarmonyVoice (record, last, backwards); break;
+            case EditClass::mainParameters:     stepMainParameter (record, last, backwards); break;
+            case EditClass::audioTransfer:      stepClipChange (last, backwards, backwards); break;
+            case EditClass::deleteNotes:        stepClipChange (last, backwards, false); break;
+            case EditClass::processingRegion:   stepProcessingRegion (record, last, backwards); break;
+            default:
+                trackPanelStep (last, backwards);
+                timingStepTaken = timingStepTaken || record.kind == EditKind::timingChange;
+                break;
+        }
+    }
+
+    if (timingStepTaken)
+        refreshAfterTimingSteps();
+
+    notifyOtherInstances();
+
+    if (trackPanelServices != nullptr)
+    {
+        trackPanelServices->rebuildDisplayLists();
+        updateViewOrderButton();
+        trackPanelServices->repaintPanel();
+    }
+
+    commandStatusChanged();
+}
+
+bool MainComponent::trackPanelStep (bool last, bool backwards)
+{
+    if (trackPanelServices != nullptr)
+        return backwards ? trackPanelServices->undo (last) : trackPanelServices->redo (last);
+
+    // Without a track panel the model steps alone.
+    if (backwards)
+        model.undoStep (last);
+    else
+        model.redoStep (last);
+
+    return false;
+}
+
+UndoFocus MainComponent::modelStep (bool last, bool backwards)
+{
+    auto focus = backwards ? model.undoStep (last) : model.redoStep (last);
+    focus.withPitch = false;
+
+    if (last && focus.startTime >= 0.0f && trackPanelServices != nullptr)
+        trackPanelServices->scrollToShow (focus, focus.withPitch);
+
+    return focus;
+}
+
+void MainComponent::stepHarmonyVoice (const EditRecord& record, bool last, bool backwards)
+{
+    modelStep (last, backwards);
+
+    if (sidePanelServices == nullptr)
+        return;
+
+    if (backwards)
+    {
+        sidePanelServices->applyHarmonyVoiceEdit (record);
+        return;
+    }
+
+    if (record.kind == EditKind::newHarmonyVoice)
+    {
+        sidePanelServices->addHarmonyVoice();
+    }
+    else if (record.kind == EditKind::deleteHarmonyVoice)
+    {
+        sidePanelServices->removeLastHarmonyVoice();
+    }
+    else
+    {
+        auto settings = sidePanelServices->harmonyVoiceValues (record.index);
+        setVoiceValue (settings, record.kind, record.rangeEnd);
+        sidePanelServices->setHarmonyVoiceValues (record.index, settings);
+    }
+}
+
+void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool backwards)
+{
+    if (backwards)
+        model.undoStep (last);
+    else
+        model.redoStep (last);
+
+    const double value = backwards ? record.rangeStart : record.rangeEnd;
+
+    // What the slider reports when it moves: the value the renderer reads.
+    switch (record.kind)
+    {
+        case EditKind::mainPitchShift:   sideBar->setMainPitchShift (value); break;
+        case EditKind::mainFormantShift: sideBar->setMainFormantShift (value); break;
+        case EditKind::mainVolume:       sideBar->setMainVolume (value); break;
+        case EditKind::mainPan:          sideBar->setMainPan (value); break;
+        default: break;
+    }
+
+    if (sidePanelServices != nullptr)
+        sidePanelServices->setMainParameterSlider (record.kind, value);
+}
+
+void MainComponent::stepClipChange (bool last, bool backwards, bool dropsPendingEdit)
+{
+    {
+        const ScopedRenderLocks locks (this);
+        trackPanelStep (last, backwards);
+        syncTrackRenderers();
+    }
+
+    // The tracks that play changed; outside the render locks, as building engines takes long.
+    assignResynthesisEngines();
+
+    if (trackPanelServices != nullptr)
+    {
+        trackPanelServices->validateCurrentClip();
+
+        if (dropsPendingEdit)
+            trackPanelServices->cancelPendingEdit();
+
+        trackPanelServices->updateDocumentLength();
+
+        if (dropsPendingEdit)
+            trackPanelServices->clearNoteSelection();
+
+        trackPanelServices->updateSize();
+        trackPanelServices->repaintTimeBar();
+    }
+
+    refreshOtherInstances();
+    notifyOtherInstances();
+}
+
+void MainComponent::stepProcessingRegion (const EditRecord& record, bool last, bool backwards)
+{
+    modelStep (last, backwards);
+    setProcessingRegions (backwards ? record.oldValues : record.newValues);
+
+    if (trackPanelServices != nullptr)
+    {
+        trackPanelServices->updateDocumentLength();
+        trackPanelServices->updateSize();
+    }
+
+    refreshOtherInstances();
+    repaint();
+}
+
+void MainComponent::refreshAfterTimingSteps()
+{
+    if (isStandalone())
+    {
+        setClipRange (0);
+    }
+    else if (! isAraMode())
+    {
+        std::vector<int32_t> clipIds;
+        for (const auto& entry : trackRenderers)
+            clipIds.push_back (entry.first);
+
+        for (auto clipId : clipIds)
+            setClipRange (clipId);
+    }
+
+    if (trackPanelServices != nullptr)
+        trackPanelServices->updateDocumentLength();
+
+    refreshOtherInstances();
+}
+
+void MainComponent::updateViewOrderButton()
+{
+    if (trackPanelServices != nullptr)
+        trackPanelServices->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
+}
+
+//==============================================================================
+void MainComponent::syncTrackRenderers()
+{
+    const ScopedRenderLocks locks (this);
+
+    for (auto it = trackRenderers.begin(); it != trackRenderers.end();)
+    {
+        if (model.findRemovedClip (it->first) != nullptr)
+        {
+            parkedTrackRenderers[it->first] = std::move (it->second);
+            it = trackRenderers.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    for (auto it = parkedTrackRenderers.begin(); it != parkedTrackRenderers.end();)
+    {
+        if (model.findClip (it->first) != nullptr)
+        {
+            const auto clipId = it->first;
+            trackRenderers[clipId] = std::move (it->second);
+            it = parkedTrackRenderers.erase (it);
+            updateRendererForClip (clipId);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+void MainComponent::updateRendererForClip (int32_t clipId)
+{
+    const juce::ScopedLock lock (renderLockA);
+    const auto* clip = model.findClip (clipId);
+    const auto found = trackRenderers.find (clipId);
+
+    if (clip == nullptr || found == trackRenderers.end())
+        return;
+
+    found->second->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart, clip->sourceEnd,
+                                    clip->timeOffset());
+}
+
+void MainComponent::setClipRange (int32_t clipId)
+{
+    {
+        const ScopedRenderLocks locks (this);
+        updateRendererForClip (clipId);
+    }
+
+    if (trackPanelServices != nullptr)
+        trackPanelServices->repaintPanel();
+
+    // Outside the render locks: building engines must not hold up the processing threads.
+    assignResynthesisEngines();
+}
+
+TrackRenderState* MainComponent::firstClipRenderer() const
+{
+    const auto found = trackRenderers.find (0);
+    return found != trackRenderers.end() ? found->second.get() : nullptr;
+}
+
+//==============================================================================
+void MainComponent::addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
+                                    double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
+                                    juce::AudioFormatReader* reader, bool ownsReader, bool isTransfer,
+                                    const juce::String& trackName, int32_t sourceId, const juce::String& clipName)
+{
+    PendingClipEntry entry;
+    entry.hostRegion = hostRegion;
+    entry.audioModification = audioModification;
+    entry.start = start;
+    entry.end = end;
+    entry.sourceStart = sourceStart;
+    entry.sourceEnd = sourceEnd;
+    entry.stretch = stretch;
+    entry.fadeIn = fadeIn;
+    entry.fadeOut = fadeOut;
+    entry.reader = reader;
+    entry.ownsReader = ownsReader;
+    entry.sourceId = sourceId;
+    entry.name = clipName;
+    entry.isTransfer = isTransfer;
+    entry.trackName = trackName;
+    pendingClips.push_back (std::move (entry));
+}
+
+int32_t MainComponent::pendingClipSourceId (const PendingClipEntry& entry) const
+{
+    if (entry.audioModification != nullptr)
+        if (const auto found = modificationSourceIds.find (entry.audioModification); found != modificationSourceIds.end())
+            return found->second;
+
+    return entry.sourceId;
+}
+
+void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll)
+{
+    appliedRegions.clear();
+
+    // Only the clips of the first application scroll the panel to where they start.
+    const bool firstApplication = ! clipsApplied;
+    std::optional<double> earliestStart;
+    bool anyApplied = false;
+    {
+        const ScopedRenderLocks locks (this);
+
+        for (size_t i = pendingClips.size(); i-- > 0;)
+        {
+            auto entry = pendingClips[i];
+            const auto sourceId = pendingClipSourceId (entry);
+            const auto* source = model.findSource (sourceId);
+
+            if (source == nullptr)
+                continue;
+
+            const auto clipId = addClipOfPendingEntry (entry, sourceId);
+
+            if (entry.hostRegion != nullptr)
+                regionClipIds.emplace (entry.hostRegion, clipId);
+
+            trackRenderers[clipId] = makeRenderState (entry, *source, clipId);
+
+            if (isStandalone())
+            {
+                updateResamplingRatios();
+                seekTracks (nullptr, -1, 0, true, false, false);
+            }
+
+            updateViewOrderButton();
+
+            if (trackPanelServices != nullptr)
+                trackPanelServices->refreshAfterModelChange (suppressScroll || clipsApplied, ! suppressScroll, false);
+
+            pendingClips.erase (pendingClips.begin() + static_cast<std::ptrdiff_t> (i));
+
+            if (firstApplication)
+                earliestStart = std::min (earliestStart.value_or (entry.start), entry.start);
+
+            clipsApplied = true;
+            anyApplied = true;
+            appliedRegions.insert (entry.hostRegion);
+        }
+
+        if (trackPanelServices != nullptr)
+        {
+            trackPanelServices->validateCurrentClip();
+
+            if (earliestStart.has_value() && ! suppressScroll)
+                trackPanelServices->scrollToTime (*earliestStart, true);
+        }
+    }
+
+    if (anyApplied)
+    {
+        // Outside the render locks: building engines must not hold up the processing threads.
+        assignResynthesisEngines();
+        notifyOtherInstances();
+    }
+}
+
+int32_t MainComponent::addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId)
+{
+    // Transfers replace what they cover; the model does that and records it.
+    return model.addTransferredClip (sourceId, entry.start, entry.end, entry.sourceStart, entry.sourceEnd,
+                                     entry.stretch, entry.name, entry.isTransfer);
+}
+
+std::unique_ptr<TrackRenderState> MainComponent::makeRenderState (const PendingClipEntry& entry, const SourceData& source,
+                                                                  int32_t clipId) const
+{
+    auto state = std::make_unique<TrackRenderState> (source.analysisBlockSize, source.hopSize, source.sampleRate,
+                                                     entry.reader, entry.ownsReader);
+    state->sourceId = source.id;
+
+    if (const auto* clip = model.findClip (clipId))
+        state->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart, clip->sourceEnd, clip->timeOffset());
+
+    const double outputRate = outputSampleRate.load();
+
+    if (outputRate > 0.0)
+        state->resampler.setRatio (static_cast<float> (source.sampleRate / outputRate));
+
+    state->fadeIn = entry.fadeIn;
+    state->fadeOut = entry.fadeOut;
+    state->name = entry.trackName;
+    state->isTransfer = entry.isTransfer;
+    return state;
+}
+
+//==============================================================================
+void MainComponent::deleteClip (int32_t clipId)
+{
+    resetTransientState();
+    {
+        const ScopedRenderLocks locks (this);
+        model.deleteClip (clipId);
+        trackRenderers.erase (clipId);
+
+        if (trackPanelServices != nullptr)
+        {
+            updateViewOrderButton();
+
+            if (! isAraMode())
+                trackPanelServices->refreshAfterModelChange (true, false, false);
+
+            trackPanelServices->validateCurrentClip();
+        }
+    }
+
+    // Outside the render locks: building engines must not hold up the processing threads.
+    assignResynthesisEngines();
+}
+
+void MainComponent::resetDocument()
+{
+    if (sidePanelServices != nullptr)
+        sidePanelServices->closeUndoHistory();
+
+    // No preview may play a track, clip or source that goes now.
+    resetTransientState();
+    {
+        const ScopedRenderLocks locks (this);
+
+        while (! trackRenderers.empty())
+        {
+            const auto clipId = trackRenderers.begin()->first;
+            model.deleteClip (clipId);
+            trackRenderers.erase (clipId);
+        }
+
+        parkedTrackRenderers.clear();
+        model.deleteAllClips();
+
+        if (trackPanelServices != nullptr)
+        {
+            updateViewOrderButton();
+            trackPanelServices->refreshAfterModelChange (true, false, false);
+            trackPanelServices->validateCurrentClip();
+        }
+    }
+
+    assignResynthesisEngines();
+
+    // Removes every source with the history steps that name it, and the rest of the history.
+    model.removeAllSources();
+
+    // The host side looks clips and sources up through these on its own threads.
+    const ScopedRenderLocks locks (this);
+    modificationSourceIds.clear();
+    sourceModifications.clear();
+    regionClipIds.clear();
+}
+
+void MainComponent::updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart,
+                                        double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
+                                        const juce::String& name)
+{
+    if (sidePanelServices != nullptr)
+        sidePanelServices->closeUndoHistory();
+
+    const auto found = regionClipIds.find (hostRegion);
+
+    if (found == regionClipIds.end())
+    {
+        PendingClipEntry::update (pendingClips, hostRegion, start, end, sourceStart, sourceEnd, stretch, fadeIn,
+                                  fadeOut, name);
+        return;
+    }
+
+    const auto clipId = found->second;
+    {
+        const ScopedRenderLocks locks (this);
+        model.setClipTimes (clipId, start, end, sourceStart, sourceEnd, stretch, name);
+
+        if (const auto state = trackRenderers.find (clipId); state != trackRenderers.end())
+        {
+            if (const auto* clip = model.findClip (clipId))
+                state->second->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart,
+                                                clip->sourceEnd, clip->timeOffset());
+
+            state->second->fadeIn = fadeIn;
+            state->second->fadeOut = fadeOut;
+        }
+
+        if (trackPanelServices != nullptr)
+        {
+            updateViewOrderButton();
+            trackPanelServices->refreshAfterModelChange (true, false, false);
+        }
+    }
+
+    assignResynthesisEngines();
+}
+
+//==============================================================================
+
+void MainComponent::refreshOtherInstances()
+{
+    ++otherInstanceRefreshes;
+
+    if (isAraMode() && hostContentServices != nullptr)
+        hostContentServices->refreshAllTracks();
+}
+
+void MainComponent::notifyOtherInstances()
+{
+    // The editor registry tells the other editors of the document to refresh their track lists.
+    ++otherInstanceNotices;
+}

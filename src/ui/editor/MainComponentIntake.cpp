@@ -1,0 +1,405 @@
+// The editor's analysis intake: finished and restored analyses become sources and queued clips of
+// its document, and the editor's side of the analysis queue (open sources, progress overlay).
+
+#include "ui/editor/MainComponent.h"
+
+#include "analysis/PitchTrackTask.h"
+#include "analysis/ScaleDetection.h"
+#include "model/RestoredStateRegistry.h"
+#include "model/SourceData.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/editor/AraTrackServices.h"
+#include "ui/editor/ProgressPanel.h"
+#include "ui/editor/SidePanelServices.h"
+#include "ui/editor/TrackPanelServices.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+//==============================================================================
+void MainComponent::addPendingAnalyses (std::vector<HostObject>& modifications, std::vector<juce::String>& modificationIds,
+                                        std::vector<juce::String>& sourceKeys)
+{
+    const auto count = std::min ({ modifications.size(), modificationIds.size(), sourceKeys.size() });
+
+    for (size_t i = 0; i < count; ++i)
+        pendingAnalyses.push_back ({ modifications[i], modificationIds[i], sourceKeys[i] });
+
+    modifications.clear();
+    modificationIds.clear();
+    sourceKeys.clear();
+}
+
+void MainComponent::addFinishedAnalyses()
+{
+    if (! isAraMode())
+    {
+        for (size_t i = pendingAnalyses.size(); i-- > 0;)
+        {
+            if (! hasPitchTrackResult (pendingAnalyses[i].sourceKey))
+                continue;
+
+            const auto pending = pendingAnalyses[i];
+            pendingAnalyses.erase (pendingAnalyses.begin() + static_cast<std::ptrdiff_t> (i));
+            takeOverResult (pending);
+        }
+    }
+    else
+    {
+        const auto trackKey = araTrackServices != nullptr ? araTrackServices->regionSequenceIndex() : -1;
+
+        // Loading restored data removes every entry of its modification, so the index is re-checked.
+        for (size_t i = pendingAnalyses.size(); i-- > 0;)
+            if (i < pendingAnalyses.size())
+                takeOverAraEntry (i, trackKey);
+    }
+
+    commandStatusChanged();
+}
+
+void MainComponent::takeOverResult (const PendingAnalysis& pending)
+{
+    auto result = *getPitchTrackResult (pending.sourceKey);
+    bool ownsReader = false;
+    auto* reader = readerForResult (result, ownsReader);
+    const bool isTransfer = result.isTransfer;
+    const auto transferPath = result.transferPath;
+    const auto analysisRate = result.sampleRate;
+
+    const auto sourceId = addSourceFromResult (std::move (result), nullptr, {}, {}, true);
+    const auto* source = model.findSource (sourceId);
+    const double lastFrameTime = source != nullptr && source->frameTimes.size() > 0
+                                     ? double (source->frameTimes[source->frameTimes.size() - 1])
+                                     : 0.0;
+
+    double start = 0.0;
+    double end = lastFrameTime;
+
+    if (isTransfer)
+    {
+        // A transfer recording lies where it was recorded; without its reader, at its analysed length.
+        const double rate = reader != nullptr && reader->sampleRate > 0.0 ? reader->sampleRate : analysisRate;
+        start = rate > 0.0 ? double (transferStartSample.load()) / rate : 0.0;
+        end = reader != nullptr && rate > 0.0 ? double (reader->lengthInSamples) / rate + start : start + lastFrameTime;
+    }
+
+    addPendingClip (nullptr, nullptr, start, end, 0.0, lastFrameTime, 1.0, isTransfer, isTransfer, reader, ownsReader,
+                    isTransfer, transferPath, sourceId, {});
+}
+
+juce::AudioFormatReader* MainComponent::readerForResult (const PitchTrackResult& result, bool& ownsReader) const
+{
+    ownsReader = false;
+
+    if (result.reader != nullptr && ! result.ownsReader)
+        return result.reader;   // someone else's reader, shared as it is
+
+    // The analysed reader goes to the first taker; every later one opens the file again.
+    if (auto* handedOver = takePitchTrackResultReader (result.sourceId))
+    {
+        ownsReader = true;
+        return handedOver;
+    }
+
+    const auto path = result.isTransfer ? result.transferPath : result.sourceId;
+
+    if (! juce::File::isAbsolutePath (path))
+        return nullptr;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* reader = formats.createReaderFor (juce::File (path));
+    ownsReader = reader != nullptr;
+    return reader;
+}
+
+void MainComponent::takeOverAraEntry (size_t index, int32_t trackKey)
+{
+    const auto pending = pendingAnalyses[index];
+    const auto block = RestoredStateRegistry::indexOfDataBlock (pending.modification, trackKey);
+
+    if (block < 0)
+    {
+        if (! hasPitchTrackResult (pending.sourceKey))
+            return;
+
+        if (modificationSourceIds.count (pending.modification) == 0)
+            addSourceFromResult (*getPitchTrackResult (pending.sourceKey), pending.modification, pending.modificationId,
+                                 pending.sourceKey, true);
+
+        pendingAnalyses.erase (pendingAnalyses.begin() + static_cast<std::ptrdiff_t> (index));
+    }
+    else
+    {
+        auto* registry = RestoredStateRegistry::getInstance();
+        auto& blocks = registry->dataBlocks;
+        {
+            juce::MemoryInputStream stream (blocks[size_t (block)].data, false);
+            loadSourceData (pending.modification, pending.modificationId, stream, registry->archiveVersion);
+        }
+        blocks.erase (blocks.begin() + block);
+    }
+
+    if (araTrackServices != nullptr)
+        araTrackServices->clearPendingModification (pending.modification, pending.modificationId);
+}
+
+//==============================================================================
+int32_t MainComponent::addSourceFromResult (PitchTrackResult result, HostObject modification,
+                                            const juce::String& modificationName, const juce::String& sourceKey,
+                                            bool refresh)
+{
+    if (result.endPadding >= 0)
+        endPaddingSamples = result.endPadding;
+
+    float referenceFrequency = model.getReferenceFrequency();
+
+    if (sidePanelServices != nullptr)
+    {
+        const auto entered = sidePanelServices->referenceFrequencyText().getFloatValue();
+
+        if (std::isfinite (entered) && entered > 0.0f)
+            referenceFrequency = entered;
+    }
+
+    const auto id = model.nextSourceId();
+    auto* source = model.insertSource (std::make_unique<SourceData> (&model, id, result, referenceFrequency));
+
+    if (modification != nullptr)
+        RestoredStateRegistry::registerSource (modification, this, source);
+
+    recordModification (modification, id, modificationName);
+
+    // A file has no key of its own here: it is known by its path, the result's identifier.
+    sourceKeyIds.emplace (sourceKey.isNotEmpty() ? sourceKey : result.sourceId, id);
+
+    if (refresh)
+    {
+        refreshAfterAnalysisLoad (true);
+
+        if (sidePanelServices != nullptr)
+            sidePanelServices->setTempoText (model.getTempo());
+    }
+
+    if (trackPanelServices != nullptr)
+        trackPanelServices->updateSize();
+
+    return id;
+}
+
+void MainComponent::recordModification (HostObject modification, int32_t sourceId, const juce::String& name)
+{
+    // The host side looks sources up through these maps; they change with the renderers' maps.
+    const ScopedRenderLocks locks (this);
+    modificationSourceIds.emplace (modification, sourceId);
+    sourceModifications.emplace (sourceId, modification);
+    modificationNames.emplace (modification, name);
+}
+
+void MainComponent::loadSourceData (HostObject modification, const juce::String& name, juce::InputStream& stream,
+                                    int32_t archiveVersion)
+{
+    pendingAnalyses.erase (std::remove_if (pendingAnalyses.begin(), pendingAnalyses.end(),
+                                           [modification] (const PendingAnalysis& p) { return p.modification == modification; }),
+                           pendingAnalyses.end());
+
+    // Read and check before anything is replaced: damaged data leaves the old source in place.
+    auto loaded = SourceData::read (&model, stream, archiveVersion);
+
+    if (loaded == nullptr || ! loaded->isConsistent())
+        return;
+
+    {
+        // Renderers may be playing the source that is replaced.
+        const ScopedRenderLocks locks (this);
+        std::vector<std::unique_ptr<juce::ScopedLock>> stateLocks;
+
+        for (auto& entry : trackRenderers)
+            stateLocks.push_back (std::make_unique<juce::ScopedLock> (entry.second->lock));
+
+        int32_t id = model.nextSourceId();
+
+        if (const auto known = modificationSourceIds.find (modification); known != modificationSourceIds.end())
+        {
+            id = known->second;
+
+            // Out of the model first, then freed once: by the registry when it lists it, else here.
+            if (auto* old = model.releaseSource (id))
+                if (! RestoredStateRegistry::destroyRegisteredSource (old))
+                    delete old;
+        }
+
+        loaded->id = id;
+        auto* source = model.insertSource (std::move (loaded));
+
+        if (modification != nullptr)
+        {
+            RestoredStateRegistry::registerSource (modification, this, source);
+            recordModification (modification, id, name);
+        }
+
+        if (trackPanelServices != nullptr)
+            trackPanelServices->refreshAfterModelChange (true, false, false);
+    }
+
+    refreshAfterAnalysisLoad (modificationSourceIds.size() == 1);
+
+    if (trackPanelServices != nullptr)
+        trackPanelServices->updateSize();
+}
+
+int32_t MainComponent::linkSourceData (HostObject lookup, HostObject fallback, HostObject modification,
+                                       const juce::String& name)
+{
+    const bool anyTrack = araTrackServices != nullptr && araTrackServices->runsAsAax();
+    const SourceData* found = RestoredStateRegistry::findSource (lookup, anyTrack);
+
+    if (found == nullptr && fallback != nullptr)
+        found = RestoredStateRegistry::findFallbackSource (fallback);
+
+    if (found == nullptr)
+        return -1;
+
+    const auto id = model.addSource (*found);
+
+    if (modification != nullptr)
+    {
+        RestoredStateRegistry::registerSource (modification, this, model.findSource (id));
+        recordModification (modification, id, name);
+    }
+
+    refreshAfterAnalysisLoad (modificationSourceIds.size() == 1);
+    commandStatusChanged();
+    notifyContentChanged (id, true);
+
+    if (trackPanelServices != nullptr)
+        trackPanelServices->updateSize();
+
+    return id;
+}
+
+void MainComponent::attachModification (HostObject modification)
+{
+    if (araTrackServices == nullptr)
+        return;
+
+    auto& track = *araTrackServices;
+    const auto trackKey = track.regionSequenceIndex();
+    const bool restored = trackKey != -1 && RestoredStateRegistry::indexOfDataBlock (modification, trackKey) != -1;
+    const bool registered = RestoredStateRegistry::findSource (modification, track.runsAsAax()) != nullptr;
+    const auto copiedFrom = track.copiedFrom (modification);
+    const auto persistentId = track.persistentIdOf (modification);
+
+    if (restored || (copiedFrom == nullptr && ! registered))
+    {
+        if (! track.isLinkedModification (modification))
+            track.addWaitingModification (modification, persistentId);
+    }
+    else
+    {
+        const auto lookup = copiedFrom != nullptr ? copiedFrom : modification;
+        const auto fallback = copiedFrom != nullptr ? track.copiedFrom (copiedFrom) : nullptr;
+
+        if (linkSourceData (lookup, fallback, modification, persistentId) != -1)
+            track.addLinkedModification (modification, persistentId);
+        else
+            track.addWaitingModification (modification, persistentId);
+    }
+
+    track.clearCopiedFrom (modification);
+}
+
+void MainComponent::refreshAfterAnalysisLoad (bool applyScale)
+{
+    const auto scales = detectScales (model.voicedPitchValues());
+
+    if (scales.empty())
+        return;
+
+    detectedTonic = scales.front().tonic;
+    detectedScale = scales.front().scaleIndex;
+
+    if (sidePanelServices != nullptr)
+        sidePanelServices->showDetectedScale (detectedTonic, detectedScale, applyScale);
+}
+
+//==============================================================================
+bool MainComponent::isSourceOpen (const juce::String& sourceId) const
+{
+    if (sourceKeyIds.count (sourceId) > 0)
+        return true;
+
+    return std::any_of (pendingAnalyses.begin(), pendingAnalyses.end(),
+                        [&sourceId] (const PendingAnalysis& p) { return p.sourceKey == sourceId; });
+}
+
+void MainComponent::refreshAfterPitchTracking()
+{
+    if (sidePanelServices != nullptr)
+        sidePanelServices->closeUndoHistory();
+
+    addFinishedAnalyses();
+
+    std::set<HostObject> appliedRegions;
+    applyPendingClips (appliedRegions, false);
+
+    if (isAraMode() && araTrackServices != nullptr)
+        araTrackServices->setAppliedRegions (appliedRegions);
+
+    repaint();
+}
+
+void MainComponent::showAnalysisProgress (const juce::String& title, const juce::String& text, double progress,
+                                          bool takeFocus)
+{
+    analysisOverlay.shown = true;
+    analysisOverlay.title = title;
+    analysisOverlay.text = text;
+    analysisOverlay.progress = progress;
+
+    if (analysisProgressPanel == nullptr)
+    {
+        analysisInputBlocker = std::make_unique<juce::Component>();
+        analysisProgressPanel = std::make_unique<ProgressPanel> (analysisOverlay.progress, title, text);
+        addAndMakeVisible (*analysisInputBlocker);
+        addAndMakeVisible (*analysisProgressPanel);
+    }
+
+    analysisProgressPanel->setTitle (title);
+    analysisProgressPanel->setBusyText (text);
+    layOutAnalysisOverlay();
+
+    if (takeFocus)
+    {
+        analysisInputBlocker->toFront (false);
+        analysisProgressPanel->toFront (false);
+    }
+}
+
+void MainComponent::hideAnalysisProgress()
+{
+    analysisOverlay.shown = false;
+    analysisProgressPanel.reset();
+    analysisInputBlocker.reset();
+}
+
+void MainComponent::layOutAnalysisOverlay()
+{
+    if (analysisProgressPanel == nullptr)
+        return;
+
+    analysisInputBlocker->setBounds (getLocalBounds());
+    analysisProgressPanel->setCentrePosition (getLocalBounds().getCentre());
+}
+
+bool MainComponent::isOnScreen() const
+{
+    if (isShowing())
+        return true;
+
+    if (auto* peer = getPeer(); peer != nullptr && isOnDesktop())
+        return isVisible() && ! peer->isMinimised();
+
+    return false;
+}

@@ -1,0 +1,144 @@
+#include "EditorFixture.h"
+
+#include "support/MemoryAudioReader.h"
+#include "support/SignalGenerators.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    constexpr int32_t frames = 240;
+
+    PitchTrackResult voiceResult (float hz)
+    {
+        return makeConstantResult (frames, 44100.0, hz, { 0, 80, 160, frames - 1 });
+    }
+
+    juce::MemoryBlock storedSource (float hz)
+    {
+        SourceData source (nullptr, 0, voiceResult (hz), 440.0f);
+        juce::MemoryOutputStream out;
+        source.write (out);
+        return out.getMemoryBlock();
+    }
+
+    juce::AudioFormatReader* voiceReader (uint32_t seed)
+    {
+        return new MemoryAudioReader (makeRandomAudio (1, frames * 256, seed), 44100.0);
+    }
+
+    class EditorOperationsThreads : public EditorFixture
+    {
+    protected:
+        int objects[4] {};
+        HostObject modification = &objects[0];
+    };
+}
+
+// The message thread edits, undoes and takes in analyses while a processing thread renders every
+// track ahead (under renderLockA) and an audio thread reads the rings and the processing regions
+// (under renderLockB, each track's lock and regionLock), as playback does.
+TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
+{
+    editor.outputSampleRate = 44100.0;
+    editor.renderActive = true;
+    editor.setProcessingRegions ({ 0.0f, 10.0f });
+
+    const auto first = storedSource (220.0f), second = storedSource (330.0f);
+    {
+        juce::MemoryInputStream stream (first, false);
+        editor.loadSourceData (modification, "voice", stream, 1);
+    }
+    const auto played = editor.modificationSourceIds.at (modification);
+    editor.addPendingClip (nullptr, modification, 0.0, 1.2, 0.0, 1.2, 1.0, false, false, voiceReader (1), true, false,
+                           "voice", -1, {});
+    std::set<HostObject> applied;
+    editor.applyPendingClips (applied, true);
+    editor.seekTracks (nullptr, -1, 0, true, false, false);
+
+    std::atomic<bool> done { false };
+    std::atomic<int64_t> renderPasses { 0 };
+
+    std::thread processing ([&]
+    {
+        while (! done.load())
+        {
+            editor.renderAhead();
+            renderPasses.fetch_add (1);
+        }
+    });
+
+    std::thread audio ([&]
+    {
+        float sink = 0.0f;
+
+        while (! done.load())
+        {
+            {
+                const juce::ScopedLock lock (editor.renderLockB);
+
+                for (auto& [clipId, state] : editor.trackRenderers)
+                {
+                    const juce::ScopedLock trackLock (state->lock);
+                    sink += float (state->ring.getFill() + state->endSample);
+                }
+            }
+            {
+                const juce::ScopedLock lock (editor.regionLock);
+                for (const auto& region : editor.processingRegions)
+                    sink += region.end - region.start;
+            }
+        }
+
+        EXPECT_GE (sink, 0.0f);
+    });
+
+    for (int round = 0; round < 4; ++round)
+    {
+        // A transferred clip of a new source, undone and redone.
+        const auto source = editor.addSourceFromResult (voiceResult (200.0f + 20.0f * float (round)), nullptr, {}, {}, false);
+        editor.addPendingClip (nullptr, nullptr, 0.2 * round, 0.2 * round + 0.8, 0.0, 0.8, 1.0, true, true,
+                               voiceReader (uint32_t (10 + round)), true, true, "take", source, {});
+        editor.applyPendingClips (applied, true);
+        const auto transferred = editor.model.getClips().rbegin()->first;
+        EditRecord transfer;
+        transfer.kind = EditKind::audioTransfer;
+        transfer.newValues = transfer.oldValues = { 0.0f, 10.0f };
+        editor.model.appendHistoryEntry ({ transferred, { transfer } });
+        editor.seekTracks (nullptr, -1, 0, true, false, false);
+        editor.undo (1);
+        editor.redo (1);
+
+        // A note edit and its undo, a region cut with its undo.
+        editor.model.editSelectedNotesPitch ({ { played, { 1 } } }, 0.5f, true, -1);
+        editor.removeProcessingRegion (1.0f, 2.0f, true);
+        editor.undo (2);
+
+        // Restored data replaces the source that the first clip plays.
+        juce::MemoryInputStream stream (round % 2 == 0 ? second : first, false);
+        editor.loadSourceData (modification, "voice", stream, 1);
+
+        // An analysis finishing for a file.
+        auto result = voiceResult (260.0f);
+        result.sourceId = "/audio/round" + juce::String (round) + ".wav";
+        (*task).addResult (result);
+        editor.pendingAnalyses.push_back ({ nullptr, {}, result.sourceId });
+        editor.refreshAfterPitchTracking();
+
+        // A clip goes again.
+        editor.deleteClip (transferred);
+    }
+
+    const auto passesBeforeReset = renderPasses.load();
+    editor.resetDocument();
+    while (renderPasses.load() < passesBeforeReset + 3)
+        std::this_thread::yield();
+
+    done = true;
+    processing.join();
+    audio.join();
+
+    EXPECT_TRUE (editor.trackRenderers.empty());
+    EXPECT_TRUE (editor.model.getSources().empty());
+}
