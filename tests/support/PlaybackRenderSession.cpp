@@ -6,6 +6,7 @@
 #include "resynthesis/TrackRenderState.h"
 
 #include <cmath>
+#include <set>
 
 bool PlaybackRenderSession::analyse (juce::AudioFormatReader& reader, PitchTrackResult& result)
 {
@@ -28,19 +29,22 @@ int32_t PlaybackRenderSession::addAnalysedClip (MainComponent& editor, const Pit
                                                 std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name,
                                                 double start)
 {
-    // Stands in for the analysis intake, which builds the source, the clip and its render state.
+    // The analysis intake builds the source, then the pending clip becomes a clip with its render state.
     const double seconds = reader->sampleRate > 0.0 ? static_cast<double> (reader->lengthInSamples) / reader->sampleRate : 0.0;
-    const int32_t sourceId = editor.model.addSource (SourceData (&editor.model, 0, result, 440.0f));
-    auto state = std::make_unique<TrackRenderState> (result.blockSize, result.hopSize, result.sampleRate, reader.release(), true);
+    const int32_t sourceId = editor.addSourceFromResult (result, nullptr, name, {}, false);
 
-    const MainComponent::ScopedRenderLocks locks (&editor);
-    const int32_t clipId = editor.model.addClip (sourceId, start, start + seconds, 0.0, seconds, 1.0, name);
-    const auto* clip = editor.model.findClip (clipId);
+    editor.addPendingClip (nullptr, nullptr, start, start + seconds, 0.0, seconds, 1.0, false, false,
+                           reader.release(), true, false, name, sourceId, name);
 
-    state->sourceId = sourceId;
-    state->name = name;
-    state->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart, clip->sourceEnd, clip->timeOffset());
-    editor.trackRenderers[clipId] = std::move (state);
+    std::set<HostObject> applied;
+    editor.applyPendingClips (applied, true);
+
+    int32_t clipId = -1;
+
+    for (const auto& [id, state] : editor.trackRenderers)
+        if (state != nullptr && state->sourceId == sourceId)
+            clipId = std::max (clipId, id);
+
     return clipId;
 }
 

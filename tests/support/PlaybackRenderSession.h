@@ -27,8 +27,8 @@ public:
     static bool analyse (juce::AudioFormatReader& reader, PitchTrackResult& result);
 
     /** Gives the editor one clip of the analysed source over the whole source from the given start
-        (seconds), with its render state reading the given reader (owned from now on). Returns the
-        clip id. */
+        (seconds) through the analysis intake; its render state reads the given reader (owned from
+        now on). Returns the clip id. */
     static int32_t addAnalysedClip (MainComponent& editor, const PitchTrackResult& result,
                                     std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name,
                                     double start = 0.0);
