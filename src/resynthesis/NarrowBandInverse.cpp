@@ -41,13 +41,16 @@ namespace
         std::memcpy (p, &v, sizeof (v));
     }
 
-    /** Horner's rule from the top bin down, acc = acc z + X[k], for two vectors of outputs at a time
-        held in registers. Even and odd bins run as two independent chains in z^2, joined as
+    /** Horner's rule from the top bin down, acc = acc z + X[k], for 2 x blocks vectors of outputs at a
+        time held in registers. Even and odd bins run as two independent chains in z^2, joined as
         even + z odd, so that the latency of one chain hides behind the other. The sum runs over
-        k - first; a rotation by z^first, stepped from block to block, puts the band back in place. */
-    template <typename Vector, int32_t width>
+        k - first; a rotation by z^first, stepped from one block of two vectors to the next, puts
+        the band back in place. Two blocks at once hide the latency of the chains further where
+        there are registers enough; each output's arithmetic is the same either way. */
+    template <typename Vector, int32_t width, int32_t blocks>
     [[gnu::always_inline]] inline void sumBand (const NarrowBandInverse::Block& b) noexcept
     {
+        constexpr int32_t vectors = 2 * blocks;
         const int32_t bins = b.end - b.first;
         const int32_t pairs = bins / 2;
 
@@ -56,21 +59,35 @@ namespace
         Vector si0, si1;
         loadTwo<Vector, width> (si0, si1, b.shiftIm);
 
-        for (int32_t t0 = 0; t0 < b.count; t0 += 2 * width)
+        for (int32_t t0 = 0; t0 < b.count; t0 += vectors * width)
         {
-            Vector wr0, wr1;
-            loadTwo<Vector, width> (wr0, wr1, b.squareRe + t0);
-            Vector wi0, wi1;
-            loadTwo<Vector, width> (wi0, wi1, b.squareIm + t0);
-            Vector er0 {}, er1 {}, ei0 {}, ei1 {}, or0 {}, or1 {}, oi0 {}, oi1 {};
+            Vector wr[vectors], wi[vectors];
+           #pragma GCC unroll 4
+            for (int32_t v = 0; v < vectors; ++v)
+            {
+                load (wr[v], b.squareRe + t0 + v * width);
+                load (wi[v], b.squareIm + t0 + v * width);
+            }
+
+            Vector er[vectors], ei[vectors], odr[vectors], odi[vectors];
+           #pragma GCC unroll 4
+            for (int32_t v = 0; v < vectors; ++v)
+            {
+                er[v] = Vector {};
+                ei[v] = Vector {};
+                odr[v] = Vector {};
+                odi[v] = Vector {};
+            }
 
             if ((bins & 1) != 0)
             {
                 // An odd count: the top bin starts the even chain alone.
-                er0 += b.binsRe[b.end - 1];
-                er1 += b.binsRe[b.end - 1];
-                ei0 += b.binsIm[b.end - 1];
-                ei1 += b.binsIm[b.end - 1];
+               #pragma GCC unroll 4
+                for (int32_t v = 0; v < vectors; ++v)
+                {
+                    er[v] += b.binsRe[b.end - 1];
+                    ei[v] += b.binsIm[b.end - 1];
+                }
             }
 
             for (int32_t i = pairs - 1; i >= 0; --i)
@@ -78,29 +95,37 @@ namespace
                 const int32_t k = b.first + 2 * i;
                 const float xr = b.binsRe[k], xi = b.binsIm[k], yr = b.binsRe[k + 1], yi = b.binsIm[k + 1];
 
-                const Vector ner0 = er0 * wr0 - ei0 * wi0 + xr, nei0 = er0 * wi0 + ei0 * wr0 + xi;
-                const Vector ner1 = er1 * wr1 - ei1 * wi1 + xr, nei1 = er1 * wi1 + ei1 * wr1 + xi;
-                const Vector nor0 = or0 * wr0 - oi0 * wi0 + yr, noi0 = or0 * wi0 + oi0 * wr0 + yi;
-                const Vector nor1 = or1 * wr1 - oi1 * wi1 + yr, noi1 = or1 * wi1 + oi1 * wr1 + yi;
-                er0 = ner0; ei0 = nei0; er1 = ner1; ei1 = nei1;
-                or0 = nor0; oi0 = noi0; or1 = nor1; oi1 = noi1;
+               #pragma GCC unroll 4
+                for (int32_t v = 0; v < vectors; ++v)
+                {
+                    const Vector ner = er[v] * wr[v] - ei[v] * wi[v] + xr, nei = er[v] * wi[v] + ei[v] * wr[v] + xi;
+                    const Vector nor = odr[v] * wr[v] - odi[v] * wi[v] + yr, noi = odr[v] * wi[v] + odi[v] * wr[v] + yi;
+                    er[v] = ner; ei[v] = nei;
+                    odr[v] = nor; odi[v] = noi;
+                }
             }
 
-            Vector zr0, zr1;
-            loadTwo<Vector, width> (zr0, zr1, b.rootRe + t0);
-            Vector zi0, zi1;
-            loadTwo<Vector, width> (zi0, zi1, b.rootIm + t0);
-            const Vector ar0 = er0 + or0 * zr0 - oi0 * zi0, ai0 = ei0 + or0 * zi0 + oi0 * zr0;
-            const Vector ar1 = er1 + or1 * zr1 - oi1 * zi1, ai1 = ei1 + or1 * zi1 + oi1 * zr1;
+           #pragma GCC unroll 2
+            for (int32_t block = 0; block < blocks; ++block)
+            {
+                const int32_t t = t0 + 2 * block * width;
+                const int32_t v0 = 2 * block, v1 = 2 * block + 1;
+                Vector zr0, zr1;
+                loadTwo<Vector, width> (zr0, zr1, b.rootRe + t);
+                Vector zi0, zi1;
+                loadTwo<Vector, width> (zi0, zi1, b.rootIm + t);
+                const Vector ar0 = er[v0] + odr[v0] * zr0 - odi[v0] * zi0, ai0 = ei[v0] + odr[v0] * zi0 + odi[v0] * zr0;
+                const Vector ar1 = er[v1] + odr[v1] * zr1 - odi[v1] * zi1, ai1 = ei[v1] + odr[v1] * zi1 + odi[v1] * zr1;
 
-            store (b.outRe + t0, ar0 * sr0 - ai0 * si0);
-            store (b.outIm + t0, ar0 * si0 + ai0 * sr0);
-            store (b.outRe + t0 + width, ar1 * sr1 - ai1 * si1);
-            store (b.outIm + t0 + width, ar1 * si1 + ai1 * sr1);
+                store (b.outRe + t, ar0 * sr0 - ai0 * si0);
+                store (b.outIm + t, ar0 * si0 + ai0 * sr0);
+                store (b.outRe + t + width, ar1 * sr1 - ai1 * si1);
+                store (b.outIm + t + width, ar1 * si1 + ai1 * sr1);
 
-            const Vector nsr0 = sr0 * b.shiftStepRe - si0 * b.shiftStepIm, nsi0 = sr0 * b.shiftStepIm + si0 * b.shiftStepRe;
-            const Vector nsr1 = sr1 * b.shiftStepRe - si1 * b.shiftStepIm, nsi1 = sr1 * b.shiftStepIm + si1 * b.shiftStepRe;
-            sr0 = nsr0; si0 = nsi0; sr1 = nsr1; si1 = nsi1;
+                const Vector nsr0 = sr0 * b.shiftStepRe - si0 * b.shiftStepIm, nsi0 = sr0 * b.shiftStepIm + si0 * b.shiftStepRe;
+                const Vector nsr1 = sr1 * b.shiftStepRe - si1 * b.shiftStepIm, nsi1 = sr1 * b.shiftStepIm + si1 * b.shiftStepRe;
+                sr0 = nsr0; si0 = nsi0; sr1 = nsr1; si1 = nsi1;
+            }
         }
     }
 
@@ -108,6 +133,15 @@ namespace
     {
        #if defined(__x86_64__) || defined(__i386__)
         return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+       #else
+        return false;
+       #endif
+    }
+
+    bool hasManyVectorRegisters() noexcept
+    {
+       #if defined(__x86_64__)
+        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
        #else
         return false;
        #endif
@@ -127,7 +161,8 @@ NarrowBandInverse::NarrowBandInverse (int32_t blockSizeToUse, int32_t hopSizeToU
       hopSize (hopSizeToUse),
       unitRe (static_cast<size_t> (blockSizeToUse)),
       unitIm (static_cast<size_t> (blockSizeToUse)),
-      wideVectors (hasWideVectors())
+      wideVectors (hasWideVectors()),
+      manyRegisters (wideVectors && hasManyVectorRegisters())
 {
     for (int32_t m = 0; m < blockSize; ++m)
     {
@@ -208,7 +243,9 @@ void NarrowBandInverse::evaluateCentre (const float* binsRe, const float* binsIm
     const Block block { binsRe, binsIm, first, end, t.rootRe.data(), t.rootIm.data(), t.squareRe.data(), t.squareIm.data(),
                         shiftRe, shiftIm, unitRe[step], unitIm[step], outRe, outIm, count };
 
-    if (wide)
+    if (wide && manyRegisters && count % (4 * wideLanes) == 0)
+        sumBandWidePair (block);
+    else if (wide)
         sumBandWide (block);
     else
         sumBandNarrow (block);
@@ -219,12 +256,21 @@ __attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast")))
 #endif
 void NarrowBandInverse::sumBandWide (const Block& block) noexcept
 {
-    sumBand<Wide, wideLanes> (block);
+    sumBand<Wide, wideLanes, 1> (block);
+}
+
+// The same eight-float arithmetic; the larger register file holds two blocks of chains at once.
+#if defined(__x86_64__)
+__attribute__ ((target ("avx2,fma,avx512f,avx512vl"), optimize ("fp-contract=fast")))
+#endif
+void NarrowBandInverse::sumBandWidePair (const Block& block) noexcept
+{
+    sumBand<Wide, wideLanes, 2> (block);
 }
 
 void NarrowBandInverse::sumBandNarrow (const Block& block) noexcept
 {
-    sumBand<Narrow, narrowLanes> (block);
+    sumBand<Narrow, narrowLanes, 1> (block);
 }
 
 size_t NarrowBandInverse::getMemoryBytes() const noexcept

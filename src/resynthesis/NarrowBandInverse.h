@@ -60,10 +60,12 @@ private:
 
     const Tables& tablesOf (int32_t size) const noexcept;
     static void sumBandWide (const Block&) noexcept;
+    static void sumBandWidePair (const Block&) noexcept;
     static void sumBandNarrow (const Block&) noexcept;
 
     const int32_t blockSize, hopSize;
     std::vector<float> unitRe, unitIm;     // e^(2 pi i m / blockSize), m < blockSize
     std::vector<Tables> tables;            // per log2 of the size
     const bool wideVectors;                // eight-float vectors with fused multiply-add
+    const bool manyRegisters;              // and thirty-two vector registers
 };
