@@ -7,6 +7,7 @@
 
 #include "PhaseVectorMath.h"
 
+#include <array>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -212,11 +213,52 @@ void accumulateHarmonic (const float* phase, const float* deviation, const float
                        * (amplitude[i] + rampStart + rampStep * static_cast<float> (i));
 }
 
+namespace
+{
+    constexpr int32_t tabledTurnCount = 1024;
+
+    /** Entry c: 2 pi added c times in a row from 0, the offset the running sum reaches after c wraps. */
+    const float* repeatedTurns() noexcept
+    {
+        static const auto table = []
+        {
+            std::array<float, static_cast<size_t> (tabledTurnCount)> sums {};
+            float sum = 0.0f;
+            for (auto& entry : sums)
+            {
+                entry = sum;
+                sum += phaseTwoPi;
+            }
+            return sums;
+        }();
+        return table.data();
+    }
+}
+
 PHASE_VECTOR_CLONES
 void unwrapRisingPhase (float* phase, int32_t count) noexcept
 {
-    float offset = 0.0f;
     float previousRaw = count > 0 ? phase[0] : 0.0f;
+
+    // Wraps come every few samples at no regular spacing, so a branch on them mispredicts; counting
+    // them and reading the summed offset from a table gives the same values without one.
+    if (count <= tabledTurnCount)
+    {
+        const float* const turns = repeatedTurns();
+        int32_t wraps = 0;
+
+        for (int32_t i = 1; i < count; ++i)
+        {
+            const float raw = phase[i];
+            wraps += raw - previousRaw < -phasePi ? 1 : 0;
+            previousRaw = raw;
+            phase[i] = raw + turns[wraps];
+        }
+
+        return;
+    }
+
+    float offset = 0.0f;
 
     for (int32_t i = 1; i < count; ++i)
     {
