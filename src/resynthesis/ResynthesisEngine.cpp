@@ -47,6 +47,60 @@ namespace
     template <typename T>
     void clear (std::vector<T>& v)   { std::fill (v.begin(), v.end(), T {}); }
 
+    typedef float Float4 __attribute__ ((vector_size (16)));
+
+    /** The running std::max over values[0, count), count >= 1. Over values without a NaN the
+        largest value is the same in any order (magnitudes hold no negative zero to tie with), so
+        eight running maxima side by side give it; a NaN takes the plain order. */
+    float runningPeak (const float* values, int32_t count) noexcept
+    {
+        constexpr int32_t lanes = 8;
+        float peak = values[0];
+
+        if (count >= 2 * lanes)
+        {
+            Float4 low, high;
+            std::memcpy (&low, values, sizeof (low));
+            std::memcpy (&high, values + lanes / 2, sizeof (high));
+            Float4 unordered = low != low ? Float4 {} + 1.0f : Float4 {};
+            unordered += high != high ? Float4 {} + 1.0f : Float4 {};
+
+            int32_t k = lanes;
+            for (; k + lanes <= count; k += lanes)
+            {
+                Float4 nextLow, nextHigh;
+                std::memcpy (&nextLow, values + k, sizeof (nextLow));
+                std::memcpy (&nextHigh, values + k + lanes / 2, sizeof (nextHigh));
+                low = low < nextLow ? nextLow : low;
+                high = high < nextHigh ? nextHigh : high;
+                unordered += nextLow != nextLow ? Float4 {} + 1.0f : Float4 {};
+                unordered += nextHigh != nextHigh ? Float4 {} + 1.0f : Float4 {};
+            }
+
+            bool anyNaN = false;
+            for (int32_t i = k; i < count; ++i)
+                anyNaN = anyNaN || values[i] != values[i];
+            for (int32_t j = 0; j < lanes / 2; ++j)
+                anyNaN = anyNaN || unordered[j] != 0.0f;
+
+            if (! anyNaN)
+            {
+                peak = low[0];
+                for (int32_t j = 1; j < lanes / 2; ++j)
+                    peak = std::max (peak, low[j]);
+                for (int32_t j = 0; j < lanes / 2; ++j)
+                    peak = std::max (peak, high[j]);
+                for (; k < count; ++k)
+                    peak = std::max (peak, values[k]);
+                return peak;
+            }
+        }
+
+        for (int32_t k = 1; k < count; ++k)
+            peak = std::max (peak, values[k]);
+        return peak;
+    }
+
     /** Linear interpolation at sample m of a curve whose points lie a power of two of samples apart. */
     struct CurveReader
     {
@@ -510,10 +564,7 @@ void ResynthesisEngine::buildBandCurves (int32_t bandCount)
         vectorMagnitude (overlapRe.data(), overlapIm.data(), magnitude, n + 1);
 
         // The peak over the hop (the end point excluded), which the band's gain uses.
-        float peak = magnitude[0];
-        for (int32_t k = 1; k < n; ++k)
-            peak = std::max (peak, magnitude[k]);
-        bandPeak[static_cast<size_t> (band)] = peak;
+        bandPeak[static_cast<size_t> (band)] = runningPeak (magnitude, n);
     }
 }
 
@@ -995,13 +1046,23 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
             float* const cosWindow = sampleCos.data();
             float* const sinWindow = sampleSin.data();
 
-            for (int32_t m = 0, a = windowStart, b = windowEnd; m <= entries; ++m)
+            // In runs that stay clear of the ring's end on both sides, so that each run vectorises.
+            for (int32_t m = 0, a = windowStart, b = windowEnd; m <= entries;)
             {
-                cosWindow[m] = cosHistory[b] - cosHistory[a];
-                sinWindow[m] = sinHistory[b] - sinHistory[a];
-                if (++a == historyLength)
+                const int32_t run = std::min ({ entries + 1 - m, historyLength - a, historyLength - b });
+
+                for (int32_t t = 0; t < run; ++t)
+                {
+                    cosWindow[m + t] = cosHistory[b + t] - cosHistory[a + t];
+                    sinWindow[m + t] = sinHistory[b + t] - sinHistory[a + t];
+                }
+
+                m += run;
+                a += run;
+                b += run;
+                if (a == historyLength)
                     a = 0;
-                if (++b == historyLength)
+                if (b == historyLength)
                     b = 0;
             }
 
