@@ -1,8 +1,14 @@
 // These loops select between computed values and with GCC's default trapping maths
 // the compiler will not evaluate both sides and keeps them scalar. The option changes no result.
 // The pragma comes first so that the inline library functions share the options and still inline.
+// On x86 the sixteen-float versions would fuse multiplies and adds that the others round apart:
+// no fusing keeps every version's results the same.
 #if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC optimize ("no-trapping-math")
+ #if defined(__x86_64__)
+  #pragma GCC optimize ("no-trapping-math", "fp-contract=off")
+ #else
+  #pragma GCC optimize ("no-trapping-math")
+ #endif
 #endif
 
 #include "PhaseVectorMath.h"
@@ -15,11 +21,12 @@
 #endif
 
 
-// Eight-float versions for processors that have them, chosen once when the program loads. The
-// choosing runs before a sanitizer's runtime is ready, so sanitized builds keep the plain version.
+// Sixteen- and eight-float versions for processors that have them, chosen once when the program
+// loads. The choosing runs before a sanitizer's runtime is ready, so sanitized builds keep the
+// plain version.
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) \
     && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
- #define PHASE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+ #define PHASE_VECTOR_CLONES __attribute__ ((target_clones ("avx512f", "avx2", "default")))
 #else
  #define PHASE_VECTOR_CLONES
 #endif
