@@ -369,17 +369,14 @@ void ResynthesisEngine::overlapAddHop (const float* __restrict oldest, const flo
                                        const float* __restrict newest, int32_t hop, float* __restrict out) const noexcept
 {
     // Three ring entries of 2 x hop samples, one hop apart, summed over the hop around the middle one.
+    // One pass per half, adding in the order of a sum started from zero (which turns -0 into +0).
     const int32_t half = hop / 2;
-    std::fill (out, out + hop + 1, 0.0f);
 
     for (int32_t i = 0; i < half; ++i)
-        out[i] += oldest[3 * half + i];
+        out[i] = (0.0f + oldest[3 * half + i]) + middle[half + i];
 
-    for (int32_t i = 0; i <= hop; ++i)
-        out[i] += middle[half + i];
-
-    for (int32_t i = 0; i <= half; ++i)
-        out[half + i] += newest[i];
+    for (int32_t i = half; i <= hop; ++i)
+        out[i] = (0.0f + middle[half + i]) + newest[i - half];
 }
 
 float* ResynthesisEngine::bandRing (std::vector<float>& ring, int32_t entry, int32_t band) noexcept
