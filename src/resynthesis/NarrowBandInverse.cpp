@@ -117,10 +117,25 @@ namespace
                 const Vector ar0 = er[v0] + odr[v0] * zr0 - odi[v0] * zi0, ai0 = ei[v0] + odr[v0] * zi0 + odi[v0] * zr0;
                 const Vector ar1 = er[v1] + odr[v1] * zr1 - odi[v1] * zi1, ai1 = ei[v1] + odr[v1] * zi1 + odi[v1] * zr1;
 
-                store (b.outRe + t, ar0 * sr0 - ai0 * si0);
-                store (b.outIm + t, ar0 * si0 + ai0 * sr0);
-                store (b.outRe + t + width, ar1 * sr1 - ai1 * si1);
-                store (b.outIm + t + width, ar1 * si1 + ai1 * sr1);
+                Vector outRe0 = ar0 * sr0 - ai0 * si0, outIm0 = ar0 * si0 + ai0 * sr0;
+                Vector outRe1 = ar1 * sr1 - ai1 * si1, outIm1 = ar1 * si1 + ai1 * sr1;
+
+                if (b.window != nullptr)
+                {
+                    Vector w0, w1;
+                    loadTwo<Vector, width> (w0, w1, b.window + t);
+                    w0 = w0 * b.windowScale;
+                    w1 = w1 * b.windowScale;
+                    outRe0 = outRe0 * w0;
+                    outIm0 = outIm0 * w0;
+                    outRe1 = outRe1 * w1;
+                    outIm1 = outIm1 * w1;
+                }
+
+                store (b.outRe + t, outRe0);
+                store (b.outIm + t, outIm0);
+                store (b.outRe + t + width, outRe1);
+                store (b.outIm + t + width, outIm1);
 
                 const Vector nsr0 = sr0 * b.shiftStepRe - si0 * b.shiftStepIm, nsi0 = sr0 * b.shiftStepIm + si0 * b.shiftStepRe;
                 const Vector nsr1 = sr1 * b.shiftStepRe - si1 * b.shiftStepIm, nsi1 = sr1 * b.shiftStepIm + si1 * b.shiftStepRe;
@@ -209,17 +224,33 @@ bool NarrowBandInverse::isCheaperThanTransform (int32_t binCount, int32_t size) 
 }
 
 void NarrowBandInverse::evaluateCentre (const float* binsRe, const float* binsIm, int32_t first, int32_t end,
-                                        int32_t size, float* outRe, float* outIm) const noexcept
+                                        int32_t size, float* outRe, float* outIm,
+                                        const float* window, float windowScale) const noexcept
 {
     assert (size >= (1 << smallestOrder) && size <= blockSize);
     assert (first >= 0 && end <= size);
 
     const int32_t count = centreCount (size);
 
+    // The window as a pass of its own, where the vector kernels do not take it on their way out.
+    const auto applyWindow = [=]
+    {
+        if (window != nullptr)
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const float w = window[i] * windowScale;
+                outRe[i] *= w;
+                outIm[i] *= w;
+            }
+        }
+    };
+
     if (end <= first)
     {
         std::fill (outRe, outRe + count, 0.0f);
         std::fill (outIm, outIm + count, 0.0f);
+        applyWindow();
         return;
     }
 
@@ -240,15 +271,23 @@ void NarrowBandInverse::evaluateCentre (const float* binsRe, const float* binsIm
     }
 
     const auto step = static_cast<size_t> (((first * blockLanes) & mask) * stride);
+    const bool pair = wide && manyRegisters && count % (4 * wideLanes) == 0;
     const Block block { binsRe, binsIm, first, end, t.rootRe.data(), t.rootIm.data(), t.squareRe.data(), t.squareIm.data(),
-                        shiftRe, shiftIm, unitRe[step], unitIm[step], outRe, outIm, count };
+                        shiftRe, shiftIm, unitRe[step], unitIm[step], pair ? window : nullptr, windowScale,
+                        outRe, outIm, count };
 
-    if (wide && manyRegisters && count % (4 * wideLanes) == 0)
+    if (pair)
+    {
         sumBandWidePair (block);
-    else if (wide)
+        return;
+    }
+
+    if (wide)
         sumBandWide (block);
     else
         sumBandNarrow (block);
+
+    applyWindow();
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -25,9 +25,11 @@ public:
     /** Number of central samples written for a transform of size. */
     int32_t centreCount (int32_t size) const noexcept   { return 2 * hopSize * size / blockSize; }
 
-    /** Writes centreCount (size) samples; first and end must lie in [0, size]. */
+    /** Writes centreCount (size) samples; first and end must lie in [0, size]. Given a window
+        (centreCount (size) values), each sample is then multiplied by window[t] x windowScale. */
     void evaluateCentre (const float* binsRe, const float* binsIm, int32_t first, int32_t end,
-                         int32_t size, float* outRe, float* outIm) const noexcept;
+                         int32_t size, float* outRe, float* outIm,
+                         const float* window = nullptr, float windowScale = 1.0f) const noexcept;
 
     size_t getMemoryBytes() const noexcept;
 
@@ -47,6 +49,8 @@ public:
         const float* shiftRe;      // z^first for the first outputs of the block
         const float* shiftIm;
         float shiftStepRe, shiftStepIm;   // z^first advances by this per block of outputs
+        const float* window;               // null: none
+        float windowScale;
         float* outRe;
         float* outIm;
         int32_t count;

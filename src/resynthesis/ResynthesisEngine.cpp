@@ -334,15 +334,7 @@ void ResynthesisEngine::inverseBand (int32_t first, int32_t end, int32_t size, i
 
     if (narrowBand.isCheaperThanTransform (end - first, size))
     {
-        narrowBand.evaluateCentre (spectrumRe.data(), spectrumIm.data(), first, end, size, ringRe, ringIm);
-
-        for (int32_t t = 0; t < count; ++t)
-        {
-            const float w = window[t] * bandScale;
-            ringRe[t] *= w;
-            ringIm[t] *= w;
-        }
-
+        narrowBand.evaluateCentre (spectrumRe.data(), spectrumIm.data(), first, end, size, ringRe, ringIm, window, bandScale);
         return;
     }
 
