@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -65,8 +66,18 @@ public:
     std::vector<FrameRange> hiddenRanges;        // frames that clips nearer the front hide, by first frame
     std::vector<FrameRange> savedHiddenRanges;   // the published copy
 
-private:
+    /** The stretch at single precision, as the time conversions use it. */
     double singleStretch() const noexcept { return static_cast<double> (static_cast<float> (stretch)); }
+
+    /** The single-precision stretch where it can scale and divide lengths; 1 for what a host or
+        stored data gave that cannot (not finite, not positive, beyond single precision). */
+    double usableStretch() const noexcept { return usableStretch (singleStretch()); }
+    static double usableStretch (double singleStretchValue) noexcept
+    {
+        return std::isfinite (singleStretchValue) && singleStretchValue > 0.0 ? singleStretchValue : 1.0;
+    }
+
+private:
     bool isAraMode() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Clip)

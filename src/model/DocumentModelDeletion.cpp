@@ -23,18 +23,11 @@ namespace
         return "Clip " + juce::String (clipId + 1);
     }
 
-    /** The stretch as the conversions use it; 1 where a host gave none that can divide. */
-    double usableStretch (const Clip& clip)
-    {
-        const auto stretch = static_cast<double> (static_cast<float> (clip.stretch));
-        return std::isfinite (stretch) && stretch > 0.0 ? stretch : 1.0;
-    }
-
     /** The source position, on the scale of the frame times without the time shift, that plays at
         the timeline time: where a piece on an unshifted copy of the source starts to play it there. */
     double sourcePositionAt (const Clip& clip, double time)
     {
-        const auto stretch = usableStretch (clip);
+        const auto stretch = clip.usableStretch();
         return clip.sourceStart + (time - clip.start) / stretch - static_cast<double> (clip.timeOffset()) / stretch;
     }
 
@@ -42,7 +35,7 @@ namespace
         follows by the same span of source time. */
     void moveClipStart (Clip& clip, double newStart)
     {
-        clip.sourceStart += (newStart - clip.start) / usableStretch (clip);
+        clip.sourceStart += (newStart - clip.start) / clip.usableStretch();
         clip.start = newStart;
         clip.updateStartFrame();
         clip.updateEndFrame();

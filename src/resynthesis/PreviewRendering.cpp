@@ -75,7 +75,7 @@ void PreviewRendering::prepare (ResynthesisEngine& mainEngine, ResynthesisEngine
     // The message thread may move the clip while the preview plays; the preview keeps the
     // placement it started with.
     if (clip != nullptr)
-        placement = { clip->start, clip->sourceStart, static_cast<double> (static_cast<float> (clip->stretch)) };
+        placement = { clip->start, clip->sourceStart, clip->singleStretch() };
 
     if (source != nullptr && ! source->rawPitch.empty())
     {
@@ -384,7 +384,7 @@ bool PreviewRendering::renderNextFrame()
     readInput (f);
 
     // Stored hops and stretches can ask for any length: keep it inside the buffers.
-    const float stretch = std::isfinite (placement.stretch) && placement.stretch > 0.0 ? static_cast<float> (placement.stretch) : 1.0f;
+    const float stretch = static_cast<float> (Clip::usableStretch (placement.stretch));
     const int32_t hop = source->hopSize;
     const int32_t frameLength = std::clamp (roundHalfAway (static_cast<float> (source->frameHops[static_cast<size_t> (f)]) * stretch),
                                             1, bufferLength);

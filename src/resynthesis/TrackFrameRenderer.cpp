@@ -258,8 +258,7 @@ namespace
         rateFactor = source->rateFactor();
 
         const auto* clip = editor.model.findClip (clipId);
-        const bool stretched = clip != nullptr && std::isfinite (clip->stretch) && clip->stretch > 0.0;
-        const float stretch = stretched ? static_cast<float> (clip->stretch) : 1.0f;
+        const float stretch = clip != nullptr ? static_cast<float> (clip->usableStretch()) : 1.0f;
         const auto outputLimit = std::min (maxFrameOutputLength, output.getNumSamples());
 
         // Stored hops and stretches can ask for any length: keep it inside the output buffers.
