@@ -10,12 +10,12 @@
 /** Five notes with breath, jitter and a sibilant in the middle, filling the given length. */
 inline GeneratedVoice benchmarkVoice (double rate, double seconds)
 {
-    auto spec = SungVoiceSpec::melody ({ 57.0f, 60.0f, 64.0f, 62.0f, 55.0f }, seconds / 5.0 - 0.1, 0.1, rate);
-    spec.breathSnrDb = 30.0f;
-    spec.jitter = 0.003f;
-    spec.sibilants.push_back ({ seconds * 0.5, 0.08, -24.0f });
-    spec.length = seconds;
-    return generateSungVoice (spec);
+    auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f, 64.0f, 62.0f, 55.0f }, seconds / 5.0 - 0.1, 0.1, rate);
+    settings.breathSnrDb = 30.0f;
+    settings.jitter = 0.003f;
+    settings.sibilants.push_back ({ seconds * 0.5, 0.08, -24.0f });
+    settings.length = seconds;
+    return generateSungVoice (settings);
 }
 
 inline void setRealTime (benchmark::State& state, double audioSecondsPerIteration)

@@ -11,10 +11,10 @@ namespace
     {
         static const auto voice = []
         {
-            auto spec = SungVoiceSpec::melody ({ 57.0f, 60.0f, 64.0f, 62.0f }, 0.6, 0.05, 44100.0);
-            spec.notes[1].vibratoCents = 40.0f;
-            spec.breathSnrDb = 30.0f;
-            return generateSungVoice (spec);
+            auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f, 64.0f, 62.0f }, 0.6, 0.05, 44100.0);
+            settings.notes[1].vibratoCents = 40.0f;
+            settings.breathSnrDb = 30.0f;
+            return generateSungVoice (settings);
         }();
         return voice;
     }

@@ -35,10 +35,10 @@ namespace
         const float f0 = 220.0f;
         const float fundamentalBin = f0 * static_cast<float> (sourceBlock) / static_cast<float> (config.sampleRate);
 
-        auto spec = SungVoiceSpec::melody ({ 57.0f }, 1.5, 0.0, config.sampleRate);
-        spec.notes[0].vibratoCents = 40.0f;
-        spec.breathSnrDb = 30.0f;
-        const auto voice = generateSungVoice (spec).channel (0);
+        auto settings = SungVoiceSettings::melody ({ 57.0f }, 1.5, 0.0, config.sampleRate);
+        settings.notes[0].vibratoCents = 40.0f;
+        settings.breathSnrDb = 30.0f;
+        const auto voice = generateSungVoice (settings).channel (0);
         const int32_t frames = (static_cast<int32_t> (voice.size()) - sourceBlock) / sourceHop;
 
         ResynthesisEngine engine (config.blockSize, config.hopSize, config.maxBands, fundamentalBin * 0.8f, fundamentalBin * 1.25f);

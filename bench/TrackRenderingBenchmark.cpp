@@ -19,11 +19,11 @@ namespace
 
         GlobalThreadPool::createInstance();
 
-        auto spec = SungVoiceSpec::melody ({ 57.0f, 60.0f, 64.0f, 62.0f }, 0.6, 0.05, 44100.0);
-        spec.numChannels = 2;
-        spec.notes[1].vibratoCents = 40.0f;
-        spec.breathSnrDb = 30.0f;
-        const auto voice = generateSungVoice (spec);
+        auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f, 64.0f, 62.0f }, 0.6, 0.05, 44100.0);
+        settings.numChannels = 2;
+        settings.notes[1].vibratoCents = 40.0f;
+        settings.breathSnrDb = 30.0f;
+        const auto voice = generateSungVoice (settings);
 
         {
             TrackRenderFixture fixture (voice, secondChannel);

@@ -19,7 +19,9 @@ namespace
 
     int32_t count (size_t n) noexcept   { return static_cast<int32_t> (n); }
 
-    /** Steps 3.1 to 3.7 of the voicing revision; returns the gaps the filling works from. */
+    /** Keeps voicing only where it fits the voice's common note range: gap edges outside the range
+        are trimmed and voiced runs too short to be sung are cleared. Returns the gaps the filling
+        works from. */
     std::vector<VoicingGap> reviseVoicing (double sampleRate, const std::vector<float>& lagCurve,
                                            const std::vector<float>& voicingProbability, std::vector<bool>& voiced,
                                            std::vector<VoicingGap> gaps)

@@ -117,12 +117,12 @@ TEST (ConstantWeightNetworks, BothNetworksPickTheSungPeriodAndQualifyIt)
 {
     // Real features: the best-scoring candidate of nearly every sung frame is the one nearest the
     // true period, and it scores above 0, for the candidate network alone and with continuity.
-    auto spec = SungVoiceSpec::melody ({ 50.0f, 57.0f, 64.0f, 69.0f }, 0.35, 0.1);
-    spec.seed = 5;
-    spec.jitter = 0.004f;
-    spec.breathSnrDb = 25.0f;
-    const auto voice = generateSungVoice (spec);
-    const auto analyser = analyseSignal (voice.channel (0), spec.sampleRate);
+    auto settings = SungVoiceSettings::melody ({ 50.0f, 57.0f, 64.0f, 69.0f }, 0.35, 0.1);
+    settings.seed = 5;
+    settings.jitter = 0.004f;
+    settings.breathSnrDb = 25.0f;
+    const auto voice = generateSungVoice (settings);
+    const auto analyser = analyseSignal (voice.channel (0), settings.sampleRate);
     std::set<int32_t> boundaries;
     analyser->classifyFrames (boundaries);
 
@@ -141,7 +141,7 @@ TEST (ConstantWeightNetworks, BothNetworksPickTheSungPeriodAndQualifyIt)
         if (! voice.isVoicedAt (centre))
             continue;
 
-        const double period = spec.sampleRate / voice.fundamental[size_t (centre)];
+        const double period = settings.sampleRate / voice.fundamental[size_t (centre)];
         const auto& minima = lagMinima[size_t (f)];
         int nearest = -1;
         double nearestOff = 0.03;

@@ -44,10 +44,10 @@ TEST (FrameAnalysisThreads, ParallelAnalysesMatchSequentialOnes)
 
     for (size_t i = 0; i < std::size (rates); ++i)
     {
-        auto spec = SungVoiceSpec::melody ({ 55.0f + 3.0f * float (i), 60.0f }, 0.25, 0.1, rates[i]);
-        spec.seed = uint32_t (i + 1);
-        spec.breathSnrDb = 25.0f;
-        signals.push_back (generateSungVoice (spec).channel (0));
+        auto settings = SungVoiceSettings::melody ({ 55.0f + 3.0f * float (i), 60.0f }, 0.25, 0.1, rates[i]);
+        settings.seed = uint32_t (i + 1);
+        settings.breathSnrDb = 25.0f;
+        signals.push_back (generateSungVoice (settings).channel (0));
     }
 
     std::vector<Outcome> sequential, parallel (signals.size());

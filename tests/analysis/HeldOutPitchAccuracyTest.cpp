@@ -18,7 +18,7 @@ namespace
 
         for (const auto i : indices)
         {
-            const auto voice = generateSungVoice (voiceSpec (settings.at (i)));
+            const auto voice = generateSungVoice (sungVoiceSettings (settings.at (i)));
             total.add (scorePitchTrack (voice, runPitchTrackJob (voice)));
         }
 

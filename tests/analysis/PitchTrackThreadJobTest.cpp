@@ -157,10 +157,10 @@ TEST (PitchTrackThreadJob, StereoFlagNeedsAMeanChannelDifferenceAboveThreshold)
 
 TEST (PitchTrackThreadJob, VoicedFramesFollowTheSungPitchAndMatchTheSignalDriver)
 {
-    auto spec = SungVoiceSpec::melody ({ 57.0f, 62.0f, 65.0f }, 0.45, 0.15);
-    spec.jitter = 0.003f;
-    spec.breathSnrDb = 30.0f;
-    const auto voice = generateSungVoice (spec);
+    auto settings = SungVoiceSettings::melody ({ 57.0f, 62.0f, 65.0f }, 0.45, 0.15);
+    settings.jitter = 0.003f;
+    settings.breathSnrDb = 30.0f;
+    const auto voice = generateSungVoice (settings);
 
     MemoryAudioReader reader (voice.audio, voice.sampleRate);
     const auto result = runToTask (reader);
@@ -192,7 +192,7 @@ TEST (PitchTrackThreadJob, VoicedFramesFollowTheSungPitchAndMatchTheSignalDriver
 
 TEST (PitchTrackThreadJob, AStoppedJobStoresNothing)
 {
-    const auto voice = generateSungVoice (SungVoiceSpec::melody ({ 60.0f }, 0.5, 0.1));
+    const auto voice = generateSungVoice (SungVoiceSettings::melody ({ 60.0f }, 0.5, 0.1));
     MemoryAudioReader reader (voice.audio, voice.sampleRate);
 
     for (float stopAbove : { -1.0f, 0.3f, 0.75f, 0.9f })

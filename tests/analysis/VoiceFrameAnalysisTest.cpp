@@ -37,14 +37,14 @@ namespace
     }
 
     /** Three notes and a sibilant alone in the middle of a long gap, with breath, jitter and vibrato. */
-    SungVoiceSpec voiceSpec (double rate)
+    SungVoiceSettings sungVoiceSettings (double rate)
     {
-        SungVoiceSpec spec;
-        spec.sampleRate = rate;
-        spec.seed = 5;
-        spec.jitter = 0.003f;
-        spec.shimmerDb = 0.3f;
-        spec.breathSnrDb = 30.0f;
+        SungVoiceSettings settings;
+        settings.sampleRate = rate;
+        settings.seed = 5;
+        settings.jitter = 0.003f;
+        settings.shimmerDb = 0.3f;
+        settings.breathSnrDb = 30.0f;
 
         const struct { double start; float note; Vowel vowel; } notes[] {
             { 0.15, 57.0f, Vowel::a }, { 0.95, 62.0f, Vowel::o }, { 2.05, 55.0f, Vowel::e } };
@@ -57,18 +57,18 @@ namespace
             note.midiNote = n.note;
             note.vowel = n.vowel;
             note.vibratoCents = 25.0f;
-            spec.notes.push_back (note);
+            settings.notes.push_back (note);
         }
 
-        spec.sibilants.push_back ({ 1.7, 0.1, -24.0f });
-        return spec;
+        settings.sibilants.push_back ({ 1.7, 0.1, -24.0f });
+        return settings;
     }
 
     /** A generated voice and its analysed, classified frames. */
     struct AnalysedVoice
     {
         explicit AnalysedVoice (double rate)
-            : spec (voiceSpec (rate)), voice (generateSungVoice (spec)), analyser (analyseSignal (voice.channel (0), rate))
+            : settings (sungVoiceSettings (rate)), voice (generateSungVoice (settings)), analyser (analyseSignal (voice.channel (0), rate))
         {
             std::set<int32_t> boundaryFrames;
             analyser->classifyFrames (boundaryFrames);
@@ -79,17 +79,17 @@ namespace
         /** The frame whose raw block is centred on the time. */
         int frameAt (double seconds) const
         {
-            return int (std::lround ((seconds * spec.sampleRate + hop() / 2) / hop()));
+            return int (std::lround ((seconds * settings.sampleRate + hop() / 2) / hop()));
         }
 
         bool voicedAt (int frame) const { return voice.isVoicedAt (frame * hop() - hop() / 2); }
 
         double periodAt (int frame) const
         {
-            return spec.sampleRate / voice.fundamental[size_t (frame * hop() - hop() / 2)];
+            return settings.sampleRate / voice.fundamental[size_t (frame * hop() - hop() / 2)];
         }
 
-        SungVoiceSpec spec;
+        SungVoiceSettings settings;
         GeneratedVoice voice;
         std::unique_ptr<PitchFrameAnalyser> analyser;
     };
@@ -112,11 +112,11 @@ TEST_P (VoiceFrameAnalysis, VoicedRunsFollowTheNotes)
     const auto& voiced = v.analyser->getVoicedFlags();
     const auto runs = runsOf (voiced);
 
-    ASSERT_EQ (runs.size(), v.spec.notes.size());
+    ASSERT_EQ (runs.size(), v.settings.notes.size());
 
     for (size_t i = 0; i < runs.size(); ++i)
     {
-        const auto& note = v.spec.notes[i];
+        const auto& note = v.settings.notes[i];
         EXPECT_NEAR (runs[i].first, v.frameAt (note.start), tolerance) << "note " << i;
         EXPECT_NEAR (runs[i].last, v.frameAt (note.start + note.duration), tolerance) << "note " << i;
     }
@@ -133,15 +133,15 @@ TEST_P (VoiceFrameAnalysis, GapsAreSilentAndTheSibilantIsSoundingUnvoiced)
     const auto nearAnEdge = [&] (int f)
     {
         std::vector<double> edges;
-        for (const auto& n : v.spec.notes)
+        for (const auto& n : v.settings.notes)
             edges.insert (edges.end(), { n.start, n.start + n.duration });
-        for (const auto& s : v.spec.sibilants)
+        for (const auto& s : v.settings.sibilants)
             edges.insert (edges.end(), { s.start, s.start + s.duration });
 
         return std::any_of (edges.begin(), edges.end(), [&] (double t) { return std::abs (f - v.frameAt (t)) <= tolerance; });
     };
 
-    const auto& burst = v.spec.sibilants.front();
+    const auto& burst = v.settings.sibilants.front();
     const int burstFirst = v.frameAt (burst.start), burstLast = v.frameAt (burst.start + burst.duration);
     const auto inBurst = [&] (int f) { return f >= burstFirst && f <= burstLast; };
 

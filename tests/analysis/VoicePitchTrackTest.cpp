@@ -27,15 +27,15 @@ namespace
     };
 
     /** Four notes with vibrato, jitter and breath: two apart, two tied by a glide. */
-    SungVoiceSpec voiceSpec (const VoiceRange& range, double rate)
+    SungVoiceSettings sungVoiceSettings (const VoiceRange& range, double rate)
     {
-        SungVoiceSpec spec;
-        spec.sampleRate = rate;
-        spec.seed = 11;
-        spec.jitter = 0.003f;
-        spec.shimmerDb = 0.3f;
-        spec.breathSnrDb = 30.0f;
-        spec.formantScale = range.formantScale;
+        SungVoiceSettings settings;
+        settings.sampleRate = rate;
+        settings.seed = 11;
+        settings.jitter = 0.003f;
+        settings.shimmerDb = 0.3f;
+        settings.breathSnrDb = 30.0f;
+        settings.formantScale = range.formantScale;
 
         const Vowel vowels[] { Vowel::a, Vowel::o, Vowel::e, Vowel::u };
         double start = 0.15;
@@ -49,18 +49,18 @@ namespace
             note.vowel = vowels[i];
             note.vibratoCents = 30.0f;
             note.glide = i == 2 ? 0.06 : 0.0;   // the third note follows the second without a gap
-            spec.notes.push_back (note);
+            settings.notes.push_back (note);
             start += note.duration + (i == 1 ? 0.0 : 0.15);
         }
 
-        return spec;
+        return settings;
     }
 
     struct AnalysedVoice
     {
         AnalysedVoice (const VoiceRange& range, double rate)
-            : spec (voiceSpec (range, rate)),
-              voice (generateSungVoice (spec)),
+            : settings (sungVoiceSettings (range, rate)),
+              voice (generateSungVoice (settings)),
               analysis (analysePitchTrack (voice.channel (0), rate))
         {
         }
@@ -72,20 +72,20 @@ namespace
 
         int frameAt (double seconds) const
         {
-            return int (std::lround ((seconds * spec.sampleRate + hop() / 2) / hop()));
+            return int (std::lround ((seconds * settings.sampleRate + hop() / 2) / hop()));
         }
 
         double hzAt (int frame) const
         {
             const auto& sizes = analysis.analyser->getSizes();
-            return analysis.track.pitchCurve[size_t (frame)] * spec.sampleRate / sizes.frameSize;
+            return analysis.track.pitchCurve[size_t (frame)] * settings.sampleRate / sizes.frameSize;
         }
 
         /** Where each note takes over: its start, or the middle of the glide into it. */
         std::vector<int> noteChanges() const
         {
             std::vector<int> changes;
-            for (const auto& note : spec.notes)
+            for (const auto& note : settings.notes)
                 changes.push_back (frameAt (note.start + note.glide / 2.0));
             return changes;
         }
@@ -94,16 +94,16 @@ namespace
         std::vector<int> silenceStarts() const
         {
             std::vector<int> starts;
-            for (size_t i = 0; i < spec.notes.size(); ++i)
+            for (size_t i = 0; i < settings.notes.size(); ++i)
             {
-                const double end = spec.notes[i].start + spec.notes[i].duration;
-                if (i + 1 == spec.notes.size() || spec.notes[i + 1].start > end)
+                const double end = settings.notes[i].start + settings.notes[i].duration;
+                if (i + 1 == settings.notes.size() || settings.notes[i + 1].start > end)
                     starts.push_back (frameAt (end));
             }
             return starts;
         }
 
-        SungVoiceSpec spec;
+        SungVoiceSettings settings;
         GeneratedVoice voice;
         PitchTrackAnalysis analysis;
     };

@@ -137,8 +137,9 @@ namespace
     };
 
     //==============================================================================
-    // Stand-ins for the producers that later parts of the editor add: each changes the document as
-    // its producer does and pushes the record it would push.
+    // Stand-ins for the producers outside the model (the overtone strip, the panels' values, audio
+    // transfer, note deletion): each changes the document as its producer does and pushes the record
+    // it would push.
     void changeOvertones (Scene& scene, float change)
     {
         auto& source = scene.source (0);

@@ -19,7 +19,7 @@ namespace
 
     PitchTrackResult melodyResult (double sampleRate = 44100.0)
     {
-        return makeResultFromVoice (generateSungVoice (SungVoiceSpec::melody ({ 48.0f, 52.0f, 55.0f }, 0.6, 0.0, sampleRate)));
+        return makeResultFromVoice (generateSungVoice (SungVoiceSettings::melody ({ 48.0f, 52.0f, 55.0f }, 0.6, 0.0, sampleRate)));
     }
 }
 

@@ -23,10 +23,10 @@ namespace
     {
         explicit Voice (float midiNote, float vibratoCents = 0.0f, double seconds = 1.5, Vowel vowel = Vowel::a)
         {
-            auto spec = SungVoiceSpec::melody ({ midiNote }, seconds, 0.0, rate);
-            spec.notes[0].vibratoCents = vibratoCents;
-            spec.notes[0].vowel = vowel;
-            generated = generateSungVoice (spec);
+            auto settings = SungVoiceSettings::melody ({ midiNote }, seconds, 0.0, rate);
+            settings.notes[0].vibratoCents = vibratoCents;
+            settings.notes[0].vowel = vowel;
+            generated = generateSungVoice (settings);
             samples = generated.channel (0);
             pitch = generated.pitchAtHops (hop, blockSize / 2);
         }
@@ -363,8 +363,8 @@ TEST (FrameSynthesis, DoubleBlocksServeAHighRateSource)
     // A 96 kHz source on the small engine: 8192-sample blocks, bands up to a quarter of the rate,
     // 512 output samples per frame at the source rate.
     constexpr double highRate = 96000.0;
-    auto spec = SungVoiceSpec::melody ({ 60.0f }, 1.2, 0.0, highRate);
-    const auto voice = generateSungVoice (spec).channel (0);
+    auto settings = SungVoiceSettings::melody ({ 60.0f }, 1.2, 0.0, highRate);
+    const auto voice = generateSungVoice (settings).channel (0);
     const double f0 = midiNoteToHz (60.0f);
     const auto fundamental = static_cast<float> (f0 * 2 * blockSize / highRate);
 
@@ -397,8 +397,8 @@ TEST (FrameSynthesis, HighRateEngineKeepsTheSpectrumAndShiftsThePitch)
 {
     // The (8192, 512, 400) engine on a 96 kHz voice, unchanged and an octave up.
     constexpr double highRate = 96000.0;
-    auto spec = SungVoiceSpec::melody ({ 57.0f }, 1.0, 0.0, highRate);
-    const auto voice = generateSungVoice (spec).channel (0);
+    auto settings = SungVoiceSettings::melody ({ 57.0f }, 1.0, 0.0, highRate);
+    const auto voice = generateSungVoice (settings).channel (0);
     const double f0 = midiNoteToHz (57.0f);
     const auto fundamental = static_cast<float> (f0 * 8192 / highRate);
     const auto rateFactor = static_cast<float> (highRate / 88200.0);

@@ -20,10 +20,10 @@ namespace
 
     std::vector<float> voiceWithNoise (double sampleRate, float midiNote)
     {
-        auto spec = SungVoiceSpec::melody ({ midiNote }, 1.0, 0.0, sampleRate);
-        spec.notes[0].vibratoCents = 30.0f;
-        spec.breathSnrDb = 25.0f;
-        return generateSungVoice (spec).channel (0);
+        auto settings = SungVoiceSettings::melody ({ midiNote }, 1.0, 0.0, sampleRate);
+        settings.notes[0].vibratoCents = 30.0f;
+        settings.breathSnrDb = 25.0f;
+        return generateSungVoice (settings).channel (0);
     }
 
     /** The band signals computed the plain way: window, full forward transform, then for every band

@@ -17,9 +17,9 @@ namespace
     const GeneratedVoice& steadyA3 (int channels = 1)
     {
         static const auto make = [] (int count) {
-            auto spec = SungVoiceSpec::melody ({ 57.0f }, 1.3, 0.0, rate);
-            spec.numChannels = count;
-            return generateSungVoice (spec);
+            auto settings = SungVoiceSettings::melody ({ 57.0f }, 1.3, 0.0, rate);
+            settings.numChannels = count;
+            return generateSungVoice (settings);
         };
         static const auto mono = make (1);
         static const auto stereo = make (2);

@@ -16,9 +16,9 @@ namespace
     {
         static const auto generated = []
         {
-            auto spec = SungVoiceSpec::melody ({ 57.0f, 61.0f, 59.0f }, 0.5, 0.0, 44100.0);
-            spec.notes[1].vibratoCents = 40.0f;
-            return generateSungVoice (spec);
+            auto settings = SungVoiceSettings::melody ({ 57.0f, 61.0f, 59.0f }, 0.5, 0.0, 44100.0);
+            settings.notes[1].vibratoCents = 40.0f;
+            return generateSungVoice (settings);
         }();
         return generated;
     }

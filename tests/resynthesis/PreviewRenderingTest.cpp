@@ -24,9 +24,9 @@ namespace
 
     GeneratedVoice makeVoice (int channels)
     {
-        auto spec = SungVoiceSpec::melody ({ 57.0f, 62.0f }, 0.3, 0.05, rate);
-        spec.numChannels = channels;
-        return generateSungVoice (spec);
+        auto settings = SungVoiceSettings::melody ({ 57.0f, 62.0f }, 0.3, 0.05, rate);
+        settings.numChannels = channels;
+        return generateSungVoice (settings);
     }
 
     /** A preview with engines, ring, lock and event of its own, driven frame by frame. */

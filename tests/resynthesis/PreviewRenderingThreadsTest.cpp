@@ -72,9 +72,9 @@ TEST (PreviewRenderingThreads, StartAndStopWhileTheAudioSideReads)
     GlobalThreadPool::createInstance (2);
     MainComponentManager::create();
 
-    auto spec = SungVoiceSpec::melody ({ 57.0f, 62.0f }, 0.3, 0.05, 44100.0);
-    spec.numChannels = 2;
-    const auto voice = generateSungVoice (spec);
+    auto settings = SungVoiceSettings::melody ({ 57.0f, 62.0f }, 0.3, 0.05, 44100.0);
+    settings.numChannels = 2;
+    const auto voice = generateSungVoice (settings);
     {
         TrackRenderFixture fixture (voice, true);
         auto& editor = fixture.editor;
@@ -113,9 +113,9 @@ TEST (PreviewRenderingThreads, EditorDestroyedWhileAPreviewRuns)
     GlobalThreadPool::createInstance (2);
     MainComponentManager::create();
 
-    auto spec = SungVoiceSpec::melody ({ 60.0f }, 0.4, 0.0, 44100.0);
-    spec.numChannels = 2;
-    const auto voice = generateSungVoice (spec);
+    auto settings = SungVoiceSettings::melody ({ 60.0f }, 0.4, 0.0, 44100.0);
+    settings.numChannels = 2;
+    const auto voice = generateSungVoice (settings);
 
     for (int round = 0; round < 3; ++round)
     {

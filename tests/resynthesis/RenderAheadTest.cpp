@@ -26,9 +26,9 @@ namespace
 
         if (voice.numSamples() == 0)
         {
-            auto spec = SungVoiceSpec::melody ({ 57.0f, 60.0f }, seconds / 2, 0.0, rate);
-            spec.length = seconds;
-            voice = generateSungVoice (spec);
+            auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f }, seconds / 2, 0.0, rate);
+            settings.length = seconds;
+            voice = generateSungVoice (settings);
         }
 
         return voice;

@@ -17,7 +17,7 @@ namespace
 {
     const GeneratedVoice& shortVoice()
     {
-        static const auto voice = generateSungVoice (SungVoiceSpec::melody ({ 57.0f, 60.0f }, 0.2, 0.0, 44100.0));
+        static const auto voice = generateSungVoice (SungVoiceSettings::melody ({ 57.0f, 60.0f }, 0.2, 0.0, 44100.0));
         return voice;
     }
 

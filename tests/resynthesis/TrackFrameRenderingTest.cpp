@@ -20,10 +20,10 @@ namespace
     const GeneratedVoice& sungA3()
     {
         static const auto voice = [] {
-            auto spec = SungVoiceSpec::melody ({ 57.0f, 60.0f }, 0.6, 0.0, 44100.0);
-            spec.notes[0].vibratoCents = 30.0f;
-            spec.breathSnrDb = 35.0f;
-            return generateSungVoice (spec);
+            auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f }, 0.6, 0.0, 44100.0);
+            settings.notes[0].vibratoCents = 30.0f;
+            settings.breathSnrDb = 35.0f;
+            return generateSungVoice (settings);
         }();
         return voice;
     }
@@ -281,7 +281,7 @@ TEST (TrackFrameRendering, TheAlignmentSearchStaysInsideTheBlock)
 {
     // A fundamental of one cycle per block makes the search span the whole block; at 96 kHz the
     // block fills the renderer's block buffer exactly.
-    static const auto voice = generateSungVoice (SungVoiceSpec::melody ({ 57.0f }, 0.5, 0.0, 96000.0));
+    static const auto voice = generateSungVoice (SungVoiceSettings::melody ({ 57.0f }, 0.5, 0.0, 96000.0));
     TrackRenderFixture fixture (voice);
     auto& source = fixture.source();
     ASSERT_EQ (source.analysisBlockSize, 8192);

@@ -104,9 +104,9 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
 {
     GlobalThreadPool::createInstance (4);
 
-    auto spec = SungVoiceSpec::melody ({ 57.0f, 62.0f }, 0.25, 0.05, 44100.0);
-    spec.numChannels = 2;
-    const auto voice = generateSungVoice (spec);
+    auto settings = SungVoiceSettings::melody ({ 57.0f, 62.0f }, 0.25, 0.05, 44100.0);
+    settings.numChannels = 2;
+    const auto voice = generateSungVoice (settings);
 
     TrackRenderFixture fixture (voice, true);
     auto& editor = fixture.editor;

@@ -17,20 +17,20 @@ const VoiceRange voiceRanges[5] {
     { "top", 76.0f, 81.0f, 1.25f, false },
 };
 
-SungVoiceSpec voiceSpec (const VoiceSetting& s)
+SungVoiceSettings sungVoiceSettings (const VoiceSetting& s)
 {
     std::mt19937 random (s.seed * 7919u + uint32_t (s.range) * 104729u + uint32_t (s.rate));
     auto uniform = [&random] (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (random); };
     const auto& range = voiceRanges[s.range];
 
-    SungVoiceSpec spec;
-    spec.sampleRate = s.rate;
-    spec.numChannels = s.channels;
-    spec.seed = s.seed;
-    spec.breathSnrDb = s.snrDb;
-    spec.jitter = float (range.creak ? uniform (0.02, 0.04) : uniform (0.0, s.heldOut ? 0.008 : 0.006));
-    spec.shimmerDb = float (range.creak ? uniform (1.0, 2.5) : uniform (0.0, 0.8));
-    spec.formantScale = float (range.formantScale * uniform (s.heldOut ? 0.88 : 0.92, s.heldOut ? 1.12 : 1.08));
+    SungVoiceSettings settings;
+    settings.sampleRate = s.rate;
+    settings.numChannels = s.channels;
+    settings.seed = s.seed;
+    settings.breathSnrDb = s.snrDb;
+    settings.jitter = float (range.creak ? uniform (0.02, 0.04) : uniform (0.0, s.heldOut ? 0.008 : 0.006));
+    settings.shimmerDb = float (range.creak ? uniform (1.0, 2.5) : uniform (0.0, 0.8));
+    settings.formantScale = float (range.formantScale * uniform (s.heldOut ? 0.88 : 0.92, s.heldOut ? 1.12 : 1.08));
 
     double start = uniform (0.1, 0.2);
     float previous = 0.0f;
@@ -54,14 +54,14 @@ SungVoiceSpec voiceSpec (const VoiceSetting& s)
         const bool legato = i > 0 && uniform (0.0, 1.0) < 0.4;
         note.glide = legato ? uniform (0.03, 0.12) : 0.0;
         if (legato)
-            note.start = start = spec.notes.back().start + spec.notes.back().duration;
+            note.start = start = settings.notes.back().start + settings.notes.back().duration;
 
-        spec.notes.push_back (note);
+        settings.notes.push_back (note);
         previous = note.midiNote;
         start = note.start + note.duration + uniform (0.05, 0.2);
     }
 
-    return spec;
+    return settings;
 }
 
 std::vector<float> monoSignal (const GeneratedVoice& voice)

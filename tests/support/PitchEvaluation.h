@@ -32,7 +32,7 @@ struct VoiceSetting
 };
 
 /** Five notes with random vowels, vibrato, glides and an octave leap, from the setting's seed. */
-SungVoiceSpec voiceSpec (const VoiceSetting& setting);
+SungVoiceSettings sungVoiceSettings (const VoiceSetting& setting);
 
 /** The mean of the channels. */
 std::vector<float> monoSignal (const GeneratedVoice& voice);

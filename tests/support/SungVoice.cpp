@@ -92,9 +92,9 @@ namespace
         return result;
     }
 
-    Instant instantAt (const SungVoiceSpec& spec, double t)
+    Instant instantAt (const SungVoiceSettings& settings, double t)
     {
-        const auto context = noteAt (spec.notes, t);
+        const auto context = noteAt (settings.notes, t);
         Instant instant;
 
         if (context.note == nullptr)
@@ -118,23 +118,23 @@ namespace
             instant.formants = blendFormants (formantsOf (previous.vowel), instant.formants, x);
         }
 
-        if (context.previous == nullptr && sinceStart < spec.attack)
-            instant.level *= smoothStep (sinceStart / spec.attack);
+        if (context.previous == nullptr && sinceStart < settings.attack)
+            instant.level *= smoothStep (sinceStart / settings.attack);
 
-        if (context.next == nullptr && untilEnd < spec.release)
-            instant.level *= smoothStep (untilEnd / spec.release);
+        if (context.next == nullptr && untilEnd < settings.release)
+            instant.level *= smoothStep (untilEnd / settings.release);
 
         const double depth = note.vibratoCents * std::min (1.0, sinceStart / vibratoFadeIn);
         instant.vibratoCents = depth * std::sin (twoPi * note.vibratoRate * sinceStart);
         return instant;
     }
 
-    double endOfContent (const SungVoiceSpec& spec)
+    double endOfContent (const SungVoiceSettings& settings)
     {
         double end = 0.0;
-        for (const auto& note : spec.notes)
+        for (const auto& note : settings.notes)
             end = std::max (end, note.start + note.duration);
-        for (const auto& burst : spec.sibilants)
+        for (const auto& burst : settings.sibilants)
             end = std::max (end, burst.start + burst.duration);
         return end + 0.2;
     }
@@ -143,8 +143,8 @@ namespace
     class HarmonicVoice
     {
     public:
-        HarmonicVoice (const SungVoiceSpec& specToUse, SeededRandom& randomToUse)
-            : spec (specToUse), random (randomToUse) {}
+        HarmonicVoice (const SungVoiceSettings& specToUse, SeededRandom& randomToUse)
+            : settings (specToUse), random (randomToUse) {}
 
         void render (std::vector<double>& out, std::vector<float>& fundamental, std::vector<float>& sung)
         {
@@ -152,7 +152,7 @@ namespace
 
             for (size_t s = 0; s < out.size(); ++s)
             {
-                const auto instant = instantAt (spec, static_cast<double> (s) / spec.sampleRate);
+                const auto instant = instantAt (settings, static_cast<double> (s) / settings.sampleRate);
 
                 if (! instant.sounding)
                 {
@@ -181,13 +181,13 @@ namespace
         void prepareHarmonics (const Instant& instant, double f0)
         {
             harmonicsFor = f0Band (f0);
-            const double ceiling = spec.sampleRate * harmonicCeiling;
+            const double ceiling = settings.sampleRate * harmonicCeiling;
             amplitudes.clear();
             double peak = 0.0, power = 0.0;
 
             for (int k = 1; k * f0 < ceiling; ++k)
             {
-                const double a = vocalTractGain (instant.formants, spec.formantScale, k * f0) / k;
+                const double a = vocalTractGain (instant.formants, settings.formantScale, k * f0) / k;
                 amplitudes.push_back (a);
                 peak = std::max (peak, a);
             }
@@ -223,18 +223,18 @@ namespace
 
         void advancePhase (double f0)
         {
-            phase += twoPi * f0 / spec.sampleRate;
+            phase += twoPi * f0 / settings.sampleRate;
 
             if (phase >= twoPi)
             {
                 // A new glottal period: draw its length and level deviations.
                 phase -= twoPi;
-                periodFactor = 1.0 + spec.jitter * random.gaussian();
-                periodGain = dbToGain (spec.shimmerDb * random.gaussian());
+                periodFactor = 1.0 + settings.jitter * random.gaussian();
+                periodGain = dbToGain (settings.shimmerDb * random.gaussian());
             }
         }
 
-        const SungVoiceSpec& spec;
+        const SungVoiceSettings& settings;
         SeededRandom& random;
         std::vector<double> amplitudes;
         int harmonicsFor = -1;
@@ -272,43 +272,43 @@ namespace
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
 
-    void addSibilants (const SungVoiceSpec& spec, SeededRandom& random, std::vector<double>& out)
+    void addSibilants (const SungVoiceSettings& settings, SeededRandom& random, std::vector<double>& out)
     {
-        for (const auto& burst : spec.sibilants)
+        for (const auto& burst : settings.sibilants)
         {
-            HighPass filter (sibilantLowCut, spec.sampleRate);
-            const auto first = static_cast<size_t> (std::max (0.0, burst.start * spec.sampleRate));
-            const auto last = std::min (out.size(), static_cast<size_t> ((burst.start + burst.duration) * spec.sampleRate));
+            HighPass filter (sibilantLowCut, settings.sampleRate);
+            const auto first = static_cast<size_t> (std::max (0.0, burst.start * settings.sampleRate));
+            const auto last = std::min (out.size(), static_cast<size_t> ((burst.start + burst.duration) * settings.sampleRate));
             // The high-pass keeps roughly the upper part of white noise's power; make up for it.
-            const double keptShare = std::max (0.05, 1.0 - 2.0 * sibilantLowCut / spec.sampleRate);
+            const double keptShare = std::max (0.05, 1.0 - 2.0 * sibilantLowCut / settings.sampleRate);
             const double gain = dbToGain (burst.levelDb) / std::sqrt (keptShare);
 
             for (size_t s = first; s < last; ++s)
             {
-                const double t = static_cast<double> (s) / spec.sampleRate - burst.start;
+                const double t = static_cast<double> (s) / settings.sampleRate - burst.start;
                 const double fade = smoothStep (t / sibilantFade) * smoothStep ((burst.duration - t) / sibilantFade);
                 out[s] += gain * fade * filter.process (random.gaussian());
             }
         }
     }
 
-    void addNoise (const SungVoiceSpec& spec, SeededRandom& random, std::vector<double>& out)
+    void addNoise (const SungVoiceSettings& settings, SeededRandom& random, std::vector<double>& out)
     {
-        const bool breath = std::isfinite (spec.breathSnrDb);
-        const bool floor = std::isfinite (spec.noiseFloorDb);
+        const bool breath = std::isfinite (settings.breathSnrDb);
+        const bool floor = std::isfinite (settings.noiseFloorDb);
         if (! breath && ! floor)
             return;
 
-        const double floorGain = floor ? dbToGain (spec.noiseFloorDb) : 0.0;
+        const double floorGain = floor ? dbToGain (settings.noiseFloorDb) : 0.0;
 
         for (size_t s = 0; s < out.size(); ++s)
         {
             double gain = floorGain;
             if (breath)
             {
-                const auto instant = instantAt (spec, static_cast<double> (s) / spec.sampleRate);
+                const auto instant = instantAt (settings, static_cast<double> (s) / settings.sampleRate);
                 if (instant.sounding)
-                    gain += instant.level * dbToGain (-spec.breathSnrDb);
+                    gain += instant.level * dbToGain (-settings.breathSnrDb);
             }
             out[s] += gain * random.gaussian();
         }
@@ -328,11 +328,11 @@ FormantSet formantsOf (Vowel vowel)
     return formantsOf (Vowel::a);
 }
 
-SungVoiceSpec SungVoiceSpec::melody (const std::vector<float>& midiNotes, double noteSeconds, double gapSeconds,
+SungVoiceSettings SungVoiceSettings::melody (const std::vector<float>& midiNotes, double noteSeconds, double gapSeconds,
                                      double sampleRate)
 {
-    SungVoiceSpec spec;
-    spec.sampleRate = sampleRate;
+    SungVoiceSettings settings;
+    settings.sampleRate = sampleRate;
     double t = 0.1;
 
     for (const auto midi : midiNotes)
@@ -341,39 +341,39 @@ SungVoiceSpec SungVoiceSpec::melody (const std::vector<float>& midiNotes, double
         note.start = t;
         note.duration = noteSeconds;
         note.midiNote = midi;
-        spec.notes.push_back (note);
+        settings.notes.push_back (note);
         t += noteSeconds + gapSeconds;
     }
 
-    return spec;
+    return settings;
 }
 
-GeneratedVoice generateSungVoice (const SungVoiceSpec& spec)
+GeneratedVoice generateSungVoice (const SungVoiceSettings& settings)
 {
-    const double length = spec.length > 0.0 ? spec.length : endOfContent (spec);
-    const auto numSamples = static_cast<size_t> (std::ceil (length * spec.sampleRate));
+    const double length = settings.length > 0.0 ? settings.length : endOfContent (settings);
+    const auto numSamples = static_cast<size_t> (std::ceil (length * settings.sampleRate));
 
     GeneratedVoice voice;
-    voice.sampleRate = spec.sampleRate;
+    voice.sampleRate = settings.sampleRate;
     voice.fundamental.assign (numSamples, 0.0f);
     voice.sungFundamental.assign (numSamples, 0.0f);
-    for (const auto& note : spec.notes)
+    for (const auto& note : settings.notes)
         voice.noteStarts.push_back (note.start);
 
-    SeededRandom random (spec.seed);
+    SeededRandom random (settings.seed);
     std::vector<double> dry (numSamples, 0.0);
-    HarmonicVoice (spec, random).render (dry, voice.fundamental, voice.sungFundamental);
-    addSibilants (spec, random, dry);
+    HarmonicVoice (settings, random).render (dry, voice.fundamental, voice.sungFundamental);
+    addSibilants (settings, random, dry);
 
-    const int channels = std::max (1, spec.numChannels);
+    const int channels = std::max (1, settings.numChannels);
     voice.audio.setSize (channels, static_cast<int> (numSamples));
 
     for (int c = 0; c < channels; ++c)
     {
         // Each channel gets its own breath and floor noise, as two microphones would.
         std::vector<double> wet = dry;
-        addNoise (spec, random, wet);
-        const double gain = c == 0 ? 1.0 : static_cast<double> (spec.secondChannelGain);
+        addNoise (settings, random, wet);
+        const double gain = c == 0 ? 1.0 : static_cast<double> (settings.secondChannelGain);
         auto* samples = voice.audio.getWritePointer (c);
 
         for (size_t s = 0; s < numSamples; ++s)

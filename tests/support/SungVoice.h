@@ -11,7 +11,7 @@
     The voice is a band-limited glottal pulse train (harmonics with a -6 dB/octave source tilt and
     zero phase, so each period is a pulse) shaped by a five-formant cascade vocal-tract response,
     with notes, glides, vibrato, jitter, shimmer, breath noise, sibilant bursts and silences, at any
-    sample rate, mono or stereo. The same spec and seed always give the same samples.
+    sample rate, mono or stereo. The same settings and seed always give the same samples.
 */
 enum class Vowel { a, e, i, o, u };
 
@@ -42,7 +42,7 @@ struct SibilantBurst
     float levelDb = -24.0f;
 };
 
-struct SungVoiceSpec
+struct SungVoiceSettings
 {
     double sampleRate = 44100.0;
     int numChannels = 1;
@@ -62,7 +62,7 @@ struct SungVoiceSpec
     float secondChannelGain = 0.7f;
 
     /** Notes of equal length separated by gaps (a gap of 0 makes them legato). */
-    static SungVoiceSpec melody (const std::vector<float>& midiNotes, double noteSeconds, double gapSeconds,
+    static SungVoiceSettings melody (const std::vector<float>& midiNotes, double noteSeconds, double gapSeconds,
                                  double sampleRate = 44100.0);
 };
 
@@ -95,7 +95,7 @@ struct GeneratedVoice
     std::vector<float> channel (int index) const;
 };
 
-GeneratedVoice generateSungVoice (const SungVoiceSpec& spec);
+GeneratedVoice generateSungVoice (const SungVoiceSettings& settings);
 
 float midiNoteToHz (float midiNote) noexcept;
 float hzToMidiNote (float hz) noexcept;

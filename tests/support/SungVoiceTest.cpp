@@ -71,17 +71,17 @@ namespace
 
 TEST (SungVoice, SameSeedSameSamplesAndTheSeedMatters)
 {
-    auto spec = SungVoiceSpec::melody ({ 57, 60, 64 }, 0.3, 0.05);
-    spec.jitter = 0.01f;
-    spec.breathSnrDb = 25.0f;
-    spec.sibilants.push_back ({ 0.5, 0.08, -30.0f });
+    auto settings = SungVoiceSettings::melody ({ 57, 60, 64 }, 0.3, 0.05);
+    settings.jitter = 0.01f;
+    settings.breathSnrDb = 25.0f;
+    settings.sibilants.push_back ({ 0.5, 0.08, -30.0f });
 
-    const auto first = generateSungVoice (spec);
-    const auto again = generateSungVoice (spec);
+    const auto first = generateSungVoice (settings);
+    const auto again = generateSungVoice (settings);
     EXPECT_EQ (first.channel (0), again.channel (0));
 
-    spec.seed = 2;
-    EXPECT_NE (generateSungVoice (spec).channel (0), first.channel (0));
+    settings.seed = 2;
+    EXPECT_NE (generateSungVoice (settings).channel (0), first.channel (0));
 }
 
 TEST (SungVoice, PeriodAndLevelMatchTheNotesAcrossRatesAndRanges)
@@ -91,10 +91,10 @@ TEST (SungVoice, PeriodAndLevelMatchTheNotesAcrossRatesAndRanges)
     for (const auto& [rate, midi] : { Case { 44100.0, 40.0f }, Case { 48000.0, 57.0f }, Case { 96000.0, 69.0f },
                                       Case { 44100.0, 81.0f }, Case { 96000.0, 36.0f } })
     {
-        auto spec = SungVoiceSpec::melody ({ midi }, 0.6, 0.0, rate);
-        spec.notes[0].levelDb = -18.0f;
-        spec.notes[0].vowel = Vowel::o;
-        const auto voice = generateSungVoice (spec);
+        auto settings = SungVoiceSettings::melody ({ midi }, 0.6, 0.0, rate);
+        settings.notes[0].levelDb = -18.0f;
+        settings.notes[0].vowel = Vowel::o;
+        const auto voice = generateSungVoice (settings);
 
         const double f0 = midiNoteToHz (midi);
         const int start = int (0.3 * rate);
@@ -111,13 +111,13 @@ TEST (SungVoice, PeriodAndLevelMatchTheNotesAcrossRatesAndRanges)
 
 TEST (SungVoice, KnownPitchCurveFollowsGlidesAndVibrato)
 {
-    SungVoiceSpec spec;
-    spec.notes.push_back ({ 0.1, 0.5, 60.0f, 0.0, 0.0f, 5.5f, Vowel::a, -12.0f });
-    spec.notes.push_back ({ 0.6, 0.8, 67.0f, 0.12, 50.0f, 5.0f, Vowel::e, -12.0f });
-    const auto voice = generateSungVoice (spec);
+    SungVoiceSettings settings;
+    settings.notes.push_back ({ 0.1, 0.5, 60.0f, 0.0, 0.0f, 5.5f, Vowel::a, -12.0f });
+    settings.notes.push_back ({ 0.6, 0.8, 67.0f, 0.12, 50.0f, 5.0f, Vowel::e, -12.0f });
+    const auto voice = generateSungVoice (settings);
     const auto hop = 256;
     const auto notes = voice.noteNumbersAtHops (hop, 0);
-    const auto frameAt = [&] (double seconds) { return size_t (seconds * spec.sampleRate / hop); };
+    const auto frameAt = [&] (double seconds) { return size_t (seconds * settings.sampleRate / hop); };
 
     EXPECT_EQ (notes[frameAt (0.05)], 0.0f) << "silence before the first note";
     EXPECT_NEAR (notes[frameAt (0.4)], 60.0f, 1e-3f);
@@ -138,17 +138,17 @@ TEST (SungVoice, KnownPitchCurveFollowsGlidesAndVibrato)
 
     // Exact digital silence where nothing sounds and no noise was asked for.
     const auto* x = voice.audio.getReadPointer (0);
-    EXPECT_EQ (rms (x, int (0.09 * spec.sampleRate)), 0.0);
+    EXPECT_EQ (rms (x, int (0.09 * settings.sampleRate)), 0.0);
 }
 
 TEST (SungVoice, SungFundamentalCarriesEachPeriodsJitter)
 {
-    auto spec = SungVoiceSpec::melody ({ 45.0f }, 0.6, 0.0);
-    const auto steady = generateSungVoice (spec);
+    auto settings = SungVoiceSettings::melody ({ 45.0f }, 0.6, 0.0);
+    const auto steady = generateSungVoice (settings);
     EXPECT_EQ (steady.sungFundamental, steady.fundamental) << "without jitter the voice sings what it intends";
 
-    spec.jitter = 0.03f;
-    const auto rough = generateSungVoice (spec);
+    settings.jitter = 0.03f;
+    const auto rough = generateSungVoice (settings);
     EXPECT_EQ (rough.fundamental, steady.fundamental) << "the intended pitch leaves jitter out";
 
     // Each period holds one factor for as many samples as a cycle at the sung frequency lasts.
@@ -165,7 +165,7 @@ TEST (SungVoice, SungFundamentalCarriesEachPeriodsJitter)
         {
             if (runStart > 0 && current > 0.0f)
             {
-                EXPECT_NEAR (double (s - runStart), spec.sampleRate / rough.sungFundamental[s - 1], 1.0);
+                EXPECT_NEAR (double (s - runStart), settings.sampleRate / rough.sungFundamental[s - 1], 1.0);
                 sumSquares += (previous - 1.0) * (previous - 1.0);
                 ++periods;
             }
@@ -179,32 +179,32 @@ TEST (SungVoice, SungFundamentalCarriesEachPeriodsJitter)
 
 TEST (SungVoice, SibilantsAreHighAndUnvoiced)
 {
-    SungVoiceSpec spec;
-    spec.sibilants.push_back ({ 0.1, 0.2, -20.0f });
-    const auto voice = generateSungVoice (spec);
-    const int start = int (0.15 * spec.sampleRate);
+    SungVoiceSettings settings;
+    settings.sibilants.push_back ({ 0.1, 0.2, -20.0f });
+    const auto voice = generateSungVoice (settings);
+    const int start = int (0.15 * settings.sampleRate);
     const auto* x = voice.audio.getReadPointer (0) + start;
 
     EXPECT_FALSE (voice.isVoicedAt (start));
     EXPECT_NEAR (toDb (rms (x, 2048)), -20.0, 1.5);
-    EXPECT_GT (powerShareAbove (x, 1024, spec.sampleRate, 3000.0), 0.9);
+    EXPECT_GT (powerShareAbove (x, 1024, settings.sampleRate, 3000.0), 0.9);
 }
 
 TEST (SungVoice, BreathNoiseAndStereo)
 {
-    auto spec = SungVoiceSpec::melody ({ 62 }, 0.5, 0.0, 48000.0);
-    spec.numChannels = 2;
-    spec.breathSnrDb = 15.0f;
-    spec.noiseFloorDb = -70.0f;
-    const auto voice = generateSungVoice (spec);
+    auto settings = SungVoiceSettings::melody ({ 62 }, 0.5, 0.0, 48000.0);
+    settings.numChannels = 2;
+    settings.breathSnrDb = 15.0f;
+    settings.noiseFloorDb = -70.0f;
+    const auto voice = generateSungVoice (settings);
     ASSERT_EQ (voice.audio.getNumChannels(), 2);
 
-    spec.breathSnrDb = std::numeric_limits<float>::infinity();
-    spec.noiseFloorDb = -std::numeric_limits<float>::infinity();
-    spec.numChannels = 1;
-    const auto clean = generateSungVoice (spec);
+    settings.breathSnrDb = std::numeric_limits<float>::infinity();
+    settings.noiseFloorDb = -std::numeric_limits<float>::infinity();
+    settings.numChannels = 1;
+    const auto clean = generateSungVoice (settings);
 
-    const int start = int (0.3 * spec.sampleRate), count = 4800;
+    const int start = int (0.3 * settings.sampleRate), count = 4800;
     std::vector<float> noise (static_cast<size_t> (count));
     for (int i = 0; i < count; ++i)
         noise[size_t (i)] = voice.audio.getSample (0, start + i) - clean.audio.getSample (0, start + i);
@@ -214,9 +214,9 @@ TEST (SungVoice, BreathNoiseAndStereo)
 
     // The second channel is the same voice, quieter, with noise of its own.
     const double ratio = rms (voice.audio.getReadPointer (1) + start, count) / rms (voice.audio.getReadPointer (0) + start, count);
-    EXPECT_NEAR (ratio, spec.secondChannelGain, 0.03);
+    EXPECT_NEAR (ratio, settings.secondChannelGain, 0.03);
     EXPECT_NE (voice.audio.getSample (0, 10), 0.0f) << "noise floor in the lead-in";
-    EXPECT_NE (voice.audio.getSample (0, 10) * spec.secondChannelGain, voice.audio.getSample (1, 10));
+    EXPECT_NE (voice.audio.getSample (0, 10) * settings.secondChannelGain, voice.audio.getSample (1, 10));
 }
 
 TEST (SignalGenerators, PlainSignals)

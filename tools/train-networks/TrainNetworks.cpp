@@ -64,8 +64,8 @@ namespace
 
     AnalysedTrainingVoice analyseTrainingVoice (const VoiceSetting& setting)
     {
-        const auto spec = voiceSpec (setting);
-        const auto voice = generateSungVoice (spec);
+        const auto settings = sungVoiceSettings (setting);
+        const auto voice = generateSungVoice (settings);
         auto analyser = analyseSignal (monoSignal (voice), setting.rate);
         std::set<int32_t> boundaries;
         analyser->classifyFrames (boundaries);
@@ -510,7 +510,7 @@ namespace
     int dumpVoice (size_t which)
     {
         const auto s = heldOutSettings().at (which);
-        const auto voice = generateSungVoice (voiceSpec (s));
+        const auto voice = generateSungVoice (sungVoiceSettings (s));
         const auto stages = analysePitchTrack (monoSignal (voice), s.rate);
         const auto* a = stages.analyser.get();
         const auto hop = a->getSizes().hop;
@@ -550,7 +550,7 @@ namespace
 
         for (const auto& s : heldOutSettings())
         {
-            const auto voice = generateSungVoice (voiceSpec (s));
+            const auto voice = generateSungVoice (sungVoiceSettings (s));
             const auto result = runPitchTrackJob (voice);
             const auto score = scorePitchTrack (voice, result);
             const auto diagnosis = withDiagnosis ? diagnose (s, voice, result) : Diagnosis {};
@@ -707,7 +707,7 @@ int main (int argc, char** argv)
     {
         const auto s = heldOutSettings().at (size_t (std::atoi (argv[2])));
         const int from = std::atoi (argv[3]), to = std::atoi (argv[4]);
-        const auto voice = generateSungVoice (voiceSpec (s));
+        const auto voice = generateSungVoice (sungVoiceSettings (s));
         auto stages = analysePitchTrack (monoSignal (voice), s.rate);
         const auto* a = stages.analyser.get();
         const auto& lm = a->getLagMinima();
@@ -747,7 +747,7 @@ int main (int argc, char** argv)
         for (size_t i = 0; i < settings.size(); ++i)
         {
             const auto& s = settings[i];
-            const auto voice = generateSungVoice (voiceSpec (s));
+            const auto voice = generateSungVoice (sungVoiceSettings (s));
             const auto score = scorePitchTrack (voice, runPitchTrackJob (voice));
             std::printf ("%2zu %-7s %6.1f kHz %4.0f dB %d ch  %.2f s  gross %6.2f %%  median %5.2f c  voicing wrong %5.2f %%\n", i,
                          voiceRanges[s.range].name, s.rate / 1000.0, s.snrDb, s.channels, voice.numSamples() / s.rate,
