@@ -7,11 +7,11 @@
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/MainComponent.h"
 
+#include "support/RendererReadThread.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace
 {
@@ -68,26 +68,8 @@ TEST (ClipCuttingThreads, DeletionsAndTransfersWhileARendererReadsClipsAndSource
     editor.setProcessingRegions ({ 0.0f, 5.0f });
     const DocumentSnapshot original (editor);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> passes { 0 };
-    std::atomic<bool> countersValid { true };
-    std::atomic<float> sinkOut { 0.0f };
-
-    std::thread renderer ([&]
-    {
-        float sink = 0.0f;
-        while (! stop.load())
-        {
-            if (! readLikeARenderer (editor, sink))
-                countersValid.store (false);
-            sink += readRenderStates (editor);
-            passes.fetch_add (1);
-        }
-        sinkOut.store (sink);
-    });
-
-    while (passes.load() == 0)
-        std::this_thread::yield();
+    RendererReadThread renderer (editor, readRenderStates);
+    ASSERT_TRUE (renderer.waitForPasses (1)) << "the renderer never read";
 
     for (int round = 0; round < rounds; ++round)
     {
@@ -109,12 +91,11 @@ TEST (ClipCuttingThreads, DeletionsAndTransfersWhileARendererReadsClipsAndSource
         undoLikeTheEditor (editor);
     }
 
-    stop.store (true);
-    renderer.join();
+    renderer.stop();
 
-    EXPECT_GT (passes.load(), 0);
-    EXPECT_TRUE (countersValid.load());
-    EXPECT_TRUE (std::isfinite (sinkOut.load()));
+    EXPECT_GT (renderer.passes(), 0);
+    EXPECT_TRUE (renderer.countersStayedValid());
+    EXPECT_TRUE (std::isfinite (renderer.sink()));
     EXPECT_EQ (DocumentSnapshot (editor).differenceTo (original), juce::String()) << "every step taken back";
     EXPECT_EQ (editor.trackRenderers.size(), 2u);
 }

@@ -181,39 +181,3 @@ EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_
     return record;
 }
 
-bool readLikeARenderer (MainComponent& editor, float& sink)
-{
-    const juce::ScopedLock pass (editor.renderLockA);
-    bool countersValid = true;
-
-    for (const auto& entry : editor.model.getClips())
-    {
-        const auto& clip = *entry.second;
-        const auto* source = clip.source();
-
-        if (source == nullptr)
-            continue;
-
-        for (int32_t f = 0; f < source->frameCount(); ++f)
-        {
-            const auto i = static_cast<size_t> (f);
-            countersValid = countersValid && source->frameEditCounts[i] >= 0;
-
-            if (source->frameNeedsRender (f))
-                sink += source->pitch[i] - source->originalPitch[i] + source->level[i] * source->gain[i]
-                      + source->formantShift[i] + source->frameTimes[i] + static_cast<float> (source->frameHops[i]);
-
-            for (const auto& overtone : source->overtoneMagnitudes)
-                sink += overtone[i];
-        }
-
-        sink += clip.timeAtFrame (7) + static_cast<float> (clip.frameAtTime (0.2f)) + clip.timeOffset()
-              + static_cast<float> (clip.end) + source->timeShift.load();
-    }
-
-    for (const auto& timeline : *editor.model.harmonyTimelinesForRendering())
-        for (const auto& range : timeline)
-            sink += range.end - range.start;
-
-    return countersValid;
-}

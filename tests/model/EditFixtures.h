@@ -57,11 +57,5 @@ struct RecordingHost : HostContentServices
     int stateChanges = 0;
 };
 
-/** What a render pass reads of the document while edits run, as the processing threads read it:
-    under render lock A, every curve through relaxed loads, the counters and dirty range through
-    frameNeedsRender, the clip times and the published harmony timelines. Adds what it read to the sink and
-    returns false when it saw a negative edit counter. */
-bool readLikeARenderer (MainComponent& editor, float& sink);
-
 /** An edit record of the kind over the frames, with old and new values taken from the counts. */
 EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_t valueCount);

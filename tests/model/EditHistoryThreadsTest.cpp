@@ -5,12 +5,10 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 
+#include "support/RendererReadThread.h"
 #include "support/SeededRandom.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -35,25 +33,8 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
 
     const DocumentSnapshot original (editor);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> passes { 0 };
-    std::atomic<bool> countersValid { true };
-    std::atomic<float> sinkOut { 0.0f };
-
-    std::thread renderer ([&]
-    {
-        float sink = 0.0f;
-        while (! stop.load())
-        {
-            if (! readLikeARenderer (editor, sink))
-                countersValid.store (false);
-            passes.fetch_add (1);
-        }
-        sinkOut.store (sink);
-    });
-
-    while (passes.load() == 0)
-        std::this_thread::yield();
+    RendererReadThread renderer (editor);
+    ASSERT_TRUE (renderer.waitForPasses (1)) << "the renderer never read";
 
     SeededRandom random (99);
     const auto notes = [&]
@@ -120,11 +101,10 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
     while (model.getHistoryIndex() >= 0)
         model.undoStep (false);
 
-    stop.store (true);
-    renderer.join();
+    renderer.stop();
 
-    EXPECT_GT (passes.load(), 1);
-    EXPECT_TRUE (countersValid.load()) << "no counter went below 0";
+    EXPECT_GT (renderer.passes(), 1);
+    EXPECT_TRUE (renderer.countersStayedValid()) << "no counter went below 0";
     EXPECT_EQ (DocumentSnapshot (editor).differenceTo (original), juce::String()) << "everything undone";
     EXPECT_EQ (source.frameEditCounts.values(), std::vector<int32_t> (frames, 0));
 }

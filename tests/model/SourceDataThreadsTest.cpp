@@ -1,14 +1,14 @@
-#include "EditFixtures.h"
 #include "ModelFixtures.h"
 
 #include "model/Clip.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 
+#include "support/RendererReadThread.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <cmath>
 
 TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
 {
@@ -22,23 +22,8 @@ TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
         model.addClip (edited, 0.0, 1.5, 0.0, 0.0, 1.0, "Clip 1");
     }
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> passes { 0 };
-    std::atomic<float> sink { 0.0f };
-
-    std::thread renderer ([&]
-    {
-        while (! stop.load())
-        {
-            float read = 0.0f;
-            readLikeARenderer (editor, read);
-            sink.store (read);
-            passes.fetch_add (1);
-        }
-    });
-
-    while (passes.load() == 0)
-        std::this_thread::yield();
+    RendererReadThread renderer (editor);
+    ASSERT_TRUE (renderer.waitForPasses (1)) << "the renderer never read";
 
     auto* source = model.findSource (edited);
 
@@ -72,10 +57,11 @@ TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
         }
     }
 
-    stop.store (true);
-    renderer.join();
+    renderer.stop();
 
-    EXPECT_GT (passes.load(), 0);
+    EXPECT_GT (renderer.passes(), 0);
+    EXPECT_TRUE (renderer.countersStayedValid());
+    EXPECT_TRUE (std::isfinite (renderer.sink()));
     EXPECT_EQ (model.getSources().size(), 1u);
     EXPECT_EQ (model.getClips().size(), 1u);
     EXPECT_EQ (source->frameEditCounts[0], 300);

@@ -1,9 +1,12 @@
 #include "EditorFixture.h"
 
 #include "support/MemoryAudioReader.h"
+#include "support/PassCounter.h"
 #include "support/SignalGenerators.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -58,21 +61,24 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
     editor.seekTracks (nullptr, -1, 0, true, false, false);
 
     std::atomic<bool> done { false };
-    std::atomic<int64_t> renderPasses { 0 };
+    PassCounter renderPasses;
 
     std::thread processing ([&]
     {
         while (! done.load())
         {
             editor.renderAhead();
-            renderPasses.fetch_add (1);
+            renderPasses.increment();
         }
     });
 
+    // What playback relies on while the message thread edits: every ring holds at most its
+    // capacity and never less than nothing, and the committed regions stay sorted, apart and
+    // non-empty, as regionLock promises.
+    std::atomic<int64_t> audioPasses { 0 }, badRings { 0 }, badRegions { 0 };
+
     std::thread audio ([&]
     {
-        float sink = 0.0f;
-
         while (! done.load())
         {
             {
@@ -81,17 +87,21 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
                 for (auto& [clipId, state] : editor.trackRenderers)
                 {
                     const juce::ScopedLock trackLock (state->lock);
-                    sink += float (state->ring.getFill() + state->endSample);
+                    const auto fill = state->ring.getFill();
+                    if (fill < 0 || fill > PlaybackRingBuffer::capacity || state->endSample < 0)
+                        badRings.fetch_add (1);
                 }
             }
             {
                 const juce::ScopedLock lock (editor.regionLock);
-                for (const auto& region : editor.processingRegions)
-                    sink += region.end - region.start;
-            }
-        }
+                const auto& regions = editor.processingRegions;
 
-        EXPECT_GE (sink, 0.0f);
+                for (size_t i = 0; i < regions.size(); ++i)
+                    if (! (regions[i].start < regions[i].end) || (i > 0 && ! (regions[i - 1].end < regions[i].start)))
+                        badRegions.fetch_add (1);
+            }
+            audioPasses.fetch_add (1);
+        }
     });
 
     for (int round = 0; round < 4; ++round)
@@ -130,14 +140,24 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
         editor.deleteClip (transferred);
     }
 
-    const auto passesBeforeReset = renderPasses.load();
+    // The render-ahead goes on over the emptied document; a stuck one fails here instead of hanging.
+    const auto passesBeforeReset = renderPasses.get();
     editor.resetDocument();
-    while (renderPasses.load() < passesBeforeReset + 3)
-        std::this_thread::yield();
+    if (! renderPasses.waitFor (passesBeforeReset + 3))
+    {
+        // Its thread cannot be joined; end the run with the failure instead of waiting for ever.
+        ADD_FAILURE() << "the render-ahead is stuck after the reset";
+        std::fflush (stdout);
+        std::_Exit (EXIT_FAILURE);
+    }
 
     done = true;
     processing.join();
     audio.join();
+
+    EXPECT_GT (audioPasses.load(), 0);
+    EXPECT_EQ (badRings.load(), 0) << "a ring's fill outside 0 to its capacity";
+    EXPECT_EQ (badRegions.load(), 0) << "committed regions unsorted, overlapping or empty";
 
     EXPECT_TRUE (editor.trackRenderers.empty());
     EXPECT_TRUE (editor.model.getSources().empty());
