@@ -2,6 +2,7 @@
 #include "analysis/LagTracking.h"
 #include "analysis/NetworkTables.h"
 #include "support/FrameAnalysisDriver.h"
+#include "support/PitchEvaluation.h"
 #include "support/SungVoice.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,8 @@ TEST (ConstantWeightNetworks, OneLayerOutputIsTheWeightedLogisticSum)
 
 TEST (ConstantWeightNetworks, FixedRowsOfTheTrainedTablesAreInPlace)
 {
+    // The rows the training keeps as given (they anchor the scale of the scores): the figures the
+    // networks are defined with, not values copied from a training run.
     const float candidateRow0[] { -5.16242456f, 9.40530491f, -0.827193201f, -8.3968544f, 8.47822094f, -1.84369314f,
                                   3.22232699f, -8.75505733f, -1.26934838f, -7.46702766f, -1.07291424f, -4.46850872f };
     const float candidateW3[] { 0.171468467f, 1.10914707f, -0.505588651f, 0.183060259f, -1.02702141f, 0.241294324f,
@@ -191,4 +194,39 @@ TEST (ConstantWeightNetworks, ContinuityScoresPreferAgreementWithTheNeighbours)
     // Agreement can outweigh a slightly worse dip.
     const auto worseDip = candidate (0.1f, -0.25f, 2.0f);
     EXPECT_GT (mlpEvaluate (continuity (worseDip, 0.0f)), octaveOff);
+}
+
+TEST (ConstantWeightNetworks, ShippedTablesPickTheTruePeriodOfHeldOutVoices)
+{
+    // The tables as built into the program, judged as the training judges them, on held-out voices
+    // of every range at 48 kHz and about 30 dB: tables that are not what a training run wrote (a
+    // stale, truncated or hand-edited file, a row out of place) pick other candidates.
+    struct Case { size_t voice; double candidateShare, continuityShare; };
+    const Case cases[] {
+        {  4, 0.99, 0.99 },    // creak: today 1.0000 and 1.0000
+        { 16, 0.98, 0.97 },    // low: 0.9922, 0.9817
+        { 28, 0.99, 0.97 },    // middle: 0.9973, 0.9837
+        { 40, 0.99, 0.985 },   // high: 1.0000, 0.9952
+        { 52, 0.99, 0.95 },    // top: 0.9972, 0.9610
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto setting = heldOutSettings().at (c.voice);
+        const auto voice = generateSungVoice (sungVoiceSettings (setting));
+        const auto analyser = analyseSignal (monoSignal (voice), setting.rate);
+        std::set<int32_t> boundaries;
+        analyser->classifyFrames (boundaries);
+
+        const auto& lagMinima = analyser->getLagMinima();
+        const auto& features = analyser->getCandidateFeatures();
+        const auto candidateScores = scoreCandidates (features);
+        const auto firstChoice = chooseFirstLags (lagMinima, candidateScores, analyser->getFrameCount(), analyser->getSizes().maxLag);
+        const auto continuityScores = scoreContinuity (lagMinima, features, firstChoice, analyser->getVoicedFlags());
+        const auto labels = nearestCandidateLabels (voice, lagMinima, analyser->getSizes().hop);
+
+        SCOPED_TRACE ("held-out voice " + std::to_string (c.voice));
+        EXPECT_GE (qualifiedChoiceShare (labels, candidateScores), c.candidateShare);
+        EXPECT_GE (qualifiedChoiceShare (labels, continuityScores), c.continuityShare);
+    }
 }

@@ -222,3 +222,55 @@ PitchScore scorePitchTrack (const GeneratedVoice& voice, const PitchTrackResult&
 
     return score;
 }
+
+//==============================================================================
+std::vector<int> nearestCandidateLabels (const GeneratedVoice& voice, const std::vector<std::vector<LagMinimum>>& lagMinima,
+                                         int hop)
+{
+    constexpr double nearEnough = 0.03;   // log ratio of a candidate's lag to the true period
+    std::vector<int> labels;
+
+    for (size_t f = 0; f < lagMinima.size(); ++f)
+    {
+        const int centre = int (f) * hop - hop / 2;
+        int label = unvoicedInTruth;
+
+        if (voice.isVoicedAt (centre))
+        {
+            label = noCandidateNear;
+            const double period = voice.sampleRate / voice.fundamental[size_t (centre)];
+            double best = nearEnough;
+
+            for (size_t c = 0; c < lagMinima[f].size(); ++c)
+            {
+                const double off = std::abs (std::log (lagMinima[f][c].lag / period));
+                if (off < best)
+                {
+                    best = off;
+                    label = int (c);
+                }
+            }
+        }
+
+        labels.push_back (label);
+    }
+
+    return labels;
+}
+
+double qualifiedChoiceShare (const std::vector<int>& labels, const std::vector<std::vector<float>>& scores)
+{
+    long labelled = 0, qualified = 0;
+
+    for (size_t f = 0; f < labels.size() && f < scores.size(); ++f)
+    {
+        if (labels[f] < 0 || scores[f].empty())
+            continue;
+
+        ++labelled;
+        const auto best = std::max_element (scores[f].begin(), scores[f].end());
+        qualified += (best - scores[f].begin() == labels[f] && *best > 0.0f) ? 1 : 0;
+    }
+
+    return labelled > 0 ? double (qualified) / double (labelled) : 0.0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/LagMinimum.h"
 #include "model/PitchTrackResult.h"
 #include "support/SungVoice.h"
 
@@ -80,3 +81,17 @@ double sungPitchAround (const GeneratedVoice& voice, int centre, int hop);
 
 /** Scores a job result (frame f centred on sample f * hop - hop / 2; frame 0 is left out). */
 PitchScore scorePitchTrack (const GeneratedVoice& voice, const PitchTrackResult& result);
+
+//==============================================================================
+/** Labels of a voice's analysis frames as the period networks are trained and judged on them: per
+    frame (judged at its block centre) the index of the lag candidate nearest the true period and
+    within 3 % of it, noCandidateNear where none is, unvoicedInTruth where no note sounds. */
+constexpr int noCandidateNear = -1;
+constexpr int unvoicedInTruth = -2;
+
+std::vector<int> nearestCandidateLabels (const GeneratedVoice& voice, const std::vector<std::vector<LagMinimum>>& lagMinima,
+                                         int hop);
+
+/** Among the frames with a candidate label, the share whose best-scoring candidate is the labelled
+    one and scores above 0, as the first choice and the chains need it. */
+double qualifiedChoiceShare (const std::vector<int>& labels, const std::vector<std::vector<float>>& scores);

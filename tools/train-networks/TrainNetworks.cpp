@@ -48,17 +48,12 @@ namespace
         int label = -1;
     };
 
-    // Labels of frames without a candidate to pick: voiced, but no candidate within 3 % of the true
-    // period (every candidate should then score at most 0), or not voiced at all (left out).
-    constexpr int noCandidate = -1;
-    constexpr int unvoicedInTruth = -2;
-
     struct AnalysedTrainingVoice
     {
         std::vector<std::vector<LagMinimum>> lagMinima;
         std::vector<std::vector<CandidateFeatures>> features;
         std::vector<bool> voiced;
-        std::vector<int> labels;   // per frame: the candidate nearest the true period, noCandidate, or unvoicedInTruth
+        std::vector<int> labels;   // nearestCandidateLabels
         int32_t maxLag = 0;
     };
 
@@ -76,32 +71,7 @@ namespace
         result.voiced = analyser->getVoicedFlags();
         result.maxLag = analyser->getSizes().maxLag;
 
-        const int hop = analyser->getSizes().hop;
-        for (int f = 0; f < analyser->getFrameCount(); ++f)
-        {
-            int label = unvoicedInTruth;
-            const int centre = f * hop - hop / 2;
-
-            if (voice.isVoicedAt (centre))
-            {
-                label = noCandidate;
-                const double period = setting.rate / voice.fundamental[size_t (centre)];
-                double best = 0.03;
-
-                for (size_t c = 0; c < result.lagMinima[size_t (f)].size(); ++c)
-                {
-                    const double off = std::abs (std::log (result.lagMinima[size_t (f)][c].lag / period));
-                    if (off < best)
-                    {
-                        best = off;
-                        label = int (c);
-                    }
-                }
-            }
-
-            result.labels.push_back (label);
-        }
-
+        result.labels = nearestCandidateLabels (voice, result.lagMinima, analyser->getSizes().hop);
         return result;
     }
 
