@@ -59,26 +59,31 @@ namespace
 
 TEST (FrameSynthesis, FormantModelFigures)
 {
-    // f = 20 units (about 215 Hz): 0, 19.0, 89.3, 220.7 and 320.9 units for a high voice.
+    // Positions worked out by hand (in double precision) from the two curve sets, at a fundamental
+    // of 0 (the constant parts), 20 units (about 215 Hz) and 55 units (about 590 Hz).
+    struct Case { float fundamental; bool highVoice; float expected[5]; };
+    const Case cases[] {
+        {  0.0f, true,  { 0.0f,  0.0f,      62.627735f, 210.74284f, 320.88446f } },
+        { 20.0f, true,  { 0.0f, 18.97720f,  89.287095f, 220.67232f, 320.88446f } },
+        { 55.0f, true,  { 0.0f, 53.040075f, 138.59748f, 239.55233f, 320.88446f } },
+        {  0.0f, false, { 0.0f,  0.0f,      50.369762f, 182.94362f, 263.23663f } },
+        { 20.0f, false, { 0.0f, 19.00054f,  77.530282f, 189.38662f, 263.23663f } },
+        { 55.0f, false, { 0.0f, 52.251485f, 132.88054f, 213.46312f, 263.23663f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto positions = formantModel (c.fundamental, c.highVoice);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_NEAR (positions[i], c.expected[i], 1e-3f) << "f " << c.fundamental << (c.highVoice ? " high" : " low") << ", position " << i + 1;
+    }
+
+    // For f = 20 a high voice's positions are at about 0, 204, 961, 2376 and 3455 Hz.
+    constexpr float hzPerUnit = 44100.0f / 4096.0f;
+    const float expectedHz[] { 0.0f, 204.0f, 961.0f, 2376.0f, 3455.0f };
     const auto high = formantModel (20.0f, true);
-    const float expectedHigh[] = { 0.0f, 18.9772f, 89.2874f, 220.6723f, 320.8845f };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR (high[static_cast<size_t> (i)], expectedHigh[i], 2e-3f) << i;
-
-    const auto low = formantModel (20.0f, false);
-    const float expectedLow[] = { 0.0f, 19.00054f, 0.004062f * 400 + 1.276786f * 20 + 50.369762f,
-                                  0.00665f * 400 + 0.18915f * 20 + 182.94362f, 263.23663f };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR (low[static_cast<size_t> (i)], expectedLow[i], 2e-3f) << i;
-
-    // The constant parts at f = 0, and the fifth position never moves.
-    const auto highZero = formantModel (0.0f, true), lowZero = formantModel (0.0f, false);
-    EXPECT_FLOAT_EQ (highZero[2], 62.627735f);
-    EXPECT_FLOAT_EQ (highZero[3], 210.74284f);
-    EXPECT_FLOAT_EQ (lowZero[2], 50.369762f);
-    EXPECT_FLOAT_EQ (lowZero[3], 182.94362f);
-    EXPECT_FLOAT_EQ (formantModel (55.0f, true)[4], 320.88446f);
-    EXPECT_FLOAT_EQ (formantModel (55.0f, false)[4], 263.23663f);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR (high[i] * hzPerUnit, expectedHz[i], 1.0f) << "position " << i + 1;
 }
 
 TEST (FrameSynthesis, FirstCallsAreSilentAndSlotsPlayFiveFramesLate)
