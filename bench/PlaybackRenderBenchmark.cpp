@@ -1,5 +1,6 @@
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
+#include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -9,13 +10,7 @@ namespace
 {
     const GeneratedVoice& benchmarkVoice()
     {
-        static const auto voice = []
-        {
-            auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f, 64.0f, 62.0f }, 0.6, 0.05, 44100.0);
-            settings.notes[1].vibratoCents = 40.0f;
-            settings.breathSnrDb = 30.0f;
-            return generateSungVoice (settings);
-        }();
+        static const auto voice = generateSungVoice (SceneVoices::vibratoPhrase (1));
         return voice;
     }
 

@@ -1,5 +1,6 @@
 #include "resynthesis/ResynthesisEngine.h"
 
+#include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 
 #include <benchmark/benchmark.h>
@@ -35,10 +36,7 @@ namespace
         const float f0 = 220.0f;
         const float fundamentalBin = f0 * static_cast<float> (sourceBlock) / static_cast<float> (config.sampleRate);
 
-        auto settings = SungVoiceSettings::melody ({ 57.0f }, 1.5, 0.0, config.sampleRate);
-        settings.notes[0].vibratoCents = 40.0f;
-        settings.breathSnrDb = 30.0f;
-        const auto voice = generateSungVoice (settings).channel (0);
+        const auto voice = generateSungVoice (SceneVoices::heldNote (57.0f, 1.5, config.sampleRate, 40.0f, 30.0f)).channel (0);
         const int32_t frames = (static_cast<int32_t> (voice.size()) - sourceBlock) / sourceHop;
 
         ResynthesisEngine engine (config.blockSize, config.hopSize, config.maxBands, fundamentalBin * 0.8f, fundamentalBin * 1.25f);

@@ -2,6 +2,7 @@
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/SideBar.h"
 
+#include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 #include "support/TrackRenderFixture.h"
 
@@ -19,11 +20,7 @@ namespace
 
         GlobalThreadPool::createInstance();
 
-        auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f, 64.0f, 62.0f }, 0.6, 0.05, 44100.0);
-        settings.numChannels = 2;
-        settings.notes[1].vibratoCents = 40.0f;
-        settings.breathSnrDb = 30.0f;
-        const auto voice = generateSungVoice (settings);
+        const auto voice = generateSungVoice (SceneVoices::vibratoPhrase (2));
 
         {
             TrackRenderFixture fixture (voice, secondChannel);

@@ -3,6 +3,7 @@
 
 #include "resynthesis/FormantModel.h"
 #include "support/SignalGenerators.h"
+#include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,7 @@ namespace
     {
         explicit Voice (float midiNote, float vibratoCents = 0.0f, double seconds = 1.5, Vowel vowel = Vowel::a)
         {
-            auto settings = SungVoiceSettings::melody ({ midiNote }, seconds, 0.0, rate);
-            settings.notes[0].vibratoCents = vibratoCents;
+            auto settings = SceneVoices::heldNote (midiNote, seconds, rate, vibratoCents);
             settings.notes[0].vowel = vowel;
             generated = generateSungVoice (settings);
             samples = generated.channel (0);

@@ -4,6 +4,7 @@
 #include "analysis/ComplexFft.h"
 #include "analysis/SignalProcessing.h"
 #include "support/SignalGenerators.h"
+#include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,7 @@ namespace
 
     std::vector<float> voiceWithNoise (double sampleRate, float midiNote)
     {
-        auto settings = SungVoiceSettings::melody ({ midiNote }, 1.0, 0.0, sampleRate);
-        settings.notes[0].vibratoCents = 30.0f;
-        settings.breathSnrDb = 25.0f;
-        return generateSungVoice (settings).channel (0);
+        return generateSungVoice (SceneVoices::heldNote (midiNote, 1.0, sampleRate, 30.0f, 25.0f)).channel (0);
     }
 
     /** The band signals computed the plain way: window, full forward transform, then for every band

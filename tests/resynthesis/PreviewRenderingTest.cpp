@@ -8,6 +8,7 @@
 #include "ui/editor/MainComponentManager.h"
 
 #include "PreviewRequest.h"
+#include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 #include "support/TrackRenderFixture.h"
 
@@ -24,9 +25,7 @@ namespace
 
     GeneratedVoice makeVoice (int channels)
     {
-        auto settings = SungVoiceSettings::melody ({ 57.0f, 62.0f }, 0.3, 0.05, rate);
-        settings.numChannels = channels;
-        return generateSungVoice (settings);
+        return generateSungVoice (SceneVoices::twoNoteTake (0.3, channels, rate));
     }
 
     /** A preview with engines, ring, lock and event of its own, driven frame by frame. */

@@ -5,6 +5,7 @@
 #include "ui/editor/MainComponentManager.h"
 
 #include "PreviewRequest.h"
+#include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 #include "support/TrackRenderFixture.h"
 
@@ -72,9 +73,7 @@ TEST (PreviewRenderingThreads, StartAndStopWhileTheAudioSideReads)
     GlobalThreadPool::createInstance (2);
     MainComponentManager::create();
 
-    auto settings = SungVoiceSettings::melody ({ 57.0f, 62.0f }, 0.3, 0.05, 44100.0);
-    settings.numChannels = 2;
-    const auto voice = generateSungVoice (settings);
+    const auto voice = generateSungVoice (SceneVoices::twoNoteTake (0.3, 2));
     {
         TrackRenderFixture fixture (voice, true);
         auto& editor = fixture.editor;

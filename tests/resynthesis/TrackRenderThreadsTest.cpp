@@ -6,6 +6,7 @@
 #include "ui/sidepanels/SideBar.h"
 
 #include "support/SeededRandom.h"
+#include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 #include "support/TrackRenderFixture.h"
 
@@ -104,9 +105,7 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
 {
     GlobalThreadPool::createInstance (4);
 
-    auto settings = SungVoiceSettings::melody ({ 57.0f, 62.0f }, 0.25, 0.05, 44100.0);
-    settings.numChannels = 2;
-    const auto voice = generateSungVoice (settings);
+    const auto voice = generateSungVoice (SceneVoices::twoNoteTake (0.25, 2));
 
     TrackRenderFixture fixture (voice, true);
     auto& editor = fixture.editor;
