@@ -135,29 +135,13 @@ TEST (ConstantWeightNetworks, BothNetworksPickTheSungPeriodAndQualifyIt)
     const auto firstChoice = chooseFirstLags (lagMinima, scoreCandidates (features), analyser->getFrameCount(), sizes.maxLag);
     const auto continuityScores = scoreContinuity (lagMinima, features, firstChoice, analyser->getVoicedFlags());
 
+    const auto labels = nearestCandidateLabels (voice, lagMinima, sizes.hop);
     int labelled = 0;
     int chosen[2] {}, qualified[2] {};
 
-    for (int f = 0; f < analyser->getFrameCount(); ++f)
+    for (size_t f = 0; f < labels.size(); ++f)
     {
-        const int centre = f * sizes.hop - sizes.hop / 2;
-        if (! voice.isVoicedAt (centre))
-            continue;
-
-        const double period = settings.sampleRate / voice.fundamental[size_t (centre)];
-        const auto& minima = lagMinima[size_t (f)];
-        int nearest = -1;
-        double nearestOff = 0.03;
-        for (size_t c = 0; c < minima.size(); ++c)
-        {
-            const double off = std::abs (std::log (minima[c].lag / period));
-            if (off < nearestOff)
-            {
-                nearestOff = off;
-                nearest = int (c);
-            }
-        }
-
+        const int nearest = labels[f];
         if (nearest < 0)
             continue;
         ++labelled;
@@ -165,8 +149,8 @@ TEST (ConstantWeightNetworks, BothNetworksPickTheSungPeriodAndQualifyIt)
         for (int net = 0; net < 2; ++net)
         {
             std::vector<float> scores;
-            for (size_t c = 0; c < minima.size(); ++c)
-                scores.push_back (net == 0 ? evaluateCandidateNet (features[size_t (f)][c]) : continuityScores[size_t (f)][c]);
+            for (size_t c = 0; c < lagMinima[f].size(); ++c)
+                scores.push_back (net == 0 ? evaluateCandidateNet (features[f][c]) : continuityScores[f][c]);
 
             const auto best = int (std::max_element (scores.begin(), scores.end()) - scores.begin());
             chosen[net] += best == nearest ? 1 : 0;
