@@ -75,7 +75,8 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
     // What playback relies on while the message thread edits: every ring holds at most its
     // capacity and never less than nothing, and the committed regions stay sorted, apart and
     // non-empty, as regionLock promises.
-    std::atomic<int64_t> audioPasses { 0 }, badRings { 0 }, badRegions { 0 };
+    PassCounter audioPasses;
+    std::atomic<int64_t> badRings { 0 }, badRegions { 0 };
 
     std::thread audio ([&]
     {
@@ -100,7 +101,7 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
                     if (! (regions[i].start < regions[i].end) || (i > 0 && ! (regions[i - 1].end < regions[i].start)))
                         badRegions.fetch_add (1);
             }
-            audioPasses.fetch_add (1);
+            audioPasses.increment();
         }
     });
 
@@ -151,11 +152,12 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
         std::_Exit (EXIT_FAILURE);
     }
 
+    const bool audioRead = audioPasses.waitFor (1);
     done = true;
     processing.join();
     audio.join();
 
-    EXPECT_GT (audioPasses.load(), 0);
+    EXPECT_TRUE (audioRead) << "the audio side never read";
     EXPECT_EQ (badRings.load(), 0) << "a ring's fill outside 0 to its capacity";
     EXPECT_EQ (badRegions.load(), 0) << "committed regions unsorted, overlapping or empty";
 
