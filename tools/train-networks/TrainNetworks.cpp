@@ -3,6 +3,9 @@
 //
 //   pelinor-train-networks train <repository root> [epochs] [voices per cell]
 //                                          collect, train, write the two tables
+//   pelinor-train-networks check <repository root>
+//                                          train as scripts/train-networks does (40 epochs, 6 voices per
+//                                          cell) into a scratch folder and compare with the shipped tables
 //   pelinor-train-networks evaluate        held-out table (by range, rate and noise) of the compiled tables
 //   pelinor-train-networks diagnose        the same, with where the gross errors arise
 //   pelinor-train-networks voices          the figures of every held-out voice
@@ -26,7 +29,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <random>
@@ -37,6 +42,10 @@
 namespace
 {
     constexpr uint32_t trainingSeed = 20261221;
+
+    // What scripts/train-networks trains with unless told otherwise.
+    constexpr int defaultEpochs = 40;
+    constexpr int defaultVoicesPerCell = 6;
 
     //==============================================================================
     // Samples
@@ -667,6 +676,35 @@ namespace
                      "ContinuityNetworkTables", "continuityNetworkTables");
         return 0;
     }
+    /** Trains with the script's settings into a scratch folder; 0 when both tables come out as
+        the repository ships them, byte for byte. */
+    int checkShippedTables (const std::string& root)
+    {
+        namespace fs = std::filesystem;
+        const auto scratch = fs::temp_directory_path() / ("pelinor-train-check-" + std::to_string (trainingSeed));
+        fs::create_directories (scratch / "src" / "analysis");
+
+        if (const int status = trainAndWrite (scratch.string(), defaultEpochs, defaultVoicesPerCell); status != 0)
+            return status;
+
+        auto contents = [] (const fs::path& path)
+        {
+            std::ifstream file (path, std::ios::binary);
+            return std::string (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>());
+        };
+
+        int status = 0;
+        for (const char* name : { "CandidateNetworkWeights.cpp", "ContinuityNetworkWeights.cpp" })
+        {
+            const auto relative = fs::path ("src") / "analysis" / name;
+            const bool same = contents (scratch / relative) == contents (fs::path (root) / relative);
+            std::printf ("%s %s\n", same ? "same     " : "DIFFERENT", relative.string().c_str());
+            status = same ? status : 1;
+        }
+
+        fs::remove_all (scratch);
+        return status;
+    }
 }
 
 int main (int argc, char** argv)
@@ -732,10 +770,13 @@ int main (int argc, char** argv)
     if (mode == "evaluate" || mode == "diagnose")
         return evaluate (mode == "diagnose");
 
-    if (mode == "train" && argc > 2)
-        return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : 40, argc > 4 ? std::atoi (argv[4]) : 6);
+    if (mode == "check" && argc > 2)
+        return checkShippedTables (argv[2]);
 
-    std::fprintf (stderr, "usage: %s train <repository root> [epochs] [voices per cell] | evaluate | diagnose | voices"
+    if (mode == "train" && argc > 2)
+        return trainAndWrite (argv[2], argc > 3 ? std::atoi (argv[3]) : defaultEpochs, argc > 4 ? std::atoi (argv[4]) : defaultVoicesPerCell);
+
+    std::fprintf (stderr, "usage: %s train <repository root> [epochs] [voices per cell] | check <repository root> | evaluate | diagnose | voices"
                           " | dump <voice> | chains <voice> <first frame> <last frame>\n", argv[0]);
     return 2;
 }
