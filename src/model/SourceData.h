@@ -272,7 +272,7 @@ private:
     NoteParts partsOf (int32_t note) const;
 
     template <typename Core>
-    EditRecord editNotes (int32_t kind, const NoteIndexSet& noteSet, bool record, FrameCurve<float>& live,
+    EditRecord editNotes (EditKind kind, const NoteIndexSet& noteSet, bool record, FrameCurve<float>& live,
                           std::vector<float>& backup, bool setsDirtyRange, Core&& core);
 
     void refreshAfterPitchCore (int32_t note, FrameSpan refreshed);

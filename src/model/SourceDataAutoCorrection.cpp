@@ -156,9 +156,7 @@ EditRecord SourceData::autoPitchCorrect (const NoteIndexSet& noteSet, float tole
 
     if (commit)
     {
-        result.kind = EditKind::autoPitchCorrect;
-        result.sourceId = id;
-        result.firstFrame = first;
+        result = EditRecord::curveEdit (EditKind::autoPitchCorrect, id, first);
         result.oldValues.assign (pitchBackup.begin() + first, pitchBackup.begin() + last);
         result.newValues.assign (pitch.values().begin() + first, pitch.values().begin() + last);
         result.oldInts = std::move (spans);
