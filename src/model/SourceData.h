@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EditRecord.h"
+#include "model/EngineGeometry.h"
 #include "model/FrameCurve.h"
 #include "model/Note.h"
 #include "model/NoteCurves.h"
@@ -202,8 +203,8 @@ public:
     float timeShiftBackup = 0.0f;
     int32_t analysisBlockSize = 0;
     int32_t hopSize = 0;
-    int32_t baseBlockSize = 4096;
-    int32_t baseHopSize = 256;
+    int32_t baseBlockSize = EngineGeometry::blockSize;
+    int32_t baseHopSize = EngineGeometry::hopSize;
     bool channelsDiffer = false;
     bool highVoice = false;
     double sampleRate = 0.0;
@@ -270,6 +271,12 @@ private:
     };
 
     NoteParts partsOf (int32_t note) const;
+
+    /** Everything that follows from the analysed and edited members: the backups, loudness,
+        frequency, note curves, deviation weights and hop time, with no edit pending. */
+    void rebuildDerived();
+    float frequencyOf (float cycles) const noexcept;   // Hz of a pitch in cycles per analysis block
+    bool hasUsableSegments() const noexcept;           // one per note, inside the frames, in order
 
     template <typename Core>
     EditRecord editNotes (EditKind kind, const NoteIndexSet& noteSet, bool record, FrameCurve<float>& live,
