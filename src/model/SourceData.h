@@ -283,6 +283,19 @@ private:
                           std::vector<float>& backup, bool setsDirtyRange, Core&& core);
 
     void refreshAfterPitchCore (int32_t note, FrameSpan refreshed);
+
+    // The steps of autoPitchCorrect: which notes move by how much, the moved curve and its range.
+    struct CorrectionShift
+    {
+        int32_t note = 0;
+        float shift = 0.0f;
+    };
+
+    float correctionTarget (const Note& note, float estimate, const std::vector<int32_t>& scaleNotes, bool useMidiReference) const;
+    std::vector<CorrectionShift> correctionShifts (const NoteIndexSet& corrected, float tolerance, float minimumLength, float amount,
+                                                   const std::vector<int32_t>& scaleNotes, bool useMidiReference) const;
+    std::vector<int32_t> writeCorrectionShifts (const std::vector<CorrectionShift>& shifts);   // the spans written, flat
+    FrameSpan correctedRange (const NoteIndexSet& corrected, const std::vector<int32_t>& spans) const;
     void applyRecord (const EditRecord& record, bool undo);
     void applyPitchRecord (const EditRecord& record, bool undo);
     void joinNotes (const EditRecord& record, const std::vector<int32_t>& segmentValues);
