@@ -216,9 +216,9 @@ void DocumentModel::applyStep (const HistoryEntry& entry, bool undo, UndoFocus& 
 
 void DocumentModel::applyHarmonyTimeline (const EditRecord& record, bool undo)
 {
-    const auto row = static_cast<size_t> (record.index);
+    const auto row = static_cast<size_t> (record.voiceRow());
 
-    if (record.index < 0 || row >= harmonyTimelines.size())
+    if (record.voiceRow() < 0 || row >= harmonyTimelines.size())
         return;
 
     harmonyTimelines[row] = toTimeRanges (undo ? record.oldValues : record.newValues);
@@ -347,8 +347,8 @@ void DocumentModel::computeFocus (const HistoryEntry& entry, UndoFocus& focus)
 
         if (hasTimeRange (first.kind))
         {
-            focus.startTime = first.rangeStart;
-            focus.endTime = first.rangeEnd;
+            focus.startTime = first.timeRange().start;
+            focus.endTime = first.timeRange().end;
         }
     }
 
@@ -442,7 +442,7 @@ float DocumentModel::focusTimeOf (const HistoryEntry& entry) const
     const auto& first = entry.records.front();
 
     if (hasTimeRange (first.kind))
-        return (first.rangeStart + first.rangeEnd) * 0.5f;
+        return (first.timeRange().start + first.timeRange().end) * 0.5f;
 
     if (const auto* clip = findClip (entry.focusClipId))
         for (const auto& record : entry.records)

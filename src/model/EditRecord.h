@@ -173,6 +173,12 @@ struct EditRecord
     /** Kind 9: the source's time shift before and after. */
     float timeShiftBefore() const noexcept               { return rangeStart; }
     float timeShiftAfter() const noexcept                { return rangeEnd; }
+    void setTimeShiftAfter (float shift) noexcept        { rangeEnd = shift; }
+
+    /** Kinds 10 and 11: the note split, or the first of the two merged; the frame of the split
+        or where the two met. */
+    int32_t noteIndex() const noexcept                   { return index; }
+    int32_t splitFrame() const noexcept                  { return endFrame; }
 
     /** Kinds 16 to 24: the value before and after; kinds 13 to 20: the voice row. */
     float valueBefore() const noexcept                   { return rangeStart; }

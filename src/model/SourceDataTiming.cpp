@@ -97,7 +97,7 @@ namespace
 
         void push (SourceData& source, int32_t focusClipId)
         {
-            record.rangeEnd = source.timeShiftBackup;
+            record.setTimeShiftAfter (source.timeShiftBackup);
             record.newValues = tailFrom (source.frameTimesBackup, first, end);
             record.newInts = tailFrom (source.frameHopsBackup, first, end);
 
