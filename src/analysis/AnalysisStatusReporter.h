@@ -2,12 +2,27 @@
 
 #include <atomic>
 
+/** The codes of a host audio source's analysis status value. While an analysis runs the value is
+    one of the running bases plus the progress (0 to 1); runs alternate between the two run bases,
+    so that the host side can tell a new run from the one before. The value itself stays a float,
+    which is what the host side reads. */
+enum class AnalysisStatus
+{
+    unknown = 0,       // no analysis known
+    finished = 1,
+    running = 2,       // a run whose start the job did not mark
+    runBase = 4,
+    nextRunBase = 6
+};
+
+constexpr float toStatusValue (AnalysisStatus status) noexcept { return static_cast<float> (status); }
+
 /** What an analysis job needs of whoever shows a host audio source's analysis state to the host.
 
-    The analysis side owns this interface; the host integration implements it. The status value is
-    0 while no analysis is known, 1 when one has finished, and while one runs a base of 2, 4 or 6
-    plus the progress; the job changes it only by compare-and-swap, since the host side reads it
-    concurrently. Every member is called from the job's pool thread.
+    The analysis side owns this interface; the host integration implements it. The status value
+    holds an AnalysisStatus code, plus the progress while a run goes on; the job changes it only
+    by compare-and-swap, since the host side reads it concurrently. Every member is called from
+    the job's pool thread.
 */
 class AnalysisStatusReporter
 {

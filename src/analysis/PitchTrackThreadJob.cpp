@@ -69,30 +69,35 @@ namespace
         return (half + double (k) * sizes.hop) / (double (length) + half);
     }
 
-    /** The status value while an analysis starts: runs of 4 and 6 alternate, so that the host side
-        can tell a new run from the previous one. */
+    constexpr float unknownStatus = toStatusValue (AnalysisStatus::unknown);
+    constexpr float finishedStatusValue = toStatusValue (AnalysisStatus::finished);
+    constexpr float runBase = toStatusValue (AnalysisStatus::runBase);
+    constexpr float nextRunBase = toStatusValue (AnalysisStatus::nextRunBase);
+
+    /** The status value while an analysis starts: a run already under way keeps its base, an
+        unknown source starts the first, and anything else the other one. */
     float startedStatus (float value) noexcept
     {
-        if (value >= 6.0f)  return 6.0f;
-        if (value >= 4.0f)  return 4.0f;
-        if (value == 0.0f)  return 4.0f;
-        return 6.0f;
+        if (value >= nextRunBase)     return nextRunBase;
+        if (value >= runBase)         return runBase;
+        if (value == unknownStatus)   return runBase;
+        return nextRunBase;
     }
 
     float progressBase (float value) noexcept
     {
-        if (value >= 6.0f)  return 6.0f;
-        if (value >= 4.0f)  return 4.0f;
-        if (value == 1.0f)  return 6.0f;
-        if (value == 0.0f)  return 4.0f;
-        return 2.0f;
+        if (value >= nextRunBase)          return nextRunBase;
+        if (value >= runBase)              return runBase;
+        if (value == finishedStatusValue)  return nextRunBase;
+        if (value == unknownStatus)        return runBase;
+        return toStatusValue (AnalysisStatus::running);
     }
 
     float finishedStatus (float value) noexcept
     {
-        if (value >= 6.0f || (value < 4.0f && value != 0.0f))
-            return 1.0f;
-        return 0.0f;
+        if (value >= nextRunBase || (value < runBase && value != unknownStatus))
+            return finishedStatusValue;
+        return unknownStatus;
     }
 
     template <typename Change>

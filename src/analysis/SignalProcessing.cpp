@@ -1,13 +1,15 @@
 #include "SignalProcessing.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 namespace
 {
-    constexpr float twoPi = 6.2831855f;
-    constexpr float pi = 3.14159265f;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    constexpr float pi = juce::MathConstants<float>::pi;
 
     constexpr int32_t robustMinimumCount = 7;
     constexpr int32_t robustStartHalfWidth = 3;

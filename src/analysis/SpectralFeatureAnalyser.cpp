@@ -2,13 +2,15 @@
 
 #include "SignalProcessing.h"
 
+#include "model/EngineGeometry.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
 namespace
 {
-    constexpr int32_t baseSpectrumSize = 4096;
+    constexpr int32_t baseSpectrumSize = EngineGeometry::blockSize;
     constexpr int32_t baseBandSpectrumSize = 1024;
     constexpr int32_t baseEndBandBin = 100;
     constexpr float bandMagnitudeOffset = 0.5f;    // keeps the log of empty bins at 0 after the offset below

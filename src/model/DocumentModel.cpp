@@ -18,7 +18,7 @@ namespace
     constexpr float shortSmoothingCutoff = 0.4f;
     constexpr double defaultTempo = 120.0;
 
-    constexpr const char* editKindDisplayNames[EditKind::kindCount] {
+    constexpr const char* editKindDisplayNames[editKindCount] {
         "Note Pitch", "Note Slope", "Note Vibrato", "Pitch Drawing", "Auto Pitch Correct", "Note Formants",
         "Note Amplitude", "Note Sibilant Amplitude", "Note Mute", "Timing Change", "Note Split", "Note Merge",
         "Overtone Magnitude", "Harmony Timeline", "New Harmony Voice", "Delete Harmony Voice",
@@ -64,7 +64,7 @@ void DocumentModel::initTables()
         hannWindows[h] = makeHannWindow (2 * h, false);
 
     editKindNames.clear();
-    for (int32_t kind = EditKind::firstKind; kind < EditKind::kindCount; ++kind)
+    for (int32_t kind = 0; kind < editKindCount; ++kind)
         editKindNames[kind] = editKindDisplayNames[kind];
 }
 

@@ -176,7 +176,7 @@ public:
     EditRecord nextEditRecord() const;
 
     /** "Tmp " (for the temporary note) and the kind's name; empty for a kind without a name. */
-    juce::String editKindName (int32_t kind, bool temporary) const;
+    juce::String editKindName (EditKind kind, bool temporary) const;
 
     /** Per step, oldest first: its name and the time (s) it concerns, -1 when it has none. */
     std::vector<std::pair<juce::String, float>> historyList() const;
@@ -328,6 +328,10 @@ private:
     // Note deletion and transfers.
     struct TransferPiece;
     bool deleteNotesOfClip (Clip& clip, int32_t clipId, const NoteIndexSet& notes, EditRecord& record);
+    std::vector<FrameSpan> deletedFrameRanges (const Clip& clip, const NoteIndexSet& notes) const;
+    void removeClipOfDeletedNotes (Clip& clip, int32_t clipId, EditRecord& record);
+    void trimClipToPieces (Clip& clip, int32_t clipId, const std::vector<FrameSpan>& pieces, int32_t lastFrame,
+                           EditRecord& record);
     std::unique_ptr<Clip> makePieceOfClip (const Clip& clip, int32_t pieceId, double start, double end,
                                            double sourceStart, double sourceEnd);
     void transferOverClip (Clip& clip, int32_t clipId, double start, double end, int32_t newClipId, EditRecord& record,

@@ -11,12 +11,7 @@
 
 namespace
 {
-    constexpr size_t clipValueCount = 4;          // start, sourceStart, end, sourceEnd
-    constexpr int32_t clipRemoved = 0;            // Delete Notes: nothing of the clip was left
-    constexpr int32_t clipTrimmed = 1;            // Delete Notes: the clip kept its first piece
-    constexpr int32_t transferCovered = 0;
-    constexpr int32_t transferCut = 1;
-    constexpr int32_t transferTrimmed = 2;
+    constexpr size_t clipValueCount = EditRecord::clipTimeCount;
 
     juce::String generatedClipName (int32_t clipId)
     {
@@ -57,6 +52,31 @@ namespace
     void append (std::vector<float>& values, const std::vector<float>& more)
     {
         values.insert (values.end(), more.begin(), more.end());
+    }
+
+    /** The stretches of [first, last) that the deleted ranges (in order) leave. */
+    std::vector<DocumentModel::FrameSpan> keptPieces (int32_t first, int32_t last, const std::vector<DocumentModel::FrameSpan>& deleted)
+    {
+        std::vector<DocumentModel::FrameSpan> pieces;
+        auto current = first;
+
+        for (const auto& [deletedFirst, deletedEnd] : deleted)
+        {
+            if (deletedFirst > current)
+                pieces.push_back ({ current, deletedFirst });
+
+            current = std::max (current, deletedEnd);
+        }
+
+        if (current < last)
+            pieces.push_back ({ current, last });
+
+        return pieces;
+    }
+
+    void appendTransferAction (EditRecord& record, EditRecord::TransferAction action, int32_t otherClip)
+    {
+        record.newInts.insert (record.newInts.end(), { static_cast<int32_t> (action), otherClip });
     }
 
     std::vector<float> regionValuesOf (const MainComponent* editor)
@@ -141,10 +161,37 @@ void DocumentModel::deleteNotes (std::map<int32_t, NoteIndexSet> notesByClip)
 
 bool DocumentModel::deleteNotesOfClip (Clip& clip, int32_t clipId, const NoteIndexSet& notes, EditRecord& record)
 {
+    const auto deleted = deletedFrameRanges (clip, notes);
+
+    if (deleted.empty())
+        return false;
+
+    const auto lastFrame = clip.effectiveLastFrame();
+    const auto pieces = keptPieces (clip.firstFrame, lastFrame, deleted);
+
+    record = EditRecord::deleteNotes (clipId);
+    const auto regionsBefore = regionValuesOf (owner);
+
+    if (pieces.empty())
+        removeClipOfDeletedNotes (clip, clipId, record);
+    else
+        trimClipToPieces (clip, clipId, pieces, lastFrame, record);
+
+    append (record.oldValues, regionsBefore);
+    append (record.newValues, regionValuesOf (owner));
+    record.rangeStart = clip.timeAtFrame (deleted.front().first);
+    record.rangeEnd = clip.timeAtFrame (deleted.back().second);
+
+    updateRendererFor (clipId);
+    return true;
+}
+
+std::vector<DocumentModel::FrameSpan> DocumentModel::deletedFrameRanges (const Clip& clip, const NoteIndexSet& notes) const
+{
     const auto* source = findSource (clip.sourceId);
 
     if (source == nullptr)
-        return false;
+        return {};
 
     // Only the source's own notes have frames to cut (not the temporary note, nor a stale index).
     NoteIndexSet sourceNotes;
@@ -154,96 +201,69 @@ bool DocumentModel::deleteNotesOfClip (Clip& clip, int32_t clipId, const NoteInd
         if (index >= 0 && index < noteCount)
             sourceNotes.insert (index);
 
-    const auto lastFrame = clip.effectiveLastFrame();
-    auto deleted = noteFrameRanges (clip.sourceId, clip.firstFrame, lastFrame, sourceNotes);
+    auto deleted = noteFrameRanges (clip.sourceId, clip.firstFrame, clip.effectiveLastFrame(), sourceNotes);
 
     // Notes outside the clip clamp to empty ranges and cut nothing.
     deleted.erase (std::remove_if (deleted.begin(), deleted.end(), [] (const FrameSpan& r) { return r.first >= r.second; }),
                    deleted.end());
+    return deleted;
+}
 
-    if (deleted.empty())
-        return false;
+void DocumentModel::removeClipOfDeletedNotes (Clip& clip, int32_t clipId, EditRecord& record)
+{
+    record.oldInts = { static_cast<int32_t> (EditRecord::DeletionResult::removed) };
+    record.oldValues.assign (clipValueCount, 0.0f);
+    record.newValues.assign (clipValueCount, 0.0f);
 
-    std::vector<FrameSpan> pieces;
-    auto current = clip.firstFrame;
+    const auto start = clip.start, end = clip.end;
+    removeClip (clipId);   // the clip object lives on, parked
+    cutProcessingRegion (owner, start, end);
+}
 
-    for (const auto& [first, end] : deleted)
+void DocumentModel::trimClipToPieces (Clip& clip, int32_t clipId, const std::vector<FrameSpan>& pieces, int32_t lastFrame,
+                                      EditRecord& record)
+{
+    record.oldInts = { static_cast<int32_t> (EditRecord::DeletionResult::trimmed) };
+    record.oldValues = recordedTimes (clip);
+
+    const auto formerStart = clip.start, formerEnd = clip.end;
+    const auto formerFirstFrame = clip.firstFrame;
+    const auto [firstKept, firstEnd] = pieces.front();
+    const auto keptStart = static_cast<double> (clip.timeAtFrame (firstKept));
+
+    // The first kept frame stays where it plays; a source with a time shift keeps its lead-in
+    // in front of it.
+    moveClipStart (clip, keptStart - static_cast<double> (clip.timeOffset()));
+
+    const auto deletedUpTo = firstKept > formerFirstFrame ? keptStart : clip.start;
+    if (deletedUpTo > formerStart)
+        cutProcessingRegion (owner, formerStart, deletedUpTo);
+
+    moveClipEnd (clip, clip.timeAtFrame (firstEnd));
+    record.newValues = recordedTimes (clip);
+
+    auto previousEnd = clip.end;
+
+    for (size_t k = 1; k < pieces.size(); ++k)
     {
-        if (first > current)
-            pieces.push_back ({ current, first });
+        const auto [first, end] = pieces[k];
+        const auto pieceStart = static_cast<double> (clip.timeAtFrame (first));
+        const auto pieceEnd = static_cast<double> (clip.timeAtFrame (end));
+        const auto pieceId = nextClipId();
 
-        current = std::max (current, end);
+        clips[pieceId] = makePieceOfClip (clip, pieceId, pieceStart, pieceEnd,
+                                          sourcePositionAt (clip, pieceStart), sourcePositionAt (clip, pieceEnd));
+        record.newInts.push_back (pieceId);
+
+        if (owner != nullptr)
+            owner->cloneTrackRenderer (clipId, pieceId);
+
+        cutProcessingRegion (owner, previousEnd, pieceStart);
+        previousEnd = pieceEnd;
     }
 
-    if (current < lastFrame)
-        pieces.push_back ({ current, lastFrame });
-
-    record.kind = EditKind::deleteNotes;
-    record.sourceId = clipId;
-    const auto regionsBefore = regionValuesOf (owner);
-
-    if (pieces.empty())
-    {
-        record.oldInts = { clipRemoved };
-        record.oldValues.assign (clipValueCount, 0.0f);
-        record.newValues.assign (clipValueCount, 0.0f);
-
-        const auto start = clip.start, end = clip.end;
-        removeClip (clipId);   // the clip object lives on, parked
-        cutProcessingRegion (owner, start, end);
-    }
-    else
-    {
-        record.oldInts = { clipTrimmed };
-        record.oldValues = recordedTimes (clip);
-
-        const auto formerStart = clip.start, formerEnd = clip.end;
-        const auto formerFirstFrame = clip.firstFrame;
-        const auto [firstKept, firstEnd] = pieces.front();
-        const auto keptStart = static_cast<double> (clip.timeAtFrame (firstKept));
-
-        // The first kept frame stays where it plays; a source with a time shift keeps its lead-in
-        // in front of it.
-        moveClipStart (clip, keptStart - static_cast<double> (clip.timeOffset()));
-
-        const auto deletedUpTo = firstKept > formerFirstFrame ? keptStart : clip.start;
-        if (deletedUpTo > formerStart)
-            cutProcessingRegion (owner, formerStart, deletedUpTo);
-
-        moveClipEnd (clip, clip.timeAtFrame (firstEnd));
-        record.newValues = recordedTimes (clip);
-
-        auto previousEnd = clip.end;
-
-        for (size_t k = 1; k < pieces.size(); ++k)
-        {
-            const auto [first, end] = pieces[k];
-            const auto pieceStart = static_cast<double> (clip.timeAtFrame (first));
-            const auto pieceEnd = static_cast<double> (clip.timeAtFrame (end));
-            const auto pieceId = nextClipId();
-
-            clips[pieceId] = makePieceOfClip (clip, pieceId, pieceStart, pieceEnd,
-                                              sourcePositionAt (clip, pieceStart), sourcePositionAt (clip, pieceEnd));
-            record.newInts.push_back (pieceId);
-
-            if (owner != nullptr)
-                owner->cloneTrackRenderer (clipId, pieceId);
-
-            cutProcessingRegion (owner, previousEnd, pieceStart);
-            previousEnd = pieceEnd;
-        }
-
-        if (pieces.back().second < lastFrame)
-            cutProcessingRegion (owner, previousEnd, formerEnd);
-    }
-
-    append (record.oldValues, regionsBefore);
-    append (record.newValues, regionValuesOf (owner));
-    record.rangeStart = clip.timeAtFrame (deleted.front().first);
-    record.rangeEnd = clip.timeAtFrame (deleted.back().second);
-
-    updateRendererFor (clipId);
-    return true;
+    if (pieces.back().second < lastFrame)
+        cutProcessingRegion (owner, previousEnd, formerEnd);
 }
 
 std::unique_ptr<Clip> DocumentModel::makePieceOfClip (const Clip& clip, int32_t pieceId, double start, double end,
@@ -281,10 +301,7 @@ int32_t DocumentModel::addTransferredClip (int32_t sourceId, double start, doubl
 
     if (isTransfer)
     {
-        EditRecord record;
-        record.kind = EditKind::audioTransfer;
-        record.rangeStart = static_cast<float> (start);
-        record.rangeEnd = static_cast<float> (end);
+        auto record = EditRecord::audioTransfer ({ static_cast<float> (start), static_cast<float> (end) });
 
         for (auto& [otherId, other] : clips)
             transferOverClip (*other, otherId, start, end, clipId, record, pieces, covered);
@@ -329,7 +346,7 @@ void DocumentModel::transferOverClip (Clip& clip, int32_t clipId, double start, 
 
     if (start <= clip.start && end >= clip.end)
     {
-        record.newInts.insert (record.newInts.end(), { transferCovered, -1 });
+        appendTransferAction (record, EditRecord::TransferAction::covered, -1);
         record.oldValues.insert (record.oldValues.end(), clipValueCount, 0.0f);
         record.newValues.insert (record.newValues.end(), clipValueCount, 0.0f);
         covered.push_back (clipId);
@@ -349,7 +366,7 @@ void DocumentModel::transferOverClip (Clip& clip, int32_t clipId, double start, 
         auto piece = makePieceOfClip (clip, pieceId, end, formerEnd, sourcePositionAt (clip, end),
                                       formerSourceEnd - static_cast<double> (clip.timeOffset()));
 
-        record.newInts.insert (record.newInts.end(), { transferCut, pieceId });
+        appendTransferAction (record, EditRecord::TransferAction::cut, pieceId);
         record.newValues.insert (record.newValues.end(), { static_cast<float> (clip.end), static_cast<float> (clip.sourceEnd),
                                                            static_cast<float> (piece->start), static_cast<float> (piece->sourceStart) });
         pieces.push_back ({ clipId, pieceId, std::move (piece) });
@@ -365,7 +382,7 @@ void DocumentModel::transferOverClip (Clip& clip, int32_t clipId, double start, 
         moveClipEnd (clip, start);
 
     updateRendererFor (clipId);
-    record.newInts.insert (record.newInts.end(), { transferTrimmed, -1 });
+    appendTransferAction (record, EditRecord::TransferAction::trimmed, -1);
     append (record.newValues, recordedTimes (clip));
 }
 

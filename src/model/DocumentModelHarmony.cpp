@@ -212,18 +212,8 @@ bool DocumentModel::isHarmonyRow (int32_t row) const noexcept
 
 void DocumentModel::pushHarmonyTimelineRecord (int32_t row, float rangeStart, float rangeEnd, std::vector<float> oldValues)
 {
-    EditRecord record;
-    record.kind = EditKind::harmonyTimeline;
-    record.sourceId = 0;
-    record.index = row;
-    record.firstFrame = 0;
-    record.endFrame = -1;
-    record.rangeStart = rangeStart;
-    record.rangeEnd = rangeEnd;
-    record.oldValues = std::move (oldValues);
-    record.newValues = harmonyTimelineValues (row);
-
-    pushHistory ({ std::move (record) }, -1);
+    pushHistory ({ EditRecord::harmonyTimeline (row, { rangeStart, rangeEnd }, std::move (oldValues),
+                                                harmonyTimelineValues (row)) }, -1);
 }
 
 void DocumentModel::publishHarmonyTimelines()

@@ -9,21 +9,12 @@
 
 namespace
 {
-    constexpr size_t clipValueCount = 4;         // start, sourceStart, end, sourceEnd
-    constexpr int32_t transferCoveredClip = 0;   // the transfer removed the clip
-    constexpr int32_t transferCutClip = 1;       // the clip was cut in two around the transfer
-    constexpr int32_t deleteNotesTrimmed = 1;    // the clip was trimmed rather than removed
+    constexpr size_t clipValueCount = EditRecord::clipTimeCount;
     constexpr const char* temporaryPrefix = "Tmp ";
-
-    bool hasRangeFocus (int32_t kind) noexcept
-    {
-        return kind == EditKind::harmonyTimeline || kind == EditKind::audioTransfer
-            || kind == EditKind::deleteNotes || kind == EditKind::processingRegion;
-    }
 
     /** Kinds whose application replaces clips that the renderers read under their locks. The
         harmony timelines need no lock: the renderers read a published copy of them. */
-    bool changesRenderedContainers (int32_t kind) noexcept
+    bool changesRenderedContainers (EditKind kind) noexcept
     {
         return kind == EditKind::timingChange || kind == EditKind::audioTransfer || kind == EditKind::deleteNotes;
     }
@@ -60,7 +51,7 @@ void DocumentModel::pruneHistoryOfSource (int32_t sourceId)
 {
     // Only records that change a source's own curves and notes belong to it: the kinds without a
     // source and the clip-keyed Delete Notes records carry other numbers in that field.
-    const auto ofThisSource = [sourceId] (const EditRecord& r) { return EditKind::isSourceBound (r.kind) && r.sourceId == sourceId; };
+    const auto ofThisSource = [sourceId] (const EditRecord& r) { return isSourceBound (r.kind) && r.sourceId == sourceId; };
 
     for (size_t i = 0; i < history.size();)
     {
@@ -206,7 +197,7 @@ void DocumentModel::applyStep (const HistoryEntry& entry, bool undo, UndoFocus& 
             // A step of several clips returns to the regions before its first change, or after its last.
             applyDeleteNotes (record, undo, undo ? position == 0 : true);
         }
-        else if (EditKind::isSourceBound (record.kind))
+        else if (isSourceBound (record.kind))
         {
             if (auto* source = findSource (record.sourceId))
             {
@@ -225,9 +216,9 @@ void DocumentModel::applyStep (const HistoryEntry& entry, bool undo, UndoFocus& 
 
 void DocumentModel::applyHarmonyTimeline (const EditRecord& record, bool undo)
 {
-    const auto row = static_cast<size_t> (record.index);
+    const auto row = static_cast<size_t> (record.voiceRow());
 
-    if (record.index < 0 || row >= harmonyTimelines.size())
+    if (record.voiceRow() < 0 || row >= harmonyTimelines.size())
         return;
 
     harmonyTimelines[row] = toTimeRanges (undo ? record.oldValues : record.newValues);
@@ -247,21 +238,23 @@ void DocumentModel::applyAudioTransfer (const HistoryEntry& entry, const EditRec
     else
         restoreClip (entry.focusClipId);
 
-    for (size_t p = 0; p < record.oldInts.size(); ++p)
+    using Action = EditRecord::TransferAction;
+
+    for (size_t p = 0; p < record.changedClipCount(); ++p)
     {
-        const auto clipId = record.oldInts[p];
-        const auto action = 2 * p + 1 < record.newInts.size() ? record.newInts[2 * p] : -1;
-        const auto other = 2 * p + 1 < record.newInts.size() ? record.newInts[2 * p + 1] : -1;
+        const auto clipId = record.changedClipId (p);
+        const auto action = record.transferAction (p);
+        const auto other = record.transferOtherClip (p);
         auto* clip = findClip (clipId);
 
-        if (action == transferCoveredClip)
+        if (action == Action::covered)
         {
             if (undo)
                 restoreClip (clipId);
             else
                 removeClip (clipId);
         }
-        else if (action == transferCutClip)
+        else if (action == Action::cut)
         {
             if (clip != nullptr && values.size() >= clipValueCount * (p + 1))
             {
@@ -285,20 +278,19 @@ void DocumentModel::applyAudioTransfer (const HistoryEntry& entry, const EditRec
         }
     }
 
-    setEditorProcessingRegions (values, clipValueCount * record.oldInts.size());
+    setEditorProcessingRegions (values, clipValueCount * record.changedClipCount());
 }
 
 void DocumentModel::applyDeleteNotes (const EditRecord& record, bool undo, bool restoresRegions)
 {
-    const auto clipId = record.sourceId;
-    const bool trimmed = ! record.oldInts.empty() && record.oldInts.front() == deleteNotesTrimmed;
+    const auto clipId = record.deletedClipId();
     auto* clip = findClip (clipId);
 
-    if (trimmed && clip != nullptr)
+    if (record.clipWasTrimmed() && clip != nullptr)
     {
         applyRecordedClipTimes (*clip, undo ? record.oldValues : record.newValues, 0);
 
-        for (auto removed : record.newInts)
+        for (auto removed : record.piecesCutOff())
         {
             if (undo)
                 removeClip (removed);
@@ -353,10 +345,10 @@ void DocumentModel::computeFocus (const HistoryEntry& entry, UndoFocus& focus)
     {
         const auto& first = entry.records.front();
 
-        if (hasRangeFocus (first.kind))
+        if (hasTimeRange (first.kind))
         {
-            focus.startTime = first.rangeStart;
-            focus.endTime = first.rangeEnd;
+            focus.startTime = first.timeRange().start;
+            focus.endTime = first.timeRange().end;
         }
     }
 
@@ -419,9 +411,9 @@ EditRecord DocumentModel::nextEditRecord() const
     return records.empty() ? EditRecord {} : records.front();
 }
 
-juce::String DocumentModel::editKindName (int32_t kind, bool temporary) const
+juce::String DocumentModel::editKindName (EditKind kind, bool temporary) const
 {
-    const auto found = editKindNames.find (kind);
+    const auto found = editKindNames.find (toNumber (kind));
 
     if (found == editKindNames.end())
         return {};
@@ -449,8 +441,8 @@ float DocumentModel::focusTimeOf (const HistoryEntry& entry) const
 {
     const auto& first = entry.records.front();
 
-    if (hasRangeFocus (first.kind))
-        return (first.rangeStart + first.rangeEnd) * 0.5f;
+    if (hasTimeRange (first.kind))
+        return (first.timeRange().start + first.timeRange().end) * 0.5f;
 
     if (const auto* clip = findClip (entry.focusClipId))
         for (const auto& record : entry.records)

@@ -33,6 +33,89 @@ namespace
         return installEmptyMap (key);
     }
 
+    /** Walks the tempo segments of the usable points along quarter-note positions, for the grid.
+        A segment starts at a point and ends at the next one; the last runs on for ever. Without
+        points one fixed segment of the default tempo reaches the grid end. */
+    class TempoSegmentCursor
+    {
+    public:
+        TempoSegmentCursor (std::vector<TempoPoint> usablePoints, float gridEnd)
+            : usable (std::move (usablePoints))
+        {
+            if (usable.empty())
+            {
+                segmentStart = { 0.0, 0.0, defaultBpm, defaultNumerator, defaultDenominator, false };
+                next = { double (gridEnd), 0.0, defaultBpm, defaultNumerator, defaultDenominator, false };
+                fixed = true;
+            }
+            else if (usable.size() == 1)
+            {
+                segmentStart = usable.front();
+                next = segmentStart;
+                next.seconds = gridEnd;
+                next.quarterNotes = gridEnd * segmentStart.bpm / secondsPerMinute;
+                followingIndex = 1;
+            }
+            else
+            {
+                segmentStart = usable[0];
+                next = usable[1];
+                followingIndex = 2;
+            }
+        }
+
+        /** Moves on to the segment that holds the position; true when a change of signature was
+            passed on the way, which starts a new bar. */
+        bool advanceTo (double position)
+        {
+            bool signatureChanged = false;
+
+            if (fixed)
+                return signatureChanged;
+
+            while (hasNext && next.quarterNotes <= position)
+            {
+                signatureChanged = signatureChanged || segmentStart.numerator != next.numerator
+                                                    || segmentStart.denominator != next.denominator;
+                segmentStart = next;
+                hasNext = followingIndex < usable.size();
+
+                if (hasNext)
+                    next = usable[followingIndex++];
+            }
+
+            return signatureChanged;
+        }
+
+        const TempoPoint& start() const noexcept   { return segmentStart; }
+
+        double beatLength() const noexcept         { return quarterNotesPerWhole / segmentStart.denominator; }
+
+        /** The time of the position: the segment's own span where its ends tell one, else its tempo. */
+        float timeAt (double position) const noexcept
+        {
+            double secondsPerQuarter = secondsPerMinute / segmentStart.bpm;
+
+            if (hasNext && next.seconds > segmentStart.seconds && next.quarterNotes > segmentStart.quarterNotes)
+            {
+                const double ratio = (next.seconds - segmentStart.seconds) / (next.quarterNotes - segmentStart.quarterNotes);
+
+                if (ratio > 0.0)
+                    secondsPerQuarter = ratio;
+            }
+
+            return float (segmentStart.seconds + (position - segmentStart.quarterNotes) * secondsPerQuarter);
+        }
+
+    private:
+        std::vector<TempoPoint> usable;
+        TempoPoint segmentStart;
+        TempoPoint next;              // the point that ends the segment; the start itself for the last
+        bool hasNext = true;
+        bool fixed = false;
+        size_t followingIndex = 0;
+    };
+
     void dropUnusablePoints (std::vector<TempoPoint>& points)
     {
         points.erase (std::remove_if (points.begin(), points.end(),
@@ -111,70 +194,17 @@ void HostTempoMap::rebuildGrid()
     std::copy_if (points.begin(), points.end(), std::back_inserter (usable),
                   [] (const TempoPoint& p) { return p.isUsable(); });
 
-    // The segment starts at `start`; `next` is the point that ends it. hasNext false means the
-    // segment runs on for ever (the next point is the segment start itself).
-    TempoPoint start;
-    TempoPoint next;
-    bool hasNext = true;
-    bool segmentFixed = false;
-    size_t followingIndex = 0;
-
-    if (usable.empty())
-    {
-        start = { 0.0, 0.0, defaultBpm, defaultNumerator, defaultDenominator, false };
-        next = { double (gridEnd), 0.0, defaultBpm, defaultNumerator, defaultDenominator, false };
-        segmentFixed = true;
-    }
-    else if (usable.size() == 1)
-    {
-        start = usable.front();
-        next = start;
-        next.seconds = gridEnd;
-        next.quarterNotes = gridEnd * start.bpm / secondsPerMinute;
-        followingIndex = 1;
-    }
-    else
-    {
-        start = usable[0];
-        next = usable[1];
-        followingIndex = 2;
-    }
-
-    double beatLength = quarterNotesPerWhole / start.denominator;
+    TempoSegmentCursor segment (std::move (usable), gridEnd);
     double position = 0.0;
     int32_t beatInBar = 0;
 
     while (beatTimes.size() < maxGridBeats)
     {
-        if (! segmentFixed)
-        {
-            while (hasNext && next.quarterNotes <= position)
-            {
-                if (start.numerator != next.numerator || start.denominator != next.denominator)
-                    beatInBar = 0;
+        if (segment.advanceTo (position))
+            beatInBar = 0;
 
-                start = next;
-                hasNext = followingIndex < usable.size();
-
-                if (hasNext)
-                    next = usable[followingIndex++];
-
-                beatLength = quarterNotesPerWhole / start.denominator;
-            }
-        }
-
-        double secondsPerQuarter = secondsPerMinute / start.bpm;
-
-        if (hasNext && next.seconds > start.seconds && next.quarterNotes > start.quarterNotes)
-        {
-            const double ratio = (next.seconds - start.seconds) / (next.quarterNotes - start.quarterNotes);
-
-            if (ratio > 0.0)
-                secondsPerQuarter = ratio;
-        }
-
-        const auto t = float (start.seconds + (position - start.quarterNotes) * secondsPerQuarter);
-        const bool startsBar = beatInBar % start.numerator == 0;
+        const auto t = segment.timeAt (position);
+        const bool startsBar = beatInBar % segment.start().numerator == 0;
 
         beatTimes.push_back (t);
         barFlags.push_back (startsBar);
@@ -192,7 +222,7 @@ void HostTempoMap::rebuildGrid()
         if (t >= gridEnd)
             break;
 
-        position += beatLength;
+        position += segment.beatLength();
     }
 }
 

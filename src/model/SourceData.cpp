@@ -10,7 +10,6 @@
 
 namespace
 {
-    constexpr double highRateThreshold = 60000.0;
     constexpr float baseRate = 44100.0f;
     constexpr float highBaseRate = 88200.0f;
     constexpr float highVoiceMeanPitch = 25.0f;   // cycles per block at the base rate, about 269 Hz
@@ -21,8 +20,6 @@ namespace
     constexpr float deviationScale = 0.8f;
     constexpr int32_t temporaryTransitionFrames = 10;
 
-    constexpr int32_t baseBlock = 4096, baseHop = 256;
-    constexpr int32_t highRateBlock = 8192, highRateHop = 512;
     constexpr double supportedRates[] { 44100.0, 48000.0, 88200.0, 96000.0 };
 
     float noteNumberOf (float hz, float referenceFrequency)
@@ -68,7 +65,7 @@ SourceData::SourceData (DocumentModel* owningModel, int32_t sourceId, const Pitc
     rawPitch = result.pitchCurve;
     notes = result.notes;
     onsetStrength = result.onsetStrength;
-    highRate = sampleRate > highRateThreshold;
+    highRate = sampleRate > EngineGeometry::highRateThreshold;
 
     const auto n = rawPitch.size();
     const auto frames = static_cast<int32_t> (n);
@@ -88,20 +85,13 @@ SourceData::SourceData (DocumentModel* owningModel, int32_t sourceId, const Pitc
 
     std::vector<float> pitches;
     pitches.reserve (n);
-    frequency.reserve (n);
 
     for (auto cycles : rawPitch)
-    {
-        const float hz = cycles / static_cast<float> (analysisBlockSize) * static_cast<float> (sampleRate);
-        pitches.push_back (noteNumberOf (hz, referenceFrequency));
-        frequency.push_back (hz);
-    }
+        pitches.push_back (noteNumberOf (frequencyOf (cycles), referenceFrequency));
 
     pitch.assign (pitches);
-    pitchBackup = pitches;
     originalPitch.assign (std::move (pitches));
     formantShift.assign (n, 0.0f);
-    formantShiftBackup.assign (n, 0.0f);
 
     const auto smoothedLevel = levelFromPeaks (result.framePeakAbs);
     framePeak = result.framePeak;
@@ -110,34 +100,95 @@ SourceData::SourceData (DocumentModel* owningModel, int32_t sourceId, const Pitc
     unvoicedSegments = result.unvoicedSegments;
 
     originalLevel = smoothedLevel;
-    levelBackup = smoothedLevel;
     level.assign (smoothedLevel);
     gain.assign (smoothedLevel.size(), 1.0f);
     frameEditCounts.assign (n, 0);
-    updateLoudness (-1, 0);
 
     std::vector<float> times;
     times.reserve (n);
     for (int32_t j = 0; j < frames; ++j)
         times.push_back (static_cast<float> (static_cast<int64_t> (j) * hopSize) / static_cast<float> (sampleRate));
 
-    frameTimesBackup = times;
     frameTimes.assign (std::move (times));
     frameHops.assign (n, hopSize);
-    frameHopsBackup.assign (n, hopSize);
 
     computeNoteValues();
     updateNotePitches (0, frames);
     originalNotes = notes;
 
-    deviationWeights.assign (n, 1.0f);
-    updateDeviationWeights (-1, -1);
+    rebuildDerived();
+}
 
+void SourceData::rebuildDerived()
+{
+    baseBlockSize = EngineGeometry::blockSize;
+    baseHopSize = EngineGeometry::hopSize;
+
+    timeShiftBackup = timeShift.load();
+    levelBackup = level.values();
+    pitchBackup = pitch.values();
+    formantShiftBackup = formantShift.values();
+    frameTimesBackup = frameTimes.values();
+    frameHopsBackup = frameHops.values();
+    segmentsBackup = segments;
+
+    overtoneMagnitudesBackup.clear();
+    for (const auto& curve : overtoneMagnitudes)
+        overtoneMagnitudesBackup.push_back (curve.values());
+
+    updateLoudness (-1, 0);
+
+    frequency.clear();
+    frequency.reserve (rawPitch.size());
+    for (auto cycles : rawPitch)
+        frequency.push_back (frequencyOf (cycles));
+
+    noteCurves.clear();
+    deviationWeights.assign (pitch.size(), 1.0f);
+
+    // Damaged segments would make curves of any length: such data is left for the caller's check.
+    if (hasUsableSegments())
+    {
+        for (const auto& segment : segments)
+            noteCurves.push_back (makeNoteCurves (segment));
+
+        updateDeviationWeights (-1, -1);
+    }
+
+    // A source without audio has no rate; its hop is then no time at all rather than 0 / 0.
+    hopSeconds = sampleRate > 0.0 ? static_cast<float> (hopSize) / static_cast<float> (sampleRate) : 0.0f;
     dirtyFirstFrame = -1;
     dirtyLastFrame = -1;
+    drawnFirstFrame = -1;
+    drawnEndFrame = -1;
+}
 
-    // A result without audio has no rate; its hop is then no time at all rather than 0 / 0.
-    hopSeconds = sampleRate > 0.0 ? static_cast<float> (hopSize) / static_cast<float> (sampleRate) : 0.0f;
+float SourceData::frequencyOf (float cycles) const noexcept
+{
+    return analysisBlockSize > 0 ? cycles / static_cast<float> (analysisBlockSize) * static_cast<float> (sampleRate) : 0.0f;
+}
+
+bool SourceData::hasUsableSegments() const noexcept
+{
+    const auto frames = frameCount();
+
+    if (segments.size() != notes.size())
+        return false;
+
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const auto& note = notes[i];
+        const auto& s = segments[i];
+
+        if (note.firstFrame < 0 || note.endFrame > frames || note.firstFrame > note.endFrame)
+            return false;
+
+        if (s.start < 0 || s.end > frames || s.start > s.attackEnd || s.attackEnd > s.releaseStart
+            || s.releaseStart > s.end)
+            return false;
+    }
+
+    return true;
 }
 
 SourceData::~SourceData() = default;
@@ -280,14 +331,15 @@ juce::String SourceData::describeInconsistency() const
     if (std::find (std::begin (supportedRates), std::end (supportedRates), sampleRate) == std::end (supportedRates))
         return "unsupported sample rate " + juce::String (sampleRate);
 
-    if (highRate != (sampleRate > highRateThreshold))
+    if (highRate != (sampleRate > EngineGeometry::highRateThreshold))
         return "the high-rate flag does not match the sample rate";
 
-    if (analysisBlockSize != (highRate ? highRateBlock : baseBlock) || hopSize != (highRate ? highRateHop : baseHop))
+    if (analysisBlockSize != (highRate ? EngineGeometry::highRateBlockSize : EngineGeometry::blockSize)
+        || hopSize != (highRate ? EngineGeometry::highRateHopSize : EngineGeometry::hopSize))
         return "block " + juce::String (analysisBlockSize) + " and hop " + juce::String (hopSize)
              + " do not belong to the sample rate";
 
-    if (baseBlockSize != baseBlock || baseHopSize != baseHop)
+    if (baseBlockSize != EngineGeometry::blockSize || baseHopSize != EngineGeometry::hopSize)
         return "unexpected base block or hop";
 
     const auto n = pitch.size();

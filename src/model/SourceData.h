@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EditRecord.h"
+#include "model/EngineGeometry.h"
 #include "model/FrameCurve.h"
 #include "model/Note.h"
 #include "model/NoteCurves.h"
@@ -202,8 +203,8 @@ public:
     float timeShiftBackup = 0.0f;
     int32_t analysisBlockSize = 0;
     int32_t hopSize = 0;
-    int32_t baseBlockSize = 4096;
-    int32_t baseHopSize = 256;
+    int32_t baseBlockSize = EngineGeometry::blockSize;
+    int32_t baseHopSize = EngineGeometry::hopSize;
     bool channelsDiffer = false;
     bool highVoice = false;
     double sampleRate = 0.0;
@@ -271,11 +272,30 @@ private:
 
     NoteParts partsOf (int32_t note) const;
 
+    /** Everything that follows from the analysed and edited members: the backups, loudness,
+        frequency, note curves, deviation weights and hop time, with no edit pending. */
+    void rebuildDerived();
+    float frequencyOf (float cycles) const noexcept;   // Hz of a pitch in cycles per analysis block
+    bool hasUsableSegments() const noexcept;           // one per note, inside the frames, in order
+
     template <typename Core>
-    EditRecord editNotes (int32_t kind, const NoteIndexSet& noteSet, bool record, FrameCurve<float>& live,
+    EditRecord editNotes (EditKind kind, const NoteIndexSet& noteSet, bool record, FrameCurve<float>& live,
                           std::vector<float>& backup, bool setsDirtyRange, Core&& core);
 
     void refreshAfterPitchCore (int32_t note, FrameSpan refreshed);
+
+    // The steps of autoPitchCorrect: which notes move by how much, the moved curve and its range.
+    struct CorrectionShift
+    {
+        int32_t note = 0;
+        float shift = 0.0f;
+    };
+
+    float correctionTarget (const Note& note, float estimate, const std::vector<int32_t>& scaleNotes, bool useMidiReference) const;
+    std::vector<CorrectionShift> correctionShifts (const NoteIndexSet& corrected, float tolerance, float minimumLength, float amount,
+                                                   const std::vector<int32_t>& scaleNotes, bool useMidiReference) const;
+    std::vector<int32_t> writeCorrectionShifts (const std::vector<CorrectionShift>& shifts);   // the spans written, flat
+    FrameSpan correctedRange (const NoteIndexSet& corrected, const std::vector<int32_t>& spans) const;
     void applyRecord (const EditRecord& record, bool undo);
     void applyPitchRecord (const EditRecord& record, bool undo);
     void joinNotes (const EditRecord& record, const std::vector<int32_t>& segmentValues);

@@ -37,9 +37,7 @@ void SourceData::drawPitch (int32_t firstFrame, const std::vector<float>& values
 
     if (commit)
     {
-        record.kind = EditKind::pitchDrawing;
-        record.sourceId = id;
-        record.firstFrame = a;
+        record = EditRecord::curveEdit (EditKind::pitchDrawing, id, a);
         record.oldValues.assign (pitchBackup.begin() + a, pitchBackup.begin() + e);
     }
 

@@ -112,7 +112,7 @@ SourceData::NoteParts SourceData::partsOf (int32_t note) const
 }
 
 template <typename Core>
-EditRecord SourceData::editNotes (int32_t kind, const NoteIndexSet& noteSet, bool record, FrameCurve<float>& live,
+EditRecord SourceData::editNotes (EditKind kind, const NoteIndexSet& noteSet, bool record, FrameCurve<float>& live,
                                   std::vector<float>& backup, bool setsDirtyRange, Core&& core)
 {
     const auto [first, last] = framesOfNotes (noteSet);
@@ -120,9 +120,7 @@ EditRecord SourceData::editNotes (int32_t kind, const NoteIndexSet& noteSet, boo
 
     if (record)
     {
-        result.kind = kind;
-        result.sourceId = id;
-        result.firstFrame = first;
+        result = EditRecord::curveEdit (kind, id, first);
         result.temporary = holdsTemporaryNote (noteSet);
         result.oldValues = copyRange (backup, first, last);
     }
@@ -360,10 +358,7 @@ EditRecord SourceData::editNoteSibilantAmplitude (const NoteIndexSet& noteSet, f
         hi = std::max (hi, end);
     }
 
-    EditRecord result;
-    result.kind = EditKind::noteSibilantAmplitude;
-    result.sourceId = id;
-    result.firstFrame = lo;
+    auto result = EditRecord::curveEdit (EditKind::noteSibilantAmplitude, id, lo);
     result.temporary = holdsTemporaryNote (noteSet);
 
     if (record)
@@ -422,10 +417,7 @@ EditRecord SourceData::muteNotes (const NoteIndexSet& noteSet)
 {
     const auto [first, last] = framesOfNotes (noteSet);
 
-    EditRecord result;
-    result.kind = EditKind::noteMute;
-    result.sourceId = id;
-    result.firstFrame = first;
+    auto result = EditRecord::curveEdit (EditKind::noteMute, id, first);
     result.temporary = holdsTemporaryNote (noteSet);
     result.oldValues = copyRange (gain.values(), first, last);
 

@@ -97,7 +97,7 @@ void SourceData::applyRecord (const EditRecord& record, bool undo)
         case EditKind::timingChange:
             writeValues (frameTimes, &frameTimesBackup, f, values);
             writeValues (frameHops, &frameHopsBackup, f, ints);
-            timeShift = undo ? record.rangeStart : record.rangeEnd;
+            timeShift = undo ? record.timeShiftBefore() : record.timeShiftAfter();
             timeShiftBackup = timeShift;
             stepEditCounters (record, ! undo);
             break;
@@ -118,7 +118,7 @@ void SourceData::applyRecord (const EditRecord& record, bool undo)
 
         case EditKind::overtoneMagnitude:
         {
-            const auto& overtones = record.oldInts;
+            const auto& overtones = record.overtoneIndices();
             const auto blockLength = overtones.empty() ? size_t { 0 } : values.size() / overtones.size();
 
             for (size_t k = 0; k < overtones.size(); ++k)
@@ -180,7 +180,7 @@ void SourceData::applyPitchRecord (const EditRecord& record, bool undo)
 
 void SourceData::joinNotes (const EditRecord& record, const std::vector<int32_t>& segmentValues)
 {
-    const auto index = record.index;
+    const auto index = record.noteIndex();
     const auto i = static_cast<size_t> (index);
 
     if (index < 0 || i + 1 >= notes.size() || ! SegmentValues::isPresent (segmentValues, 0))
@@ -205,13 +205,13 @@ void SourceData::joinNotes (const EditRecord& record, const std::vector<int32_t>
 
 void SourceData::splitNoteFromRecord (const EditRecord& record, const std::vector<int32_t>& segmentValues)
 {
-    const auto index = record.index;
+    const auto index = record.noteIndex();
     const auto i = static_cast<size_t> (index);
 
     if (index < 0 || i >= notes.size() || ! SegmentValues::isPresent (segmentValues, 1))
         return;
 
-    const auto [left, right] = noteSplitSegments (index, record.endFrame);
+    const auto [left, right] = noteSplitSegments (index, record.splitFrame());
     notes[i] = left;
     notes.insert (notes.begin() + index + 1, right);
     setNote (index, SegmentValues::read (segmentValues, 0));

@@ -69,12 +69,7 @@ void SourceData::splitNote (int32_t noteIndex, int32_t frame, int32_t focusClipI
     const bool hasPrevious = i > 0;
     const bool hasNext = i + 1 < notes.size();
 
-    EditRecord record;
-    record.kind = EditKind::noteSplit;
-    record.sourceId = id;
-    record.index = noteIndex;
-    record.firstFrame = frame;
-    record.endFrame = frame;
+    auto record = EditRecord::noteSplit (id, noteIndex, frame);
 
     const auto [left, right] = noteSplitSegments (noteIndex, frame);
     const auto s = findPitchSettlePoints (pitch.values(), voiced, frame, frame - note.firstFrame, note.endFrame - frame);
@@ -124,12 +119,7 @@ void SourceData::mergeNotes (int32_t noteIndex, int32_t focusClipId)
     const NoteSegment secondSegment = segments[i + 1];
     const bool hasPrevious = i > 0;
     const bool hasNext = i + 2 < notes.size();
-    EditRecord record;
-    record.kind = EditKind::noteMerge;
-    record.sourceId = id;
-    record.index = noteIndex;
-    record.firstFrame = notes[i].endFrame;
-    record.endFrame = notes[i].endFrame;
+    auto record = EditRecord::noteMerge (id, noteIndex, notes[i].endFrame);
 
     notes[i].endFrame = second.endFrame;
     const auto mergedLength = notes[i].length();

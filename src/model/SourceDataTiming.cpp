@@ -88,21 +88,16 @@ namespace
     {
     public:
         TimingRecord (const SourceData& source, int32_t noteIndex, int32_t firstSaved, int32_t endSaved, int32_t endFrame)
-            : first (std::max (firstSaved, 0)), end (endSaved)
+            : first (std::max (firstSaved, 0)), end (endSaved),
+              record (EditRecord::timingChange (source.id, noteIndex, first, endFrame, source.timeShiftBackup))
         {
-            record.kind = EditKind::timingChange;
-            record.sourceId = source.id;
-            record.index = noteIndex;
-            record.firstFrame = first;
-            record.endFrame = endFrame;
-            record.rangeStart = source.timeShiftBackup;
             record.oldValues = tailFrom (source.frameTimesBackup, first, end);
             record.oldInts = tailFrom (source.frameHopsBackup, first, end);
         }
 
         void push (SourceData& source, int32_t focusClipId)
         {
-            record.rangeEnd = source.timeShiftBackup;
+            record.setTimeShiftAfter (source.timeShiftBackup);
             record.newValues = tailFrom (source.frameTimesBackup, first, end);
             record.newInts = tailFrom (source.frameHopsBackup, first, end);
 

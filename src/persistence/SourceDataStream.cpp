@@ -2,18 +2,13 @@
 
 #include "model/SourceData.h"
 
-#include "model/NoteCurves.h"
 #include "model/PitchTrackResult.h"
 #include "persistence/StreamVectors.h"
 
-#include <cmath>
+#include <type_traits>
 
 namespace
 {
-    constexpr int32_t resynthesisBlockSize = 4096;
-    constexpr int32_t resynthesisHopSize = 256;
-    constexpr float loudnessExponent = 0.75f;
-
     template <typename Value>
     void writeCurve (const FrameCurve<Value>& curve, juce::OutputStream& output)
     {
@@ -52,30 +47,6 @@ namespace
             overtones.emplace_back();
             readCurve (overtones.back(), input);
         }
-    }
-
-    /** Segments that the derived curves can be built from: one per note, inside the frames, in order. */
-    bool segmentsAreUsable (const SourceData& source)
-    {
-        const auto frames = source.frameCount();
-
-        if (source.segments.size() != source.notes.size())
-            return false;
-
-        for (size_t i = 0; i < source.notes.size(); ++i)
-        {
-            const auto& note = source.notes[i];
-            const auto& s = source.segments[i];
-
-            if (note.firstFrame < 0 || note.endFrame > frames || note.firstFrame > note.endFrame)
-                return false;
-
-            if (s.start < 0 || s.end > frames || s.start > s.attackEnd || s.attackEnd > s.releaseStart
-                || s.releaseStart > s.end)
-                return false;
-        }
-
-        return true;
     }
 }
 
@@ -185,47 +156,6 @@ std::unique_ptr<SourceData> SourceData::read (DocumentModel* owningModel, juce::
     s.analysisBlockSize = input.readInt();
     s.timeShift.store (input.readFloat());
 
-    // Derived members.
-    s.baseBlockSize = resynthesisBlockSize;
-    s.baseHopSize = resynthesisHopSize;
-    s.timeShiftBackup = s.timeShift.load();
-    s.levelBackup = s.level.values();
-    s.pitchBackup = s.pitch.values();
-    s.formantShiftBackup = s.formantShift.values();
-    s.frameTimesBackup = s.frameTimes.values();
-    s.frameHopsBackup = s.frameHops.values();
-    s.segmentsBackup = s.segments;
-
-    s.overtoneMagnitudesBackup.clear();
-    for (const auto& curve : s.overtoneMagnitudes)
-        s.overtoneMagnitudesBackup.push_back (curve.values());
-
-    s.loudness.clear();
-    for (auto value : s.level.values())
-        s.loudness.push_back (std::pow (std::abs (value), loudnessExponent));
-
-    s.frequency.clear();
-    for (auto cycles : s.rawPitch)
-        s.frequency.push_back (s.analysisBlockSize > 0
-                                   ? cycles / float (s.analysisBlockSize) * float (s.sampleRate)
-                                   : 0.0f);
-
-    s.noteCurves.clear();
-    s.deviationWeights.assign (s.pitch.size(), 1.0f);
-
-    // Damaged segments would make curves of any length: such data is left for the caller's check.
-    if (segmentsAreUsable (s))
-    {
-        for (const auto& segment : s.segments)
-            s.noteCurves.push_back (makeNoteCurves (segment));
-
-        s.updateDeviationWeights (-1, -1);
-    }
-
-    s.hopSeconds = s.sampleRate > 0.0 ? float (s.hopSize) / float (s.sampleRate) : 0.0f;
-    s.dirtyFirstFrame.store (-1);
-    s.dirtyLastFrame.store (-1);
-    s.drawnFirstFrame = -1;
-    s.drawnEndFrame = -1;
+    s.rebuildDerived();
     return source;
 }

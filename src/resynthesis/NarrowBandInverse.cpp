@@ -1,5 +1,7 @@
 #include "NarrowBandInverse.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -181,7 +183,7 @@ NarrowBandInverse::NarrowBandInverse (int32_t blockSizeToUse, int32_t hopSizeToU
 {
     for (int32_t m = 0; m < blockSize; ++m)
     {
-        const double angle = 2.0 * 3.14159265358979323846 * static_cast<double> (m) / static_cast<double> (blockSize);
+        const double angle = 2.0 * juce::MathConstants<double>::pi * static_cast<double> (m) / static_cast<double> (blockSize);
         unitRe[static_cast<size_t> (m)] = static_cast<float> (std::cos (angle));
         unitIm[static_cast<size_t> (m)] = static_cast<float> (std::sin (angle));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 /** Element-wise phase arithmetic for the resynthesis hot loops.
@@ -10,8 +12,8 @@
     phases themselves resolve. Every array may be the same as another only where stated.
 */
 
-constexpr float phasePi = 3.14159265358979f;
-constexpr float phaseTwoPi = 6.28318530717959f;
+constexpr float phasePi = juce::MathConstants<float>::pi;
+constexpr float phaseTwoPi = juce::MathConstants<float>::twoPi;
 
 /** Brings x into (-pi, pi]: ((x + pi) - 2 pi ceil ((x + pi) / 2 pi)) + pi. */
 float wrapPhase (float x) noexcept;

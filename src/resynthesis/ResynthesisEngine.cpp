@@ -992,21 +992,10 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
     const int32_t harmonics = slotHarmonicCount[static_cast<size_t> (v)];
     const int32_t entries = outputLength / historyStep;
 
-    // Unvoiced next to voiced: the deviation fades out of the voiced slot before and into the one
-    // after over a hop each. The two fades add where a one-hop slot has voiced slots on both sides,
-    // so the deviation meets both neighbours in full.
-    float* const weight = sampleWeight.data();
-    std::fill (weight, weight + outputLength, 0.0f);
-    if (previousVoiced)
-        for (int32_t k = 0; k < hopSize; ++k)
-            weight[k] += hopWindow[static_cast<size_t> (hopSize + k)];
-    if (nextVoiced)
-        for (int32_t k = 0; k < hopSize; ++k)
-            weight[outputLength - hopSize + k] += hopWindow[static_cast<size_t> (k)];
+    const float* const weight = fillDeviationFades (previousVoiced, nextVoiced, outputLength);
 
     const int32_t windowStart = wrapIndex (slotHistoryPos[static_cast<size_t> (v)], historyLength);
     const int32_t windowEnd = wrapIndex (windowStart + historyDelaySteps, historyLength);
-    const float inverseStep = 1.0f / static_cast<float> (historyStep);
     const float inverseLength = 1.0f / static_cast<float> (outputLength);
 
     for (int32_t i = 0; i < harmonics; ++i)
@@ -1027,52 +1016,7 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
         const bool fullDeviation = voicedSlot || i < fullDeviationHarmonics;
 
         if (fullDeviation || previousVoiced || nextVoiced)
-        {
-            // The direction of the summed deviation phasors over historyDelaySteps entries (half a
-            // block) centred on the slot: a difference of two running sums per entry.
-            const float* cosHistory = bandCosHistory.data() + static_cast<size_t> (i) * static_cast<size_t> (historyLength);
-            const float* sinHistory = bandSinHistory.data() + static_cast<size_t> (i) * static_cast<size_t> (historyLength);
-            float* const cosWindow = sampleCos.data();
-            float* const sinWindow = sampleSin.data();
-
-            // In runs that stay clear of the ring's end on both sides, so that each run vectorises.
-            for (int32_t m = 0, a = windowStart, b = windowEnd; m <= entries;)
-            {
-                const int32_t run = std::min ({ entries + 1 - m, historyLength - a, historyLength - b });
-
-                for (int32_t t = 0; t < run; ++t)
-                {
-                    cosWindow[m + t] = cosHistory[b + t] - cosHistory[a + t];
-                    sinWindow[m + t] = sinHistory[b + t] - sinHistory[a + t];
-                }
-
-                m += run;
-                a += run;
-                b += run;
-                if (a == historyLength)
-                    a = 0;
-                if (b == historyLength)
-                    b = 0;
-            }
-
-            float* const deviation = sampleDeviation.data();
-            vectorPhase (cosWindow, sinWindow, deviation, entries + 1);
-
-            // Per sample, linear between the entries along the shorter way round.
-            float* const samples = perSampleDeviation.data();
-
-            float* const slopes = sampleCos.data();   // the window sums are no longer needed
-            for (int32_t m = 0; m < entries; ++m)
-            {
-                // Both ends lie in [-pi, pi], so one turn at most brings the step into (-pi, pi].
-                const float d = deviation[m + 1] - deviation[m];
-                const float turned = d > phasePi ? d - phaseTwoPi : (d <= -phasePi ? d + phaseTwoPi : d);
-                slopes[m] = turned * inverseStep;
-            }
-            vectorLinearSteps (deviation, slopes, orderOf (historyStep), samples, outputLength);
-
-            deviationSamples = samples;
-        }
+            deviationSamples = deviationPerSample (i, windowStart, windowEnd, entries, outputLength);
 
         // Neighbouring slots meet half-way in amplitude: a ramp added to the slot's amplitude.
         const auto edges = slotEdgeAmplitude[static_cast<size_t> (i * slotCount + v)];
@@ -1085,6 +1029,80 @@ void ResynthesisEngine::playDelayedSlot (float* output, int32_t outputLength, fl
         accumulateHarmonic (r, deviationSamples, fullDeviation ? nullptr : weight, phaseOffset,
                             q, startCorrection, correctionStep, output, outputLength);
     }
+}
+
+const float* ResynthesisEngine::fillDeviationFades (bool previousVoiced, bool nextVoiced, int32_t outputLength)
+{
+    // Unvoiced next to voiced: the deviation fades out of the voiced slot before and into the one
+    // after over a hop each. The two fades add where a one-hop slot has voiced slots on both sides,
+    // so the deviation meets both neighbours in full.
+    float* const weight = sampleWeight.data();
+    std::fill (weight, weight + outputLength, 0.0f);
+    if (previousVoiced)
+        for (int32_t k = 0; k < hopSize; ++k)
+            weight[k] += hopWindow[static_cast<size_t> (hopSize + k)];
+    if (nextVoiced)
+        for (int32_t k = 0; k < hopSize; ++k)
+            weight[outputLength - hopSize + k] += hopWindow[static_cast<size_t> (k)];
+
+    return weight;
+}
+
+const float* ResynthesisEngine::deviationPerSample (int32_t harmonic, int32_t windowStart, int32_t windowEnd, int32_t entries,
+                                                    int32_t outputLength)
+{
+    const float* const deviation = windowedDeviation (harmonic, windowStart, windowEnd, entries);
+    const float inverseStep = 1.0f / static_cast<float> (historyStep);
+
+    // Per sample, linear between the entries along the shorter way round.
+    float* const samples = perSampleDeviation.data();
+
+    float* const slopes = sampleCos.data();   // the window sums are no longer needed
+    for (int32_t m = 0; m < entries; ++m)
+    {
+        // Both ends lie in [-pi, pi], so one turn at most brings the step into (-pi, pi].
+        const float d = deviation[m + 1] - deviation[m];
+        const float turned = d > phasePi ? d - phaseTwoPi : (d <= -phasePi ? d + phaseTwoPi : d);
+        slopes[m] = turned * inverseStep;
+    }
+    vectorLinearSteps (deviation, slopes, orderOf (historyStep), samples, outputLength);
+
+    return samples;
+}
+
+const float* ResynthesisEngine::windowedDeviation (int32_t harmonic, int32_t windowStart, int32_t windowEnd, int32_t entries)
+{
+    // The direction of the summed deviation phasors over historyDelaySteps entries (half a
+    // block) centred on the slot: a difference of two running sums per entry.
+    const auto offset = static_cast<size_t> (harmonic) * static_cast<size_t> (historyLength);
+    const float* cosHistory = bandCosHistory.data() + offset;
+    const float* sinHistory = bandSinHistory.data() + offset;
+    float* const cosWindow = sampleCos.data();
+    float* const sinWindow = sampleSin.data();
+
+    // In runs that stay clear of the ring's end on both sides, so that each run vectorises.
+    for (int32_t m = 0, a = windowStart, b = windowEnd; m <= entries;)
+    {
+        const int32_t run = std::min ({ entries + 1 - m, historyLength - a, historyLength - b });
+
+        for (int32_t t = 0; t < run; ++t)
+        {
+            cosWindow[m + t] = cosHistory[b + t] - cosHistory[a + t];
+            sinWindow[m + t] = sinHistory[b + t] - sinHistory[a + t];
+        }
+
+        m += run;
+        a += run;
+        b += run;
+        if (a == historyLength)
+            a = 0;
+        if (b == historyLength)
+            b = 0;
+    }
+
+    float* const deviation = sampleDeviation.data();
+    vectorPhase (cosWindow, sinWindow, deviation, entries + 1);
+    return deviation;
 }
 
 void ResynthesisEngine::prefetchHistories (int32_t harmonic, int32_t position, int32_t count) const noexcept

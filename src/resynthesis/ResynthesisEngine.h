@@ -153,6 +153,14 @@ private:
     void recordPhaseDeviation (int32_t harmonic, float harmonicPosition, int32_t bandCount, int32_t blockLength,
                                const float* fundamentalTrack);
     void playDelayedSlot (float* output, int32_t outputLength, float phaseOffset);
+
+    // The steps of a slot's phase deviation, each into the engine's scratch: the fade weights of
+    // an unvoiced slot beside voiced ones, the deviation direction per history entry over the
+    // window, and that direction per sample.
+    const float* fillDeviationFades (bool previousVoiced, bool nextVoiced, int32_t outputLength);
+    const float* windowedDeviation (int32_t harmonic, int32_t windowStart, int32_t windowEnd, int32_t entries);
+    const float* deviationPerSample (int32_t harmonic, int32_t windowStart, int32_t windowEnd, int32_t entries,
+                                     int32_t outputLength);
     void prefetchHistories (int32_t harmonic, int32_t position, int32_t count) const noexcept;
     float overtoneGain (int32_t harmonic, const std::vector<float>* overtoneGains) const noexcept;
 

@@ -32,7 +32,7 @@ namespace
             for (auto id : sourceIds)
             {
                 EditRecord record;
-                record.kind = 0;
+                record.kind = EditKind::notePitch;
                 record.sourceId = id;
                 entry.records.push_back (record);
             }

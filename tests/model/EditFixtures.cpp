@@ -170,7 +170,7 @@ juce::String describeLiveBackupDifference (const SourceData& s)
     return {};
 }
 
-EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_t valueCount)
+EditRecord makeRecord (EditKind kind, int32_t sourceId, int32_t firstFrame, size_t valueCount)
 {
     EditRecord record;
     record.kind = kind;

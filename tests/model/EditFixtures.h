@@ -58,4 +58,10 @@ struct RecordingHost : HostContentServices
 };
 
 /** An edit record of the kind over the frames, with old and new values taken from the counts. */
-EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_t valueCount);
+EditRecord makeRecord (EditKind kind, int32_t sourceId, int32_t firstFrame, size_t valueCount);
+
+/** The same for a kind given by its number, which may lie outside the named kinds. */
+inline EditRecord makeRecord (int32_t kind, int32_t sourceId, int32_t firstFrame, size_t valueCount)
+{
+    return makeRecord (static_cast<EditKind> (kind), sourceId, firstFrame, valueCount);
+}

@@ -59,20 +59,20 @@ TEST (EditKinds, NamesClassesAndTimeRanges)
 
     for (int32_t kind = 0; kind < 28; ++kind)
     {
-        EXPECT_EQ (model.editKindName (kind, false), names[kind]);
-        EXPECT_EQ (model.editKindName (kind, true), juce::String ("Tmp ") + names[kind]);
+        EXPECT_EQ (model.editKindName (static_cast<EditKind> (kind), false), names[kind]);
+        EXPECT_EQ (model.editKindName (static_cast<EditKind> (kind), true), juce::String ("Tmp ") + names[kind]);
     }
 
-    for (const auto kind : { EditKind::none, -1, 1000 })
+    for (const auto kind : { toNumber (EditKind::none), -1, 1000 })
         for (const auto temporary : { false, true })
-            EXPECT_EQ (model.editKindName (kind, temporary), juce::String()) << kind;
+            EXPECT_EQ (model.editKindName (static_cast<EditKind> (kind), temporary), juce::String()) << kind;
 
     const std::pair<int32_t, int32_t> classes[] {
         { -1, 0 }, { 0, 0 }, { 12, 0 }, { 13, 0 }, { 14, 1 }, { 20, 1 }, { 21, 2 }, { 24, 2 },
         { 25, 3 }, { 26, 5 }, { 27, 4 }, { 28, 0 }, { 1000, 0 },
     };
     for (const auto& [kind, editClass] : classes)
-        EXPECT_EQ (classifyEditKind (kind), editClass) << kind;
+        EXPECT_EQ (classifyEditKind (static_cast<EditKind> (kind)), static_cast<EditClass> (editClass)) << kind;
 
     EXPECT_EQ (toTimeRanges ({ 1.0f, 2.0f, 3.0f, 4.0f, 5.0f }), (std::vector<TimeRange> { { 1.0f, 2.0f }, { 3.0f, 4.0f } }));
     EXPECT_TRUE (toTimeRanges ({ 7.0f }).empty());
@@ -82,7 +82,7 @@ TEST (EditKinds, NamesClassesAndTimeRanges)
 TEST_F (EditHistoryFixture, PushRaisesTheCountersOfCountedKindsOnlyAndUndoStopsAtZero)
 {
     const auto source = addSource();
-    const auto record = [source] (int32_t kind, int32_t first, size_t values) { return makeRecord (kind, source, first, values); };
+    const auto record = [source] (auto kind, int32_t first, size_t values) { return makeRecord (kind, source, first, values); };
     const auto timing = [&] (int32_t endFrame) { auto r = record (EditKind::timingChange, 100, 10); r.endFrame = endFrame; return r; };
     const auto overtones = [&] { auto r = record (EditKind::overtoneMagnitude, 100, 20); r.oldInts = { 2, 5 }; return r; };
     const auto correction = [&] { auto r = record (EditKind::autoPitchCorrect, 100, 30); r.oldInts = { 100, 105, 120, 130 }; return r; };
@@ -108,7 +108,7 @@ TEST_F (EditHistoryFixture, PushRaisesTheCountersOfCountedKindsOnlyAndUndoStopsA
         { "spans clamped to the curve", { record (0, -5, 10), record (0, 295, 10) }, raisedOver ({ { 0, 5 }, { 295, 300 } }) },
     };
 
-    for (int32_t kind = EditKind::harmonyTimeline; kind < EditKind::kindCount; ++kind)
+    for (int32_t kind = toNumber (EditKind::harmonyTimeline); kind < editKindCount; ++kind)
         rows.push_back ({ "kinds 13 to 27", { record (kind, 100, 10) }, raisedOver ({}) });
 
     for (const auto& row : rows)
@@ -274,7 +274,7 @@ TEST_F (EditHistoryFixture, RemovingASourceKeepsTheStepsOfOtherKindsAndAResetCle
     EXPECT_EQ (model.getHistoryIndex(), 5);
     const int32_t kinds[] { 13, 14, 21, 26, 27, 8 };
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ (model.getHistory()[i].records.front().kind, kinds[i]);
+        EXPECT_EQ (toNumber (model.getHistory()[i].records.front().kind), kinds[i]);
     EXPECT_EQ (model.getHistory()[5].records.size(), 1u);
     EXPECT_EQ (model.getHistory()[5].records.front().sourceId, one);
 

@@ -129,7 +129,7 @@ namespace
     struct EditCase
     {
         const char* name;
-        int32_t kind;
+        EditKind kind;
         bool previews;
         float lowValue, highValue;
         std::function<void (Scene&)> prepare;   // picks the selection and whatever else the edit needs
@@ -166,11 +166,11 @@ namespace
         scene.model.pushHistory ({ record }, scene.clips[0]);
     }
 
-    void recordEditorValue (Scene& scene, int32_t kind, float value)
+    void recordEditorValue (Scene& scene, EditKind kind, float value)
     {
         EditRecord record;
         record.kind = kind;
-        record.index = kind <= EditKind::harmonyVoicePhase ? 1 : 0;
+        record.index = toNumber (kind) <= toNumber (EditKind::harmonyVoicePhase) ? 1 : 0;
         record.rangeStart = value;
         record.rangeEnd = value + 1.0f;
         if (kind == EditKind::deleteHarmonyVoice)
@@ -321,9 +321,12 @@ namespace
               [] (Scene& s, float, bool, bool) { deleteNotes (s); } },
         };
 
-        for (const auto kind : { 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 27 })
+        for (const auto number : { 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 27 })
+        {
+            const auto kind = static_cast<EditKind> (number);
             cases.push_back ({ "editor value", kind, false, 0.0f, 1.0f, none,
                                [kind] (Scene& s, float v, bool, bool) { recordEditorValue (s, kind, v); } });
+        }
 
         return cases;
     }
@@ -335,14 +338,14 @@ TEST (EditRoundTrip, EveryKindPreviewsCommitsUndoesAndRedoesExactly)
 
     std::set<int32_t> kindsCovered;
     for (const auto& c : cases)
-        kindsCovered.insert (c.kind);
+        kindsCovered.insert (toNumber (c.kind));
     ASSERT_EQ (kindsCovered.size(), 28u) << "every edit kind has a row";
 
     for (const auto seed : seeds)
     {
         for (const auto& editCase : cases)
         {
-            const auto where = juce::String (editCase.name) + " (kind " + juce::String (editCase.kind) + "), seed " + juce::String (seed);
+            const auto where = juce::String (editCase.name) + " (kind " + juce::String (toNumber (editCase.kind)) + "), seed " + juce::String (seed);
             SCOPED_TRACE (where.toStdString());
 
             Scene scene (seed), reference (seed);

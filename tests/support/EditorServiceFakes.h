@@ -50,7 +50,7 @@ public:
     std::vector<std::string> calls;
     std::vector<EditRecord> voiceEditsApplied;
     std::vector<VoiceSettings> voices;
-    std::vector<std::pair<int32_t, double>> mainParameters;
+    std::vector<std::pair<EditKind, double>> mainParameters;
     juce::String referenceFrequency { "440" };
     double tempoShown = -1.0;
     int32_t shownTonic = -1, shownScale = -1;
@@ -60,7 +60,7 @@ public:
     void removeLastHarmonyVoice() override;
     VoiceSettings harmonyVoiceValues (int32_t row) const override;
     void setHarmonyVoiceValues (int32_t row, const VoiceSettings& settings) override;
-    void setMainParameterSlider (int32_t kind, double value) override { mainParameters.emplace_back (kind, value); }
+    void setMainParameterSlider (EditKind kind, double value) override { mainParameters.emplace_back (kind, value); }
     void closeUndoHistory() override                      { calls.push_back ("closeUndoHistory"); }
     juce::String referenceFrequencyText() const override  { return referenceFrequency; }
     void setTempoText (double tempo) override             { tempoShown = tempo; }

@@ -19,7 +19,7 @@
 
 namespace
 {
-    void setVoiceValue (VoiceSettings& settings, int32_t kind, float value) noexcept
+    void setVoiceValue (VoiceSettings& settings, EditKind kind, float value) noexcept
     {
         switch (kind)
         {
@@ -141,9 +141,9 @@ void MainComponent::stepHarmonyVoice (const EditRecord& record, bool last, bool 
     }
     else
     {
-        auto settings = sidePanelServices->harmonyVoiceValues (record.index);
-        setVoiceValue (settings, record.kind, record.rangeEnd);
-        sidePanelServices->setHarmonyVoiceValues (record.index, settings);
+        auto settings = sidePanelServices->harmonyVoiceValues (record.voiceRow());
+        setVoiceValue (settings, record.kind, record.valueAfter());
+        sidePanelServices->setHarmonyVoiceValues (record.voiceRow(), settings);
     }
 }
 
@@ -154,7 +154,7 @@ void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool
     else
         model.redoStep (last);
 
-    const double value = backwards ? record.rangeStart : record.rangeEnd;
+    const double value = backwards ? record.valueBefore() : record.valueAfter();
 
     // What the slider reports when it moves: the value the renderer reads.
     switch (record.kind)

@@ -22,12 +22,7 @@ void MainComponent::removeProcessingRegion (float a, float b, bool record)
         const juce::ScopedLock lock (regionLock);
 
         if (record)
-        {
-            step.kind = EditKind::processingRegion;
-            step.rangeStart = a;
-            step.rangeEnd = b;
-            step.oldValues = processingRegionValues();
-        }
+            step = EditRecord::processingRegion ({ a, b }, processingRegionValues());
 
         auto& regions = editedProcessingRegions;
 

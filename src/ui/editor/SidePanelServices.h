@@ -31,7 +31,7 @@ public:
 
     /** Moves the main-voice slider of the kind (21 pitch shift, 22 formant shift, 23 volume, 24 pan)
         to the value and keeps it as the stored value, without notifying the editor again. */
-    virtual void setMainParameterSlider (int32_t kind, double value) = 0;
+    virtual void setMainParameterSlider (EditKind kind, double value) = 0;
 
     /** Closes the floating undo history panel. */
     virtual void closeUndoHistory() = 0;
