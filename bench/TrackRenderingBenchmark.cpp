@@ -65,7 +65,7 @@ namespace
 
         JobStatus runJob() override
         {
-            editor.signalRenderJobDone();
+            editor.renderResources.signalRenderJobDone();
             return jobHasFinished;
         }
 
@@ -83,15 +83,15 @@ namespace
         for (auto _ : state)
         {
             {
-                const juce::ScopedLock lock (editor.renderJobLock);
-                editor.renderJobsDone = 0;
-                editor.renderJobsExpected = jobs;
+                const juce::ScopedLock lock (editor.renderResources.renderJobLock);
+                editor.renderResources.renderJobsDone = 0;
+                editor.renderResources.renderJobsExpected = jobs;
             }
 
             for (int i = 0; i < jobs; ++i)
                 pool.addJob (new EmptyRenderJob (editor), true, false);
 
-            editor.harmonyJobsEvent.wait (-1);
+            editor.renderResources.harmonyJobsEvent.wait (-1);
         }
 
         state.SetLabel (std::to_string (pool.getNumWorkerThreads()) + " workers");

@@ -59,8 +59,8 @@ TEST_F (EditorDocument, HeadlessEditorOwnsItsModel)
     EXPECT_FALSE (editor.isAraMode());
     EXPECT_FALSE (editor.isStandalone());
     EXPECT_FALSE (editor.model.isAraMode());
-    EXPECT_EQ (MainComponent::upperBandSize, 8192);
-    EXPECT_EQ (MainComponent::upperBandLength, 512);
+    EXPECT_EQ (RenderResources::upperBandSize, 8192);
+    EXPECT_EQ (RenderResources::upperBandLength, 512);
     EXPECT_FALSE (editor.isModified());
     editor.setModified (true);
     EXPECT_TRUE (editor.isModified());

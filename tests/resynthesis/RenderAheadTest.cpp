@@ -137,8 +137,8 @@ TEST (RenderAhead, TracksShareTheLanesAndGiveThemUpOutOfRange)
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0, 0.0, 0.0 }, 44100.0);
     {
         const juce::ScopedLock lock (fixture.editor.renderLockA);
-        ASSERT_EQ (fixture.editor.engineLanes.size(), 3u);
-        fixture.editor.engineLanes.pop_back();
+        ASSERT_EQ (fixture.editor.renderResources.engineLanes.size(), 3u);
+        fixture.editor.renderResources.engineLanes.pop_back();
     }
 
     fixture.seekAll (0);

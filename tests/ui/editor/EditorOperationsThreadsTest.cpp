@@ -84,11 +84,7 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
                     sink += float (state->ring.getFill() + state->endSample);
                 }
             }
-            {
-                const juce::ScopedLock lock (editor.regionLock);
-                for (const auto& region : editor.processingRegions)
-                    sink += region.end - region.start;
-            }
+            editor.processingRegions.forEachCommitted ([&sink] (const TimeRange& region) { sink += region.end - region.start; });
         }
 
         EXPECT_GE (sink, 0.0f);
