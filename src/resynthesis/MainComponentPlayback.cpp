@@ -8,6 +8,7 @@
 #include "model/Clip.h"
 #include "model/EngineGeometry.h"
 #include "resynthesis/FrameRenderHelpers.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 
 #include <algorithm>
@@ -63,9 +64,9 @@ int64_t MainComponent::renderAhead()
     if (outputRate <= 0.0)
         return 1000;
 
-    auto& lanesTaken = renderResources.lanesTaken;
-    lanesTaken.assign (renderResources.engineLanes.size(), 0);
-    const auto laneCount = static_cast<int32_t> (renderResources.engineLanes.size());
+    auto& lanesTaken = renderResources->lanesTaken;
+    lanesTaken.assign (renderResources->engineLanes.size(), 0);
+    const auto laneCount = static_cast<int32_t> (renderResources->engineLanes.size());
     const auto marginOf = [&] (const TrackRenderState& state)
     {
         return static_cast<int32_t> (std::ceil (outputBlock / outputRate * state.sampleRate));
@@ -237,7 +238,7 @@ void MainComponent::finishBlock (TrackRenderState& state, int32_t first, int32_t
     }
     else
     {
-        auto& resampledBlock = renderResources.resampledBlock;
+        auto& resampledBlock = renderResources->resampledBlock;
         const int32_t produced = state.resampler.process (block, resampledBlock, first, count);
         const juce::ScopedLock sl (state.lock);
         state.ring.write (resampledBlock, 0, produced, state.ringPosition);
@@ -262,7 +263,7 @@ void MainComponent::flushResampler (TrackRenderState& state, double outputRate)
     const int32_t silence = std::min (state.blockBuffer.getNumSamples(),
                                       static_cast<int32_t> (std::ceil (missing * state.sampleRate / outputRate)) + 4 * Resampler::taps);
     state.blockBuffer.clear (0, silence);
-    auto& resampledBlock = renderResources.resampledBlock;
+    auto& resampledBlock = renderResources->resampledBlock;
     const int32_t produced = std::min (missing, state.resampler.process (state.blockBuffer, resampledBlock, 0, silence));
 
     {
@@ -305,7 +306,7 @@ void MainComponent::mixBackgroundTrack (TrackRenderState& state, juce::AudioBuff
     for (int channel = 0; channel < channels; ++channel)
         block.applyGain (channel, 0, count, static_cast<float> (std::min (1.0, 1.0 - x)));
 
-    auto& backgroundBlock = renderResources.backgroundBlock;
+    auto& backgroundBlock = renderResources->backgroundBlock;
     const auto n = static_cast<int> (std::min<juce::int64> (available, backgroundBlock.getNumSamples()));
 
     if (backgroundSource->getNextReadPosition() != state.backgroundPosition)

@@ -4,6 +4,7 @@
 
 #include "model/SourceData.h"
 #include "resynthesis/EngineLaneAssignment.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
@@ -13,6 +14,7 @@
 
 void MainComponent::createRenderResources()
 {
+    renderResources = std::make_unique<RenderResources>();
     sideBar = std::make_unique<SideBar> (renderParameters);
     harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters);
 }
@@ -28,18 +30,18 @@ void MainComponent::assignResynthesisEngines()
     const auto requirements = EngineLaneRequirements::of (trackRenderers, model, harmonyVoiceCount.load(), initialLanes);
 
     // Building engines takes long (about 20 MB each): never while the processing threads wait.
-    EngineLaneAssignment assignment (renderResources, requirements);
+    EngineLaneAssignment assignment (*renderResources, requirements);
 
     {
         const juce::ScopedLock lock (renderLockA);
-        assignment.install (renderResources);
+        assignment.install (*renderResources);
     }
 }
 
 void MainComponent::resetResynthesisEngines()
 {
     const juce::ScopedLock lock (renderLockA);
-    renderResources.resetEngines();
+    renderResources->resetEngines();
 }
 
 //==================================================================================================
@@ -69,7 +71,7 @@ void MainComponent::renderTrackBlock (TrackRenderState* state, int32_t clipId, b
         // After a jump the engines start afresh and render the priming frames only for their history.
         const auto* source = model.findSource (state->sourceId);
         const bool useHighEngines = source != nullptr && source->highRate && ! realtime;
-        renderResources.resetLaneEngines (state->lane, useHighEngines);
+        renderResources->resetLaneEngines (state->lane, useHighEngines);
 
         for (bool first = true; state->framePosition < state->primingEnd; first = false)
         {
@@ -91,5 +93,5 @@ void MainComponent::renderTrackBlock (TrackRenderState* state, int32_t clipId, b
 FrameRenderContext MainComponent::frameRenderContext()
 {
     // Harmony voices are panned only where the output has two sides.
-    return { renderResources, renderParameters, model, isStandalone() || stereoOutput.load() };
+    return { *renderResources, renderParameters, model, isStandalone() || stereoOutput.load() };
 }

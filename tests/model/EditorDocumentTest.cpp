@@ -2,6 +2,7 @@
 
 #include "model/Clip.h"
 #include "model/SourceData.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/MainComponent.h"
 #include "support/EditorServiceFakes.h"

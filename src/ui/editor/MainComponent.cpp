@@ -11,6 +11,7 @@
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 #include "resynthesis/EngineLane.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/UpperBandExtractor.h"
 #include "resynthesis/VoiceEnginePair.h"

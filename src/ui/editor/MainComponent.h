@@ -9,7 +9,6 @@
 #include "model/PitchTrackResult.h"
 #include "model/ProcessingRegions.h"
 #include "resynthesis/RenderParameters.h"
-#include "resynthesis/RenderResources.h"
 #include "ui/trackpanel/TimeBar.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -35,6 +34,7 @@ class PlaybackRendererServices;
 class PlaybackRingBuffer;
 class PluginBase;
 class PreviewRendering;
+class RenderResources;
 class ProgressPanel;
 class SideBar;
 class SidePanelServices;
@@ -317,8 +317,8 @@ public:
     std::unique_ptr<HarmonizerPanel> harmonizerPanel;
 
     /** Engine lanes, their buffers and frame queues, the renderers' scratch and the completion of
-        render jobs (renderLockA). */
-    RenderResources renderResources;
+        render jobs (renderLockA); set by the constructor, never null. */
+    std::unique_ptr<RenderResources> renderResources;
 
     /** Harmony voices the lanes get a pair for. */
     std::atomic<int32_t> harmonyVoiceCount { 0 };
