@@ -18,8 +18,8 @@ class UpperBandExtractor;
 
 /** What an editor's renderers work with: the engine lanes with their buffers and frame queues,
     the harmony voice pairs of every lane, the scratch of the rendering thread and the completion
-    of a frame's render jobs. The editor owns one; the frame renderer, the lane assignment and the
-    render-ahead take it instead of the editor.
+    of a frame's render jobs. The editor owns one; the frame renderer and the lane assignment take
+    it instead of the editor, and the render-ahead keeps its scratch here.
 
     Threads: the lanes, their buffers and the scratch are used under the editor's renderLockA, by
     one rendering thread at a time; the pool jobs of a frame write only the buffers they are given
