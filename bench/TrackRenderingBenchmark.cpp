@@ -1,4 +1,5 @@
 #include "analysis/GlobalThreadPool.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -62,7 +63,7 @@ namespace
 
         JobStatus runJob() override
         {
-            editor.signalRenderJobDone();
+            editor.renderResources->signalRenderJobDone();
             return jobHasFinished;
         }
 
@@ -80,15 +81,15 @@ namespace
         for (auto _ : state)
         {
             {
-                const juce::ScopedLock lock (editor.renderJobLock);
-                editor.renderJobsDone = 0;
-                editor.renderJobsExpected = jobs;
+                const juce::ScopedLock lock (editor.renderResources->renderJobLock);
+                editor.renderResources->renderJobsDone = 0;
+                editor.renderResources->renderJobsExpected = jobs;
             }
 
             for (int i = 0; i < jobs; ++i)
                 pool.addJob (new EmptyRenderJob (editor), true, false);
 
-            editor.harmonyJobsEvent.wait (-1);
+            editor.renderResources->harmonyJobsEvent.wait (-1);
         }
 
         state.SetLabel (std::to_string (pool.getNumWorkerThreads()) + " workers");

@@ -93,22 +93,7 @@ namespace
     /** A plain plug-in processes only inside its regions: a transferred clip adds its span. */
     void addProcessingRegion (MainComponent& editor, double start, double end)
     {
-        {
-            const juce::ScopedLock lock (editor.regionLock);
-            auto& regions = editor.editedProcessingRegions;
-            regions.push_back ({ static_cast<float> (start), static_cast<float> (end) });
-            std::stable_sort (regions.begin(), regions.end(), [] (const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
-        }
-
-        editor.mergeProcessingRegions();
-
-        {
-            const juce::ScopedLock lock (editor.regionLock);
-            editor.processingRegions = editor.editedProcessingRegions;
-        }
-
-        if (editor.trackPanelServices != nullptr)
-            editor.trackPanelServices->repaintTrackPanelAndTimeBar();
+        editor.addProcessingRegion (static_cast<float> (start), static_cast<float> (end));
     }
 }
 

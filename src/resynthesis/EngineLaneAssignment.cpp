@@ -1,9 +1,10 @@
 #include "EngineLaneAssignment.h"
 
+#include "model/DocumentModel.h"
 #include "model/SourceData.h"
 #include "resynthesis/PlaybackRendererServices.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/MainComponent.h"
 
 #include <algorithm>
 #include <set>
@@ -15,10 +16,8 @@ namespace
         int32_t blockSize, hopSize, maxBands;
     };
 
-    constexpr EngineSize standardEngine { 4096, 256, 200 };
-    constexpr EngineSize highRateEngine { 8192, 512, 400 };
-    constexpr double highRateThreshold = 60000.0;
-    constexpr double ringSeconds = 0.18;   // what the render-ahead keeps in a track's ring
+    constexpr EngineSize standardEngine { EngineGeometry::blockSize, EngineGeometry::hopSize, 200 };
+    constexpr EngineSize highRateEngine { EngineGeometry::highRateBlockSize, EngineGeometry::highRateHopSize, 400 };
 
     template <typename Function>
     void forEachEngine (EngineLane& lane, Function&& function)
@@ -105,20 +104,19 @@ int32_t EngineLaneRequirements::countOverlapping (const std::vector<TrackSpan>& 
     return static_cast<int32_t> (count);
 }
 
-int32_t EngineLaneRequirements::initialLaneCount (const MainComponent& editor)
+int32_t EngineLaneRequirements::initialLaneCount (const PlaybackRendererServices* services, bool araMode,
+                                                  const juce::CriticalSection& renderLockA, const TrackRendererMap& trackRenderers)
 {
-    const auto* services = editor.playbackRendererServices;
-
-    if (services == nullptr || ! editor.isAraMode() || services->wrapperType() != juce::AudioProcessor::wrapperType_AAX)
+    if (services == nullptr || ! araMode || services->wrapperType() != juce::AudioProcessor::wrapperType_AAX)
         return 0;
 
     int32_t highestLane = -1;
 
     {
         // The render-ahead hands lanes out under this lock.
-        const juce::ScopedLock lock (editor.renderLockA);
+        const juce::ScopedLock lock (renderLockA);
 
-        for (const auto& entry : editor.trackRenderers)
+        for (const auto& entry : trackRenderers)
             if (entry.second != nullptr)
                 highestLane = std::max (highestLane, entry.second->lane);
     }
@@ -126,30 +124,31 @@ int32_t EngineLaneRequirements::initialLaneCount (const MainComponent& editor)
     return std::max (highestLane + 1, services->countTrackPlaybackRenderers());
 }
 
-EngineLaneRequirements EngineLaneRequirements::of (const MainComponent& editor, int32_t initialLaneCount)
+EngineLaneRequirements EngineLaneRequirements::of (const TrackRendererMap& trackRenderers, const DocumentModel& model,
+                                                   int32_t harmonyVoiceCount, int32_t initialLaneCount)
 {
     EngineLaneRequirements result;
     std::vector<TrackSpan> spans;
 
-    for (const auto& [clipId, state] : editor.trackRenderers)
+    for (const auto& [clipId, state] : trackRenderers)
     {
         if (state == nullptr || state->sampleRate <= 0.0)
             continue;
 
         const double rate = state->sampleRate;
-        const double end = static_cast<double> (state->endPadding + state->endSample + state->primingOffset) / rate + ringSeconds;
+        const double end = static_cast<double> (state->endPadding + state->endSample + state->primingOffset) / rate + EngineGeometry::ringTargetSeconds;
         spans.push_back ({ static_cast<double> (state->startSample) / rate, static_cast<double> (static_cast<float> (end)) });
 
-        result.needHighRate = result.needHighRate || rate > highRateThreshold;
+        result.needHighRate = result.needHighRate || rate > EngineGeometry::highRateThreshold;
 
-        if (const auto* source = editor.model.findSource (state->sourceId))
+        if (const auto* source = model.findSource (state->sourceId))
             result.needSecondChannel = result.needSecondChannel || source->channelsDiffer;
     }
 
     result.laneCount = countOverlapping (spans, initialLaneCount);
-    result.voiceCount = std::max (0, editor.harmonyVoiceCount.load());
+    result.voiceCount = std::max (0, harmonyVoiceCount);
 
-    for (const auto& [id, source] : editor.model.getSources())
+    for (const auto& [id, source] : model.getSources())
     {
         for (const auto fundamental : source->rawPitch)
         {
@@ -162,7 +161,7 @@ EngineLaneRequirements EngineLaneRequirements::of (const MainComponent& editor, 
 }
 
 //==================================================================================================
-EngineLaneAssignment::EngineLaneAssignment (const MainComponent& editor, const EngineLaneRequirements& requirementsToMeet)
+EngineLaneAssignment::EngineLaneAssignment (const RenderResources& resources, const EngineLaneRequirements& requirementsToMeet)
     : requirements (requirementsToMeet)
 {
     const bool high = requirements.needHighRate;
@@ -174,9 +173,9 @@ EngineLaneAssignment::EngineLaneAssignment (const MainComponent& editor, const E
     for (size_t i = 0; i < staged.size(); ++i)
     {
         auto& lane = staged[i];
-        const bool exists = i < editor.engineLanes.size();
+        const bool exists = i < resources.engineLanes.size();
         const EngineLane empty;
-        const auto& current = exists ? editor.engineLanes[i] : empty;
+        const auto& current = exists ? resources.engineLanes[i] : empty;
 
         if (current.mainEngine == nullptr)
             lane.engines.mainEngine = makeEngine (false);
@@ -190,11 +189,11 @@ EngineLaneAssignment::EngineLaneAssignment (const MainComponent& editor, const E
         if (high && second && current.secondChannelEngineHighRate == nullptr)
             lane.engines.secondChannelEngineHighRate = makeEngine (true);
 
-        if (! exists || i >= editor.laneBuffers.size() || editor.laneBuffers[i].getNumSamples() < laneBufferLength)
+        if (! exists || i >= resources.laneBuffers.size() || resources.laneBuffers[i].getNumSamples() < laneBufferLength)
             lane.buffer = makeBuffer (laneBufferLength);
 
-        const auto* pairs = exists && i < editor.voiceEngines.size() ? &editor.voiceEngines[i] : nullptr;
-        const auto* buffers = exists && i < editor.voiceBuffers.size() ? &editor.voiceBuffers[i] : nullptr;
+        const auto* pairs = exists && i < resources.voiceEngines.size() ? &resources.voiceEngines[i] : nullptr;
+        const auto* buffers = exists && i < resources.voiceBuffers.size() ? &resources.voiceBuffers[i] : nullptr;
         lane.voices.resize (static_cast<size_t> (requirements.voiceCount));
 
         for (size_t v = 0; v < lane.voices.size(); ++v)
@@ -230,7 +229,7 @@ juce::AudioBuffer<float> EngineLaneAssignment::makeBuffer (int32_t size)
     return buffer;
 }
 
-void EngineLaneAssignment::install (MainComponent& editor)
+void EngineLaneAssignment::install (RenderResources& resources)
 {
     jassert (! installed);
     installed = true;
@@ -239,18 +238,18 @@ void EngineLaneAssignment::install (MainComponent& editor)
     {
         auto& lane = staged[i];
 
-        if (i >= editor.engineLanes.size())
+        if (i >= resources.engineLanes.size())
         {
-            editor.engineLanes.emplace_back();
-            editor.laneBuffers.push_back (lane.buffer ? std::move (*lane.buffer) : makeBuffer (laneBufferSize));
-            editor.laneFrameQueues.emplace_back (static_cast<size_t> (initialQueuedFrames),
+            resources.engineLanes.emplace_back();
+            resources.laneBuffers.push_back (lane.buffer ? std::move (*lane.buffer) : makeBuffer (laneBufferSize));
+            resources.laneFrameQueues.emplace_back (static_cast<size_t> (initialQueuedFrames),
                                                  std::make_pair (initialQueuedLength, initialQueuedLength));
-            editor.voiceEngines.emplace_back();
-            editor.voiceBuffers.emplace_back();
+            resources.voiceEngines.emplace_back();
+            resources.voiceBuffers.emplace_back();
             lane.buffer.reset();
         }
 
-        auto& target = editor.engineLanes[i];
+        auto& target = resources.engineLanes[i];
         fill (target.mainEngine, lane.engines.mainEngine, retiredEngines);
         fill (target.secondChannelEngine, lane.engines.secondChannelEngine, retiredEngines);
         fill (target.mainEngineHighRate, lane.engines.mainEngineHighRate, retiredEngines);
@@ -258,32 +257,32 @@ void EngineLaneAssignment::install (MainComponent& editor)
 
         if (lane.buffer)
         {
-            std::swap (editor.laneBuffers[i], *lane.buffer);
+            std::swap (resources.laneBuffers[i], *lane.buffer);
             retiredBuffers.push_back (std::move (*lane.buffer));
         }
 
-        installVoices (editor, i, lane);
+        installVoices (resources, i, lane);
     }
 
-    retireSurplusLanes (editor);
+    retireSurplusLanes (resources);
 
     const auto tune = [this] (ResynthesisEngine& engine)
     {
         engine.setFundamentalRange (requirements.minFundamental, requirements.maxFundamental);
     };
 
-    for (auto& lane : editor.engineLanes)
+    for (auto& lane : resources.engineLanes)
         forEachEngine (lane, tune);
 
-    for (auto& pairs : editor.voiceEngines)
+    for (auto& pairs : resources.voiceEngines)
         for (auto& pair : pairs)
             forEachEngine (pair, tune);
 }
 
-void EngineLaneAssignment::installVoices (MainComponent& editor, size_t laneIndex, StagedLane& lane)
+void EngineLaneAssignment::installVoices (RenderResources& resources, size_t laneIndex, StagedLane& lane)
 {
-    auto& pairs = editor.voiceEngines[laneIndex];
-    auto& buffers = editor.voiceBuffers[laneIndex];
+    auto& pairs = resources.voiceEngines[laneIndex];
+    auto& buffers = resources.voiceBuffers[laneIndex];
 
     for (size_t v = 0; v < lane.voices.size(); ++v)
     {
@@ -317,38 +316,38 @@ void EngineLaneAssignment::installVoices (MainComponent& editor, size_t laneInde
     }
 }
 
-void EngineLaneAssignment::retireSurplusLanes (MainComponent& editor)
+void EngineLaneAssignment::retireSurplusLanes (RenderResources& resources)
 {
     const auto count = staged.size();
 
-    while (editor.engineLanes.size() > count)
+    while (resources.engineLanes.size() > count)
     {
-        retire (editor.engineLanes.back(), retiredEngines);
-        editor.engineLanes.pop_back();
+        retire (resources.engineLanes.back(), retiredEngines);
+        resources.engineLanes.pop_back();
     }
 
-    while (editor.laneBuffers.size() > count)
+    while (resources.laneBuffers.size() > count)
     {
-        retiredBuffers.push_back (std::move (editor.laneBuffers.back()));
-        editor.laneBuffers.pop_back();
+        retiredBuffers.push_back (std::move (resources.laneBuffers.back()));
+        resources.laneBuffers.pop_back();
     }
 
-    while (editor.laneFrameQueues.size() > count)
-        editor.laneFrameQueues.pop_back();
+    while (resources.laneFrameQueues.size() > count)
+        resources.laneFrameQueues.pop_back();
 
-    while (editor.voiceEngines.size() > count)
+    while (resources.voiceEngines.size() > count)
     {
-        for (auto& pair : editor.voiceEngines.back())
+        for (auto& pair : resources.voiceEngines.back())
             retire (pair, retiredEngines);
 
-        editor.voiceEngines.pop_back();
+        resources.voiceEngines.pop_back();
     }
 
-    while (editor.voiceBuffers.size() > count)
+    while (resources.voiceBuffers.size() > count)
     {
-        for (auto& buffer : editor.voiceBuffers.back())
+        for (auto& buffer : resources.voiceBuffers.back())
             retiredBuffers.push_back (std::move (buffer));
 
-        editor.voiceBuffers.pop_back();
+        resources.voiceBuffers.pop_back();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/EngineGeometry.h"
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/VoiceEnginePair.h"
 
@@ -7,12 +8,19 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <deque>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-class MainComponent;
+class DocumentModel;
+class PlaybackRendererServices;
+class RenderResources;
+class TrackRenderState;
+
+/** An editor's track render states by clip id. */
+using TrackRendererMap = std::map<int32_t, std::unique_ptr<TrackRenderState>>;
 
 /** What an editor's engine lanes must hold: enough lanes for the tracks that sound at once, the
     engine sizes and channels its sources need, one pair per harmony voice, and the range of
@@ -38,19 +46,22 @@ struct EngineLaneRequirements
         does not overlap it), and at least initialCount. */
     static int32_t countOverlapping (const std::vector<TrackSpan>& spans, int32_t initialCount);
 
-    /** The fewest lanes the editor keeps: 0, except for an ARA track in the AAX plug-in, which
-        keeps the lanes its tracks use (the highest lane + 1) and one per playback renderer of the
-        host that plays the track. Message thread; reads the tracks' lanes under renderLockA. */
-    static int32_t initialLaneCount (const MainComponent& editor);
+    /** The fewest lanes the editor keeps: 0, except for an ARA track (araMode) in the AAX plug-in
+        (services, null while none is registered), which keeps the lanes its tracks use (the
+        highest lane + 1) and one per playback renderer of the host that plays the track. Message
+        thread; reads the tracks' lanes under renderLockA. */
+    static int32_t initialLaneCount (const PlaybackRendererServices* services, bool araMode,
+                                     const juce::CriticalSection& renderLockA, const TrackRendererMap& trackRenderers);
 
-    /** What the editor's track render states, sources and harmony voice count need. Message
-        thread (the only writer of what it reads). */
-    static EngineLaneRequirements of (const MainComponent& editor, int32_t initialLaneCount);
+    /** What the editor's track render states, the model's sources and the harmony voice count
+        need. Message thread (the only writer of what it reads). */
+    static EngineLaneRequirements of (const TrackRendererMap& trackRenderers, const DocumentModel& model,
+                                      int32_t harmonyVoiceCount, int32_t initialLaneCount);
 };
 
-/** One change of an editor's engine lanes, in two steps so that no engine is built while the
-    processing threads wait: the constructor builds every engine and buffer the lanes lack
-    (message thread, no lock), install() moves them in and takes out what is no longer needed
+/** One change of the engine lanes of an editor's render resources, in two steps so that no
+    engine is built while the processing threads wait: the constructor builds every engine and
+    buffer the lanes lack (message thread, no lock), install() moves them in and takes out what is no longer needed
     (under renderLockA; only pointer moves and the engines' fundamental ranges), and the
     destructor frees what was taken out (after the lock is released).
 
@@ -59,17 +70,18 @@ struct EngineLaneRequirements
 class EngineLaneAssignment
 {
 public:
-    /** Builds what the editor's current lanes lack for the requirements. Message thread. */
-    EngineLaneAssignment (const MainComponent& editor, const EngineLaneRequirements& requirements);
+    /** Builds what the current lanes lack for the requirements. Message thread. */
+    EngineLaneAssignment (const RenderResources& resources, const EngineLaneRequirements& requirements);
     ~EngineLaneAssignment();
 
-    /** Brings the editor's lanes to the requirements; call under renderLockA. Once only. */
-    void install (MainComponent& editor);
+    /** Brings the lanes to the requirements; call under renderLockA. Once only. */
+    void install (RenderResources& resources);
 
-    static constexpr int32_t laneBufferSize = 16384;
-    static constexpr int32_t highRateLaneBufferSize = 32768;
+    // The renderer needs four engine blocks of buffer.
+    static constexpr int32_t laneBufferSize = 4 * EngineGeometry::blockSize;
+    static constexpr int32_t highRateLaneBufferSize = 4 * EngineGeometry::highRateBlockSize;
     static constexpr int32_t initialQueuedFrames = 5;
-    static constexpr int32_t initialQueuedLength = 256;
+    static constexpr int32_t initialQueuedLength = EngineGeometry::hopSize;
 
     EngineLaneAssignment (const EngineLaneAssignment&) = delete;
     EngineLaneAssignment& operator= (const EngineLaneAssignment&) = delete;
@@ -90,8 +102,8 @@ private:
 
     std::unique_ptr<ResynthesisEngine> makeEngine (bool highRate) const;
     static juce::AudioBuffer<float> makeBuffer (int32_t size);
-    void installVoices (MainComponent& editor, size_t laneIndex, StagedLane& staged);
-    void retireSurplusLanes (MainComponent& editor);
+    void installVoices (RenderResources& resources, size_t laneIndex, StagedLane& staged);
+    void retireSurplusLanes (RenderResources& resources);
 
     EngineLaneRequirements requirements;
     std::vector<StagedLane> staged;

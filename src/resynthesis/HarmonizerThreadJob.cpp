@@ -1,8 +1,8 @@
 #include "HarmonizerThreadJob.h"
 
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/ResynthesisEngine.h"
-#include "ui/editor/MainComponent.h"
-#include "ui/sidepanels/VoiceSettings.h"
+#include "resynthesis/VoiceSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +16,14 @@ namespace
 
 HarmonizerThreadJob::~HarmonizerThreadJob()
 {
-    if (hasRun || editor == nullptr)
+    if (hasRun || resources == nullptr)
         return;
 
     // Dropped by a pool that shuts down: silent, and counted, so the renderer's wait ends.
     if (output != nullptr && frame.delayedLength > 0)
         output->clear (0, std::min (frame.delayedLength, output->getNumSamples()));
 
-    editor->signalRenderJobDone();
+    resources->signalRenderJobDone();
 }
 
 float HarmonizerThreadJob::ratioOfSemitones (float semitones) noexcept
@@ -45,13 +45,13 @@ juce::ThreadPoolJob::JobStatus HarmonizerThreadJob::runJob()
 {
     hasRun = true;
 
-    if (editor == nullptr)
+    if (resources == nullptr)
         return jobHasFinished;
 
     if (settings != nullptr && engine != nullptr && output != nullptr && input != nullptr)
         render();
 
-    editor->signalRenderJobDone();
+    resources->signalRenderJobDone();
     return jobHasFinished;
 }
 
@@ -81,7 +81,7 @@ void HarmonizerThreadJob::applyVolumeAndPan()
     const int count = std::min (frame.delayedLength, output->getNumSamples());
     output->applyGain (0, count, settings->volume / percent);
 
-    if (output->getNumChannels() < 2 || ! (editor->isStandalone() || editor->stereoOutput.load()))
+    if (output->getNumChannels() < 2 || ! panVoice)
         return;
 
     // The louder side keeps gain 1; the other falls linearly to 0 at full pan.

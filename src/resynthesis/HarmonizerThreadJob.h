@@ -7,15 +7,16 @@
 
 #include <cstdint>
 
-class MainComponent;
+class RenderResources;
 class ResynthesisEngine;
 struct VoiceSettings;
 
 /** Renders one harmony voice of one frame on a pool worker while the processing thread renders
     the main voice: the voice's own engine analyses the frame's block and synthesises it at the
     voice's pitch, formant shift and phase into the voice's own buffer, which then gets the voice's
-    volume and pan. The job counts itself done with its editor when it has finished, and also when
-    it is destroyed without having run (a pool that shuts down), so the renderer's wait always ends.
+    volume and pan. The job counts itself done with the render resources when it has finished, and
+    also when it is destroyed without having run (a pool that shuts down), so the renderer's wait
+    always ends.
 
     Everything it points to belongs to the frame being rendered and outlives the renderer's wait. */
 class HarmonizerThreadJob : public GlobalThreadPoolJob
@@ -26,7 +27,8 @@ public:
 
     JobStatus runJob() override;
 
-    MainComponent* editor = nullptr;              // the completion counter and the output test
+    RenderResources* resources = nullptr;         // the completion counter
+    bool panVoice = true;                         // the output has two sides: the voice gets its pan
     const VoiceSettings* settings = nullptr;
     ResynthesisEngine* engine = nullptr;
     RenderJobFrame frame;                         // restartPhase: the voice's own

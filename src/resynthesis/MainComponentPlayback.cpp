@@ -6,17 +6,17 @@
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/SignalProcessing.h"
 #include "model/Clip.h"
-#include "resynthesis/EngineLane.h"
+#include "model/EngineGeometry.h"
 #include "resynthesis/FrameRenderHelpers.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    constexpr double bufferedSeconds = 0.18;    // what a ring should hold ahead of the audio thread
+    constexpr double bufferedSeconds = EngineGeometry::ringTargetSeconds;   // what a ring holds ahead of the audio thread
     constexpr int32_t largestLeadInGap = 32768;
 
     int32_t toOutputSamples (int32_t trackSamples, double trackRate, double outputRate)
@@ -64,8 +64,9 @@ int64_t MainComponent::renderAhead()
     if (outputRate <= 0.0)
         return 1000;
 
-    lanesTaken.assign (engineLanes.size(), 0);
-    const auto laneCount = static_cast<int32_t> (engineLanes.size());
+    auto& lanesTaken = renderResources->lanesTaken;
+    lanesTaken.assign (renderResources->engineLanes.size(), 0);
+    const auto laneCount = static_cast<int32_t> (renderResources->engineLanes.size());
     const auto marginOf = [&] (const TrackRenderState& state)
     {
         return static_cast<int32_t> (std::ceil (outputBlock / outputRate * state.sampleRate));
@@ -161,7 +162,7 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
     if (state.seekPending.load())
         return false;
 
-    if (auto* background = sideBar->getBackgroundSource())
+    if (auto* background = renderParameters.getBackgroundSource())
         mixBackgroundTrack (state, state.blockBuffer, background, count);
 
     if (! startFadeDone.load())
@@ -178,9 +179,9 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
 
     if (! pluginMode.load())
     {
-        const float cycleStart = timeBar.getCycleStart();
+        const float cycleStart = renderParameters.getCycleStart();
         const bool cycleOn = cycleEnabled.load() && cycleStart >= 0.0f;
-        const int32_t cycleEnd = roundHalfAway (static_cast<double> (timeBar.getCycleEnd()) * outputRate);
+        const int32_t cycleEnd = roundHalfAway (static_cast<double> (renderParameters.getCycleEnd()) * outputRate);
         const int32_t cycleStartSample = std::max (0, roundHalfAway (static_cast<double> (cycleStart) * outputRate));
         const bool beforeCycleEnd = cycleOn && keptRingPosition < cycleEnd;
 
@@ -237,6 +238,7 @@ void MainComponent::finishBlock (TrackRenderState& state, int32_t first, int32_t
     }
     else
     {
+        auto& resampledBlock = renderResources->resampledBlock;
         const int32_t produced = state.resampler.process (block, resampledBlock, first, count);
         const juce::ScopedLock sl (state.lock);
         state.ring.write (resampledBlock, 0, produced, state.ringPosition);
@@ -261,6 +263,7 @@ void MainComponent::flushResampler (TrackRenderState& state, double outputRate)
     const int32_t silence = std::min (state.blockBuffer.getNumSamples(),
                                       static_cast<int32_t> (std::ceil (missing * state.sampleRate / outputRate)) + 4 * Resampler::taps);
     state.blockBuffer.clear (0, silence);
+    auto& resampledBlock = renderResources->resampledBlock;
     const int32_t produced = std::min (missing, state.resampler.process (state.blockBuffer, resampledBlock, 0, silence));
 
     {
@@ -297,12 +300,13 @@ void MainComponent::mixBackgroundTrack (TrackRenderState& state, juce::AudioBuff
     if (available <= 0)
         return;
 
-    const double x = sideBar->getCrossFader() / 100.0;
+    const double x = renderParameters.getCrossFader() / 100.0;
     const int channels = std::min (2, block.getNumChannels());
 
     for (int channel = 0; channel < channels; ++channel)
         block.applyGain (channel, 0, count, static_cast<float> (std::min (1.0, 1.0 - x)));
 
+    auto& backgroundBlock = renderResources->backgroundBlock;
     const auto n = static_cast<int> (std::min<juce::int64> (available, backgroundBlock.getNumSamples()));
 
     if (backgroundSource->getNextReadPosition() != state.backgroundPosition)
@@ -312,8 +316,8 @@ void MainComponent::mixBackgroundTrack (TrackRenderState& state, juce::AudioBuff
     backgroundSource->getNextAudioBlock (info);
 
     const double gb = std::min (1.0, 1.0 + x);
-    const double p = sideBar->getBackgroundPan() / 100.0;
-    const int secondChannel = sideBar->getBackgroundChannels() > 1 ? 1 : 0;
+    const double p = renderParameters.getBackgroundPan() / 100.0;
+    const int secondChannel = renderParameters.getBackgroundChannels() > 1 ? 1 : 0;
 
     block.addFrom (0, 0, backgroundBlock, 0, 0, n, static_cast<float> (std::min (1.0, 1.0 - p) * gb));
 
@@ -363,7 +367,7 @@ void MainComponent::updateResamplingRatios()
 void MainComponent::prepareBackgroundTrack (double outputRate)
 {
     // Only when the source, the rate or the block size changed: preparing may allocate.
-    auto* background = sideBar->getBackgroundSource();
+    auto* background = renderParameters.getBackgroundSource();
     const int32_t blockSize = std::max (1, hostBlockSize.load());
 
     if (background == nullptr || (background == backgroundPrepared.source && outputRate == backgroundPrepared.rate

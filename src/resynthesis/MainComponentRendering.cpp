@@ -1,44 +1,22 @@
-// The editor's resynthesis members: engine lanes, track blocks and the completion of render jobs.
+// The editor's resynthesis members: engine lanes and track blocks.
 
 #include "ui/editor/MainComponent.h"
 
 #include "model/SourceData.h"
-#include "resynthesis/EngineLane.h"
 #include "resynthesis/EngineLaneAssignment.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
-#include "resynthesis/UpperBandExtractor.h"
-#include "resynthesis/VoiceEnginePair.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 
 #include <algorithm>
 
-namespace
-{
-    constexpr int32_t analysisBlockChannels = 3;     // mix, left, right
-    constexpr int32_t largestAnalysisBlock = 8192;
-    constexpr int32_t largestFrameBlock = 2048;      // a quarter of the 8192 engine's block
-    constexpr size_t overtoneGainCapacity = 400;     // the 8192 engine's harmonic bands
-}
-
 void MainComponent::createRenderResources()
 {
-    sideBar = std::make_unique<SideBar>();
-    harmonizerPanel = std::make_unique<HarmonizerPanel>();
-    upperBandExtractor = std::make_unique<UpperBandExtractor> (upperBandSize, upperBandLength);
-
-    upperBandBuffer.setSize (2, upperBandLength);
-    upperBandResampled.setSize (2, maxFrameOutputLength);
-    alignmentScratch.setSize (1, largestFrameBlock);
-    analysisBlock.setSize (analysisBlockChannels, largestAnalysisBlock);
-    resampledBlock.setSize (2, PlaybackRingBuffer::capacity);
-    backgroundBlock.setSize (2, TrackRenderState::blockBufferLength);
-
-    for (auto* buffer : { &upperBandBuffer, &upperBandResampled, &alignmentScratch, &analysisBlock, &resampledBlock, &backgroundBlock })
-        buffer->clear();
-
-    overtoneGains.reserve (overtoneGainCapacity);
+    renderResources = std::make_unique<RenderResources>();
+    sideBar = std::make_unique<SideBar> (renderParameters);
+    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters);
 }
 
 //==================================================================================================
@@ -47,32 +25,23 @@ void MainComponent::assignResynthesisEngines()
     if (trackRenderers.empty())
         return;
 
-    const auto requirements = EngineLaneRequirements::of (*this, EngineLaneRequirements::initialLaneCount (*this));
+    const auto initialLanes = EngineLaneRequirements::initialLaneCount (playbackRendererServices, isAraMode(),
+                                                                         renderLockA, trackRenderers);
+    const auto requirements = EngineLaneRequirements::of (trackRenderers, model, harmonyVoiceCount.load(), initialLanes);
 
     // Building engines takes long (about 20 MB each): never while the processing threads wait.
-    EngineLaneAssignment assignment (*this, requirements);
+    EngineLaneAssignment assignment (*renderResources, requirements);
 
     {
         const juce::ScopedLock lock (renderLockA);
-        assignment.install (*this);
+        assignment.install (*renderResources);
     }
 }
 
 void MainComponent::resetResynthesisEngines()
 {
     const juce::ScopedLock lock (renderLockA);
-
-    for (auto& lane : engineLanes)
-        for (auto* engine : { lane.mainEngine.get(), lane.secondChannelEngine.get(), lane.mainEngineHighRate.get(),
-                              lane.secondChannelEngineHighRate.get() })
-            if (engine != nullptr)
-                engine->reset();
-
-    for (auto& pairs : voiceEngines)
-        for (auto& pair : pairs)
-            for (auto* engine : { pair.engine.get(), pair.engineHighRate.get() })
-                if (engine != nullptr)
-                    engine->reset();
+    renderResources->resetEngines();
 }
 
 //==================================================================================================
@@ -95,33 +64,21 @@ void MainComponent::renderTrackBlock (TrackRenderState* state, int32_t clipId, b
         return;
     }
 
+    const auto context = frameRenderContext();
+
     if (state->framePosition < state->primingEnd)
     {
         // After a jump the engines start afresh and render the priming frames only for their history.
         const auto* source = model.findSource (state->sourceId);
         const bool useHighEngines = source != nullptr && source->highRate && ! realtime;
-        const auto laneIndex = static_cast<size_t> (state->lane);
-
-        if (state->lane >= 0 && laneIndex < engineLanes.size())
-        {
-            const auto& lane = engineLanes[laneIndex];
-
-            for (auto* engine : { lane.mainEngineFor (useHighEngines), lane.secondChannelEngineFor (useHighEngines) })
-                if (engine != nullptr)
-                    engine->reset();
-
-            if (laneIndex < voiceEngines.size())
-                for (auto& pair : voiceEngines[laneIndex])
-                    if (auto* engine = pair.engineFor (useHighEngines))
-                        engine->reset();
-        }
+        renderResources->resetLaneEngines (state->lane, useHighEngines);
 
         for (bool first = true; state->framePosition < state->primingEnd; first = false)
         {
             if (state->seekPending.load())
                 return;
 
-            renderTrackFrames (*this, output, *state, clipId, state->sourceId, outputCount, first, true, realtime);
+            renderTrackFrames (context, output, *state, clipId, state->sourceId, outputCount, first, true, realtime);
             state->framePosition += state->hop;
         }
     }
@@ -129,14 +86,12 @@ void MainComponent::renderTrackBlock (TrackRenderState* state, int32_t clipId, b
     if (state->seekPending.load())
         return;
 
-    renderTrackFrames (*this, output, *state, clipId, state->sourceId, outputCount, false, false, realtime);
+    renderTrackFrames (context, output, *state, clipId, state->sourceId, outputCount, false, false, realtime);
     state->framePosition += state->hop;
 }
 
-void MainComponent::signalRenderJobDone()
+FrameRenderContext MainComponent::frameRenderContext()
 {
-    const juce::ScopedLock lock (renderJobLock);
-
-    if (++renderJobsDone == renderJobsExpected.load())
-        harmonyJobsEvent.signal();
+    // Harmony voices are panned only where the output has two sides.
+    return { *renderResources, renderParameters, model, isStandalone() || stereoOutput.load() };
 }

@@ -3,6 +3,7 @@
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/SignalProcessing.h"
 #include "model/Clip.h"
+#include "model/EngineGeometry.h"
 #include "model/SourceData.h"
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/PlaybackRingBuffer.h"
@@ -10,7 +11,6 @@
 #include "resynthesis/SecondChannelThreadJob.h"
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/MainComponentManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,14 +49,16 @@ PreviewRendering::~PreviewRendering()
     wakeEvent.signal();
     stopThread (-1);
 
-    if (hasEngines())
-        MainComponentManager::releaseSharedEngines();
+    if (hasEngines() && releaseEngines != nullptr)
+        releaseEngines();
 }
 
-void PreviewRendering::prepare (ResynthesisEngine& mainEngine, ResynthesisEngine& secondEngine, const Request& request)
+void PreviewRendering::prepare (ResynthesisEngine& mainEngine, ResynthesisEngine& secondEngine, const Request& request,
+                                std::function<void()> releaseEnginesWhenDestroyed)
 {
     const juce::ScopedLock lock (previewLock);
 
+    releaseEngines = std::move (releaseEnginesWhenDestroyed);
     sharedMainEngine = &mainEngine;
     sharedSecondEngine = &secondEngine;
     trackState = request.trackState;
@@ -87,7 +89,7 @@ void PreviewRendering::prepare (ResynthesisEngine& mainEngine, ResynthesisEngine
     sharedMainEngine->reset();
     sharedSecondEngine->reset();
 
-    const int32_t hop = source != nullptr ? source->baseHopSize : 256;
+    const int32_t hop = source != nullptr ? source->baseHopSize : EngineGeometry::hopSize;
     frameQueue.assign (queuedFrames, { hop, hop });
 
     if (trackState != nullptr && trackState->sampleRate != outputSampleRate && outputSampleRate > 0.0)
@@ -130,6 +132,7 @@ bool PreviewRendering::stop()
     source = nullptr;
     sharedMainEngine = nullptr;
     sharedSecondEngine = nullptr;
+    releaseEngines = nullptr;
     framesRendered = 0;
     return heldEngines;
 }

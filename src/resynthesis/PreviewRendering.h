@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/EngineGeometry.h"
 #include "resynthesis/Resampler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <utility>
 
 class Clip;
@@ -20,7 +22,7 @@ class TrackRenderState;
     analysis frames of one track with the current edits and main settings, over and over, into the
     editor's preview ring, keeping at least minimumAhead samples ahead of the audio side.
 
-    It borrows the two shared engines of the MainComponentManager for the length of a preview,
+    It borrows two engines (the editors' shared pair) for the length of a preview,
     reads the source through the track's secondReader (the render-ahead owns the other reader) and
     renders the right channel of a stereo source on the pool in parallel.
 
@@ -51,12 +53,16 @@ public:
     PreviewRendering (PlaybackRingBuffer* previewRing, juce::CriticalSection* previewRingLock,
                       juce::WaitableEvent* previewRingReady);
 
-    /** Stops the thread without the closing fade; releases the shared engines when it held them. */
+    /** Stops the thread without the closing fade; gives the engines back (the release function of
+        prepare) when it still holds them. */
     ~PreviewRendering() override;
 
     /** Takes the engines and the request, resets the engines to the source's fundamental range,
-        restarts the frame queue, the resampler and the ring. Does not start the thread (start does). */
-    void prepare (ResynthesisEngine& mainEngine, ResynthesisEngine& secondEngine, const Request& request);
+        restarts the frame queue, the resampler and the ring. Does not start the thread (start does).
+        releaseEngines, when given, returns the engines to their owner should the preview be
+        destroyed while it holds them; stop leaves that to its caller. */
+    void prepare (ResynthesisEngine& mainEngine, ResynthesisEngine& secondEngine, const Request& request,
+                  std::function<void()> releaseEngines = {});
 
     /** Starts the thread at normal priority, or gives a running one that priority. */
     void start();
@@ -122,6 +128,7 @@ private:
     juce::WaitableEvent* const previewRingReady;
     ResynthesisEngine* sharedMainEngine = nullptr;
     ResynthesisEngine* sharedSecondEngine = nullptr;
+    std::function<void()> releaseEngines;
     juce::CriticalSection previewLock;
     juce::AudioBuffer<float> synthBuffer { 2, bufferLength };
     juce::AudioBuffer<float> frameBuffer { 2, bufferLength };
@@ -145,7 +152,7 @@ private:
     std::atomic<bool> stopRequested { false };
 
     // The frame's analysis block: mean, left, right.
-    juce::AudioBuffer<float> inputBlock { 3, 8192 };
+    juce::AudioBuffer<float> inputBlock { 3, EngineGeometry::highRateBlockSize };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewRendering)
 };

@@ -3,18 +3,18 @@
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/SignalProcessing.h"
 #include "model/Clip.h"
+#include "model/DocumentModel.h"
 #include "model/SourceData.h"
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/HarmonizerThreadJob.h"
+#include "resynthesis/RenderParameters.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/ResynthesisEngine.h"
 #include "resynthesis/SecondChannelThreadJob.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/UpperBandExtractor.h"
 #include "resynthesis/VoiceEnginePair.h"
-#include "ui/editor/MainComponent.h"
-#include "ui/sidepanels/HarmonizerPanel.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,9 +81,10 @@ namespace
     class TrackFrameRenderer
     {
     public:
-        TrackFrameRenderer (MainComponent& editorToUse, juce::AudioBuffer<float>& outputToUse, TrackRenderState& stateToUse,
+        TrackFrameRenderer (const FrameRenderContext& context, juce::AudioBuffer<float>& outputToUse, TrackRenderState& stateToUse,
                             int32_t* outputCountToUse)
-            : editor (editorToUse), output (outputToUse), state (stateToUse), outputCount (outputCountToUse)
+            : resources (context.resources), parameters (context.parameters), model (context.model),
+              panHarmonyVoices (context.panHarmonyVoices), output (outputToUse), state (stateToUse), outputCount (outputCountToUse)
         {
         }
 
@@ -110,7 +111,10 @@ namespace
         void writeOutput();
         void writeSilence();
 
-        MainComponent& editor;
+        RenderResources& resources;
+        const RenderParameters& parameters;
+        const DocumentModel& model;
+        const bool panHarmonyVoices;
         juce::AudioBuffer<float>& output;
         TrackRenderState& state;
         int32_t* outputCount;
@@ -121,7 +125,7 @@ namespace
         std::deque<std::pair<int32_t, int32_t>>* frameQueue = nullptr;
         ResynthesisEngine* mainEngine = nullptr;
         ResynthesisEngine* secondEngine = nullptr;
-        SideBar::MainVoiceValues sliders;
+        RenderParameters::MainVoiceValues sliders;
 
         // Per-frame values.
         int32_t frame = 0, frameCount = 0, hopSize = 0, blockSize = 0;
@@ -137,7 +141,7 @@ namespace
         const float* right = nullptr;
 
         // The harmony voices of this frame; the settings live until the frame is finished.
-        std::shared_ptr<const HarmonizerPanel::VoiceSettingsList> voiceSettings;
+        std::shared_ptr<const RenderParameters::VoiceSettingsList> voiceSettings;
         std::shared_ptr<const DocumentModel::HarmonyRows> timelines;
         int32_t voiceCount = 0;
         int32_t soloVoice = -1;
@@ -195,7 +199,7 @@ namespace
 
     bool TrackFrameRenderer::prepare (int32_t clipId, int32_t sourceId, bool realtime)
     {
-        source = editor.model.findSource (sourceId);
+        source = model.findSource (sourceId);
 
         if (source == nullptr)
             return false;
@@ -204,7 +208,7 @@ namespace
         hopSize = source->hopSize;
         blockSize = source->analysisBlockSize;
 
-        if (frameCount <= 0 || hopSize <= 0 || blockSize > editor.analysisBlock.getNumSamples()
+        if (frameCount <= 0 || hopSize <= 0 || blockSize > resources.analysisBlock.getNumSamples()
             || blockSize != state.reader.getBlockSize() || hopSize != state.reader.getHop())
             return false;
 
@@ -215,15 +219,15 @@ namespace
 
         const auto laneIndex = state.lane;
 
-        if (laneIndex < 0 || laneIndex >= static_cast<int32_t> (editor.engineLanes.size())
-            || laneIndex >= static_cast<int32_t> (editor.laneBuffers.size())
-            || laneIndex >= static_cast<int32_t> (editor.laneFrameQueues.size())
-            || editor.laneFrameQueues[static_cast<size_t> (laneIndex)].empty())
+        if (laneIndex < 0 || laneIndex >= static_cast<int32_t> (resources.engineLanes.size())
+            || laneIndex >= static_cast<int32_t> (resources.laneBuffers.size())
+            || laneIndex >= static_cast<int32_t> (resources.laneFrameQueues.size())
+            || resources.laneFrameQueues[static_cast<size_t> (laneIndex)].empty())
             return false;
 
-        lane = &editor.engineLanes[static_cast<size_t> (laneIndex)];
-        mainBuffer = &editor.laneBuffers[static_cast<size_t> (laneIndex)];
-        frameQueue = &editor.laneFrameQueues[static_cast<size_t> (laneIndex)];
+        lane = &resources.engineLanes[static_cast<size_t> (laneIndex)];
+        mainBuffer = &resources.laneBuffers[static_cast<size_t> (laneIndex)];
+        frameQueue = &resources.laneFrameQueues[static_cast<size_t> (laneIndex)];
 
         useHighEngines = source->highRate && ! realtime;
         doubleBlock = source->highRate && realtime;
@@ -235,7 +239,7 @@ namespace
             || (doubleBlock ? 2 : 1) * mainEngine->getBlockSize() != blockSize)
             return false;
 
-        sliders = editor.sideBar->mainVoiceValues();
+        sliders = parameters.mainVoiceValues();
         computeFrameValues (clipId);
         computeOvertoneGains();
         return true;
@@ -257,7 +261,7 @@ namespace
         voiced = source->voiced[f];
         rateFactor = source->rateFactor();
 
-        const auto* clip = editor.model.findClip (clipId);
+        const auto* clip = model.findClip (clipId);
         const float stretch = clip != nullptr ? static_cast<float> (clip->usableStretch()) : 1.0f;
         const auto outputLimit = std::min (maxFrameOutputLength, output.getNumSamples());
 
@@ -275,7 +279,7 @@ namespace
 
     void TrackFrameRenderer::computeOvertoneGains()
     {
-        auto& gains = editor.overtoneGains;
+        auto& gains = resources.overtoneGains;
         const auto overtones = std::min (source->overtoneMagnitudes.size(), source->originalOvertoneMagnitudes.size());
         gains.resize (overtones);
 
@@ -295,7 +299,7 @@ namespace
 
     void TrackFrameRenderer::readAnalysisBlock()
     {
-        auto& block = editor.analysisBlock;
+        auto& block = resources.analysisBlock;
 
         if (state.reader.hasSource())
             state.reader.readBlock (block, state.framePosition);
@@ -329,13 +333,13 @@ namespace
     void TrackFrameRenderer::startHarmonyJobs (bool firstAfterJump)
     {
         const auto laneIndex = static_cast<size_t> (state.lane);
-        voiceSettings = editor.harmonizerPanel->voiceSettings();
-        timelines = editor.model.harmonyTimelinesForRendering();
+        voiceSettings = parameters.voiceSettings();
+        timelines = model.harmonyTimelinesForRendering();
 
         // Only voices that have settings, engines and a buffer in this lane take part.
-        if (laneIndex < editor.voiceEngines.size() && laneIndex < editor.voiceBuffers.size())
-            voiceCount = static_cast<int32_t> (std::min ({ voiceSettings->size(), editor.voiceEngines[laneIndex].size(),
-                                                           editor.voiceBuffers[laneIndex].size() }));
+        if (laneIndex < resources.voiceEngines.size() && laneIndex < resources.voiceBuffers.size())
+            voiceCount = static_cast<int32_t> (std::min ({ voiceSettings->size(), resources.voiceEngines[laneIndex].size(),
+                                                           resources.voiceBuffers[laneIndex].size() }));
 
         for (int32_t i = 0; i < voiceCount && soloVoice < 0; ++i)
             if ((*voiceSettings)[static_cast<size_t> (i)].solo)
@@ -345,17 +349,17 @@ namespace
 
         if (voiceCount == 0 || ! DocumentModel::harmonyRowContains (*timelines, harmonyRow, time))
         {
-            if (laneIndex < editor.voiceEngines.size())
-                for (auto& pair : editor.voiceEngines[laneIndex])
+            if (laneIndex < resources.voiceEngines.size())
+                for (auto& pair : resources.voiceEngines[laneIndex])
                     pair.rendering = false;
 
             return;
         }
 
         {
-            const juce::ScopedLock lock (editor.renderJobLock);
-            editor.renderJobsDone = 0;
-            editor.renderJobsExpected = voiceCount;
+            const juce::ScopedLock lock (resources.renderJobLock);
+            resources.renderJobsDone = 0;
+            resources.renderJobsExpected = voiceCount;
         }
 
         harmonyJobsStarted = true;
@@ -363,8 +367,8 @@ namespace
         for (int32_t i = 0; i < voiceCount; ++i)
         {
             const auto& settings = (*voiceSettings)[static_cast<size_t> (i)];
-            auto& buffer = editor.voiceBuffers[laneIndex][static_cast<size_t> (i)];
-            auto& pair = editor.voiceEngines[laneIndex][static_cast<size_t> (i)];
+            auto& buffer = resources.voiceBuffers[laneIndex][static_cast<size_t> (i)];
+            auto& pair = resources.voiceEngines[laneIndex][static_cast<size_t> (i)];
             auto* engine = pair.engineFor (useHighEngines);
             const bool renderable = engine != nullptr && buffer.getNumChannels() >= 2
                                  && buffer.getNumSamples() >= 4 * engine->getBlockSize()
@@ -382,7 +386,8 @@ namespace
             if (rendersNow)
             {
                 auto* job = new HarmonizerThreadJob();
-                job->editor = &editor;
+                job->resources = &resources;
+                job->panVoice = panHarmonyVoices;
                 job->settings = &settings;
                 job->engine = engine;
                 job->frame = jobFrame (firstAfterJump || restarts);
@@ -394,7 +399,7 @@ namespace
             }
             else
             {
-                editor.signalRenderJobDone();
+                resources.signalRenderJobDone();
 
                 if (! buffer.hasBeenCleared())
                     buffer.clear (0, std::min (delayedLength, buffer.getNumSamples()));
@@ -509,7 +514,7 @@ namespace
             job->formantFactor = formantFactor;
             job->fundamentalTrack = track;
             job->input = right;
-            job->doneEvent = &editor.secondChannelEvent;
+            job->doneEvent = &resources.secondChannelEvent;
             job->output = channel1;
             runOnPool (job);
         }
@@ -519,24 +524,24 @@ namespace
                                      source->highVoice, voiced, rateFactor, delayedLength, track, 0.0f, frameOvertoneGains);
 
         if (source->channelsDiffer)
-            editor.secondChannelEvent.wait (-1);
+            resources.secondChannelEvent.wait (-1);
         else
             mainBuffer->copyFrom (1, 0, *mainBuffer, 0, 0, delayedLength);
 
         produced = delayedLength;
 
         // A double block leaves the top of the spectrum to the source: it is added back at the end.
-        auto* extractor = editor.upperBandExtractor.get();
+        auto* extractor = resources.upperBandExtractor.get();
         if (doubleBlock && decision.usesSynthesis() && extractor != nullptr && extractor->getSize() == blockSize
-            && editor.upperBandBuffer.getNumSamples() >= extractor->getOutputLength())
+            && resources.upperBandBuffer.getNumSamples() >= extractor->getOutputLength())
         {
             const auto offset = hopSize + hopSize / 2;
-            extractor->process (voiceInput, editor.upperBandBuffer.getWritePointer (0), offset);
+            extractor->process (voiceInput, resources.upperBandBuffer.getWritePointer (0), offset);
 
             if (source->channelsDiffer)
-                extractor->process (right, editor.upperBandBuffer.getWritePointer (1), offset);
+                extractor->process (right, resources.upperBandBuffer.getWritePointer (1), offset);
             else
-                editor.upperBandBuffer.copyFrom (1, 0, editor.upperBandBuffer, 0, 0, extractor->getOutputLength());
+                resources.upperBandBuffer.copyFrom (1, 0, resources.upperBandBuffer, 0, 0, extractor->getOutputLength());
 
             upperBandExtracted = true;
         }
@@ -572,8 +577,8 @@ namespace
         const int32_t end = std::min ({ blockSize, centre + period, blockSize - delayedLength + 1 });
 
         const float* rendered = mainBuffer->getReadPointer (0);
-        float* difference = editor.alignmentScratch.getWritePointer (0);
-        const int32_t count = std::min (delayedLength, editor.alignmentScratch.getNumSamples());
+        float* difference = resources.alignmentScratch.getWritePointer (0);
+        const int32_t count = std::min (delayedLength, resources.alignmentScratch.getNumSamples());
 
         float bestBackSum = std::numeric_limits<float>::max(), bestAheadSum = bestBackSum;
         int32_t bestBack = 0, bestAhead = 0;
@@ -677,7 +682,7 @@ namespace
         if (! harmonyJobsStarted)
             return;
 
-        editor.harmonyJobsEvent.wait (-1);
+        resources.harmonyJobsEvent.wait (-1);
 
         const auto laneIndex = static_cast<size_t> (state.lane);
         const double before = static_cast<double> (state.position - state.hop) / state.sampleRate;
@@ -688,7 +693,7 @@ namespace
 
         for (int32_t i = 0; i < voiceCount; ++i)
         {
-            auto& voice = editor.voiceBuffers[laneIndex][static_cast<size_t> (i)];
+            auto& voice = resources.voiceBuffers[laneIndex][static_cast<size_t> (i)];
 
             // A voice holds delayedLength samples of sound; beyond them it has nothing to add.
             const int32_t count = std::min ({ n, delayedLength, voice.getNumSamples(), mainBuffer->getNumSamples() });
@@ -732,9 +737,9 @@ namespace
         if (! upperBandExtracted)
             return;
 
-        auto& band = editor.upperBandBuffer;
-        auto& resampled = editor.upperBandResampled;
-        const int32_t bandLength = MainComponent::upperBandLength;
+        auto& band = resources.upperBandBuffer;
+        auto& resampled = resources.upperBandResampled;
+        const int32_t bandLength = RenderResources::upperBandLength;
 
         for (int channel = 0; channel < channels; ++channel)
         {
@@ -771,9 +776,9 @@ int32_t frameBlockLength (int32_t frameLength, int32_t hopSize, int32_t maxBlock
     return size < hopSize ? hopSize : std::min (size, maxBlock);
 }
 
-void renderTrackFrames (MainComponent& editor, juce::AudioBuffer<float>& output, TrackRenderState& state,
+void renderTrackFrames (const FrameRenderContext& context, juce::AudioBuffer<float>& output, TrackRenderState& state,
                         int32_t clipId, int32_t sourceId, int32_t* outputCount,
                         bool firstAfterJump, bool warmUp, bool realtime)
 {
-    TrackFrameRenderer (editor, output, state, outputCount).render (clipId, sourceId, firstAfterJump, warmUp, realtime);
+    TrackFrameRenderer (context, output, state, outputCount).render (clipId, sourceId, firstAfterJump, warmUp, realtime);
 }

@@ -2,6 +2,7 @@
 
 #include "model/Clip.h"
 #include "model/SourceData.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/MainComponent.h"
 #include "support/EditorServiceFakes.h"
@@ -59,8 +60,8 @@ TEST_F (EditorDocument, HeadlessEditorOwnsItsModel)
     EXPECT_FALSE (editor.isAraMode());
     EXPECT_FALSE (editor.isStandalone());
     EXPECT_FALSE (editor.model.isAraMode());
-    EXPECT_EQ (MainComponent::upperBandSize, 8192);
-    EXPECT_EQ (MainComponent::upperBandLength, 512);
+    EXPECT_EQ (RenderResources::upperBandSize, 8192);
+    EXPECT_EQ (RenderResources::upperBandLength, 512);
     EXPECT_FALSE (editor.isModified());
     editor.setModified (true);
     EXPECT_TRUE (editor.isModified());

@@ -21,7 +21,7 @@ TEST (ProcessingRegionEdits, CutsSplitTrimAndDropShortLeftovers)
         editor.setProcessingRegions (cut.before);
         editor.removeProcessingRegion (cut.from, cut.to, false);
         EXPECT_EQ (editor.processingRegionValues(), cut.after) << cut.from << " to " << cut.to;
-        EXPECT_EQ (toFlatValues (editor.editedProcessingRegions), cut.after);
+        EXPECT_EQ (toFlatValues (editor.processingRegions.working()), cut.after);
         EXPECT_TRUE (editor.model.getHistory().empty());
     }
 
@@ -41,8 +41,8 @@ TEST (ProcessingRegionEdits, CutsSplitTrimAndDropShortLeftovers)
 TEST (ProcessingRegionEdits, MergeJoinsOverlappingAndTouchingRegionsInStartOrder)
 {
     MainComponent editor;
-    editor.editedProcessingRegions = { { 1.0f, 2.0f }, { 1.5f, 3.0f }, { 3.0f, 4.0f }, { 6.0f, 7.0f }, { 6.5f, 6.75f }, { 8.0f, 9.0f } };
+    editor.processingRegions.setWorking ({ { 1.0f, 2.0f }, { 1.5f, 3.0f }, { 3.0f, 4.0f }, { 6.0f, 7.0f }, { 6.5f, 6.75f }, { 8.0f, 9.0f } });
     editor.mergeProcessingRegions();
-    EXPECT_EQ (toFlatValues (editor.editedProcessingRegions), (std::vector<float> { 1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f }));
-    EXPECT_TRUE (editor.processingRegions.empty()) << "the committed list follows only when the caller copies it";
+    EXPECT_EQ (toFlatValues (editor.processingRegions.working()), (std::vector<float> { 1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f }));
+    EXPECT_TRUE (editor.processingRegions.committed().empty()) << "the committed list follows only when the caller copies it";
 }

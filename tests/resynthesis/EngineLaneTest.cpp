@@ -2,6 +2,7 @@
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/EngineLaneAssignment.h"
 #include "resynthesis/PlaybackRendererServices.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/VoiceEnginePair.h"
 #include "ui/editor/MainComponent.h"
@@ -86,7 +87,7 @@ TEST (EngineLanes, ATrackHoldsItsLaneUntilItsTailHasPlayed)
         lanes.addTrack (source, secondStart, secondStart + 1.0);
 
         lanes.editor.assignResynthesisEngines();
-        EXPECT_EQ (lanes.editor.engineLanes.size(), afterTail ? 1u : 2u) << (afterTail ? "after" : "inside") << " the tail";
+        EXPECT_EQ (lanes.editor.renderResources->engineLanes.size(), afterTail ? 1u : 2u) << (afterTail ? "after" : "inside") << " the tail";
     }
 }
 
@@ -99,51 +100,51 @@ TEST (EngineLanes, LanesHoldTheEnginesTheSourcesNeed)
     lanes.addTrack (mono, 0.5, 1.5);
     editor.assignResynthesisEngines();
 
-    ASSERT_EQ (editor.engineLanes.size(), 2u);
-    ASSERT_EQ (editor.laneBuffers.size(), 2u);
-    ASSERT_EQ (editor.laneFrameQueues.size(), 2u);
+    ASSERT_EQ (editor.renderResources->engineLanes.size(), 2u);
+    ASSERT_EQ (editor.renderResources->laneBuffers.size(), 2u);
+    ASSERT_EQ (editor.renderResources->laneFrameQueues.size(), 2u);
 
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto& lane = editor.engineLanes[i];
+        const auto& lane = editor.renderResources->engineLanes[i];
         EXPECT_NE (lane.mainEngine, nullptr);
         EXPECT_EQ (lane.secondChannelEngine, nullptr);
         EXPECT_EQ (lane.mainEngineHighRate, nullptr);
         EXPECT_EQ (lane.secondChannelEngineHighRate, nullptr);
         EXPECT_EQ (lane.mainEngine->getBlockSize(), 4096);
         EXPECT_EQ (lane.mainEngine->getMaxBands(), 200);
-        EXPECT_EQ (editor.laneBuffers[i].getNumChannels(), 2);
-        EXPECT_EQ (editor.laneBuffers[i].getNumSamples(), 16384);
-        EXPECT_EQ (editor.laneFrameQueues[i], (std::deque<std::pair<int32_t, int32_t>> (5, { 256, 256 })));
+        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumChannels(), 2);
+        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumSamples(), 16384);
+        EXPECT_EQ (editor.renderResources->laneFrameQueues[i], (std::deque<std::pair<int32_t, int32_t>> (5, { 256, 256 })));
     }
 
     // A lane keeps its engines and its frame queue when the lanes are assigned again.
-    auto* kept = editor.engineLanes[0].mainEngine.get();
-    editor.laneFrameQueues[0].front() = { 512, 300 };
+    auto* kept = editor.renderResources->engineLanes[0].mainEngine.get();
+    editor.renderResources->laneFrameQueues[0].front() = { 512, 300 };
 
     // A 96 kHz source gives every lane its high-rate engines and larger buffers.
     const auto high = lanes.addSource (96000.0);
     lanes.addTrack (high, 3.0, 3.5);
     editor.assignResynthesisEngines();
 
-    ASSERT_EQ (editor.engineLanes.size(), 2u);
-    EXPECT_EQ (editor.engineLanes[0].mainEngine.get(), kept);
-    EXPECT_EQ (editor.laneFrameQueues[0].front(), std::make_pair (512, 300));
+    ASSERT_EQ (editor.renderResources->engineLanes.size(), 2u);
+    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine.get(), kept);
+    EXPECT_EQ (editor.renderResources->laneFrameQueues[0].front(), std::make_pair (512, 300));
 
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto& lane = editor.engineLanes[i];
+        const auto& lane = editor.renderResources->engineLanes[i];
         ASSERT_NE (lane.mainEngineHighRate, nullptr);
         EXPECT_EQ (lane.mainEngineHighRate->getBlockSize(), 8192);
         EXPECT_EQ (lane.mainEngineHighRate->getMaxBands(), 400);
         EXPECT_EQ (lane.secondChannelEngine, nullptr) << "no source's channels differ";
-        EXPECT_EQ (editor.laneBuffers[i].getNumSamples(), 32768);
+        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumSamples(), 32768);
     }
 
     // Once the high-rate track is gone the lanes still keep what they built.
     editor.trackRenderers.erase (2);
     editor.assignResynthesisEngines();
-    EXPECT_NE (editor.engineLanes[1].mainEngineHighRate, nullptr);
+    EXPECT_NE (editor.renderResources->engineLanes[1].mainEngineHighRate, nullptr);
 }
 
 TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersUse)
@@ -189,7 +190,7 @@ TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersU
         lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0).lane = c.laneInUse;
         editor.assignResynthesisEngines();
 
-        EXPECT_EQ (editor.engineLanes.size(), c.expected) << c.name;
+        EXPECT_EQ (editor.renderResources->engineLanes.size(), c.expected) << c.name;
         editor.araTrack = nullptr;
     }
 }
@@ -200,9 +201,9 @@ TEST (EngineLanes, StereoSourcesGetASecondChannelEngine)
     lanes.addTrack (lanes.addSource (48000.0, true), 0.0, 1.0);
     lanes.editor.assignResynthesisEngines();
 
-    ASSERT_EQ (lanes.editor.engineLanes.size(), 1u);
-    EXPECT_NE (lanes.editor.engineLanes[0].secondChannelEngine, nullptr);
-    EXPECT_EQ (lanes.editor.engineLanes[0].secondChannelEngineHighRate, nullptr);
+    ASSERT_EQ (lanes.editor.renderResources->engineLanes.size(), 1u);
+    EXPECT_NE (lanes.editor.renderResources->engineLanes[0].secondChannelEngine, nullptr);
+    EXPECT_EQ (lanes.editor.renderResources->engineLanes[0].secondChannelEngineHighRate, nullptr);
 }
 
 TEST (EngineLanes, EveryLaneHasOnePairPerHarmonyVoice)
@@ -215,23 +216,23 @@ TEST (EngineLanes, EveryLaneHasOnePairPerHarmonyVoice)
     editor.harmonyVoiceCount = 3;
     editor.assignResynthesisEngines();
 
-    ASSERT_EQ (editor.voiceEngines.size(), 2u);
+    ASSERT_EQ (editor.renderResources->voiceEngines.size(), 2u);
     std::vector<ResynthesisEngine*> firstEngines;
 
     for (size_t i = 0; i < 2; ++i)
     {
-        ASSERT_EQ (editor.voiceEngines[i].size(), 3u);
-        ASSERT_EQ (editor.voiceBuffers[i].size(), 3u);
+        ASSERT_EQ (editor.renderResources->voiceEngines[i].size(), 3u);
+        ASSERT_EQ (editor.renderResources->voiceBuffers[i].size(), 3u);
 
         for (size_t v = 0; v < 3; ++v)
         {
-            EXPECT_NE (editor.voiceEngines[i][v].engine, nullptr);
-            EXPECT_EQ (editor.voiceEngines[i][v].engineHighRate, nullptr);
-            EXPECT_EQ (editor.voiceBuffers[i][v].getNumSamples(), 16384);
-            EXPECT_TRUE (editor.voiceBuffers[i][v].hasBeenCleared());
+            EXPECT_NE (editor.renderResources->voiceEngines[i][v].engine, nullptr);
+            EXPECT_EQ (editor.renderResources->voiceEngines[i][v].engineHighRate, nullptr);
+            EXPECT_EQ (editor.renderResources->voiceBuffers[i][v].getNumSamples(), 16384);
+            EXPECT_TRUE (editor.renderResources->voiceBuffers[i][v].hasBeenCleared());
         }
 
-        firstEngines.push_back (editor.voiceEngines[i][0].engine.get());
+        firstEngines.push_back (editor.renderResources->voiceEngines[i][0].engine.get());
     }
 
     // Removing a voice removes the last pair of every lane and keeps the others.
@@ -240,26 +241,26 @@ TEST (EngineLanes, EveryLaneHasOnePairPerHarmonyVoice)
 
     for (size_t i = 0; i < 2; ++i)
     {
-        EXPECT_EQ (editor.voiceEngines[i].size(), 2u);
-        EXPECT_EQ (editor.voiceBuffers[i].size(), 2u);
-        EXPECT_EQ (editor.voiceEngines[i][0].engine.get(), firstEngines[i]);
+        EXPECT_EQ (editor.renderResources->voiceEngines[i].size(), 2u);
+        EXPECT_EQ (editor.renderResources->voiceBuffers[i].size(), 2u);
+        EXPECT_EQ (editor.renderResources->voiceEngines[i][0].engine.get(), firstEngines[i]);
     }
 
     // Fewer overlapping tracks: the surplus lane goes with its pairs.
     editor.trackRenderers.erase (1);
     editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.engineLanes.size(), 1u);
-    EXPECT_EQ (editor.voiceEngines.size(), 1u);
-    EXPECT_EQ (editor.voiceBuffers.size(), 1u);
-    EXPECT_EQ (editor.laneBuffers.size(), 1u);
-    EXPECT_EQ (editor.laneFrameQueues.size(), 1u);
+    EXPECT_EQ (editor.renderResources->engineLanes.size(), 1u);
+    EXPECT_EQ (editor.renderResources->voiceEngines.size(), 1u);
+    EXPECT_EQ (editor.renderResources->voiceBuffers.size(), 1u);
+    EXPECT_EQ (editor.renderResources->laneBuffers.size(), 1u);
+    EXPECT_EQ (editor.renderResources->laneFrameQueues.size(), 1u);
 
     // Without track render states nothing changes.
     editor.trackRenderers.clear();
     editor.harmonyVoiceCount = 5;
     editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.engineLanes.size(), 1u);
-    EXPECT_EQ (editor.voiceEngines[0].size(), 2u);
+    EXPECT_EQ (editor.renderResources->engineLanes.size(), 1u);
+    EXPECT_EQ (editor.renderResources->voiceEngines[0].size(), 2u);
 }
 
 TEST (EngineLanes, EnginesAreTunedToTheFundamentalsOfAllSources)
@@ -270,13 +271,13 @@ TEST (EngineLanes, EnginesAreTunedToTheFundamentalsOfAllSources)
     editor.harmonyVoiceCount = 1;
     editor.assignResynthesisEngines();
 
-    EXPECT_EQ (editor.engineLanes[0].mainEngine->getActiveBands(), 51) << "floor (2048 / 40)";
+    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine->getActiveBands(), 51) << "floor (2048 / 40)";
 
     // A lower voice among the sources, even without a track of its own, retunes every engine.
     lanes.addSource (44100.0, false, 30.0f);
     editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.engineLanes[0].mainEngine->getActiveBands(), 68) << "floor (2048 / 30)";
-    EXPECT_EQ (editor.voiceEngines[0][0].engine->getActiveBands(), 68);
+    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine->getActiveBands(), 68) << "floor (2048 / 30)";
+    EXPECT_EQ (editor.renderResources->voiceEngines[0][0].engine->getActiveBands(), 68);
 }
 
 TEST (EngineLanes, EnginesAreBuiltBeforeTheyAreInstalled)
@@ -286,21 +287,21 @@ TEST (EngineLanes, EnginesAreBuiltBeforeTheyAreInstalled)
     lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0);
     editor.harmonyVoiceCount = 1;
 
-    const auto requirements = EngineLaneRequirements::of (editor, 0);
+    const auto requirements = EngineLaneRequirements::of (editor.trackRenderers, editor.model, editor.harmonyVoiceCount.load(), 0);
     EXPECT_EQ (requirements.laneCount, 1);
     EXPECT_EQ (requirements.voiceCount, 1);
 
-    EngineLaneAssignment assignment (editor, requirements);
-    EXPECT_TRUE (editor.engineLanes.empty()) << "building changes nothing the renderer reads";
+    EngineLaneAssignment assignment (*editor.renderResources, requirements);
+    EXPECT_TRUE (editor.renderResources->engineLanes.empty()) << "building changes nothing the renderer reads";
 
     {
         const juce::ScopedLock lock (editor.renderLockA);
-        assignment.install (editor);
+        assignment.install (*editor.renderResources);
     }
 
-    ASSERT_EQ (editor.engineLanes.size(), 1u);
-    EXPECT_NE (editor.engineLanes[0].mainEngine, nullptr);
-    EXPECT_EQ (editor.voiceEngines[0].size(), 1u);
+    ASSERT_EQ (editor.renderResources->engineLanes.size(), 1u);
+    EXPECT_NE (editor.renderResources->engineLanes[0].mainEngine, nullptr);
+    EXPECT_EQ (editor.renderResources->voiceEngines[0].size(), 1u);
 }
 
 TEST (EngineLanes, ResetReturnsEveryEngineToItsStartState)
@@ -312,8 +313,8 @@ TEST (EngineLanes, ResetReturnsEveryEngineToItsStartState)
     editor.assignResynthesisEngines();
 
     std::vector<float> input (4096, 0.1f), output (16384);
-    std::vector<ResynthesisEngine*> engines { editor.engineLanes[0].mainEngine.get(), editor.voiceEngines[0][0].engine.get(),
-                                              editor.voiceEngines[0][1].engine.get() };
+    std::vector<ResynthesisEngine*> engines { editor.renderResources->engineLanes[0].mainEngine.get(), editor.renderResources->voiceEngines[0][0].engine.get(),
+                                              editor.renderResources->voiceEngines[0][1].engine.get() };
 
     for (auto* engine : engines)
     {

@@ -1,4 +1,5 @@
 #include "analysis/GlobalThreadPool.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -138,10 +139,10 @@ TEST_F (HarmonyRendering, MutedVoicesAreNotWaitedFor)
 
         const auto output = fixture.renderSamples (seconds (0.5));
 
-        EXPECT_EQ (fixture.editor.renderJobsExpected.load(), 3);
-        EXPECT_EQ (fixture.editor.renderJobsDone.load(), 3);
+        EXPECT_EQ (fixture.editor.renderResources->renderJobsExpected.load(), 3);
+        EXPECT_EQ (fixture.editor.renderResources->renderJobsDone.load(), 3);
 
-        for (auto& buffer : fixture.editor.voiceBuffers[0])
+        for (auto& buffer : fixture.editor.renderResources->voiceBuffers[0])
             EXPECT_TRUE (buffer.hasBeenCleared());
 
         if (c.silentOutput)
@@ -230,8 +231,8 @@ TEST (HarmonyRenderingWithoutPool, JobsRunOnTheRenderingThread)
 
     const auto output = fixture.renderSamples (seconds (0.7));
 
-    EXPECT_EQ (fixture.editor.renderJobsDone.load(), 2);
-    for (auto& buffer : fixture.editor.voiceBuffers[0])
+    EXPECT_EQ (fixture.editor.renderResources->renderJobsDone.load(), 2);
+    for (auto& buffer : fixture.editor.renderResources->voiceBuffers[0])
         EXPECT_FALSE (buffer.hasBeenCleared()) << "the voices were rendered";
 
     const int from = seconds (0.3), length = seconds (0.3);

@@ -9,6 +9,7 @@
 #include "model/Clip.h"
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/FrameRenderHelpers.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -137,8 +138,8 @@ TEST (RenderAhead, TracksShareTheLanesAndGiveThemUpOutOfRange)
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0, 0.0, 0.0 }, 44100.0);
     {
         const juce::ScopedLock lock (fixture.editor.renderLockA);
-        ASSERT_EQ (fixture.editor.engineLanes.size(), 3u);
-        fixture.editor.engineLanes.pop_back();
+        ASSERT_EQ (fixture.editor.renderResources->engineLanes.size(), 3u);
+        fixture.editor.renderResources->engineLanes.pop_back();
     }
 
     fixture.seekAll (0);

@@ -1,6 +1,7 @@
 #include "model/SourceData.h"
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/TrackFrameRenderer.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -160,7 +161,7 @@ TEST (TrackFrameRendering, FrameLengthsFollowTheTimingEdits)
     for (size_t f = 0; f < counts.size(); ++f)
         EXPECT_EQ (counts[f], f == edited + 5 ? 300 : 256) << "frame " << f;
 
-    const auto& queue = fixture.editor.laneFrameQueues[0];
+    const auto& queue = fixture.editor.renderResources->laneFrameQueues[0];
     EXPECT_EQ (queue.size(), 5u);
 
     const int64_t delay = latency + 44 - fixture.state().alignmentShift;
@@ -204,7 +205,7 @@ TEST (TrackFrameRendering, FramesThatCannotBeRenderedWriteSilence)
         { "a lane that does not exist", [] (TrackRenderFixture& f) { f.state().lane = 3; } },
         { "a source that is gone", [] (TrackRenderFixture& f) { f.state().sourceId = 99; } },
         { "a frame before the source", [] (TrackRenderFixture& f) { f.state().framePosition = -5000; f.state().primingEnd = -6000; } },
-        { "no engine in the lane", [] (TrackRenderFixture& f) { f.editor.engineLanes[0].mainEngine.reset(); } },
+        { "no engine in the lane", [] (TrackRenderFixture& f) { f.editor.renderResources->engineLanes[0].mainEngine.reset(); } },
     };
 
     for (const auto& c : cases)
@@ -259,12 +260,12 @@ TEST (TrackFrameRendering, AQueuedLengthOfAnotherEngineSizeIsCutToThisEngine)
     TrackRenderFixture fixture (sungA3());
     fixture.editor.sideBar->setMainPitchShift (0.5);
     fixture.renderFrames (40);
-    fixture.editor.laneFrameQueues[0].front() = { 2048, 2048 };
+    fixture.editor.renderResources->laneFrameQueues[0].front() = { 2048, 2048 };
 
     int32_t count = 256;
     {
         const juce::ScopedLock lock (fixture.editor.renderLockA);
-        renderTrackFrames (fixture.editor, fixture.blockBuffer, fixture.state(), fixture.clipId, fixture.sourceId, &count,
+        renderTrackFrames (fixture.editor.frameRenderContext(), fixture.blockBuffer, fixture.state(), fixture.clipId, fixture.sourceId, &count,
                            false, false, true);
     }
 

@@ -1,6 +1,7 @@
 #include "analysis/GlobalThreadPool.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
@@ -177,5 +178,5 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
     EXPECT_FALSE (editor.model.getHistory().empty());
     EXPECT_EQ (*editor.model.harmonyTimelinesForRendering(), editor.model.getWorkingHarmonyTimelines())
         << "the renderers were given the last working rows";
-    EXPECT_EQ (editor.renderJobsDone.load(), editor.renderJobsExpected.load()) << "the last frame's jobs all finished";
+    EXPECT_EQ (editor.renderResources->renderJobsDone.load(), editor.renderResources->renderJobsExpected.load()) << "the last frame's jobs all finished";
 }

@@ -107,7 +107,7 @@ juce::AudioBuffer<float> TrackRenderFixture::renderFrames (int32_t frames, std::
         int32_t count = hop;
         {
             const juce::ScopedLock lock (editor.renderLockA);
-            renderTrackFrames (editor, blockBuffer, state(), clipId, sourceId, &count, i == 0, false, true);
+            renderTrackFrames (editor.frameRenderContext(), blockBuffer, state(), clipId, sourceId, &count, i == 0, false, true);
         }
 
         append (collected, used, blockBuffer, count);

@@ -2,7 +2,7 @@
 
 #include "support/SungVoice.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/sidepanels/VoiceSettings.h"
+#include "resynthesis/VoiceSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -11,6 +11,7 @@
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 #include "resynthesis/EngineLane.h"
+#include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/UpperBandExtractor.h"
 #include "resynthesis/VoiceEnginePair.h"
@@ -103,18 +104,4 @@ void MainComponent::commandStatusChanged()
 {
     // The command manager and the menu-bar model of the editor shell follow this count.
     commandStatusChanges.fetch_add (1);
-}
-
-void MainComponent::setProcessingRegions (const std::vector<float>& flatRanges)
-{
-    auto ranges = toTimeRanges (flatRanges);
-    const juce::ScopedLock lock (regionLock);
-    processingRegions = ranges;
-    editedProcessingRegions = std::move (ranges);
-}
-
-std::vector<float> MainComponent::processingRegionValues() const
-{
-    const juce::ScopedLock lock (regionLock);
-    return toFlatValues (processingRegions);
 }

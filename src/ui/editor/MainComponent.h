@@ -7,7 +7,8 @@
 #include "model/PendingAnalysis.h"
 #include "model/PendingClipEntry.h"
 #include "model/PitchTrackResult.h"
-#include "model/TimeRange.h"
+#include "model/ProcessingRegions.h"
+#include "resynthesis/RenderParameters.h"
 #include "ui/trackpanel/TimeBar.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,8 +25,8 @@
 class ARATrack;
 class AraTrackServices;
 class Clip;
-class EngineLane;
 class FileManagementPanel;
+struct FrameRenderContext;
 class HarmonizerPanel;
 class HostContentServices;
 class MidiReferenceServices;
@@ -34,13 +34,12 @@ class PlaybackRendererServices;
 class PlaybackRingBuffer;
 class PluginBase;
 class PreviewRendering;
+class RenderResources;
 class ProgressPanel;
 class SideBar;
 class SidePanelServices;
 class TrackPanelServices;
 class TrackRenderState;
-class UpperBandExtractor;
-class VoiceEnginePair;
 
 /** The editor of one track (plug-ins) or one document (standalone): it owns the document model,
     the per-clip render states and the render resources, and holds the locks that keep the model
@@ -104,7 +103,7 @@ public:
         without one. */
     void updateRendererForClip (int32_t clipId);
 
-    /** Replaces the committed and the working processing regions (flat start, end pairs), under regionLock. */
+    /** Replaces the committed and the working processing regions (flat start, end pairs). */
     void setProcessingRegions (const std::vector<float>& flatRanges);
 
     /** The committed processing regions as flat (start, end) pairs. */
@@ -215,13 +214,19 @@ public:
     std::unique_ptr<ProgressPanel> analysisProgressPanel;
 
     //==============================================================================
-    // Processing regions that note deletion and transfers keep in step.
+    // Processing regions that note deletion and transfers keep in step
+    // (src/ui/editor/MainComponentProcessingRegions.cpp).
 
-    /** Cuts [start, end] out of the processing regions under regionLock and drops what is left
-        shorter than 0.05 s; with record as an undoable Processing Region step of its own. */
+    /** Cuts [start, end] out of the processing regions and drops what is left shorter than
+        0.05 s; with record as an undoable Processing Region step of its own. Repaints the track
+        panel and the time bar. */
     void removeProcessingRegion (float start, float end, bool record);
 
-    /** Joins working regions that overlap or touch, under regionLock, and sorts them by start. */
+    /** Adds [start, end] to the processing regions, joining those it overlaps or touches, and
+        repaints the track panel and the time bar. */
+    void addProcessingRegion (float start, float end);
+
+    /** Joins working regions that overlap or touch and sorts them by start; commits nothing. */
     void mergeProcessingRegions();
 
     //==============================================================================
@@ -234,7 +239,7 @@ public:
     // Lock order when they nest: renderLockB, renderLockA, regionLock.
     juce::CriticalSection renderLockA;   // processing threads, for a whole render-ahead pass
     juce::CriticalSection renderLockB;   // audio thread, while it fills an output block
-    juce::CriticalSection regionLock;    // processingRegions and editedProcessingRegions
+    // regionLock belongs to processingRegions.
 
     DocumentModel model { this };
 
@@ -267,7 +272,6 @@ public:
     std::map<int32_t, HostObject> sourceModifications;    // source id to host audio modification
     std::vector<PendingClipEntry> pendingClips;
     bool clipsApplied = false;
-    juce::AudioBuffer<float> resampledBlock;              // the resampler's output
 
     //==============================================================================
     // Analysis intake.
@@ -278,10 +282,9 @@ public:
     std::atomic<int32_t> transferStartSample { 0 };       // set by the transfer writer
 
     //==============================================================================
-    // Processing regions, seconds (regionLock): the committed list the audio thread reads and the
-    // working list that edits change.
-    std::vector<TimeRange> processingRegions;
-    std::vector<TimeRange> editedProcessingRegions;
+    // Processing regions, seconds: the committed list the audio thread reads and the working list
+    // that edits change, under the regions' own lock.
+    ProcessingRegions processingRegions;
 
     //==============================================================================
     // Resynthesis (defined in src/resynthesis/).
@@ -301,38 +304,24 @@ public:
     void renderTrackBlock (TrackRenderState* state, int32_t clipId, bool realtime,
                            juce::AudioBuffer<float>& output, int32_t* outputCount);
 
-    /** Counts one harmony job of the frame done and wakes the renderer after the last one. */
-    void signalRenderJobDone();
+    /** What one frame renders with: the render resources and parameters, the model and whether
+        harmony voices get their pan. Under renderLockA. */
+    FrameRenderContext frameRenderContext();
 
-    /** The values of the side panels that the renderer reads; set by the constructor, never null. */
+    /** What the side bar, the harmony panel and the time bar set for the renderers; the widgets
+        below write it. Declared before them. */
+    RenderParameters renderParameters;
+
+    /** The widgets' side of the render parameters; set by the constructor, never null. */
     std::unique_ptr<SideBar> sideBar;
     std::unique_ptr<HarmonizerPanel> harmonizerPanel;
 
-    // Engine lanes (renderLockA): per lane its engines, render buffer, frame queue, harmony pairs
-    // and their buffers.
+    /** Engine lanes, their buffers and frame queues, the renderers' scratch and the completion of
+        render jobs (renderLockA); set by the constructor, never null. */
+    std::unique_ptr<RenderResources> renderResources;
+
+    /** Harmony voices the lanes get a pair for. */
     std::atomic<int32_t> harmonyVoiceCount { 0 };
-    std::vector<EngineLane> engineLanes;
-    std::vector<std::vector<VoiceEnginePair>> voiceEngines;
-    std::vector<juce::AudioBuffer<float>> laneBuffers;
-    std::vector<std::vector<juce::AudioBuffer<float>>> voiceBuffers;
-    std::vector<std::deque<std::pair<int32_t, int32_t>>> laneFrameQueues;   // (block length, frame length)
-
-    // Scratch of the rendering thread.
-    static constexpr int32_t upperBandSize = 8192;
-    static constexpr int32_t upperBandLength = 512;
-    std::unique_ptr<UpperBandExtractor> upperBandExtractor;
-    juce::AudioBuffer<float> upperBandBuffer;
-    juce::AudioBuffer<float> upperBandResampled;
-    juce::AudioBuffer<float> alignmentScratch;
-    juce::AudioBuffer<float> analysisBlock;          // mix, left, right of the frame's analysis block
-    std::vector<float> overtoneGains;                // of the frame being rendered
-
-    // Completion of the frame's render jobs.
-    std::atomic<int32_t> renderJobsDone { 0 };
-    std::atomic<int32_t> renderJobsExpected { 0 };
-    juce::CriticalSection renderJobLock;
-    juce::WaitableEvent harmonyJobsEvent;      // automatic reset
-    juce::WaitableEvent secondChannelEvent;    // automatic reset
 
     //==============================================================================
     // Engine lane floor of an ARA track under AAX (defined in src/resynthesis/).
@@ -385,7 +374,7 @@ public:
         not take one more block (high output rates). */
     static int32_t ringTargetFor (const TrackRenderState& state, double outputRate);
 
-    TimeBar timeBar;                                 // the cycle range
+    TimeBar timeBar { renderParameters };            // the cycle range
     std::atomic<int32_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks
 
     //==============================================================================
@@ -403,9 +392,6 @@ public:
     std::unique_ptr<PreviewRendering> previewRendering;   // built on the three above, destroyed before them
 
 private:
-    std::vector<uint8_t> lanesTaken;                 // scratch of renderAhead
-    juce::AudioBuffer<float> backgroundBlock;        // scratch of mixBackgroundTrack
-
     struct BackgroundPreparation
     {
         juce::PositionableAudioSource* source = nullptr;
@@ -424,6 +410,7 @@ private:
 
     void createRenderResources();
     void createPreviewRendering();
+    void repaintRegionViews();
 
     // Editor-level model operations.
     void stepThroughHistory (int32_t count, bool backwards);

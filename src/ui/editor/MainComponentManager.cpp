@@ -74,7 +74,7 @@ bool MainComponentManager::runWithSharedEngines (PreviewRendering& preview, cons
         return false;
 
     instance->sharedEnginesBusy = true;
-    preview.prepare (*instance->sharedEngineA, *instance->sharedEngineB, request);
+    preview.prepare (*instance->sharedEngineA, *instance->sharedEngineB, request, [] { releaseSharedEngines(); });
     preview.start();
     return true;
 }

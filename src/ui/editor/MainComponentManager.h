@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/EngineGeometry.h"
 #include "resynthesis/PreviewRendering.h"
 
 #include <memory>
@@ -43,8 +44,8 @@ public:
     static bool areSharedEnginesBusy();
 
     /** Block size, hop and band count of the shared engines. */
-    static constexpr int32_t engineBlockSize = 4096;
-    static constexpr int32_t engineHopSize = 256;
+    static constexpr int32_t engineBlockSize = EngineGeometry::blockSize;
+    static constexpr int32_t engineHopSize = EngineGeometry::hopSize;
     static constexpr int32_t engineMaxBands = 200;
 
     std::vector<MainComponent*> editors;   // in registration order, not owned

@@ -3,90 +3,43 @@
 #include "model/EditRecord.h"
 #include "ui/editor/TrackPanelServices.h"
 
-#include <algorithm>
-
-namespace
+void MainComponent::setProcessingRegions (const std::vector<float>& flatRanges)
 {
-    constexpr float shortestRegion = 0.05f;   // seconds; shorter leftovers of a cut are dropped
+    processingRegions.set (flatRanges);
+}
 
-    void sortByStart (std::vector<TimeRange>& regions)
-    {
-        std::stable_sort (regions.begin(), regions.end(), [] (const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
-    }
+std::vector<float> MainComponent::processingRegionValues() const
+{
+    return processingRegions.committedValues();
 }
 
 void MainComponent::removeProcessingRegion (float a, float b, bool record)
 {
-    EditRecord step;
-    {
-        const juce::ScopedLock lock (regionLock);
-
-        if (record)
-            step = EditRecord::processingRegion ({ a, b }, processingRegionValues());
-
-        auto& regions = editedProcessingRegions;
-
-        for (auto i = regions.size(); i-- > 0;)
-        {
-            auto& region = regions[i];
-
-            if (! (std::min (b, region.end) > std::max (a, region.start)))
-                continue;
-
-            if (a <= region.start && b >= region.end)
-            {
-                regions.erase (regions.begin() + static_cast<std::ptrdiff_t> (i));
-            }
-            else if (a > region.start && b < region.end)
-            {
-                const TimeRange rest { b, region.end };
-                region.end = a;
-                regions.push_back (rest);
-            }
-            else if (a > region.start)
-            {
-                region.end = a;
-            }
-            else
-            {
-                region.start = b;
-            }
-        }
-
-        for (auto i = regions.size(); i-- > 0;)
-            if (regions[i].end - regions[i].start < shortestRegion)
-                regions.erase (regions.begin() + static_cast<std::ptrdiff_t> (i));
-
-        sortByStart (regions);
-        processingRegions = regions;
-    }
+    const auto before = processingRegions.remove (a, b);
 
     if (record)
     {
+        auto step = EditRecord::processingRegion ({ a, b }, before);
         step.newValues = processingRegionValues();
         model.pushHistory ({ step }, -1);
     }
 
-    if (trackPanelServices != nullptr)
-        trackPanelServices->repaintTrackPanelAndTimeBar();
+    repaintRegionViews();
+}
+
+void MainComponent::addProcessingRegion (float start, float end)
+{
+    processingRegions.add (start, end);
+    repaintRegionViews();
 }
 
 void MainComponent::mergeProcessingRegions()
 {
-    const juce::ScopedLock lock (regionLock);
-    auto& regions = editedProcessingRegions;
+    processingRegions.merge();
+}
 
-    for (auto i = regions.size(); i-- > 1;)
-    {
-        auto& earlier = regions[i - 1];
-        const auto& later = regions[i];
-
-        if (std::min (earlier.end, later.end) >= std::max (earlier.start, later.start))
-        {
-            earlier = { std::min (earlier.start, later.start), std::max (earlier.end, later.end) };
-            regions.erase (regions.begin() + static_cast<std::ptrdiff_t> (i));
-        }
-    }
-
-    sortByStart (regions);
+void MainComponent::repaintRegionViews()
+{
+    if (trackPanelServices != nullptr)
+        trackPanelServices->repaintTrackPanelAndTimeBar();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/EditRecord.h"
-#include "ui/sidepanels/VoiceSettings.h"
+#include "resynthesis/VoiceSettings.h"
 
 #include <juce_core/juce_core.h>
 

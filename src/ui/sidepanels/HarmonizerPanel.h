@@ -1,26 +1,29 @@
 #pragma once
 
-#include "model/AtomicSnapshot.h"
-#include "ui/sidepanels/VoiceSettings.h"
+#include "resynthesis/RenderParameters.h"
 
 #include <memory>
-#include <vector>
 
 /** The harmony voice list. So far only what the renderer reads: the settings of every voice row,
-    which the rows publish here as one immutable list whenever a slider or toggle changes. A
-    processing thread takes the list once per frame and keeps it until the frame is finished, so
-    the message thread can replace it at any time without waiting for a render. */
+    which the rows publish into the editor's render parameters as one immutable list whenever a
+    slider or toggle changes. */
 class HarmonizerPanel
 {
 public:
-    using VoiceSettingsList = std::vector<VoiceSettings>;
+    using VoiceSettingsList = RenderParameters::VoiceSettingsList;
+
+    /** The parameters belong to the editor and outlive the panel. */
+    explicit HarmonizerPanel (RenderParameters& parametersToWrite) noexcept : parameters (parametersToWrite) {}
 
     /** One entry per voice row, in row order, as last published; any thread. Never null. */
-    std::shared_ptr<const VoiceSettingsList> voiceSettings() const;
+    std::shared_ptr<const VoiceSettingsList> voiceSettings() const   { return parameters.voiceSettings(); }
 
     /** Message thread: replaces the list the renderer reads. */
-    void publishVoiceSettings (VoiceSettingsList settings);
+    void publishVoiceSettings (VoiceSettingsList settings)           { parameters.publishVoiceSettings (std::move (settings)); }
+
+    HarmonizerPanel (const HarmonizerPanel&) = delete;
+    HarmonizerPanel& operator= (const HarmonizerPanel&) = delete;
 
 private:
-    AtomicSnapshot<VoiceSettingsList> published;
+    RenderParameters& parameters;
 };

@@ -75,7 +75,7 @@ TEST_F (EditorClips, ProcessingRegionCuts)
         editor.setProcessingRegions (cut.before);
         editor.removeProcessingRegion (cut.start, cut.end, false);
         EXPECT_EQ (regionsOf (editor), cut.after) << cut.start << " to " << cut.end;
-        EXPECT_EQ (toFlatValues (editor.editedProcessingRegions), cut.after);
+        EXPECT_EQ (toFlatValues (editor.processingRegions.working()), cut.after);
     }
 
     EXPECT_EQ (editor.model.getHistoryIndex(), -1) << "no record asked for";
@@ -95,7 +95,7 @@ TEST_F (EditorClips, RecordedRegionCutUndoesAndRedoes)
     panel.calls.clear();
     editor.undo (2);
     EXPECT_EQ (regionsOf (editor), (std::vector<float> { 1, 5 }));
-    EXPECT_EQ (toFlatValues (editor.editedProcessingRegions), (std::vector<float> { 1, 5 }));
+    EXPECT_EQ (toFlatValues (editor.processingRegions.working()), (std::vector<float> { 1, 5 }));
     ASSERT_EQ (panel.scrolledTo.size(), 1u);
     EXPECT_FALSE (panel.scrolledTo.front().withPitch);
     EXPECT_EQ (panel.scrolledTo.front().startTime, 2.0f);

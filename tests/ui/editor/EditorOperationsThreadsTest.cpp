@@ -94,12 +94,16 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
                 }
             }
             {
-                const juce::ScopedLock lock (editor.regionLock);
-                const auto& regions = editor.processingRegions;
-
-                for (size_t i = 0; i < regions.size(); ++i)
-                    if (! (regions[i].start < regions[i].end) || (i > 0 && ! (regions[i - 1].end < regions[i].start)))
+                bool first = true;
+                TimeRange previous {};
+                editor.processingRegions.forEachCommitted ([&] (const TimeRange& region)
+                {
+                    if (! (region.start < region.end) || (! first && ! (previous.end < region.start)))
                         badRegions.fetch_add (1);
+
+                    previous = region;
+                    first = false;
+                });
             }
             audioPasses.increment();
         }
