@@ -180,7 +180,7 @@ void PitchTrackTask::cancelPitchTrackJob (const juce::String& sourceId, const AR
     }
 }
 
-void PitchTrackTask::cancelJobsOfOwner (const MainComponent* owner)
+void PitchTrackTask::cancelJobsOfOwner (const DocumentOwner* owner)
 {
     const juce::ScopedLock sl (jobLock);
 

@@ -64,7 +64,7 @@ public:
     void cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController);
 
     /** Deletes every job whose request names the editor as its owner (from the editor's destructor). */
-    void cancelJobsOfOwner (const MainComponent* owner);
+    void cancelJobsOfOwner (const DocumentOwner* owner);
 
     /** One timer step; public so that it can run without a message loop. */
     void updateProgress();

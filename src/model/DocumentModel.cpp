@@ -1,11 +1,12 @@
 #include "DocumentModel.h"
 
 #include "model/Clip.h"
+#include "model/DocumentOwner.h"
 #include "model/NoteQueries.h"
+#include "model/RenderLocks.h"
 #include "model/SourceData.h"
 
 #include "analysis/SignalProcessing.h"
-#include "ui/editor/MainComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ namespace
     }
 }
 
-DocumentModel::DocumentModel (MainComponent* owningEditor)
+DocumentModel::DocumentModel (DocumentOwner* owningEditor)
     : owner (owningEditor)
 {
     initTables();
@@ -70,7 +71,12 @@ void DocumentModel::initTables()
 
 bool DocumentModel::isAraMode() const noexcept
 {
-    return owner != nullptr && owner->isAraMode();
+    return owner != nullptr && owner->getRunMode() == RunMode::ara;
+}
+
+RenderLocks* DocumentModel::ownerLocks() const noexcept
+{
+    return owner != nullptr ? &owner->getRenderLocks() : nullptr;
 }
 
 //==============================================================================
@@ -100,7 +106,7 @@ SourceData* DocumentModel::insertSource (std::unique_ptr<SourceData> source)
 
     auto* inserted = source.release();
     {
-        const MainComponent::ScopedRenderLocks locks (owner);
+        const ScopedRenderLocks locks (ownerLocks());
         sources[inserted->id] = inserted;
     }
 
@@ -151,7 +157,7 @@ void DocumentModel::destroySource (int32_t sourceId)
     if (found == sources.end())
         return;
 
-    const MainComponent::ScopedRenderLocks locks (owner);
+    const ScopedRenderLocks locks (ownerLocks());
     auto* source = found->second;
     sources.erase (found);
 
@@ -166,7 +172,7 @@ SourceData* DocumentModel::releaseSource (int32_t sourceId)
     if (found == sources.end())
         return nullptr;
 
-    const MainComponent::ScopedRenderLocks locks (owner);
+    const ScopedRenderLocks locks (ownerLocks());
     auto* source = found->second;
     sources.erase (found);
     return source;

@@ -16,7 +16,8 @@
 #include <vector>
 
 class Clip;
-class MainComponent;
+class DocumentOwner;
+class RenderLocks;
 class SourceData;
 
 /** The editable document of one editor: its analysed sources and the clips that place them on the
@@ -33,12 +34,12 @@ public:
     using FrameSpan = std::pair<int32_t, int32_t>;
 
     /** The owner may be null for a model without an editor; it is then never in ARA mode. */
-    explicit DocumentModel (MainComponent* owningEditor);
+    explicit DocumentModel (DocumentOwner* owningEditor);
     ~DocumentModel();
 
     void initTables();
 
-    MainComponent* getOwner() const noexcept { return owner; }
+    DocumentOwner* getOwner() const noexcept { return owner; }
 
     /** Bound to an ARA track: the ARA side then owns the sources. */
     bool isAraMode() const noexcept;
@@ -319,6 +320,7 @@ private:
     void refreshClipsOfSource (int32_t sourceId);
     void updateRendererFor (int32_t clipId);
     void setEditorProcessingRegions (const std::vector<float>& values, size_t firstIndex);
+    RenderLocks* ownerLocks() const noexcept;
     void computeFocus (const HistoryEntry& entry, UndoFocus& focus);
     float focusTimeOf (const HistoryEntry& entry) const;
 
@@ -333,7 +335,7 @@ private:
     void transferOverClip (Clip& clip, int32_t clipId, double start, double end, int32_t newClipId, EditRecord& record,
                            std::vector<TransferPiece>& pieces, std::vector<int32_t>& covered);
 
-    MainComponent* owner = nullptr;
+    DocumentOwner* owner = nullptr;
     std::map<int32_t, SourceData*> sources;     // owned outside ARA mode, by the ARA side in ARA mode
     std::map<int32_t, std::unique_ptr<Clip>> clips;
     std::map<int32_t, std::unique_ptr<Clip>> removedClips;

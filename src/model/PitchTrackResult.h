@@ -10,7 +10,7 @@
 
 namespace juce { class AudioFormatReader; }
 class ARADocumentController;
-class MainComponent;
+class DocumentOwner;
 
 /** The analysis of one audio source, carried from the request through the analysis job to the
     editors. A plain value: every holder owns its own copy; the strings are shared by reference
@@ -37,7 +37,7 @@ struct PitchTrackResult
     void* audioSource = nullptr;                   // the host's audio source, opaque here; null without ARA
     juce::String sourceId;                         // host persistent identifier, or the audio file path
     ARADocumentController* documentController = nullptr;
-    MainComponent* owner = nullptr;                // the editor that shows the progress; null in ARA
+    DocumentOwner* owner = nullptr;                // the editor that shows the progress; null in ARA
     bool isTransfer = false;
     juce::String transferPath;
 

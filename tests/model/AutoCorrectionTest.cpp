@@ -5,7 +5,7 @@
 #include "model/ScaleSnapping.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/editor/MidiReferenceServices.h"
+#include "model/MidiReferenceServices.h"
 
 #include "analysis/SignalProcessing.h"
 

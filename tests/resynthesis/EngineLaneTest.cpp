@@ -182,15 +182,14 @@ TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersU
         Renderers renderers;
         renderers.wrapper = c.wrapper;
         renderers.count = c.renderers;
-        int standInTrack = 0;
 
         editor.playbackRendererServices = c.services ? &renderers : nullptr;
-        editor.araTrack = c.ara ? reinterpret_cast<ARATrack*> (&standInTrack) : nullptr;   // only compared with null
+        editor.setRunMode (c.ara ? RunMode::ara : RunMode::unattached);
         lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0).lane = c.laneInUse;
         editor.assignResynthesisEngines();
 
         EXPECT_EQ (editor.engineLanes.size(), c.expected) << c.name;
-        editor.araTrack = nullptr;
+        editor.setRunMode (RunMode::unattached);
     }
 }
 

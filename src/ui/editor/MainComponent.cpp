@@ -4,7 +4,7 @@
 #include "model/Clip.h"
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
-#include "ui/editor/HostContentServices.h"
+#include "plugin/HostContentServices.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/ProgressPanel.h"
 #include "ui/editor/TrackPanelServices.h"
@@ -56,25 +56,6 @@ MainComponent::~MainComponent()
     const ScopedRenderLocks locks (this);
     trackRenderers.clear();
     parkedTrackRenderers.clear();
-}
-
-MainComponent::ScopedRenderLocks::ScopedRenderLocks (MainComponent* editorToLock) noexcept
-    : editor (editorToLock)
-{
-    if (editor != nullptr)
-    {
-        editor->renderLockB.enter();
-        editor->renderLockA.enter();
-    }
-}
-
-MainComponent::ScopedRenderLocks::~ScopedRenderLocks()
-{
-    if (editor != nullptr)
-    {
-        editor->renderLockA.exit();
-        editor->renderLockB.exit();
-    }
 }
 
 void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)

@@ -8,7 +8,7 @@
 #include "model/EditRecord.h"
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/HostContentServices.h"
+#include "plugin/HostContentServices.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/editor/TrackPanelServices.h"
 #include "ui/sidepanels/SideBar.h"

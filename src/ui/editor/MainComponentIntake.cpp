@@ -8,7 +8,7 @@
 #include "model/RestoredStateRegistry.h"
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/AraTrackServices.h"
+#include "model/AraTrackServices.h"
 #include "ui/editor/ProgressPanel.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/editor/TrackPanelServices.h"

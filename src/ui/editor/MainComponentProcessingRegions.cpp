@@ -76,6 +76,25 @@ void MainComponent::removeProcessingRegion (float a, float b, bool record)
         trackPanelServices->repaintTrackPanelAndTimeBar();
 }
 
+void MainComponent::addProcessingRegion (float start, float end)
+{
+    {
+        const juce::ScopedLock lock (regionLock);
+        editedProcessingRegions.push_back ({ start, end });
+        sortByStart (editedProcessingRegions);
+    }
+
+    mergeProcessingRegions();
+
+    {
+        const juce::ScopedLock lock (regionLock);
+        processingRegions = editedProcessingRegions;
+    }
+
+    if (trackPanelServices != nullptr)
+        trackPanelServices->repaintTrackPanelAndTimeBar();
+}
+
 void MainComponent::mergeProcessingRegions()
 {
     const juce::ScopedLock lock (regionLock);

@@ -38,13 +38,13 @@ namespace
 
         void enterAraMode()
         {
-            editor.araTrack = reinterpret_cast<ARATrack*> (&araTrack);   // only compared, never used
+            editor.setRunMode (RunMode::ara);
             editor.araTrackServices = &araTrack;
         }
 
         void leaveAraMode()
         {
-            editor.araTrack = nullptr;
+            editor.setRunMode (RunMode::unattached);
             editor.araTrackServices = nullptr;
         }
 

@@ -110,8 +110,7 @@ TEST_F (EditorClips, DeletingAClipInAraModeSkipsThePanelRefresh)
     {
         const auto source = addSource();
         const auto clip = addClip (source, 0.0, 1.0);
-        int track = 0;
-        editor.araTrack = ara ? reinterpret_cast<ARATrack*> (&track) : nullptr;   // only compared, never used
+        editor.setRunMode (ara ? RunMode::ara : RunMode::unattached);
         panel.refreshes.clear();
 
         editor.deleteClip (clip);
@@ -119,7 +118,7 @@ TEST_F (EditorClips, DeletingAClipInAraModeSkipsThePanelRefresh)
         EXPECT_EQ (editor.trackRenderers.count (clip), 0u);
         EXPECT_EQ (editor.model.findClip (clip), nullptr);
         EXPECT_EQ (panel.refreshes.size(), ara ? 0u : 1u);
-        editor.araTrack = nullptr;
+        editor.setRunMode (RunMode::unattached);
     }
 }
 
