@@ -23,7 +23,7 @@ namespace
         ReaderBlocks (juce::AudioFormatReader* reader, const AnalysisFrameSizes& sizes, double rate)
             : blockReader (sizes.frameSize, sizes.hop, rate)
         {
-            blockReader.setSource (reader, false);
+            blockReader.setSource (*reader);
             blockReader.prepare();
             stereo = blockReader.getNumChannels() == 2;
             buffer.setSize (stereo ? 3 : 1, sizes.frameSize);

@@ -31,7 +31,7 @@ namespace
         TrackRenderState& addTrack (int32_t sourceId, double start, double end)
         {
             const auto* source = editor.model.findSource (sourceId);
-            auto state = std::make_unique<TrackRenderState> (source->analysisBlockSize, source->hopSize, source->sampleRate, nullptr, false);
+            auto state = std::make_unique<TrackRenderState> (source->analysisBlockSize, source->hopSize, source->sampleRate, nullptr);
             state->sourceId = sourceId;
             state->startSample = static_cast<int32_t> (start * source->sampleRate);
             state->endSample = static_cast<int32_t> (end * source->sampleRate);

@@ -43,10 +43,6 @@ MainComponent::~MainComponent()
     RestoredStateRegistry::forgetEditor (this);
 
     // Readers of clips that never got a render state belong to nobody else.
-    for (auto& entry : pendingClips)
-        if (entry.ownsReader)
-            delete std::exchange (entry.reader, nullptr);
-
     pendingClips.clear();
 
     // The preview plays render states and model data: it ends before they go.

@@ -132,7 +132,7 @@ public:
 
     void addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
                          double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
-                         juce::AudioFormatReader* reader, bool ownsReader, bool isTransfer,
+                         juce::OptionalScopedPointer<juce::AudioFormatReader> reader, bool isTransfer,
                          const juce::String& trackName, int32_t sourceId, const juce::String& clipName);
 
     /** Turns every pending clip whose source is in the model into a clip with a render state, newest
@@ -447,7 +447,7 @@ private:
     void updateViewOrderButton();
     int32_t pendingClipSourceId (const PendingClipEntry& entry) const;
     int32_t addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId);
-    std::unique_ptr<TrackRenderState> makeRenderState (const PendingClipEntry& entry, const SourceData& source,
+    std::unique_ptr<TrackRenderState> makeRenderState (PendingClipEntry& entry, const SourceData& source,
                                                        int32_t clipId) const;
     int32_t otherInstanceRefreshes = 0;
     int32_t otherInstanceNotices = 0;
@@ -456,7 +456,7 @@ private:
     void takeOverResult (const PendingAnalysis& pending);
     void takeOverAraEntry (size_t index, int32_t trackKey);
     void recordModification (HostObject modification, int32_t sourceId, const juce::String& name);
-    juce::AudioFormatReader* readerForResult (const PitchTrackResult& result, bool& ownsReader) const;
+    juce::OptionalScopedPointer<juce::AudioFormatReader> readerForResult (const PitchTrackResult& result) const;
     void layOutAnalysisOverlay();
 
     std::atomic<bool> modified { false };
