@@ -32,7 +32,7 @@ TEST (PitchTrackResult, NewRecordIsEmpty)
     expectEmpty (r);
     EXPECT_EQ (r.reader, nullptr);
     EXPECT_EQ (r.owner, nullptr);
-    EXPECT_FALSE (r.ownsReader || r.isTransfer || r.channelsDiffer);
+    EXPECT_FALSE (r.isTransfer || r.channelsDiffer);
     EXPECT_EQ (r.sampleRate, 0.0);
     EXPECT_EQ (r.blockSize, 0);
     EXPECT_EQ (r.frameCount(), 0u);

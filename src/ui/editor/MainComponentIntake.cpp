@@ -91,12 +91,12 @@ juce::OptionalScopedPointer<juce::AudioFormatReader> MainComponent::readerForRes
 {
     using Reader = juce::OptionalScopedPointer<juce::AudioFormatReader>;
 
-    if (result.reader != nullptr && ! result.ownsReader)
-        return Reader (*result.reader);   // someone else's reader, shared as it is
-
     // The analysed reader goes to the first taker; every later one opens the file again.
-    if (auto* handedOver = takePitchTrackResultReader (result.sourceId))
-        return Reader (handedOver, true);
+    if (auto handedOver = takePitchTrackResultReader (result.sourceId))
+        return Reader (std::move (handedOver));
+
+    if (result.reader != nullptr)
+        return Reader (*result.reader);   // someone else's reader, shared as it is
 
     const auto path = result.isTransfer ? result.transferPath : result.sourceId;
 

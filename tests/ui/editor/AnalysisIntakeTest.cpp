@@ -95,9 +95,7 @@ TEST_F (AnalysisIntake, TransferRecordingLiesWhereItWasRecordedAndItsReaderHasOn
     result.sourceId = path;
     result.isTransfer = true;
     result.transferPath = path;
-    result.reader = reader;
-    result.ownsReader = true;
-    (*task).addResult (result);
+    (*task).addResult (result, std::unique_ptr<juce::AudioFormatReader> (reader));
 
     editor.transferStartSample = 441000;   // 10 s
     addPending (nullptr, {}, path);
