@@ -46,9 +46,9 @@ DocumentModel::~DocumentModel()
 {
     deleteAllClips();
 
-    if (! isAraMode())
+    if (isAraMode())
         for (auto& entry : sources)
-            delete entry.second;
+            entry.second.release();
 
     sources.clear();
     updateMaxLevel();
@@ -104,10 +104,10 @@ SourceData* DocumentModel::insertSource (std::unique_ptr<SourceData> source)
     jassert (source != nullptr && sources.count (source->id) == 0);
     destroySource (source->id);
 
-    auto* inserted = source.release();
+    auto* inserted = source.get();
     {
         const ScopedRenderLocks locks (ownerLocks());
-        sources[inserted->id] = inserted;
+        sources[inserted->id] = std::move (source);
     }
 
     updateMaxLevel();
@@ -158,14 +158,14 @@ void DocumentModel::destroySource (int32_t sourceId)
         return;
 
     const ScopedRenderLocks locks (ownerLocks());
-    auto* source = found->second;
+    auto source = std::move (found->second);
     sources.erase (found);
 
-    if (! isAraMode())
-        delete source;
+    if (isAraMode())
+        source.release();   // the ARA side frees it
 }
 
-SourceData* DocumentModel::releaseSource (int32_t sourceId)
+std::unique_ptr<SourceData> DocumentModel::releaseSource (int32_t sourceId)
 {
     const auto found = sources.find (sourceId);
 
@@ -173,7 +173,7 @@ SourceData* DocumentModel::releaseSource (int32_t sourceId)
         return nullptr;
 
     const ScopedRenderLocks locks (ownerLocks());
-    auto* source = found->second;
+    auto source = std::move (found->second);
     sources.erase (found);
     return source;
 }
@@ -181,7 +181,7 @@ SourceData* DocumentModel::releaseSource (int32_t sourceId)
 SourceData* DocumentModel::findSource (int32_t sourceId) const
 {
     const auto found = sources.find (sourceId);
-    return found != sources.end() ? found->second : nullptr;
+    return found != sources.end() ? found->second.get() : nullptr;
 }
 
 //==============================================================================

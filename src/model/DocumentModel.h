@@ -64,12 +64,14 @@ public:
     void removeSource (int32_t sourceId);
 
     /** Takes the source out of the map (under the render locks) without touching its clips and
-        returns it: the caller, which holds the render locks while it puts a replacement under the
-        same id, frees it when the model owned it. Null for an unknown id. */
-    SourceData* releaseSource (int32_t sourceId);
+        hands it to the caller, which holds the render locks while it puts a replacement under the
+        same id. Null for an unknown id. */
+    std::unique_ptr<SourceData> releaseSource (int32_t sourceId);
+
+    using SourceMap = std::map<int32_t, std::unique_ptr<SourceData>>;
 
     SourceData* findSource (int32_t sourceId) const;
-    const std::map<int32_t, SourceData*>& getSources() const noexcept { return sources; }
+    const SourceMap& getSources() const noexcept { return sources; }
 
     //==============================================================================
     /** Makes a live clip under the next clip id and returns the id. The caller holds the render
@@ -336,7 +338,9 @@ private:
                            std::vector<TransferPiece>& pieces, std::vector<int32_t>& covered);
 
     DocumentOwner* owner = nullptr;
-    std::map<int32_t, SourceData*> sources;     // owned outside ARA mode, by the ARA side in ARA mode
+    // Owned outside ARA mode. In ARA mode the ARA side owns them: the model lets go of a source
+    // it removes instead of deleting it, whenever it was inserted.
+    SourceMap sources;
     std::map<int32_t, std::unique_ptr<Clip>> clips;
     std::map<int32_t, std::unique_ptr<Clip>> removedClips;
     std::vector<TimeRange> overlapIntervals;

@@ -50,7 +50,7 @@ void RestoredStateRegistry::destroyEntry (SourceEntry& entry)
 
         for (const auto& [id, shown] : model.getSources())
         {
-            if (shown != source)
+            if (shown.get() != source)
                 continue;
 
             // Its clips and render states go first; a model that owns the source frees it itself.

@@ -219,9 +219,8 @@ void MainComponent::loadSourceData (HostObject modification, const juce::String&
             id = known->second;
 
             // Out of the model first, then freed once: by the registry when it lists it, else here.
-            if (auto* old = model.releaseSource (id))
-                if (! RestoredStateRegistry::destroyRegisteredSource (old))
-                    delete old;
+            if (auto old = model.releaseSource (id); old != nullptr && RestoredStateRegistry::destroyRegisteredSource (old.get()))
+                old.release();
         }
 
         loaded->id = id;
