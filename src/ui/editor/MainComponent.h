@@ -233,13 +233,13 @@ public:
     void mergeProcessingRegions();
 
     //==============================================================================
-    // Links to what the editor belongs to; the run mode says which one it has. Declared before
-    // the model, which asks for the run mode while it is destroyed.
+    // Links to what the editor belongs to; the run mode says which one it has.
     FileManagementPanel* fileManagementPanel = nullptr;   // only in the standalone program
     PluginBase* pluginBase = nullptr;                     // the plug-in object the editor belongs to
     ARATrack* araTrack = nullptr;                         // set by the plug-in core after construction
 
 private:
+    // Declared before the model, which asks for it while it is destroyed.
     std::atomic<RunMode> runMode { RunMode::unattached };
 
 public:
