@@ -18,7 +18,7 @@ namespace
         for (auto _ : state)
         {
             BlockReader reader (4096, 256, targetRate);
-            reader.setSource (makeWavReader (wav).release(), true);
+            reader.setSource (makeWavReader (wav));
             reader.prepare();
             const int length = reader.getLengthAtTargetRate();
 

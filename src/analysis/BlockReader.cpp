@@ -19,7 +19,17 @@ BlockReader::~BlockReader()
     release();
 }
 
-void BlockReader::setSource (juce::AudioFormatReader* reader, bool ownsReader)
+void BlockReader::setSource (juce::AudioFormatReader& reader)
+{
+    attach (std::make_unique<BufferedAudioReader> (reader));
+}
+
+void BlockReader::setSource (std::unique_ptr<juce::AudioFormatReader> reader)
+{
+    attach (reader != nullptr ? std::make_unique<BufferedAudioReader> (std::move (reader)) : nullptr);
+}
+
+void BlockReader::attach (std::unique_ptr<BufferedAudioReader> reader)
 {
     resamplingSource.reset();
     readerSource.reset();
@@ -28,14 +38,15 @@ void BlockReader::setSource (juce::AudioFormatReader* reader, bool ownsReader)
     if (reader == nullptr)
         return;
 
+    // The caching reader tells the source's channel count and rate as they are.
     numChannels = std::max (1, (int) reader->numChannels);
 
     // A reader that reports no rate is read as if it were at the target rate, not divided by.
     sourceRate = reader->sampleRate > 0.0 ? reader->sampleRate : targetRate;
     needsResampling = sourceRate != targetRate;
 
-    bufferedReader = new BufferedAudioReader (reader, ownsReader);
-    readerSource = std::make_unique<juce::AudioFormatReaderSource> (bufferedReader, true);
+    bufferedReader = reader.get();
+    readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
     readerSource->setLooping (false);
     readerSource->setNextReadPosition (0);
 

@@ -25,9 +25,13 @@ public:
     BlockReader (int32_t blockSize, int32_t hop, double targetRate);
     ~BlockReader();
 
-    /** Reads the given reader from now on, owning it when asked; prepare() follows. A reader that
-        was set before is released first (and deleted when it was owned). */
-    void setSource (juce::AudioFormatReader* reader, bool ownsReader);
+    /** Reads the given reader from now on; prepare() follows. A reader that was set before is
+        released first (and deleted when it was owned). This one belongs to someone else and
+        outlives this BlockReader, or its next setSource() or release(). */
+    void setSource (juce::AudioFormatReader& reader);
+
+    /** The same for a reader that this BlockReader owns from now on; null leaves it without a source. */
+    void setSource (std::unique_ptr<juce::AudioFormatReader> reader);
 
     /** Sizes the hop ring for the block size and hop; the next read refills the whole block. */
     void prepare();
@@ -54,6 +58,7 @@ public:
     const BufferedAudioReader* getBufferedReader() const noexcept { return bufferedReader; }
 
 private:
+    void attach (std::unique_ptr<BufferedAudioReader> reader);
     void readNextHop (juce::int64 hopStart);
     void refillFrom (juce::int64 blockStart);
     void fillHop (juce::AudioBuffer<float>& hopBuffer, juce::int64 hopStart);

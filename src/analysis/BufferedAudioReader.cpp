@@ -60,10 +60,19 @@ namespace
     }
 }
 
-BufferedAudioReader::BufferedAudioReader (juce::AudioFormatReader* sourceReader, bool ownsSourceReader)
+BufferedAudioReader::BufferedAudioReader (juce::AudioFormatReader& sourceReader)
+    : BufferedAudioReader (juce::OptionalScopedPointer<juce::AudioFormatReader> (sourceReader))
+{
+}
+
+BufferedAudioReader::BufferedAudioReader (std::unique_ptr<juce::AudioFormatReader> sourceReader)
+    : BufferedAudioReader (juce::OptionalScopedPointer<juce::AudioFormatReader> (std::move (sourceReader)))
+{
+}
+
+BufferedAudioReader::BufferedAudioReader (juce::OptionalScopedPointer<juce::AudioFormatReader> sourceReader)
     : juce::AudioFormatReader (nullptr, sourceReader != nullptr ? sourceReader->getFormatName() : juce::String()),
-      source (sourceReader),
-      ownsSource (ownsSourceReader)
+      source (std::move (sourceReader))
 {
     jassert (source != nullptr);
 
@@ -82,11 +91,9 @@ BufferedAudioReader::BufferedAudioReader (juce::AudioFormatReader* sourceReader,
 
 BufferedAudioReader::~BufferedAudioReader()
 {
+    // The lock goes before the source reader, which the member then deletes when it owns it.
     if (source != nullptr)
         SourceReaderLocks::release (source, sourceLock);
-
-    if (ownsSource)
-        delete source;
 }
 
 bool BufferedAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,

@@ -21,7 +21,12 @@ public:
     static constexpr int32_t cacheBlockSize = 16384;
     static constexpr int32_t maxCachedBlocks = 2;
 
-    BufferedAudioReader (juce::AudioFormatReader* sourceReader, bool ownsSourceReader);
+    /** Reads a source reader that belongs to someone else and outlives this one. */
+    explicit BufferedAudioReader (juce::AudioFormatReader& sourceReader);
+
+    /** Reads, and owns, the source reader. */
+    explicit BufferedAudioReader (std::unique_ptr<juce::AudioFormatReader> sourceReader);
+
     ~BufferedAudioReader() override;
 
     /** Always true. Samples beyond the end of the source are cleared. */
@@ -49,11 +54,12 @@ private:
         juce::AudioBuffer<float> samples;
     };
 
+    explicit BufferedAudioReader (juce::OptionalScopedPointer<juce::AudioFormatReader> sourceReader);
+
     const CachedBlock* findBlock (juce::int64 position) const noexcept;
     void fillBlock (CachedBlock& block, juce::int64 start);
 
-    juce::AudioFormatReader* source = nullptr;
-    const bool ownsSource;
+    juce::OptionalScopedPointer<juce::AudioFormatReader> source;
     const int32_t blockSize = cacheBlockSize;
     const int32_t maxBlocks = maxCachedBlocks;
     std::vector<std::unique_ptr<CachedBlock>> blocks;

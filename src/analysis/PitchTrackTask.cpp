@@ -13,8 +13,7 @@ namespace
 
     int64_t lengthOf (const PitchTrackThreadJob& job)
     {
-        const auto* reader = job.getResult().reader;
-        return reader != nullptr ? reader->lengthInSamples : 0;
+        return job.getSourceLength();
     }
 }
 
@@ -24,10 +23,6 @@ PitchTrackTask::~PitchTrackTask()
 {
     stopTimer();
     const juce::ScopedLock sl (jobLock);
-
-    for (auto& pending : pendingRequests)
-        if (pending.request.ownsReader)
-            delete pending.request.reader;
 
     pendingRequests.clear();
 
@@ -83,7 +78,18 @@ void PitchTrackTask::removeEditor (PitchTrackEditor& editor)
 void PitchTrackTask::queuePitchTrackRequest (const PitchTrackResult& request, AnalysisStatusReporter* status)
 {
     const juce::ScopedLock sl (jobLock);
-    pendingRequests.push_back ({ request, status });
+    pendingRequests.push_back ({ request, nullptr, status });
+}
+
+void PitchTrackTask::queuePitchTrackRequest (const PitchTrackResult& request,
+                                             std::unique_ptr<juce::AudioFormatReader> readerToOwn,
+                                             AnalysisStatusReporter* status)
+{
+    auto owned = request;
+    owned.reader = readerToOwn.get();
+
+    const juce::ScopedLock sl (jobLock);
+    pendingRequests.push_back ({ std::move (owned), std::move (readerToOwn), status });
 }
 
 void PitchTrackTask::startPendingPitchTrackJobs()
@@ -99,7 +105,10 @@ void PitchTrackTask::startPendingPitchTrackJobs()
 
     for (auto& pending : pendingRequests)
     {
-        runningJobs.push_back (std::make_unique<PitchTrackThreadJob> (this, pending.request, pending.status));
+        runningJobs.push_back (pending.ownedReader != nullptr
+                                   ? std::make_unique<PitchTrackThreadJob> (this, pending.request,
+                                                                            std::move (pending.ownedReader), pending.status)
+                                   : std::make_unique<PitchTrackThreadJob> (this, pending.request, pending.status));
         addJobToGlobalThreadPool (runningJobs.back().get(), false, true);
     }
 
@@ -111,20 +120,36 @@ void PitchTrackTask::startPendingPitchTrackJobs()
 
 void PitchTrackTask::addResult (const PitchTrackResult& result)
 {
+    addResult (result, nullptr);
+}
+
+void PitchTrackTask::addResult (const PitchTrackResult& result, std::unique_ptr<juce::AudioFormatReader> readerToHandOver)
+{
     auto stored = std::make_shared<PitchTrackResult> (result);
 
-    // A host source's reader belongs to the job that read it.
-    if (stored->audioSource != nullptr)
+    // A host source's reader belongs to the job that read it; one to hand over is named by no
+    // stored result, so that no copy of one outlives it.
+    if (stored->audioSource != nullptr || readerToHandOver != nullptr)
         stored->reader = nullptr;
 
     ResultPointer previous;
+    std::unique_ptr<juce::AudioFormatReader> previousReader;
     {
         const juce::ScopedLock sl (resultLock);
         auto& slot = results[stored->sourceId];
         previous = std::move (slot);
         slot = std::move (stored);
+
+        if (const auto known = resultReaders.find (result.sourceId); known != resultReaders.end())
+        {
+            previousReader = std::move (known->second);
+            resultReaders.erase (known);
+        }
+
+        if (readerToHandOver != nullptr)
+            resultReaders[result.sourceId] = std::move (readerToHandOver);
     }
-    // previous is released here, outside the lock, when nobody else holds it.
+    // previous and previousReader are released here, outside the lock.
 }
 
 bool PitchTrackTask::hasPitchTrackResult (const juce::String& sourceId) const
@@ -140,19 +165,16 @@ PitchTrackTask::ResultPointer PitchTrackTask::getPitchTrackResult (const juce::S
     return found != results.end() ? found->second : emptyResult();
 }
 
-juce::AudioFormatReader* PitchTrackTask::takeResultReader (const juce::String& sourceId)
+std::unique_ptr<juce::AudioFormatReader> PitchTrackTask::takeResultReader (const juce::String& sourceId)
 {
     const juce::ScopedLock sl (resultLock);
-    const auto found = results.find (sourceId);
+    const auto found = resultReaders.find (sourceId);
 
-    if (found == results.end() || found->second->reader == nullptr || ! found->second->ownsReader)
+    if (found == resultReaders.end())
         return nullptr;
 
-    // Stored results are shared and immutable: the map gets a copy without the reader.
-    auto withoutReader = std::make_shared<PitchTrackResult> (*found->second);
-    auto* reader = std::exchange (withoutReader->reader, nullptr);
-    withoutReader->ownsReader = false;
-    found->second = std::move (withoutReader);
+    auto reader = std::move (found->second);
+    resultReaders.erase (found);
     return reader;
 }
 
@@ -180,7 +202,7 @@ void PitchTrackTask::cancelPitchTrackJob (const juce::String& sourceId, const AR
     }
 }
 
-void PitchTrackTask::cancelJobsOfOwner (const MainComponent* owner)
+void PitchTrackTask::cancelJobsOfOwner (const DocumentOwner* owner)
 {
     const juce::ScopedLock sl (jobLock);
 
@@ -309,7 +331,7 @@ bool hasPitchTrackResult (const juce::String& sourceId)
     return false;
 }
 
-juce::AudioFormatReader* takePitchTrackResultReader (const juce::String& sourceId)
+std::unique_ptr<juce::AudioFormatReader> takePitchTrackResultReader (const juce::String& sourceId)
 {
     if (auto* task = PitchTrackTask::getInstance())
         return task->takeResultReader (sourceId);

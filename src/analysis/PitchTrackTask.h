@@ -40,9 +40,14 @@ public:
     void addEditor (PitchTrackEditor& editor);
     void removeEditor (PitchTrackEditor& editor);
 
-    /** Queues a copy of the request (reader, ownsReader, audioSource, sourceId, documentController
-        and owner set). status is the host side's analysis state, null without a host. */
+    /** Queues a copy of the request (reader, audioSource, sourceId, documentController and owner
+        set); its reader belongs to the caller and outlives the analysis. status is the host side's
+        analysis state, null without a host. */
     void queuePitchTrackRequest (const PitchTrackResult& request, AnalysisStatusReporter* status = nullptr);
+
+    /** The same for a reader that the analysis owns from now on (it becomes the request's reader). */
+    void queuePitchTrackRequest (const PitchTrackResult& request, std::unique_ptr<juce::AudioFormatReader> readerToOwn,
+                                 AnalysisStatusReporter* status = nullptr);
 
     /** Turns every queued request into a job on the pool; with none, refreshes every editor. */
     void startPendingPitchTrackJobs();
@@ -50,21 +55,25 @@ public:
     /** Stores a finished analysis under its source identifier, replacing an earlier one (any thread). */
     void addResult (const PitchTrackResult& result);
 
+    /** The same with the reader the analysis read, kept for takeResultReader; the stored result
+        itself then names no reader. */
+    void addResult (const PitchTrackResult& result, std::unique_ptr<juce::AudioFormatReader> readerToHandOver);
+
     bool hasPitchTrackResult (const juce::String& sourceId) const;
 
     /** The stored result, or the empty result; never null. */
     ResultPointer getPitchTrackResult (const juce::String& sourceId) const;
 
-    /** Hands over the reader of a stored file result once: the first caller receives it and owns
-        it, the stored result keeps no reader, and later callers get null (they open their own).
-        Null as well for a result whose reader the result does not own. */
-    juce::AudioFormatReader* takeResultReader (const juce::String& sourceId);
+    /** Hands over the reader kept with a stored file result once: the first caller receives it
+        and owns it, later callers get null (they open their own). Null as well for a result
+        stored without a reader to hand over. */
+    std::unique_ptr<juce::AudioFormatReader> takeResultReader (const juce::String& sourceId);
 
     /** Removes, waiting for it when it runs, and deletes the first job of the source and controller. */
     void cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController);
 
     /** Deletes every job whose request names the editor as its owner (from the editor's destructor). */
-    void cancelJobsOfOwner (const MainComponent* owner);
+    void cancelJobsOfOwner (const DocumentOwner* owner);
 
     /** One timer step; public so that it can run without a message loop. */
     void updateProgress();
@@ -87,6 +96,7 @@ private:
     struct PendingRequest
     {
         PitchTrackResult request;
+        std::unique_ptr<juce::AudioFormatReader> ownedReader;   // null when the caller keeps it
         AnalysisStatusReporter* status = nullptr;
     };
 
@@ -107,6 +117,7 @@ private:
     juce::CriticalSection jobLock;
     std::vector<PendingRequest> pendingRequests;
     std::map<juce::String, ResultPointer> results;
+    std::map<juce::String, std::unique_ptr<juce::AudioFormatReader>> resultReaders;   // resultLock, until taken
 
     static std::atomic<PitchTrackTask*> instance;
 
@@ -118,4 +129,4 @@ PitchTrackTask::ResultPointer getPitchTrackResult (const juce::String& sourceId)
 bool hasPitchTrackResult (const juce::String& sourceId);
 
 /** The process-wide task's reader hand-over (PitchTrackTask::takeResultReader); null without a task. */
-juce::AudioFormatReader* takePitchTrackResultReader (const juce::String& sourceId);
+std::unique_ptr<juce::AudioFormatReader> takePitchTrackResultReader (const juce::String& sourceId);

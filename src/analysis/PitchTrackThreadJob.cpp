@@ -23,7 +23,7 @@ namespace
         ReaderBlocks (juce::AudioFormatReader* reader, const AnalysisFrameSizes& sizes, double rate)
             : blockReader (sizes.frameSize, sizes.hop, rate)
         {
-            blockReader.setSource (reader, false);
+            blockReader.setSource (*reader);
             blockReader.prepare();
             stereo = blockReader.getNumChannels() == 2;
             buffer.setSize (stereo ? 3 : 1, sizes.frameSize);
@@ -118,18 +118,32 @@ namespace
     }
 }
 
+namespace
+{
+    PitchTrackResult withReader (PitchTrackResult request, juce::AudioFormatReader* reader)
+    {
+        request.reader = reader;
+        return request;
+    }
+}
+
 PitchTrackThreadJob::PitchTrackThreadJob (PitchTrackTask* taskToUse, const PitchTrackResult& request,
                                           AnalysisStatusReporter* statusToUse)
-    : task (taskToUse), status (statusToUse), result (request)
+    : task (taskToUse), status (statusToUse), result (request),
+      sourceLength (result.reader != nullptr ? result.reader->lengthInSamples : 0)
 {
 }
 
-PitchTrackThreadJob::~PitchTrackThreadJob()
+PitchTrackThreadJob::PitchTrackThreadJob (PitchTrackTask* taskToUse, const PitchTrackResult& request,
+                                          std::unique_ptr<juce::AudioFormatReader> readerToOwn,
+                                          AnalysisStatusReporter* statusToUse)
+    : task (taskToUse), status (statusToUse), ownedReader (std::move (readerToOwn)),
+      result (withReader (request, ownedReader.get())),
+      sourceLength (result.reader != nullptr ? result.reader->lengthInSamples : 0)
 {
-    // A host source's reader belongs to its job.
-    if (result.audioSource != nullptr && result.ownsReader)
-        delete result.reader;
 }
+
+PitchTrackThreadJob::~PitchTrackThreadJob() = default;
 
 double PitchTrackThreadJob::analysisRateFor (double sourceRate) noexcept
 {
@@ -323,7 +337,11 @@ juce::ThreadPoolJob::JobStatus PitchTrackThreadJob::runJob()
         {
             completed = true;
 
-            if (task != nullptr)
+            // A file's reader goes with its result, to the first editor that takes it; a host
+            // source's reader stays with its job.
+            if (task != nullptr && result.audioSource == nullptr && ownedReader != nullptr)
+                task->addResult (result, std::move (ownedReader));
+            else if (task != nullptr)
                 task->addResult (result);
         }
     }

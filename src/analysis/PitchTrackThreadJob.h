@@ -44,9 +44,15 @@ class PitchTrackThreadJob : public GlobalThreadPoolJob
 {
 public:
     /** task may be null (the result is then only kept in the job); status is the host side's
-        analysis state of request.audioSource, null without a host. */
+        analysis state of request.audioSource, null without a host. The request's reader belongs
+        to the caller and outlives the job. */
     PitchTrackThreadJob (PitchTrackTask* task, const PitchTrackResult& request,
                          AnalysisStatusReporter* status = nullptr);
+
+    /** The same for a reader the job owns (it becomes the request's reader): a host source's
+        reader stays with the job, a file's goes to the task with the finished result. */
+    PitchTrackThreadJob (PitchTrackTask* task, const PitchTrackResult& request,
+                         std::unique_ptr<juce::AudioFormatReader> readerToOwn, AnalysisStatusReporter* status = nullptr);
     ~PitchTrackThreadJob() override;
 
     JobStatus runJob() override;
@@ -57,6 +63,9 @@ public:
     /** The request, and after a completed run the analysis too. Read it only when the job has left
         the pool. */
     const PitchTrackResult& getResult() const noexcept   { return result; }
+
+    /** The request reader's length in samples, 0 without a reader. */
+    int64_t getSourceLength() const noexcept   { return sourceLength; }
 
     /** Whether the last run went through to the hand-over. */
     bool hasCompleted() const noexcept   { return completed.load(); }
@@ -129,7 +138,9 @@ private:
     std::atomic<bool> completed { false };
     PitchTrackTask* const task;
     AnalysisStatusReporter* const status;
+    std::unique_ptr<juce::AudioFormatReader> ownedReader;
     PitchTrackResult result;
+    const int64_t sourceLength;
 
     JUCE_DECLARE_NON_COPYABLE (PitchTrackThreadJob)
 };

@@ -1,11 +1,12 @@
 #include "DocumentModel.h"
 
 #include "model/Clip.h"
+#include "model/DocumentOwner.h"
 #include "model/NoteQueries.h"
+#include "model/RenderLocks.h"
 #include "model/SourceData.h"
 
 #include "analysis/SignalProcessing.h"
-#include "ui/editor/MainComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ namespace
     }
 }
 
-DocumentModel::DocumentModel (MainComponent* owningEditor)
+DocumentModel::DocumentModel (DocumentOwner* owningEditor)
     : owner (owningEditor)
 {
     initTables();
@@ -45,9 +46,9 @@ DocumentModel::~DocumentModel()
 {
     deleteAllClips();
 
-    if (! isAraMode())
+    if (isAraMode())
         for (auto& entry : sources)
-            delete entry.second;
+            entry.second.release();
 
     sources.clear();
     updateMaxLevel();
@@ -70,7 +71,12 @@ void DocumentModel::initTables()
 
 bool DocumentModel::isAraMode() const noexcept
 {
-    return owner != nullptr && owner->isAraMode();
+    return owner != nullptr && owner->getRunMode() == RunMode::ara;
+}
+
+RenderLocks* DocumentModel::ownerLocks() const noexcept
+{
+    return owner != nullptr ? &owner->getRenderLocks() : nullptr;
 }
 
 //==============================================================================
@@ -98,10 +104,10 @@ SourceData* DocumentModel::insertSource (std::unique_ptr<SourceData> source)
     jassert (source != nullptr && sources.count (source->id) == 0);
     destroySource (source->id);
 
-    auto* inserted = source.release();
+    auto* inserted = source.get();
     {
-        const MainComponent::ScopedRenderLocks locks (owner);
-        sources[inserted->id] = inserted;
+        const ScopedRenderLocks locks (ownerLocks());
+        sources[inserted->id] = std::move (source);
     }
 
     updateMaxLevel();
@@ -151,23 +157,23 @@ void DocumentModel::destroySource (int32_t sourceId)
     if (found == sources.end())
         return;
 
-    const MainComponent::ScopedRenderLocks locks (owner);
-    auto* source = found->second;
+    const ScopedRenderLocks locks (ownerLocks());
+    auto source = std::move (found->second);
     sources.erase (found);
 
-    if (! isAraMode())
-        delete source;
+    if (isAraMode())
+        source.release();   // the ARA side frees it
 }
 
-SourceData* DocumentModel::releaseSource (int32_t sourceId)
+std::unique_ptr<SourceData> DocumentModel::releaseSource (int32_t sourceId)
 {
     const auto found = sources.find (sourceId);
 
     if (found == sources.end())
         return nullptr;
 
-    const MainComponent::ScopedRenderLocks locks (owner);
-    auto* source = found->second;
+    const ScopedRenderLocks locks (ownerLocks());
+    auto source = std::move (found->second);
     sources.erase (found);
     return source;
 }
@@ -175,7 +181,7 @@ SourceData* DocumentModel::releaseSource (int32_t sourceId)
 SourceData* DocumentModel::findSource (int32_t sourceId) const
 {
     const auto found = sources.find (sourceId);
-    return found != sources.end() ? found->second : nullptr;
+    return found != sources.end() ? found->second.get() : nullptr;
 }
 
 //==============================================================================

@@ -16,7 +16,8 @@
 #include <vector>
 
 class Clip;
-class MainComponent;
+class DocumentOwner;
+class RenderLocks;
 class SourceData;
 
 /** The editable document of one editor: its analysed sources and the clips that place them on the
@@ -33,12 +34,12 @@ public:
     using FrameSpan = std::pair<int32_t, int32_t>;
 
     /** The owner may be null for a model without an editor; it is then never in ARA mode. */
-    explicit DocumentModel (MainComponent* owningEditor);
+    explicit DocumentModel (DocumentOwner* owningEditor);
     ~DocumentModel();
 
     void initTables();
 
-    MainComponent* getOwner() const noexcept { return owner; }
+    DocumentOwner* getOwner() const noexcept { return owner; }
 
     /** Bound to an ARA track: the ARA side then owns the sources. */
     bool isAraMode() const noexcept;
@@ -63,12 +64,14 @@ public:
     void removeSource (int32_t sourceId);
 
     /** Takes the source out of the map (under the render locks) without touching its clips and
-        returns it: the caller, which holds the render locks while it puts a replacement under the
-        same id, frees it when the model owned it. Null for an unknown id. */
-    SourceData* releaseSource (int32_t sourceId);
+        hands it to the caller, which holds the render locks while it puts a replacement under the
+        same id. Null for an unknown id. */
+    std::unique_ptr<SourceData> releaseSource (int32_t sourceId);
+
+    using SourceMap = std::map<int32_t, std::unique_ptr<SourceData>>;
 
     SourceData* findSource (int32_t sourceId) const;
-    const std::map<int32_t, SourceData*>& getSources() const noexcept { return sources; }
+    const SourceMap& getSources() const noexcept { return sources; }
 
     //==============================================================================
     /** Makes a live clip under the next clip id and returns the id. The caller holds the render
@@ -319,6 +322,7 @@ private:
     void refreshClipsOfSource (int32_t sourceId);
     void updateRendererFor (int32_t clipId);
     void setEditorProcessingRegions (const std::vector<float>& values, size_t firstIndex);
+    RenderLocks* ownerLocks() const noexcept;
     void computeFocus (const HistoryEntry& entry, UndoFocus& focus);
     float focusTimeOf (const HistoryEntry& entry) const;
 
@@ -337,8 +341,10 @@ private:
     void transferOverClip (Clip& clip, int32_t clipId, double start, double end, int32_t newClipId, EditRecord& record,
                            std::vector<TransferPiece>& pieces, std::vector<int32_t>& covered);
 
-    MainComponent* owner = nullptr;
-    std::map<int32_t, SourceData*> sources;     // owned outside ARA mode, by the ARA side in ARA mode
+    DocumentOwner* owner = nullptr;
+    // Owned outside ARA mode. In ARA mode the ARA side owns them: the model lets go of a source
+    // it removes instead of deleting it, whenever it was inserted.
+    SourceMap sources;
     std::map<int32_t, std::unique_ptr<Clip>> clips;
     std::map<int32_t, std::unique_ptr<Clip>> removedClips;
     std::vector<TimeRange> overlapIntervals;

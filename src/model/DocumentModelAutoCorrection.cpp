@@ -1,8 +1,8 @@
 #include "DocumentModel.h"
 
+#include "model/DocumentOwner.h"
+#include "model/MidiReferenceServices.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
-#include "ui/editor/MidiReferenceServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,10 +45,12 @@ void DocumentModel::cancelAutoPitchCorrection (NoteSelection selection)
 
 float DocumentModel::referencePitchFor (float startTime, float endTime, float pitch) const
 {
-    if (owner == nullptr || owner->midiReferenceServices == nullptr)
+    const auto* reference = owner != nullptr ? owner->getMidiReference() : nullptr;
+
+    if (reference == nullptr)
         return -1.0f;
 
-    const auto& services = *owner->midiReferenceServices;
+    const auto& services = *reference;
     const auto transpose = static_cast<float> (services.midiReferenceTranspose());
 
     float best = -1.0f, result = -1.0f;

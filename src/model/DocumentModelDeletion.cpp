@@ -1,10 +1,9 @@
 #include "DocumentModel.h"
 
 #include "model/Clip.h"
+#include "model/DocumentOwner.h"
+#include "model/RenderLocks.h"
 #include "model/SourceData.h"
-
-#include "ui/editor/MainComponent.h"
-#include "ui/editor/TrackPanelServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,21 +78,15 @@ namespace
         record.newInts.insert (record.newInts.end(), { static_cast<int32_t> (action), otherClip });
     }
 
-    std::vector<float> regionValuesOf (const MainComponent* editor)
+        std::vector<float> regionValuesOf (const DocumentOwner* editor)
     {
         return editor != nullptr ? editor->processingRegionValues() : std::vector<float> {};
     }
 
-    void cutProcessingRegion (MainComponent* editor, double start, double end)
+    void cutProcessingRegion (DocumentOwner* editor, double start, double end)
     {
         if (editor != nullptr)
             editor->removeProcessingRegion (static_cast<float> (start), static_cast<float> (end), false);
-    }
-
-    /** A plain plug-in processes only inside its regions: a transferred clip adds its span. */
-    void addProcessingRegion (MainComponent& editor, double start, double end)
-    {
-        editor.addProcessingRegion (static_cast<float> (start), static_cast<float> (end));
     }
 }
 
@@ -112,7 +105,7 @@ void DocumentModel::deleteNotes (std::map<int32_t, NoteIndexSet> notesByClip)
 
     {
         // Clips and sources come and go here, and the renderers look both up.
-        const MainComponent::ScopedRenderLocks locks (owner);
+        const ScopedRenderLocks locks (ownerLocks());
 
         for (const auto& [clipId, notes] : notesByClip)
         {
@@ -268,7 +261,7 @@ std::unique_ptr<Clip> DocumentModel::makePieceOfClip (const Clip& clip, int32_t 
 int32_t DocumentModel::addTransferredClip (int32_t sourceId, double start, double end, double sourceStart, double sourceEnd,
                                            double stretch, juce::String& name, bool isTransfer)
 {
-    const MainComponent::ScopedRenderLocks locks (owner);
+    const ScopedRenderLocks locks (ownerLocks());
 
     const auto clipId = nextClipId();
 
@@ -278,8 +271,9 @@ int32_t DocumentModel::addTransferredClip (int32_t sourceId, double start, doubl
     auto added = std::make_unique<Clip> (this, sourceId, start, end, sourceStart, sourceEnd, stretch, name);
     const auto regionsBefore = regionValuesOf (owner);
 
-    if (owner != nullptr && ! owner->isStandalone() && ! owner->isAraMode())
-        addProcessingRegion (*owner, start, end);
+    // A plain plug-in processes only inside its regions: a transferred clip adds its span.
+    if (owner != nullptr && owner->getRunMode() != RunMode::standalone && owner->getRunMode() != RunMode::ara)
+        owner->addProcessingRegion (static_cast<float> (start), static_cast<float> (end));
 
     std::vector<TransferPiece> pieces;
     std::vector<int32_t> covered;

@@ -1,9 +1,9 @@
 #include "DocumentModel.h"
 
 #include "model/Clip.h"
+#include "model/DocumentOwner.h"
+#include "model/RenderLocks.h"
 #include "model/SourceData.h"
-
-#include "ui/editor/MainComponent.h"
 
 #include <algorithm>
 
@@ -171,7 +171,7 @@ void DocumentModel::applyStep (const HistoryEntry& entry, bool undo, UndoFocus& 
     const auto& records = entry.records;
     const bool lockRenderers = std::any_of (records.begin(), records.end(),
                                             [] (const EditRecord& r) { return changesRenderedContainers (r.kind); });
-    const auto locks = lockRenderers ? std::make_unique<MainComponent::ScopedRenderLocks> (owner) : nullptr;
+    const auto locks = lockRenderers ? std::make_unique<ScopedRenderLocks> (ownerLocks()) : nullptr;
 
     // Redo replays the records in the order they were made; undo takes them back last first, so
     // that a step whose records change the same values one after the other returns exactly to
@@ -383,7 +383,7 @@ void DocumentModel::notifyRecordsChanged (const std::vector<EditRecord>& records
 
     if (classifyEditKind (kind) != EditClass::notesAndCurves || kind == EditKind::harmonyTimeline)
     {
-        owner->notifyContentChanged (MainComponent::allSources, true);
+        owner->notifyContentChanged (DocumentOwner::allSources, true);
         return;
     }
 

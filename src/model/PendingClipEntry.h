@@ -2,15 +2,13 @@
 
 #include "model/HostObject.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace juce { class AudioFormatReader; }
-
 /** A clip announced by the host side or by the analysis intake that waits in its editor until its
-    source is in the model. */
+    source is in the model. Move-only: it may own the reader its render state will read. */
 struct PendingClipEntry
 {
     HostObject hostRegion = nullptr;         // the playback region or transfer object the clip shows
@@ -22,8 +20,7 @@ struct PendingClipEntry
     double stretch = 1.0;
     bool fadeIn = false;
     bool fadeOut = false;
-    juce::AudioFormatReader* reader = nullptr;   // for the clip's render state
-    bool ownsReader = false;                 // the render state deletes the reader
+    juce::OptionalScopedPointer<juce::AudioFormatReader> reader;   // handed on to the clip's render state
     int32_t sourceId = -1;                   // -1 when it comes from audioModification
     juce::String name;
     bool isTransfer = false;

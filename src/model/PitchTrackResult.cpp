@@ -12,7 +12,6 @@ PitchTrackResult& PitchTrackResult::operator= (PitchTrackResult&& other) noexcep
     const auto take = [] (auto& member) { return std::exchange (member, {}); };
 
     reader = other.reader;
-    ownsReader = other.ownsReader;
     audioSource = other.audioSource;
     sourceId = take (other.sourceId);
     documentController = other.documentController;

@@ -10,11 +10,12 @@
 
 namespace juce { class AudioFormatReader; }
 class ARADocumentController;
-class MainComponent;
+class DocumentOwner;
 
 /** The analysis of one audio source, carried from the request through the analysis job to the
     editors. A plain value: every holder owns its own copy; the strings are shared by reference
-    counting and the pointers are copied as they are, never owned or deleted by the record. */
+    counting and the pointers are copied as they are, never owned or deleted by the record (a
+    reader that the analysis should own goes to PitchTrackTask or PitchTrackThreadJob beside it). */
 struct PitchTrackResult
 {
     PitchTrackResult() = default;
@@ -33,11 +34,10 @@ struct PitchTrackResult
 
     // Request, filled by whoever asks for the analysis.
     juce::AudioFormatReader* reader = nullptr;     // file, buffered or host reader; not owned here
-    bool ownsReader = false;
     void* audioSource = nullptr;                   // the host's audio source, opaque here; null without ARA
     juce::String sourceId;                         // host persistent identifier, or the audio file path
     ARADocumentController* documentController = nullptr;
-    MainComponent* owner = nullptr;                // the editor that shows the progress; null in ARA
+    DocumentOwner* owner = nullptr;                // the editor that shows the progress; null in ARA
     bool isTransfer = false;
     juce::String transferPath;
 

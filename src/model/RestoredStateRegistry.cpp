@@ -1,12 +1,21 @@
 #include "RestoredStateRegistry.h"
 
+#include "model/AraTrackServices.h"
+#include "model/DocumentModel.h"
+#include "model/DocumentOwner.h"
 #include "model/SourceData.h"
-#include "ui/editor/AraTrackServices.h"
-#include "ui/editor/MainComponent.h"
 
 #include <algorithm>
 
 RestoredStateRegistry* RestoredStateRegistry::instance = nullptr;
+
+namespace
+{
+    bool isAraEditor (const DocumentOwner& editor) noexcept
+    {
+        return editor.getRunMode() == RunMode::ara;
+    }
+}
 
 RestoredStateRegistry::~RestoredStateRegistry()
 {
@@ -37,16 +46,16 @@ void RestoredStateRegistry::destroyEntry (SourceEntry& entry)
 
     if (entry.editor != nullptr)
     {
-        auto& model = entry.editor->model;
+        auto& model = entry.editor->getDocument();
 
         for (const auto& [id, shown] : model.getSources())
         {
-            if (shown != source)
+            if (shown.get() != source)
                 continue;
 
             // Its clips and render states go first; a model that owns the source frees it itself.
             const bool modelOwnsIt = ! model.isAraMode();
-            entry.editor->model.removeSource (id);
+            model.removeSource (id);
 
             if (modelOwnsIt)
                 return;
@@ -58,7 +67,7 @@ void RestoredStateRegistry::destroyEntry (SourceEntry& entry)
     delete source;
 }
 
-void RestoredStateRegistry::registerSource (HostObject modification, MainComponent* editor, SourceData* source)
+void RestoredStateRegistry::registerSource (HostObject modification, DocumentOwner* editor, SourceData* source)
 {
     if (instance == nullptr)
         return;
@@ -78,12 +87,12 @@ void RestoredStateRegistry::registerSource (HostObject modification, MainCompone
     }
 }
 
-int32_t RestoredStateRegistry::trackKeyOf (const MainComponent* editor)
+int32_t RestoredStateRegistry::trackKeyOf (const DocumentOwner* editor)
 {
-    if (editor == nullptr || ! editor->isAraMode() || editor->araTrackServices == nullptr)
+    if (editor == nullptr || ! isAraEditor (*editor) || editor->getAraTrack() == nullptr)
         return -1;
 
-    return editor->araTrackServices->regionSequenceIndex();
+    return editor->getAraTrack()->regionSequenceIndex();
 }
 
 SourceData* RestoredStateRegistry::findSource (HostObject modification, bool anyTrack)
@@ -99,7 +108,7 @@ SourceData* RestoredStateRegistry::findSource (HostObject modification, bool any
 
     for (const auto& entry : instance->registeredSources)
     {
-        if (entry.modification != modification || entry.editor == nullptr || ! entry.editor->isAraMode())
+        if (entry.modification != modification || entry.editor == nullptr || ! isAraEditor (*entry.editor))
             continue;
 
         if (anyTrack || trackKeyOf (entry.editor) == key)
@@ -168,7 +177,7 @@ bool RestoredStateRegistry::destroyRegisteredSource (const SourceData* source)
     return true;
 }
 
-void RestoredStateRegistry::forgetEditor (const MainComponent* editor)
+void RestoredStateRegistry::forgetEditor (const DocumentOwner* editor)
 {
     if (instance == nullptr)
         return;
@@ -183,7 +192,7 @@ void RestoredStateRegistry::forgetEditor (const MainComponent* editor)
                 continue;
 
             // A model that owns its sources has freed them itself.
-            if (! editor->isAraMode())
+            if (! isAraEditor (*editor))
                 list->erase (list->begin() + static_cast<std::ptrdiff_t> (i));
             else
                 entry.editor = nullptr;

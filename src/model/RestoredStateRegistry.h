@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-class MainComponent;
+class DocumentOwner;
 class SourceData;
 
 /** The process-wide record of which editor shows which ARA audio modification's source, of the
@@ -25,7 +25,7 @@ public:
     struct SourceEntry
     {
         HostObject modification = nullptr;
-        MainComponent* editor = nullptr;   // null once that editor is gone
+        DocumentOwner* editor = nullptr;   // null once that editor is gone
         SourceData* source = nullptr;      // owned
         int32_t trackKey = -1;
     };
@@ -45,7 +45,7 @@ public:
     static RestoredStateRegistry* getInstance() noexcept { return instance; }
 
     /** Appends {modification, editor, source, -1} and frees every parked source of the modification. */
-    static void registerSource (HostObject modification, MainComponent* editor, SourceData* source);
+    static void registerSource (HostObject modification, DocumentOwner* editor, SourceData* source);
 
     /** The parked source of the modification for the current track key (any key with anyTrack),
         else a registered one shown by an editor of the current track (any editor with anyTrack),
@@ -64,10 +64,10 @@ public:
     static bool destroyRegisteredSource (const SourceData* source);
 
     /** The editor is going away: entries keep their sources but no longer name it. */
-    static void forgetEditor (const MainComponent* editor);
+    static void forgetEditor (const DocumentOwner* editor);
 
     /** The region-sequence order index of the editor's ARA track, -1 for none. */
-    static int32_t trackKeyOf (const MainComponent* editor);
+    static int32_t trackKeyOf (const DocumentOwner* editor);
 
     std::vector<SourceEntry> registeredSources;
     std::vector<DataBlock> dataBlocks;

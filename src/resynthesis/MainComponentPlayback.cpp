@@ -177,7 +177,7 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
     state.skipSamples = 0;
     finishBlock (state, skipped, count - skipped, outputRate);
 
-    if (! pluginMode.load())
+    if (! isPluginMode())
     {
         const float cycleStart = renderParameters.getCycleStart();
         const bool cycleOn = cycleEnabled.load() && cycleStart >= 0.0f;
@@ -342,7 +342,7 @@ void MainComponent::updateResamplingRatios()
 
     // The plug-ins call this for every audio block: there the audio thread never waits for the
     // renderer; a busy lock leaves the background to the next block.
-    if (pluginMode.load())
+    if (isPluginMode())
     {
         const juce::ScopedTryLock tryLock (renderLockA);
 

@@ -4,11 +4,20 @@
 
 #include <algorithm>
 
+namespace
+{
+    std::shared_ptr<juce::AudioFormatReader> toSharedSource (juce::OptionalScopedPointer<juce::AudioFormatReader> reader)
+    {
+        if (reader.willDeleteObject())
+            return std::shared_ptr<juce::AudioFormatReader> (reader.release());
+
+        return std::shared_ptr<juce::AudioFormatReader> (reader.get(), [] (juce::AudioFormatReader*) {});
+    }
+}
+
 TrackRenderState::TrackRenderState (int32_t blockSizeToUse, int32_t hopToUse, double sampleRateToUse,
-                                    juce::AudioFormatReader* sourceReader, bool ownsReader)
-    : TrackRenderState (blockSizeToUse, hopToUse, sampleRateToUse,
-                        ownsReader ? std::shared_ptr<juce::AudioFormatReader> (sourceReader)
-                                   : std::shared_ptr<juce::AudioFormatReader> (sourceReader, [] (juce::AudioFormatReader*) {}))
+                                    juce::OptionalScopedPointer<juce::AudioFormatReader> sourceReader)
+    : TrackRenderState (blockSizeToUse, hopToUse, sampleRateToUse, toSharedSource (std::move (sourceReader)))
 {
 }
 
@@ -27,8 +36,8 @@ TrackRenderState::TrackRenderState (int32_t blockSizeToUse, int32_t hopToUse, do
 
     if (source != nullptr)
     {
-        reader.setSource (source.get(), false);
-        secondReader.setSource (source.get(), false);
+        reader.setSource (*source);
+        secondReader.setSource (*source);
     }
 
     reader.prepare();
@@ -37,7 +46,7 @@ TrackRenderState::TrackRenderState (int32_t blockSizeToUse, int32_t hopToUse, do
 }
 
 TrackRenderState::TrackRenderState()
-    : TrackRenderState (4096, 256, 44100.0, nullptr, false)
+    : TrackRenderState (4096, 256, 44100.0, std::shared_ptr<juce::AudioFormatReader>())
 {
 }
 

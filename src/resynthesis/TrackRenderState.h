@@ -37,9 +37,10 @@ public:
         bool display = false;
     };
 
-    /** All positions 0, no lane; both readers read the given source (the first owning it when
-        asked) at the source's analysis block, hop and rate. The ring is empty, the ratio 1. */
-    TrackRenderState (int32_t blockSize, int32_t hop, double sampleRate, juce::AudioFormatReader* sourceReader, bool ownsReader);
+    /** All positions 0, no lane; both readers read the given source (owned by the state when the
+        pointer owns it) at the source's analysis block, hop and rate. The ring is empty, the ratio 1. */
+    TrackRenderState (int32_t blockSize, int32_t hop, double sampleRate,
+                      juce::OptionalScopedPointer<juce::AudioFormatReader> sourceReader);
 
     /** Both readers read a source that other states may share; it goes with the last of them. */
     TrackRenderState (int32_t blockSize, int32_t hop, double sampleRate, std::shared_ptr<juce::AudioFormatReader> sharedSource);
@@ -47,7 +48,7 @@ public:
     /** A state without a source (4096 / 256 at 44100 Hz). */
     TrackRenderState();
 
-    /** Releases both readers (the source reader with the first when it owns it). */
+    /** Releases both readers, then the source reader when the state owns it. */
     ~TrackRenderState();
 
     /** Places the track on the timeline and in its source (seconds): start, source start and
@@ -117,7 +118,7 @@ public:
     juce::String name;
 
 private:
-    // Owns the source reader when asked to; the readers only read it, so a state cloned for
+    // Owns the source reader when it was given to own; the readers only read it, so a state cloned for
     // another clip never reads a reader that its original's destruction freed.
     std::shared_ptr<juce::AudioFormatReader> source;
 

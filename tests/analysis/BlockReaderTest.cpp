@@ -72,7 +72,7 @@ namespace
     {
         const auto samples = makeRandomAudio (channels, length, (uint32_t) (channels * 100 + g.hop));
         BlockReader reader (g.blockSize, g.hop, g.rate);
-        reader.setSource (new MemoryAudioReader (samples, g.rate), true);
+        reader.setSource (std::make_unique<MemoryAudioReader> (samples, g.rate));
         reader.prepare();
         EXPECT_FALSE (reader.isResampling());
         EXPECT_EQ (reader.getLengthAtTargetRate(), length);
@@ -101,7 +101,7 @@ TEST (BlockReader, FirstBlockStartsWithTheSilenceBeforeTheSource)
 {
     const auto samples = makeRandomAudio (2, 10000, 1);
     BlockReader reader (4096, 256, 44100.0);
-    reader.setSource (new MemoryAudioReader (samples, 44100.0), true);
+    reader.setSource (std::make_unique<MemoryAudioReader> (samples, 44100.0));
     reader.prepare();
 
     juce::AudioBuffer<float> block (3, 4096);
@@ -146,7 +146,7 @@ TEST (BlockReader, BlocksEqualThePlainSliceForMonoAndStereo)
 TEST (BlockReader, ASequentialReadReadsOneHopAndAJumpRefillsTheBlock)
 {
     BlockReader reader (4096, 256, 44100.0);
-    reader.setSource (new MemoryAudioReader (makeRandomAudio (2, 50000, 2), 44100.0), true);
+    reader.setSource (std::make_unique<MemoryAudioReader> (makeRandomAudio (2, 50000, 2), 44100.0));
     reader.prepare();
     juce::AudioBuffer<float> block (3, 4096);
 
@@ -169,7 +169,7 @@ TEST (BlockReader, ReadsBeyondTheEndDeliverZerosWithoutReading)
     const int length = 3000;
     const auto samples = makeRandomAudio (1, length, 3);
     BlockReader reader (4096, 256, 44100.0);
-    reader.setSource (new MemoryAudioReader (samples, 44100.0), true);
+    reader.setSource (std::make_unique<MemoryAudioReader> (samples, 44100.0));
     reader.prepare();
     juce::AudioBuffer<float> block (2, 4096);
 
@@ -200,7 +200,7 @@ TEST (BlockReader, FillsAsManyDestinationChannelsAsItHas)
 
     {
         BlockReader reader (4096, 256, 44100.0);
-        reader.setSource (new MemoryAudioReader (mono, 44100.0), true);
+        reader.setSource (std::make_unique<MemoryAudioReader> (mono, 44100.0));
         reader.prepare();
         juce::AudioBuffer<float> block (3, 4096);
         juce::FloatVectorOperations::fill (block.getWritePointer (2), untouched, 4096);
@@ -216,7 +216,7 @@ TEST (BlockReader, FillsAsManyDestinationChannelsAsItHas)
 
     {
         BlockReader reader (4096, 256, 44100.0);
-        reader.setSource (new MemoryAudioReader (stereo, 44100.0), true);
+        reader.setSource (std::make_unique<MemoryAudioReader> (stereo, 44100.0));
         reader.prepare();
         EXPECT_EQ (reader.getNumChannels(), 2);
         juce::AudioBuffer<float> meanOnly (1, 4096);
@@ -231,14 +231,14 @@ TEST (BlockReader, RelinkedSourceIsReadFromTheRequestedPosition)
     const auto first = makeRandomAudio (2, 20000, 6);
     const auto second = makeRandomAudio (1, 20000, 7);
     BlockReader reader (4096, 256, 44100.0);
-    reader.setSource (new MemoryAudioReader (first, 44100.0), true);
+    reader.setSource (std::make_unique<MemoryAudioReader> (first, 44100.0));
     reader.prepare();
     juce::AudioBuffer<float> block (3, 4096);
 
     reader.readBlock (block, 8000);
 
     // The next read would have been sequential for the old source.
-    reader.setSource (new MemoryAudioReader (second, 44100.0), true);
+    reader.setSource (std::make_unique<MemoryAudioReader> (second, 44100.0));
     reader.prepare();
     reader.readBlock (block, 8256);
     EXPECT_EQ (reader.getNumChannels(), 1);
@@ -263,7 +263,7 @@ TEST (BlockReader, DoesNothingWithoutASource)
     EXPECT_EQ (block.getSample (1, 10), 0.25f);
 
     // Released readers delete an owned source and stop reading.
-    reader.setSource (new MemoryAudioReader (makeRandomAudio (1, 100, 8), 44100.0), true);
+    reader.setSource (std::make_unique<MemoryAudioReader> (makeRandomAudio (1, 100, 8), 44100.0));
     reader.release();
     EXPECT_FALSE (reader.hasSource());
     reader.readBlock (block, 0);
@@ -308,7 +308,7 @@ TEST (BlockReader, ResamplesOtherRatesToTheTargetRate)
         const auto samples = makeRandomAudio (2, sourceLength, 9);
 
         BlockReader reader (c.blockSize, c.hop, c.targetRate);
-        reader.setSource (new MemoryAudioReader (samples, c.sourceRate), true);
+        reader.setSource (std::make_unique<MemoryAudioReader> (samples, c.sourceRate));
         reader.prepare();
         ASSERT_TRUE (reader.isResampling());
 
@@ -342,7 +342,7 @@ TEST (BlockReader, ResampledToneKeepsItsFrequency)
     source.copyFrom (0, 0, tone.data(), (int) tone.size());
 
     BlockReader reader (4096, 256, targetRate);
-    reader.setSource (new MemoryAudioReader (source, sourceRate), true);
+    reader.setSource (std::make_unique<MemoryAudioReader> (source, sourceRate));
     reader.prepare();
 
     juce::AudioBuffer<float> block (2, 4096);

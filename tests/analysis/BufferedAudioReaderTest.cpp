@@ -56,7 +56,7 @@ TEST (BufferedAudioReader, TakesTheSourceDescriptionAndDeclaresFloat)
     source->bitsPerSample = 16;
     source->usesFloatingPointData = false;
 
-    BufferedAudioReader reader (source, true);
+    BufferedAudioReader reader { std::unique_ptr<juce::AudioFormatReader> (source) };
     EXPECT_EQ (reader.sampleRate, 48000.0);
     EXPECT_EQ (reader.lengthInSamples, 1000);
     EXPECT_EQ (reader.numChannels, 2u);
@@ -72,7 +72,7 @@ TEST (BufferedAudioReader, ReadsEqualThePlainSliceOfTheSource)
     const int length = 3 * cacheBlock + 1234;
     const auto samples = makeRandomAudio (2, length, 2);
     MemoryAudioReader source (samples, 44100.0);
-    BufferedAudioReader reader (&source, false);
+    BufferedAudioReader reader (source);
 
     struct Case { juce::int64 start; int count; int channels; };
     const Case cases[] = {
@@ -106,7 +106,7 @@ TEST (BufferedAudioReader, ReadsEqualThePlainSliceOfTheSource)
 TEST (BufferedAudioReader, KeepsTheNeighbouringBlockAndDropsDistantOnes)
 {
     MemoryAudioReader source (makeRandomAudio (1, 8 * cacheBlock, 4), 44100.0);
-    BufferedAudioReader reader (&source, false);
+    BufferedAudioReader reader (source);
     using Starts = std::vector<juce::int64>;
 
     readRange (reader, 1, 100, 256);
@@ -152,7 +152,7 @@ TEST (BufferedAudioReader, ConvertsAnIntegerFileReaderToFloat)
     juce::AudioBuffer<float> expected (2, (int) direct->lengthInSamples);
     direct->read (&expected, 0, expected.getNumSamples(), 0, true, true);
 
-    BufferedAudioReader reader (makeWavReader (wav).release(), true);
+    BufferedAudioReader reader (makeWavReader (wav));
     juce::AudioBuffer<float> actual (2, expected.getNumSamples());
     reader.read (&actual, 0, actual.getNumSamples(), 0, true, true);
 
@@ -167,7 +167,7 @@ TEST (BufferedAudioReaderThreads, WrappersOfOneSourceReadItOneAtATime)
 
     auto readRandomly = [&] (uint32_t seed)
     {
-        BufferedAudioReader reader (&source, false);
+        BufferedAudioReader reader (source);
         SeededRandom random (seed);
 
         for (int i = 0; i < 300; ++i)

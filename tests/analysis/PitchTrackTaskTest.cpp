@@ -121,6 +121,54 @@ TEST (PitchTrackTask, ResultsAreSharedAndReplacedByIdentifier)
     EXPECT_EQ (getPitchTrackResult ("a"), PitchTrackTask::emptyResult());
 }
 
+TEST (PitchTrackTask, ReadersItOwnsGoOnceToTheFirstTakerOrAreFreed)
+{
+    struct CountedReader : MemoryAudioReader
+    {
+        explicit CountedReader (int& counter) : MemoryAudioReader (tone (22050, 44100.0), 44100.0), freed (counter) {}
+        ~CountedReader() override   { ++freed; }
+        int& freed;
+    };
+
+    int freed = 0;
+    ProcessPool pool (2);
+    {
+        PitchTrackTask task;
+        PitchTrackResult fileRequest;
+        fileRequest.sourceId = "/audio/a.wav";
+        auto fileReader = std::make_unique<CountedReader> (freed);
+        const auto* analysed = fileReader.get();
+        task.queuePitchTrackRequest (fileRequest, std::move (fileReader));
+
+        PitchTrackResult hostRequest;
+        int hostSource = 0;
+        hostRequest.sourceId = "host";
+        hostRequest.audioSource = &hostSource;
+        task.queuePitchTrackRequest (hostRequest, std::make_unique<CountedReader> (freed));
+
+        task.startPendingPitchTrackJobs();
+        tickUntilIdle (task);
+        ASSERT_TRUE (task.hasPitchTrackResult ("/audio/a.wav") && task.hasPitchTrackResult ("host"));
+        EXPECT_EQ (freed, 1) << "the host source's reader went with its job";
+        EXPECT_EQ (task.getPitchTrackResult ("/audio/a.wav")->reader, nullptr) << "no stored copy names it";
+
+        auto taken = task.takeResultReader ("/audio/a.wav");
+        EXPECT_EQ (taken.get(), analysed);
+        EXPECT_EQ (task.takeResultReader ("/audio/a.wav"), nullptr) << "handed over once";
+        taken.reset();
+        EXPECT_EQ (freed, 2);
+
+        // A reader kept with a result goes when another result replaces it; a queued one with the task.
+        task.addResult (fileRequest, std::make_unique<CountedReader> (freed));
+        task.addResult (fileRequest);
+        EXPECT_EQ (freed, 3);
+        EXPECT_EQ (task.takeResultReader ("/audio/a.wav"), nullptr);
+
+        task.queuePitchTrackRequest (fileRequest, std::make_unique<CountedReader> (freed));
+    }
+    EXPECT_EQ (freed, 4);
+}
+
 TEST (PitchTrackTask, StartingNothingRefreshesEveryEditorOnce)
 {
     PitchTrackTask task;

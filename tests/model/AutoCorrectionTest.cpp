@@ -2,10 +2,10 @@
 #include "ModelFixtures.h"
 
 #include "model/DocumentModel.h"
+#include "model/MidiReferenceServices.h"
 #include "model/ScaleSnapping.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/editor/MidiReferenceServices.h"
 
 #include "analysis/SignalProcessing.h"
 

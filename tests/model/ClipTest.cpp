@@ -121,8 +121,7 @@ TEST_F (ClipConversions, MissingSourceOrFramesGiveZeros)
 TEST (ClipAraMode, HostEndDecidesTheLastFrameAtOnce)
 {
     MainComponent editor;
-    alignas (std::max_align_t) static char stand_inTrack[16];
-    editor.araTrack = reinterpret_cast<ARATrack*> (stand_inTrack);   // only compared with null
+    editor.setRunMode (RunMode::ara);
 
     auto& model = editor.model;
     auto source = std::make_unique<SourceData> (&model, 0, makeConstantResult (20, 44100.0, 220.0f), 440.0f);

@@ -192,8 +192,7 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     int modificationOfA = 0;
     editor.sourceModifications[a] = &modificationOfA;
 
-    int araTrack = 0;
-    editor.araTrack = reinterpret_cast<ARATrack*> (&araTrack);
+    editor.setRunMode (RunMode::ara);
 
     // One notice per record of a source step: flags 28 for a known modification, the whole track
     // otherwise; every track repaints.
@@ -225,21 +224,20 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     EXPECT_EQ (host.resyncs.size(), 2u);
 
     // Without ARA a plug-in announces a state change; the standalone program only marks itself modified.
-    editor.araTrack = nullptr;
+    editor.setRunMode (RunMode::plugin);
     host.clear();
     model.pushHistory ({ makeRecord (EditKind::notePitch, a, 0, 2), makeRecord (EditKind::notePitch, b, 0, 2) }, -1);
     EXPECT_EQ (host.stateChanges, 2);
     EXPECT_TRUE (host.notices.empty() && host.resyncs.empty());
 
-    int panel = 0;
-    editor.fileManagementPanel = reinterpret_cast<FileManagementPanel*> (&panel);
+    editor.setRunMode (RunMode::standalone);
     editor.setModified (false);
     host.clear();
     model.pushHistory ({ makeRecord (EditKind::notePitch, a, 0, 2) }, -1);
     EXPECT_EQ (host.stateChanges, 0);
     EXPECT_TRUE (editor.isModified());
 
-    editor.fileManagementPanel = nullptr;
+    editor.setRunMode (RunMode::unattached);
     editor.hostContentServices = nullptr;
 }
 

@@ -101,6 +101,9 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
     while (model.getHistoryIndex() >= 0)
         model.undoStep (false);
 
+    // A loaded machine may let the edits finish within the renderer's first pass; one more pass
+    // reads the fully undone document before the thread stops.
+    ASSERT_TRUE (renderer.waitForPasses (2)) << "the renderer stopped reading";
     renderer.stop();
 
     EXPECT_GT (renderer.passes(), 1);

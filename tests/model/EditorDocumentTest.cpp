@@ -106,8 +106,7 @@ TEST_F (EditorDocument, RemovingASourceGoesThroughTheEditor)
 
 TEST_F (EditorDocument, AraModeSkipsThePanelRefreshAndKeepsTheSources)
 {
-    alignas (std::max_align_t) static char stand_inTrack[16];
-    editor.araTrack = reinterpret_cast<ARATrack*> (stand_inTrack);   // only compared with null
+    editor.setRunMode (RunMode::ara);
 
     auto* source = new SourceData (&editor.model, 0, makeConstantResult (100, 44100.0, 220.0f), 440.0f);
     editor.model.insertSource (std::unique_ptr<SourceData> (source));   // the ARA side keeps ownership

@@ -11,7 +11,7 @@ namespace
         auto result = makeConstantResult (12, 48000.0, 330.0f, { 0, 5, 11 });
         result.sourceId = "/audio/take 3.wav";
         result.transferPath = "/transfer/take.wav";
-        result.owner = reinterpret_cast<MainComponent*> (&result);   // any address: pointers are copied as they are
+        result.owner = reinterpret_cast<DocumentOwner*> (&result);   // any address: pointers are copied as they are
         result.unvoicedSegments = { { 2, 3 } };
         return result;
     }
@@ -32,7 +32,7 @@ TEST (PitchTrackResult, NewRecordIsEmpty)
     expectEmpty (r);
     EXPECT_EQ (r.reader, nullptr);
     EXPECT_EQ (r.owner, nullptr);
-    EXPECT_FALSE (r.ownsReader || r.isTransfer || r.channelsDiffer);
+    EXPECT_FALSE (r.isTransfer || r.channelsDiffer);
     EXPECT_EQ (r.sampleRate, 0.0);
     EXPECT_EQ (r.blockSize, 0);
     EXPECT_EQ (r.frameCount(), 0u);

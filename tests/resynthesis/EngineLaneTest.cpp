@@ -32,7 +32,7 @@ namespace
         TrackRenderState& addTrack (int32_t sourceId, double start, double end)
         {
             const auto* source = editor.model.findSource (sourceId);
-            auto state = std::make_unique<TrackRenderState> (source->analysisBlockSize, source->hopSize, source->sampleRate, nullptr, false);
+            auto state = std::make_unique<TrackRenderState> (source->analysisBlockSize, source->hopSize, source->sampleRate, nullptr);
             state->sourceId = sourceId;
             state->startSample = static_cast<int32_t> (start * source->sampleRate);
             state->endSample = static_cast<int32_t> (end * source->sampleRate);
@@ -183,15 +183,14 @@ TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersU
         Renderers renderers;
         renderers.wrapper = c.wrapper;
         renderers.count = c.renderers;
-        int standInTrack = 0;
 
         editor.playbackRendererServices = c.services ? &renderers : nullptr;
-        editor.araTrack = c.ara ? reinterpret_cast<ARATrack*> (&standInTrack) : nullptr;   // only compared with null
+        editor.setRunMode (c.ara ? RunMode::ara : RunMode::unattached);
         lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0).lane = c.laneInUse;
         editor.assignResynthesisEngines();
 
         EXPECT_EQ (editor.renderResources->engineLanes.size(), c.expected) << c.name;
-        editor.araTrack = nullptr;
+        editor.setRunMode (RunMode::unattached);
     }
 }
 

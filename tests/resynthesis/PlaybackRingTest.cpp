@@ -86,7 +86,7 @@ TEST (PlaybackRing, ClearRingAddsNothingAndClearsWhenReplacing)
 TEST (TrackRenderStateRange, PlacesTheTrackInSamplesOfItsRate)
 {
     const int length = 48000 + 100;   // 100 past a multiple of the hop
-    auto state = std::make_unique<TrackRenderState> (4096, 256, 48000.0, new MemoryAudioReader (makeRandomAudio (1, length, 3), 48000.0), true);
+    auto state = std::make_unique<TrackRenderState> (4096, 256, 48000.0, std::make_unique<MemoryAudioReader> (makeRandomAudio (1, length, 3), 48000.0));
 
     EXPECT_EQ (state->lane, -1);
     EXPECT_EQ (state->lastAlignedFrame, -1);

@@ -378,7 +378,7 @@ TEST (RenderAhead, RatioChangeOnTheAudioThreadAllocatesNothing)
         GTEST_SKIP() << "allocations cannot be counted in this build";
 
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0, 0.0 }, 44100.0);
-    fixture.editor.pluginMode = true;
+    fixture.editor.setRunMode (RunMode::plugin);
 
     for (const double rate : { 48000.0, 96000.0, 44100.0 })
     {
@@ -457,11 +457,10 @@ TEST (RenderAhead, HostJumpInAraPlaybackWaitsForTheNextService)
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0, 0.0 }, 44100.0);
     fixture.seekAll (0);
 
-    // Only the editor's ARA mode matters here, which is whether it has an ARA track at all.
-    int placeholder = 0;
-    fixture.editor.araTrack = reinterpret_cast<ARATrack*> (&placeholder);
+    // Only the editor's ARA mode matters here.
+    fixture.editor.setRunMode (RunMode::ara);
     fixture.editor.restartTrackPlayback (nullptr, -1, 12800);
-    fixture.editor.araTrack = nullptr;
+    fixture.editor.setRunMode (RunMode::unattached);
 
     for (size_t t = 0; t < 2; ++t)
     {

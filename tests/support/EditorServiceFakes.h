@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/AraTrackServices.h"
 #include "model/DocumentModel.h"
-#include "ui/editor/AraTrackServices.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/editor/TrackPanelServices.h"
 

@@ -34,7 +34,7 @@ int32_t PlaybackRenderSession::addAnalysedClip (MainComponent& editor, const Pit
     const int32_t sourceId = editor.addSourceFromResult (result, nullptr, name, {}, false);
 
     editor.addPendingClip (nullptr, nullptr, start, start + seconds, 0.0, seconds, 1.0, false, false,
-                           reader.release(), true, false, name, sourceId, name);
+                           { reader.release(), true }, false, name, sourceId, name);
 
     std::set<HostObject> applied;
     editor.applyPendingClips (applied, true);

@@ -38,7 +38,7 @@ TrackRenderFixture::TrackRenderFixture (const GeneratedVoice& voiceToRender, boo
     }
 
     auto state = std::make_unique<TrackRenderState> (result.blockSize, result.hopSize, voice.sampleRate,
-                                                     new MemoryAudioReader (voice.audio, voice.sampleRate), true);
+                                                     std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate));
     state->sourceId = sourceId;
     state->setRangeSeconds (0.0, seconds, 0.0, seconds, 0.0);
 

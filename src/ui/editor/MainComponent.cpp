@@ -4,7 +4,7 @@
 #include "model/Clip.h"
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
-#include "ui/editor/HostContentServices.h"
+#include "plugin/HostContentServices.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/ProgressPanel.h"
 #include "ui/editor/TrackPanelServices.h"
@@ -44,10 +44,6 @@ MainComponent::~MainComponent()
     RestoredStateRegistry::forgetEditor (this);
 
     // Readers of clips that never got a render state belong to nobody else.
-    for (auto& entry : pendingClips)
-        if (entry.ownsReader)
-            delete std::exchange (entry.reader, nullptr);
-
     pendingClips.clear();
 
     // The preview plays render states and model data: it ends before they go.
@@ -57,25 +53,6 @@ MainComponent::~MainComponent()
     const ScopedRenderLocks locks (this);
     trackRenderers.clear();
     parkedTrackRenderers.clear();
-}
-
-MainComponent::ScopedRenderLocks::ScopedRenderLocks (MainComponent* editorToLock) noexcept
-    : editor (editorToLock)
-{
-    if (editor != nullptr)
-    {
-        editor->renderLockB.enter();
-        editor->renderLockA.enter();
-    }
-}
-
-MainComponent::ScopedRenderLocks::~ScopedRenderLocks()
-{
-    if (editor != nullptr)
-    {
-        editor->renderLockA.exit();
-        editor->renderLockB.exit();
-    }
 }
 
 void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)

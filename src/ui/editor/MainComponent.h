@@ -3,11 +3,15 @@
 #include "analysis/PitchTrackEditor.h"
 #include "analysis/ProcessingTarget.h"
 #include "model/DocumentModel.h"
+#include "model/DocumentOwner.h"
 #include "model/HostObject.h"
 #include "model/PendingAnalysis.h"
 #include "model/PendingClipEntry.h"
 #include "model/PitchTrackResult.h"
 #include "model/ProcessingRegions.h"
+#include "model/RenderLocks.h"
+#include "model/RunMode.h"
+#include "model/TimeRange.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/trackpanel/TimeBar.h"
 
@@ -53,61 +57,62 @@ class TrackRenderState;
     (model and render states) or by regionLock (processing regions). */
 class MainComponent : public juce::Component,
                       public PitchTrackEditor,
-                      public ProcessingTarget
+                      public ProcessingTarget,
+                      public DocumentOwner,
+                      public RenderLocks
 {
 public:
     MainComponent();
     ~MainComponent() override;
 
-    /** Takes renderLockB, then renderLockA, and releases them in reverse; nothing for a null editor.
-        The locks are re-entrant, so nested changes may take them again. */
-    class ScopedRenderLocks
-    {
-    public:
-        explicit ScopedRenderLocks (MainComponent* editorToLock) noexcept;
-        ~ScopedRenderLocks();
+    /** The editor's render locks (renderLockB, then renderLockA), taken for a scope. */
+    using ScopedRenderLocks = ::ScopedRenderLocks;
 
-    private:
-        MainComponent* editor;
-        JUCE_DECLARE_NON_COPYABLE (ScopedRenderLocks)
-    };
+    /** What the editor belongs to: set by whoever embeds it, together with its link
+        (fileManagementPanel, pluginBase, araTrack); unattached until then. Any thread. */
+    RunMode getRunMode() const noexcept override      { return runMode.load(); }
+    void setRunMode (RunMode newMode) noexcept        { runMode = newMode; }
 
     /** Bound to an ARA track. */
-    bool isAraMode() const noexcept { return araTrack != nullptr; }
+    bool isAraMode() const noexcept { return getRunMode() == RunMode::ara; }
 
     /** Part of the standalone program. */
-    bool isStandalone() const noexcept { return fileManagementPanel != nullptr; }
+    bool isStandalone() const noexcept { return getRunMode() == RunMode::standalone; }
+
+    /** Attached to a plug-in object (with or without ARA). */
+    bool isPluginMode() const noexcept { return getRunMode() == RunMode::plugin || isAraMode(); }
+
+    RenderLocks& getRenderLocks() noexcept override  { return *this; }
+    DocumentModel& getDocument() noexcept override   { return model; }
+    const MidiReferenceServices* getMidiReference() const noexcept override   { return midiReferenceServices; }
+    AraTrackServices* getAraTrack() const noexcept override                   { return araTrackServices; }
 
     /** Deletes the clip with its render state under the render locks and refreshes the track panel. */
-    void deleteClip (int32_t clipId);
+    void deleteClip (int32_t clipId) override;
 
     void setModified (bool isModified) noexcept { modified = isModified; }
     bool isModified() const noexcept { return modified; }
 
-    /** Source id that names every source, and the one that also re-announces removed content. */
-    static constexpr int32_t allSources = -1;
-    static constexpr int32_t removedSources = -2;
-
     /** Marks the editor modified and tells the host that the content of the source changed: in ARA
         mode a notice for the source's audio modification when the editor knows one, otherwise the
         track's whole content; without ARA a state change of the plug-in. */
-    void notifyContentChanged (int32_t sourceId, bool sendNow);
+    void notifyContentChanged (int32_t sourceId, bool sendNow) override;
 
     /** Asks for the asynchronous refresh of the editor's commands and menu items. */
-    void commandStatusChanged();
+    void commandStatusChanged() override;
 
     /** How many refreshes commandStatusChanged asked for; the menus reset nothing, they only follow. */
     int32_t getCommandStatusChangeCount() const noexcept { return commandStatusChanges.load(); }
 
     /** Pushes the clip's current times into its render state, under renderLockA; nothing for a clip
         without one. */
-    void updateRendererForClip (int32_t clipId);
+    void updateRendererForClip (int32_t clipId) override;
 
     /** Replaces the committed and the working processing regions (flat start, end pairs). */
-    void setProcessingRegions (const std::vector<float>& flatRanges);
+    void setProcessingRegions (const std::vector<float>& flatRanges) override;
 
     /** The committed processing regions as flat (start, end) pairs. */
-    std::vector<float> processingRegionValues() const;
+    std::vector<float> processingRegionValues() const override;
 
     //==============================================================================
     // Editor-level model operations (MainComponentEditing.cpp). Message thread.
@@ -119,7 +124,7 @@ public:
     /** Parks the render states of clips the model parked and brings back those of restored clips
         (with their ranges refreshed), under the render locks. The caller reassigns the engine lanes
         once it has released the render locks. */
-    void syncTrackRenderers();
+    void syncTrackRenderers() override;
 
     /** Pushes the clip's times into its render state under the render locks, refreshes the track
         panel and reassigns the engine lanes. */
@@ -127,7 +132,7 @@ public:
 
     void addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
                          double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
-                         juce::AudioFormatReader* reader, bool ownsReader, bool isTransfer,
+                         juce::OptionalScopedPointer<juce::AudioFormatReader> reader, bool isTransfer,
                          const juce::String& trackName, int32_t sourceId, const juce::String& clipName);
 
     /** Turns every pending clip whose source is in the model into a clip with a render state, newest
@@ -220,26 +225,27 @@ public:
     /** Cuts [start, end] out of the processing regions and drops what is left shorter than
         0.05 s; with record as an undoable Processing Region step of its own. Repaints the track
         panel and the time bar. */
-    void removeProcessingRegion (float start, float end, bool record);
+    void removeProcessingRegion (float start, float end, bool record) override;
 
     /** Adds [start, end] to the processing regions, joining those it overlaps or touches, and
         repaints the track panel and the time bar. */
-    void addProcessingRegion (float start, float end);
+    void addProcessingRegion (float start, float end) override;
 
     /** Joins working regions that overlap or touch and sorts them by start; commits nothing. */
     void mergeProcessingRegions();
 
     //==============================================================================
-    // Run mode and links: declared before the model, which asks for the run mode while it is destroyed.
+    // Links to what the editor belongs to; the run mode says which one it has.
     FileManagementPanel* fileManagementPanel = nullptr;   // only in the standalone program
     PluginBase* pluginBase = nullptr;                     // the plug-in object the editor belongs to
     ARATrack* araTrack = nullptr;                         // set by the plug-in core after construction
-    std::atomic<bool> pluginMode { false };               // attached to a plug-in object
 
-    // Lock order when they nest: renderLockB, renderLockA, regionLock.
-    juce::CriticalSection renderLockA;   // processing threads, for a whole render-ahead pass
-    juce::CriticalSection renderLockB;   // audio thread, while it fills an output block
-    // regionLock belongs to processingRegions.
+private:
+    // Declared before the model, which asks for it while it is destroyed.
+    std::atomic<RunMode> runMode { RunMode::unattached };
+
+public:
+    // Lock order when they nest: renderLockB, renderLockA (RenderLocks), then processingRegions' own lock.
 
     DocumentModel model { this };
 
@@ -364,7 +370,7 @@ public:
 
     /** Gives the second clip a render state over the first one's source; nothing unless the first
         has a state and the model holds the second. Call under the render locks. */
-    void cloneTrackRenderer (int32_t fromClipId, int32_t toClipId);
+    void cloneTrackRenderer (int32_t fromClipId, int32_t toClipId) override;
 
     /** Audio thread, on a host position jump: seeks at once, or in ARA playback records the seek
         for the next render-ahead; then asks for processing. */
@@ -424,7 +430,7 @@ private:
     void updateViewOrderButton();
     int32_t pendingClipSourceId (const PendingClipEntry& entry) const;
     int32_t addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId);
-    std::unique_ptr<TrackRenderState> makeRenderState (const PendingClipEntry& entry, const SourceData& source,
+    std::unique_ptr<TrackRenderState> makeRenderState (PendingClipEntry& entry, const SourceData& source,
                                                        int32_t clipId) const;
     int32_t otherInstanceRefreshes = 0;
     int32_t otherInstanceNotices = 0;
@@ -433,7 +439,7 @@ private:
     void takeOverResult (const PendingAnalysis& pending);
     void takeOverAraEntry (size_t index, int32_t trackKey);
     void recordModification (HostObject modification, int32_t sourceId, const juce::String& name);
-    juce::AudioFormatReader* readerForResult (const PitchTrackResult& result, bool& ownsReader) const;
+    juce::OptionalScopedPointer<juce::AudioFormatReader> readerForResult (const PitchTrackResult& result) const;
     void layOutAnalysisOverlay();
 
     std::atomic<bool> modified { false };

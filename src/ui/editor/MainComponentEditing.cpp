@@ -7,8 +7,8 @@
 #include "model/Clip.h"
 #include "model/EditRecord.h"
 #include "model/SourceData.h"
+#include "plugin/HostContentServices.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/HostContentServices.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/editor/TrackPanelServices.h"
 #include "ui/sidepanels/SideBar.h"
@@ -314,7 +314,7 @@ TrackRenderState* MainComponent::firstClipRenderer() const
 //==============================================================================
 void MainComponent::addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
                                     double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
-                                    juce::AudioFormatReader* reader, bool ownsReader, bool isTransfer,
+                                    juce::OptionalScopedPointer<juce::AudioFormatReader> reader, bool isTransfer,
                                     const juce::String& trackName, int32_t sourceId, const juce::String& clipName)
 {
     PendingClipEntry entry;
@@ -327,8 +327,7 @@ void MainComponent::addPendingClip (HostObject hostRegion, HostObject audioModif
     entry.stretch = stretch;
     entry.fadeIn = fadeIn;
     entry.fadeOut = fadeOut;
-    entry.reader = reader;
-    entry.ownsReader = ownsReader;
+    entry.reader = std::move (reader);
     entry.sourceId = sourceId;
     entry.name = clipName;
     entry.isTransfer = isTransfer;
@@ -358,12 +357,13 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
 
         for (size_t i = pendingClips.size(); i-- > 0;)
         {
-            auto entry = pendingClips[i];
-            const auto sourceId = pendingClipSourceId (entry);
+            const auto sourceId = pendingClipSourceId (pendingClips[i]);
             const auto* source = model.findSource (sourceId);
 
             if (source == nullptr)
                 continue;
+
+            auto entry = std::move (pendingClips[i]);
 
             const auto clipId = addClipOfPendingEntry (entry, sourceId);
 
@@ -417,11 +417,11 @@ int32_t MainComponent::addClipOfPendingEntry (PendingClipEntry& entry, int32_t s
                                      entry.stretch, entry.name, entry.isTransfer);
 }
 
-std::unique_ptr<TrackRenderState> MainComponent::makeRenderState (const PendingClipEntry& entry, const SourceData& source,
+std::unique_ptr<TrackRenderState> MainComponent::makeRenderState (PendingClipEntry& entry, const SourceData& source,
                                                                   int32_t clipId) const
 {
     auto state = std::make_unique<TrackRenderState> (source.analysisBlockSize, source.hopSize, source.sampleRate,
-                                                     entry.reader, entry.ownsReader);
+                                                     std::move (entry.reader));
     state->sourceId = source.id;
 
     if (const auto* clip = model.findClip (clipId))

@@ -5,10 +5,10 @@
 
 #include "analysis/PitchTrackTask.h"
 #include "analysis/ScaleDetection.h"
+#include "model/AraTrackServices.h"
 #include "model/RestoredStateRegistry.h"
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/AraTrackServices.h"
 #include "ui/editor/ProgressPanel.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/editor/TrackPanelServices.h"
@@ -61,8 +61,7 @@ void MainComponent::addFinishedAnalyses()
 void MainComponent::takeOverResult (const PendingAnalysis& pending)
 {
     auto result = *getPitchTrackResult (pending.sourceKey);
-    bool ownsReader = false;
-    auto* reader = readerForResult (result, ownsReader);
+    auto reader = readerForResult (result);
     const bool isTransfer = result.isTransfer;
     const auto transferPath = result.transferPath;
     const auto analysisRate = result.sampleRate;
@@ -84,34 +83,29 @@ void MainComponent::takeOverResult (const PendingAnalysis& pending)
         end = reader != nullptr && rate > 0.0 ? double (reader->lengthInSamples) / rate + start : start + lastFrameTime;
     }
 
-    addPendingClip (nullptr, nullptr, start, end, 0.0, lastFrameTime, 1.0, isTransfer, isTransfer, reader, ownsReader,
+    addPendingClip (nullptr, nullptr, start, end, 0.0, lastFrameTime, 1.0, isTransfer, isTransfer, std::move (reader),
                     isTransfer, transferPath, sourceId, {});
 }
 
-juce::AudioFormatReader* MainComponent::readerForResult (const PitchTrackResult& result, bool& ownsReader) const
+juce::OptionalScopedPointer<juce::AudioFormatReader> MainComponent::readerForResult (const PitchTrackResult& result) const
 {
-    ownsReader = false;
-
-    if (result.reader != nullptr && ! result.ownsReader)
-        return result.reader;   // someone else's reader, shared as it is
+    using Reader = juce::OptionalScopedPointer<juce::AudioFormatReader>;
 
     // The analysed reader goes to the first taker; every later one opens the file again.
-    if (auto* handedOver = takePitchTrackResultReader (result.sourceId))
-    {
-        ownsReader = true;
-        return handedOver;
-    }
+    if (auto handedOver = takePitchTrackResultReader (result.sourceId))
+        return Reader (std::move (handedOver));
+
+    if (result.reader != nullptr)
+        return Reader (*result.reader);   // someone else's reader, shared as it is
 
     const auto path = result.isTransfer ? result.transferPath : result.sourceId;
 
     if (! juce::File::isAbsolutePath (path))
-        return nullptr;
+        return {};
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    auto* reader = formats.createReaderFor (juce::File (path));
-    ownsReader = reader != nullptr;
-    return reader;
+    return Reader (formats.createReaderFor (juce::File (path)), true);
 }
 
 void MainComponent::takeOverAraEntry (size_t index, int32_t trackKey)
@@ -225,9 +219,8 @@ void MainComponent::loadSourceData (HostObject modification, const juce::String&
             id = known->second;
 
             // Out of the model first, then freed once: by the registry when it lists it, else here.
-            if (auto* old = model.releaseSource (id))
-                if (! RestoredStateRegistry::destroyRegisteredSource (old))
-                    delete old;
+            if (auto old = model.releaseSource (id); old != nullptr && RestoredStateRegistry::destroyRegisteredSource (old.get()))
+                old.release();
         }
 
         loaded->id = id;

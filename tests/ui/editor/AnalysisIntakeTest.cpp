@@ -38,13 +38,13 @@ namespace
 
         void enterAraMode()
         {
-            editor.araTrack = reinterpret_cast<ARATrack*> (&araTrack);   // only compared, never used
+            editor.setRunMode (RunMode::ara);
             editor.araTrackServices = &araTrack;
         }
 
         void leaveAraMode()
         {
-            editor.araTrack = nullptr;
+            editor.setRunMode (RunMode::unattached);
             editor.araTrackServices = nullptr;
         }
 
@@ -95,9 +95,7 @@ TEST_F (AnalysisIntake, TransferRecordingLiesWhereItWasRecordedAndItsReaderHasOn
     result.sourceId = path;
     result.isTransfer = true;
     result.transferPath = path;
-    result.reader = reader;
-    result.ownsReader = true;
-    (*task).addResult (result);
+    (*task).addResult (result, std::unique_ptr<juce::AudioFormatReader> (reader));
 
     editor.transferStartSample = 441000;   // 10 s
     addPending (nullptr, {}, path);
@@ -109,8 +107,8 @@ TEST_F (AnalysisIntake, TransferRecordingLiesWhereItWasRecordedAndItsReaderHasOn
     EXPECT_DOUBLE_EQ (clip.end, 12.0);
     EXPECT_TRUE (clip.fadeIn && clip.fadeOut && clip.isTransfer);
     EXPECT_EQ (clip.trackName, path);
-    EXPECT_EQ (clip.reader, reader);
-    EXPECT_TRUE (clip.ownsReader);
+    EXPECT_EQ (clip.reader.get(), reader);
+    EXPECT_TRUE (clip.reader.willDeleteObject());
     EXPECT_EQ ((*task).getPitchTrackResult (path)->reader, nullptr) << "handed over once";
 
     // Another editor taking the same result opens its own reader (here there is no file).
@@ -121,7 +119,7 @@ TEST_F (AnalysisIntake, TransferRecordingLiesWhereItWasRecordedAndItsReaderHasOn
         other.addPendingAnalyses (m, ids, keys);
         other.addFinishedAnalyses();
         ASSERT_EQ (other.pendingClips.size(), 1u);
-        EXPECT_EQ (other.pendingClips[0].reader, nullptr);
+        EXPECT_EQ (other.pendingClips[0].reader.get(), nullptr);
     }
 
     std::set<HostObject> applied;

@@ -21,10 +21,10 @@ TEST_F (EditorClips, PendingClipsOfAnUnanalysedSourceWait)
     // source that is there.
     for (double start : { 0.5, 6.0 })
         editor.addPendingClip (host (1 + int (start)), modification, start, start + 1.0, 0.0, 1.0, 1.0, false, false,
-                               nullptr, false, false, "waiting", -1, {});
+                               {}, false, "waiting", -1, {});
 
-    editor.addPendingClip (host (4), nullptr, 3.0, 4.0, 0.0, 1.0, 1.0, true, false, nullptr, false, false, "a", present, {});
-    editor.addPendingClip (host (5), nullptr, 1.5, 2.0, 0.0, 0.5, 1.0, false, true, nullptr, false, false, "b", present, {});
+    editor.addPendingClip (host (4), nullptr, 3.0, 4.0, 0.0, 1.0, 1.0, true, false, {}, false, "a", present, {});
+    editor.addPendingClip (host (5), nullptr, 1.5, 2.0, 0.0, 0.5, 1.0, false, true, {}, false, "b", present, {});
 
     std::set<HostObject> applied { host (7) };
     editor.applyPendingClips (applied, false);
@@ -110,8 +110,7 @@ TEST_F (EditorClips, DeletingAClipInAraModeSkipsThePanelRefresh)
     {
         const auto source = addSource();
         const auto clip = addClip (source, 0.0, 1.0);
-        int track = 0;
-        editor.araTrack = ara ? reinterpret_cast<ARATrack*> (&track) : nullptr;   // only compared, never used
+        editor.setRunMode (ara ? RunMode::ara : RunMode::unattached);
         panel.refreshes.clear();
 
         editor.deleteClip (clip);
@@ -119,7 +118,7 @@ TEST_F (EditorClips, DeletingAClipInAraModeSkipsThePanelRefresh)
         EXPECT_EQ (editor.trackRenderers.count (clip), 0u);
         EXPECT_EQ (editor.model.findClip (clip), nullptr);
         EXPECT_EQ (panel.refreshes.size(), ara ? 0u : 1u);
-        editor.araTrack = nullptr;
+        editor.setRunMode (RunMode::unattached);
     }
 }
 

@@ -39,7 +39,7 @@ protected:
     int32_t addClip (int32_t sourceId, double start, double end, double sourceStart = 0.0)
     {
         editor.addPendingClip (nullptr, nullptr, start, end, sourceStart, sourceStart + (end - start), 1.0, false, false,
-                               nullptr, false, false, "track", sourceId, {});
+                               {}, false, "track", sourceId, {});
         std::set<HostObject> applied;
         editor.applyPendingClips (applied, true);
         return editor.model.getClips().rbegin()->first;

@@ -54,7 +54,7 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
         editor.loadSourceData (modification, "voice", stream, 1);
     }
     const auto played = editor.modificationSourceIds.at (modification);
-    editor.addPendingClip (nullptr, modification, 0.0, 1.2, 0.0, 1.2, 1.0, false, false, voiceReader (1), true, false,
+    editor.addPendingClip (nullptr, modification, 0.0, 1.2, 0.0, 1.2, 1.0, false, false, { voiceReader (1), true }, false,
                            "voice", -1, {});
     std::set<HostObject> applied;
     editor.applyPendingClips (applied, true);
@@ -114,7 +114,7 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
         // A transferred clip of a new source, undone and redone.
         const auto source = editor.addSourceFromResult (voiceResult (200.0f + 20.0f * float (round)), nullptr, {}, {}, false);
         editor.addPendingClip (nullptr, nullptr, 0.2 * round, 0.2 * round + 0.8, 0.0, 0.8, 1.0, true, true,
-                               voiceReader (uint32_t (10 + round)), true, true, "take", source, {});
+                               { voiceReader (uint32_t (10 + round)), true }, true, "take", source, {});
         editor.applyPendingClips (applied, true);
         const auto transferred = editor.model.getClips().rbegin()->first;
         EditRecord transfer;
