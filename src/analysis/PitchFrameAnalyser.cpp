@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -135,6 +136,27 @@ void PitchFrameAnalyser::analyseFrame (const float* rawBlock, const float* lowPa
 
     voicingFeatures.push_back (features);
     ++frameCount;
+}
+
+void PitchFrameAnalyser::appendFrames (PitchFrameAnalyser& other)
+{
+    assert (other.sizes.frameSize == sizes.frameSize && other.sizes.maxLag == sizes.maxLag);
+
+    const auto append = [] (auto& to, auto& from)
+    {
+        to.insert (to.end(), std::make_move_iterator (from.begin()), std::make_move_iterator (from.end()));
+        from.clear();
+    };
+
+    append (framePeak, other.framePeak);
+    append (zeroCrossingRate, other.zeroCrossingRate);
+    append (framePeakAbs, other.framePeakAbs);
+    append (voicingFeatures, other.voicingFeatures);
+    append (lagMinima, other.lagMinima);
+    append (candidateFeatures, other.candidateFeatures);
+    append (minNormalisedDifference, other.minNormalisedDifference);
+    frameCount += other.frameCount;
+    other.frameCount = 0;
 }
 
 void PitchFrameAnalyser::measureCentre (const float* x)
@@ -429,6 +451,14 @@ void PitchFrameAnalyser::setLagCurve (std::vector<float> lags)
 
 void PitchFrameAnalyser::markPeriods (int32_t blockOffset, const float* y)
 {
+    std::vector<PeriodMark> marks;
+    marks.reserve (4);
+    measurePeriods (blockOffset, y, marks);
+    addPeriodMarks (marks);
+}
+
+void PitchFrameAnalyser::measurePeriods (int32_t blockOffset, const float* y, std::vector<PeriodMark>& marks) const
+{
     const int32_t scale = sizes.highRate ? 2 : 1;
     const int32_t start = sizes.frameSize / 2;
     const int32_t lastFrame = static_cast<int32_t> (periodMarks.size()) - 1;
@@ -454,8 +484,14 @@ void PitchFrameAnalyser::markPeriods (int32_t blockOffset, const float* y)
         if (q + 2 * lag + widestShift > sizes.frameSize)
             continue;
 
-        periodMarks[index (frame)].push_back (lag + bestPeriodShift (y, q, lag));
+        marks.push_back ({ frame, lag + bestPeriodShift (y, q, lag) });
     }
+}
+
+void PitchFrameAnalyser::addPeriodMarks (const std::vector<PeriodMark>& marks)
+{
+    for (const auto& mark : marks)
+        periodMarks[index (mark.frame)].push_back (mark.length);
 }
 
 PitchTrack PitchFrameAnalyser::buildPitchTrack (double sampleRate)

@@ -38,6 +38,11 @@ public:
     /** Measures one frame. Both blocks hold frameSize samples. */
     void analyseFrame (const float* rawBlock, const float* lowPassedBlock);
 
+    /** Moves the measured frames of another analyser of the same sizes to the end of this one, as if
+        they had been analysed here next; the other keeps its work arrays but no frames. For frames
+        measured in contiguous ranges on several threads; call before classifyFrames(). */
+    void appendFrames (PitchFrameAnalyser& other);
+
     /** Smooths the zero-crossing rates, runs the voicing network over every frame, applies the
         cleaning rules for voiced, silent and sounding unvoiced frames, then tracks the lag of every
         frame (see trackLags()), which adds the voicing edges to boundaryFrames. Call once, after the
@@ -52,6 +57,20 @@ public:
         the block's position relative to the first block, a multiple of the hop) to the frames they
         fall into, each the frame's lag corrected by the best-matching shift of the next period. */
     void markPeriods (int32_t blockOffset, const float* lowPassedBlock);
+
+    /** A period length measured by markPeriods() and the frame it belongs to. */
+    struct PeriodMark
+    {
+        int32_t frame = 0;
+        int32_t length = 0;
+    };
+
+    /** What markPeriods() would append for a block, appended to marks in the same order instead;
+        changes nothing here, so several threads may measure blocks of one analyser at once. */
+    void measurePeriods (int32_t blockOffset, const float* lowPassedBlock, std::vector<PeriodMark>& marks) const;
+
+    /** Appends measured periods to their frames, in order. */
+    void addPeriodMarks (const std::vector<PeriodMark>& marks);
 
     /** The pitch curve from the measured periods, with the voicing revised (here as well as in the
         result). sampleRate is the analysis rate. Call once, after the last markPeriods(). */

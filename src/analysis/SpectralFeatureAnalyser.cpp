@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -101,6 +102,17 @@ void SpectralFeatureAnalyser::addBandLevelFrame (const float* block, int32_t blo
     }
 
     bandLevels.push_back (sum / static_cast<float> (endBandBin - firstBandBin));
+}
+
+void SpectralFeatureAnalyser::appendFrames (SpectralFeatureAnalyser& other)
+{
+    assert (other.spectrumSize == spectrumSize);
+
+    spectrumFrames.insert (spectrumFrames.end(), std::make_move_iterator (other.spectrumFrames.begin()),
+                           std::make_move_iterator (other.spectrumFrames.end()));
+    bandLevels.insert (bandLevels.end(), other.bandLevels.begin(), other.bandLevels.end());
+    other.spectrumFrames.clear();
+    other.bandLevels.clear();
 }
 
 std::vector<float> SpectralFeatureAnalyser::computeResemblance() const

@@ -27,6 +27,10 @@ public:
     /** Appends the band level of the centre of a raw mono block. */
     void addBandLevelFrame (const float* block, int32_t blockLength);
 
+    /** Moves the frames of another analyser of the same rate multiple to the end of this one, as if
+        they had been added here next. For frames measured in contiguous ranges on several threads. */
+    void appendFrames (SpectralFeatureAnalyser& other);
+
     /** Per frame the change of the best resemblance to the coming sound, smoothed; one value fewer
         than there are spectrum frames (none below two frames). */
     std::vector<float> computeNoveltyCurve() const;
