@@ -104,6 +104,25 @@ std::vector<FrameSegmentRunner::Range> FrameSegmentRunner::split (int64_t frameC
     return ranges;
 }
 
+RangeExecutor FrameSegmentRunner::executor (int threads, int64_t minimumPerRange)
+{
+    return [threads, minimumPerRange] (size_t count, const ::RangeWork& work)
+    {
+        const auto ranges = split (static_cast<int64_t> (count), threads, minimumPerRange);
+        std::vector<std::thread> others;
+        others.reserve (ranges.size());
+
+        for (size_t i = 1; i < ranges.size(); ++i)
+            others.emplace_back ([&work, range = ranges[i]] { work (size_t (range.first), size_t (range.end)); });
+
+        if (! ranges.empty() && ranges.front().end > ranges.front().first)
+            work (size_t (ranges.front().first), size_t (ranges.front().end));
+
+        for (auto& thread : others)
+            thread.join();
+    };
+}
+
 FrameSegmentRunner::FrameSegmentRunner (std::function<bool()> stopTest, std::function<void (int64_t)> sink)
     : shouldStop (std::move (stopTest)), progress (std::move (sink))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/RangeExecutor.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,6 +26,10 @@ public:
     /** Splits frameCount frames into at most `threads` ranges of at least minimumFrames frames
         each (one range when there are fewer), in order, sizes differing by at most one. */
     static std::vector<Range> split (int64_t frameCount, int threads, int64_t minimumFrames);
+
+    /** An executor that runs the ranges of split (count, threads, minimumPerRange) on a thread each
+        (the first on the calling thread), for work that needs no stop test or progress. */
+    static RangeExecutor executor (int threads, int64_t minimumPerRange);
 
     /** Asked before every frame of a range; false means stop. Then told when the frame is done. */
     class FrameGate

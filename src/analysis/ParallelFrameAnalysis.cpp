@@ -60,7 +60,8 @@ namespace
               sizes (AnalysisFrameSizes::forRate (rate)),
               control (controlToUse),
               ranges (FrameSegmentRunner::split (PitchTrackThreadJob::frameCountFor (length, sizes.hop), threads,
-                                                 ParallelFrameAnalysis::minimumRangeFrames))
+                                                 ParallelFrameAnalysis::minimumRangeFrames)),
+              executor (FrameSegmentRunner::executor (threads, ParallelFrameAnalysis::minimumRangeFrames))
         {
         }
 
@@ -77,7 +78,7 @@ namespace
             if (control.stopped() || ! spectralFeatures (stages))
                 return false;
 
-            stages.analyser->classifyFrames (stages.boundaryFrames);
+            stages.analyser->classifyFrames (stages.boundaryFrames, executor);
 
             if (! markPeriods (*stages.analyser) || control.stopped())
                 return false;
@@ -184,7 +185,7 @@ namespace
                 part.reset();
             }
 
-            stages.novelty = spectral.computeNoveltyCurve();
+            stages.novelty = spectral.computeNoveltyCurve (executor);
             stages.level = spectral.computeLevelCurve();
             stages.boundaryFrames = findNoveltyBoundaries (stages.novelty);
             return true;
@@ -238,6 +239,7 @@ namespace
         const AnalysisFrameSizes sizes;
         const PassControl& control;
         const std::vector<Range> ranges;
+        const RangeExecutor executor;
     };
 }
 

@@ -6,6 +6,7 @@
 #include "analysis/FrameClassification.h"
 #include "analysis/LagMinimum.h"
 #include "analysis/PitchTrack.h"
+#include "analysis/RangeExecutor.h"
 #include "analysis/VoicingFeatures.h"
 
 #include <cstdint>
@@ -46,8 +47,9 @@ public:
     /** Smooths the zero-crossing rates, runs the voicing network over every frame, applies the
         cleaning rules for voiced, silent and sounding unvoiced frames, then tracks the lag of every
         frame (see trackLags()), which adds the voicing edges to boundaryFrames. Call once, after the
-        last frame. boundaryFrames holds the frames that lag chains must not run across. */
-    void classifyFrames (std::set<int32_t>& boundaryFrames);
+        last frame. boundaryFrames holds the frames that lag chains must not run across. The network
+        scores of the frames may be computed on several threads through the executor. */
+    void classifyFrames (std::set<int32_t>& boundaryFrames, const RangeExecutor& executor = {});
 
     /** Sets the chosen lag (period in samples) of every frame and prepares one empty period list per
         frame for markPeriods(). */
@@ -144,7 +146,7 @@ private:
     // Transforms and work arrays, allocated once
     ComplexFft differenceDft, spectrumFft;
     std::vector<float> window;
-    std::vector<float> energyPrefix, squares, clipped;
+    std::vector<float> energyPrefix, clipped;
     std::vector<float> padded, paddedZeros, paddedReal, paddedImag, powerReal, correlationReal, correlationImag;
     std::vector<float> difference, normalisedDifference;
     std::vector<float> windowed, zeros, spectrumReal, spectrumImag, magnitude, logMagnitude;

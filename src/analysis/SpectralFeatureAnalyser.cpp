@@ -115,26 +115,29 @@ void SpectralFeatureAnalyser::appendFrames (SpectralFeatureAnalyser& other)
     other.bandLevels.clear();
 }
 
-std::vector<float> SpectralFeatureAnalyser::computeResemblance() const
+std::vector<float> SpectralFeatureAnalyser::computeResemblance (const RangeExecutor& executor) const
 {
     const auto frames = spectrumFrames.size();
     std::vector<float> best (frames, 0.0f);
 
-    for (size_t i = 0; i < frames; ++i)
+    runRanges (executor, frames, [&] (size_t first, size_t end)
     {
-        const auto last = std::min (i + index (noveltyFar) - 1, frames - 1);
+        for (size_t i = first; i < end; ++i)
+        {
+            const auto last = std::min (i + index (noveltyFar) - 1, frames - 1);
 
-        // Starting from 0, a negative correlation never lowers the resemblance.
-        for (auto j = i + index (noveltyNear); j <= last; ++j)
-            best[i] = std::max (best[i], pearsonCorrelation (spectrumFrames[i], spectrumFrames[j]));
-    }
+            // Starting from 0, a negative correlation never lowers the resemblance.
+            for (auto j = i + index (noveltyNear); j <= last; ++j)
+                best[i] = std::max (best[i], pearsonCorrelation (spectrumFrames[i], spectrumFrames[j]));
+        }
+    });
 
     return best;
 }
 
-std::vector<float> SpectralFeatureAnalyser::computeNoveltyCurve() const
+std::vector<float> SpectralFeatureAnalyser::computeNoveltyCurve (const RangeExecutor& executor) const
 {
-    return smoothedDifferences (computeResemblance(), noveltySmoothingTaps, noveltySmoothingCutoff);
+    return smoothedDifferences (computeResemblance (executor), noveltySmoothingTaps, noveltySmoothingCutoff);
 }
 
 std::vector<float> SpectralFeatureAnalyser::computeLevelCurve()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/ComplexFft.h"
+#include "analysis/RangeExecutor.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,15 +34,15 @@ public:
 
     /** Per frame the change of the best resemblance to the coming sound, smoothed; one value fewer
         than there are spectrum frames (none below two frames). */
-    std::vector<float> computeNoveltyCurve() const;
+    std::vector<float> computeNoveltyCurve (const RangeExecutor& executor = {}) const;
 
     /** Per frame the change of the band level normalised to its maximum, smoothed; one value fewer
         than there are band levels. Normalises the stored levels in place, so call it once. */
     std::vector<float> computeLevelCurve();
 
     /** The best Pearson correlation (never below 0) of each spectrum frame with the frames 14 to 39
-        frames after it. */
-    std::vector<float> computeResemblance() const;
+        frames after it; frames may be compared on several threads through the executor. */
+    std::vector<float> computeResemblance (const RangeExecutor& executor = {}) const;
 
     int32_t getSpectrumSize() const noexcept                                 { return spectrumSize; }
     int32_t getBandSpectrumSize() const noexcept                             { return bandSpectrumSize; }
