@@ -144,6 +144,10 @@ bool FrameSegmentRunner::runHere (const Range& range, const RangeWork& work) con
 
 bool FrameSegmentRunner::runOnThreads (const std::vector<Range>& ranges, const RangeWork& work) const
 {
+    // As before the first frame of a plain loop; later tests follow the frames the threads finish.
+    if (shouldStop && shouldStop())
+        return false;
+
     SharedGate shared;
     std::vector<char> finished (ranges.size(), 0);
     std::vector<std::thread> threads;

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#if JUCE_LINUX
+ #include <sched.h>
+#endif
+
 namespace
 {
     using Range = FrameSegmentRunner::Range;
@@ -65,17 +69,16 @@ namespace
         {
         }
 
-        bool isSplit() const noexcept   { return ranges.size() > 1; }
-
         bool run (PitchTrackStages& stages)
         {
             stages.analyser = std::make_unique<PitchFrameAnalyser> (sizes);
             stages.channelsDiffer = false;
+            SpectralFeatureAnalyser spectral (rateMultiple());
 
-            if (! analyseFrames (*stages.analyser, stages.channelsDiffer))
+            if (! analyseFrames (*stages.analyser, spectral, stages.channelsDiffer))
                 return false;
 
-            if (control.stopped() || ! spectralFeatures (stages))
+            if (control.stopped() || ! spectralFeatures (spectral, stages))
                 return false;
 
             stages.analyser->classifyFrames (stages.boundaryFrames, executor);
@@ -94,16 +97,21 @@ namespace
                                        passProgress (control, base, span, length, sizes));
         }
 
-        bool analyseFrames (PitchFrameAnalyser& analyser, bool& channelsDiffer)
+        int32_t rateMultiple() const noexcept   { return sizes.highRate ? 2 : 1; }
+
+        /** The first pass, which also keeps the spectrum of every raw block for the second: the
+            frame analysis transforms the block with the same window and size. */
+        bool analyseFrames (PitchFrameAnalyser& analyser, SpectralFeatureAnalyser& spectral, bool& channelsDiffer)
         {
             std::vector<std::unique_ptr<PitchFrameAnalyser>> parts (ranges.size());
+            std::vector<std::vector<std::vector<float>>> spectra (ranges.size());
             std::vector<char> differs (ranges.size(), 0);
 
             const bool complete = runner (0.0, 0.7).run (ranges, [&] (size_t i, const Range& range, FrameGate& gate)
             {
                 parts[i] = std::make_unique<PitchFrameAnalyser> (sizes);
                 bool differ = false;
-                const bool done = analyseFrameRange (range, gate, *parts[i], differ);
+                const bool done = analyseFrameRange (range, gate, *parts[i], spectra[i], differ);
                 differs[i] = differ ? 1 : 0;
                 return done;
             });
@@ -115,13 +123,15 @@ namespace
             {
                 analyser.appendFrames (*parts[i]);
                 parts[i].reset();
+                spectral.appendSpectrumFrames (spectra[i]);
             }
 
             channelsDiffer = std::any_of (differs.begin(), differs.end(), [] (char d) { return d != 0; });
             return true;
         }
 
-        bool analyseFrameRange (const Range& range, FrameGate& gate, PitchFrameAnalyser& analyser, bool& differ) const
+        bool analyseFrameRange (const Range& range, FrameGate& gate, PitchFrameAnalyser& analyser,
+                                std::vector<std::vector<float>>& spectra, bool& differ) const
         {
             const auto filterInput = makeSource();
             const auto raw = makeSource();
@@ -130,6 +140,7 @@ namespace
             std::vector<float> lowPassed (index (sizes.frameSize));
             const bool testStereo = raw->isStereo();
 
+            spectra.reserve (index (range.end - range.first));
             leadIn (filter, *filterInput, range.first, sizes.hop);
 
             for (int64_t k = range.first; k < range.end; ++k)
@@ -140,6 +151,8 @@ namespace
                 filter.pushBlock (filterInput->readBlock (k * sizes.hop + ahead));
                 filter.readOutput (lowPassed.data());
                 analyser.analyseFrame (raw->readBlock (k * sizes.hop), lowPassed.data());
+                spectra.push_back (SpectralFeatureAnalyser::spectrumFrameOf (analyser.getSpectrumReal().data(),
+                                                                             analyser.getSpectrumImag().data()));
 
                 if (testStereo && ! differ && raw->channelDifference() > stereoDifference)
                     differ = true;
@@ -150,14 +163,14 @@ namespace
             return true;
         }
 
-        bool spectralFeatures (PitchTrackStages& stages)
+        /** The second pass: the band levels; the spectra came with the first. */
+        bool spectralFeatures (SpectralFeatureAnalyser& spectral, PitchTrackStages& stages)
         {
-            const int32_t rateMultiple = sizes.highRate ? 2 : 1;
             std::vector<std::unique_ptr<SpectralFeatureAnalyser>> parts (ranges.size());
 
             const bool complete = runner (0.7, 0.1).run (ranges, [&] (size_t i, const Range& range, FrameGate& gate)
             {
-                parts[i] = std::make_unique<SpectralFeatureAnalyser> (rateMultiple);
+                parts[i] = std::make_unique<SpectralFeatureAnalyser> (rateMultiple());
                 const auto raw = makeSource();
 
                 for (int64_t k = range.first; k < range.end; ++k)
@@ -165,9 +178,7 @@ namespace
                     if (! gate.open())
                         return false;
 
-                    const float* block = raw->readBlock (k * sizes.hop);
-                    parts[i]->addSpectrumFrame (block, sizes.frameSize);
-                    parts[i]->addBandLevelFrame (block, sizes.frameSize);
+                    parts[i]->addBandLevelFrame (raw->readBlock (k * sizes.hop), sizes.frameSize);
                     gate.passed();
                 }
 
@@ -176,8 +187,6 @@ namespace
 
             if (! complete)
                 return false;
-
-            SpectralFeatureAnalyser spectral (rateMultiple);
 
             for (auto& part : parts)
             {
@@ -247,17 +256,21 @@ bool ParallelFrameAnalysis::analyseSource (const SourceFactory& makeSource, int6
                                            int threads, const PitchTrackThreadJob::PassControl& control,
                                            PitchTrackStages& stages)
 {
-    SplitAnalysis split (makeSource, length, analysisRate, threads, control);
-
-    if (split.isSplit())
-        return split.run (stages);
-
-    const auto filterInput = makeSource();
-    const auto raw = makeSource();
-    return PitchTrackThreadJob::analyseSource (*filterInput, *raw, length, analysisRate, control, stages);
+    return SplitAnalysis (makeSource, length, analysisRate, threads, control).run (stages);
 }
 
 int ParallelFrameAnalysis::defaultThreadCount()
 {
-    return std::clamp (juce::SystemStats::getNumCpus(), 1, maxThreads);
+    int processors = juce::SystemStats::getNumCpus();
+
+   #if JUCE_LINUX
+    // The processors this process may run on, which a container or taskset may limit.
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+
+    if (sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+        processors = std::min (processors, CPU_COUNT (&allowed));
+   #endif
+
+    return std::clamp (processors, 1, maxThreads);
 }

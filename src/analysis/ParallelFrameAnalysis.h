@@ -24,13 +24,15 @@ public:
         on different threads at once, each by one thread. */
     using SourceFactory = std::function<std::unique_ptr<BlockSource>()>;
 
-    /** PitchTrackThreadJob::analyseSource with `threads` threads for the passes; one thread (or a
-        source too short to split) runs exactly that function on the calling thread. */
+    /** What PitchTrackThreadJob::analyseSource yields, bit for bit, with `threads` threads for the
+        passes (a source too short to split runs on the calling thread alone). The spectra of the
+        second pass are taken from the first pass's transforms of the same blocks. */
     static bool analyseSource (const SourceFactory& makeSource, int64_t length, double analysisRate, int threads,
                                const PitchTrackThreadJob::PassControl& control, PitchTrackStages& stages);
 
-    /** Threads one analysis uses: the machine's logical processors, at most maxThreads (each one
-        holds its own analysers and transforms, which bounds the memory of a run). */
+    /** Threads one analysis uses: the logical processors this process may run on, at most
+        maxThreads (each one holds its own analysers and transforms, which bounds the memory of a
+        run). */
     static int defaultThreadCount();
 
     static constexpr int maxThreads = 8;

@@ -104,6 +104,10 @@ public:
     const std::vector<float>& getDifference() const noexcept             { return difference; }
     const std::vector<float>& getNormalisedDifference() const noexcept   { return normalisedDifference; }
 
+    /** The transform of the last raw block, windowed as the spectral features window it. */
+    const std::vector<float>& getSpectrumReal() const noexcept   { return spectrumReal; }
+    const std::vector<float>& getSpectrumImag() const noexcept   { return spectrumImag; }
+
     /** Fills the difference function of a centre-clipped frame of frameSize samples. */
     void computeDifferenceFunction (const float* clippedFrame);
 

@@ -79,13 +79,25 @@ void SpectralFeatureAnalyser::addSpectrumFrame (const float* block, int32_t bloc
     transformCentre (block, blockLength, spectrumWindow, spectrumFft, spectrumWindowed, spectrumZeros,
                      spectrumReal, spectrumImag);
 
+    spectrumFrames.push_back (spectrumFrameOf (spectrumReal.data(), spectrumImag.data()));
+}
+
+std::vector<float> SpectralFeatureAnalyser::spectrumFrameOf (const float* real, const float* imag)
+{
     std::vector<float> frame;
     frame.reserve (index (endSpectrumBin - firstSpectrumBin));
 
     for (auto k = index (firstSpectrumBin); k < index (endSpectrumBin); ++k)
-        frame.push_back (std::sqrt (spectrumReal[k] * spectrumReal[k] + spectrumImag[k] * spectrumImag[k]));
+        frame.push_back (std::sqrt (real[k] * real[k] + imag[k] * imag[k]));
 
-    spectrumFrames.push_back (std::move (frame));
+    return frame;
+}
+
+void SpectralFeatureAnalyser::appendSpectrumFrames (std::vector<std::vector<float>>& frames)
+{
+    spectrumFrames.insert (spectrumFrames.end(), std::make_move_iterator (frames.begin()),
+                           std::make_move_iterator (frames.end()));
+    frames.clear();
 }
 
 void SpectralFeatureAnalyser::addBandLevelFrame (const float* block, int32_t blockLength)

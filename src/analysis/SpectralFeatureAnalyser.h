@@ -25,6 +25,14 @@ public:
     /** Appends the spectrum of a raw mono block (blockLength samples, windowed about its centre). */
     void addSpectrumFrame (const float* block, int32_t blockLength);
 
+    /** The stored spectrum of a block (bins firstSpectrumBin to endSpectrumBin - 1) from its
+        windowed transform, for a caller that has transformed the block with the same window and
+        size already. */
+    static std::vector<float> spectrumFrameOf (const float* real, const float* imag);
+
+    /** Appends spectra made by spectrumFrameOf(), in frame order. */
+    void appendSpectrumFrames (std::vector<std::vector<float>>& frames);
+
     /** Appends the band level of the centre of a raw mono block. */
     void addBandLevelFrame (const float* block, int32_t blockLength);
 
