@@ -57,15 +57,15 @@ namespace
     {
     public:
         SplitAnalysis (const ParallelFrameAnalysis::SourceFactory& factory, int64_t lengthToUse, double rate,
-                       int threads, const PassControl& controlToUse)
+                       int threads, int64_t minimumRangeFrames, const PassControl& controlToUse)
             : makeSource (factory),
               length (lengthToUse),
               analysisRate (rate),
               sizes (AnalysisFrameSizes::forRate (rate)),
               control (controlToUse),
               ranges (FrameSegmentRunner::split (PitchTrackThreadJob::frameCountFor (length, sizes.hop), threads,
-                                                 ParallelFrameAnalysis::minimumRangeFrames)),
-              executor (FrameSegmentRunner::executor (threads, ParallelFrameAnalysis::minimumRangeFrames))
+                                                 minimumRangeFrames)),
+              executor (FrameSegmentRunner::executor (threads, minimumRangeFrames))
         {
         }
 
@@ -119,11 +119,14 @@ namespace
             if (! complete)
                 return false;
 
+            const auto frames = index (ranges.empty() ? 0 : ranges.back().end);
+            analyser.reserveFrames (frames);
+
             for (size_t i = 0; i < parts.size(); ++i)
             {
                 analyser.appendFrames (*parts[i]);
                 parts[i].reset();
-                spectral.appendSpectrumFrames (spectra[i]);
+                spectral.appendSpectrumFrames (spectra[i], frames);
             }
 
             channelsDiffer = std::any_of (differs.begin(), differs.end(), [] (char d) { return d != 0; });
@@ -254,9 +257,9 @@ namespace
 
 bool ParallelFrameAnalysis::analyseSource (const SourceFactory& makeSource, int64_t length, double analysisRate,
                                            int threads, const PitchTrackThreadJob::PassControl& control,
-                                           PitchTrackStages& stages)
+                                           PitchTrackStages& stages, int64_t minimumRangeFrames)
 {
-    return SplitAnalysis (makeSource, length, analysisRate, threads, control).run (stages);
+    return SplitAnalysis (makeSource, length, analysisRate, threads, minimumRangeFrames, control).run (stages);
 }
 
 int ParallelFrameAnalysis::defaultThreadCount()

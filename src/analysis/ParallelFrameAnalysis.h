@@ -24,12 +24,6 @@ public:
         on different threads at once, each by one thread. */
     using SourceFactory = std::function<std::unique_ptr<BlockSource>()>;
 
-    /** What PitchTrackThreadJob::analyseSource yields, bit for bit, with `threads` threads for the
-        passes (a source too short to split runs on the calling thread alone). The spectra of the
-        second pass are taken from the first pass's transforms of the same blocks. */
-    static bool analyseSource (const SourceFactory& makeSource, int64_t length, double analysisRate, int threads,
-                               const PitchTrackThreadJob::PassControl& control, PitchTrackStages& stages);
-
     /** Threads one analysis uses: the logical processors this process may run on, at most
         maxThreads (each one holds its own analysers and transforms, which bounds the memory of a
         run). */
@@ -37,6 +31,15 @@ public:
 
     static constexpr int maxThreads = 8;
 
-    /** Ranges shorter than this are not worth a thread and the low-pass filter's lead-in. */
-    static constexpr int64_t minimumRangeFrames = 256;
+    /** The shortest range a thread is given, about 6 s at 44.1 kHz. Every range holds its own work
+        arrays and readers (about 1 MB); ranges this long keep that small beside the frames'
+        measurements, so that a run needs well under 1.5 times the memory of a one-thread run. */
+    static constexpr int64_t defaultMinimumRangeFrames = 1024;
+
+    /** What PitchTrackThreadJob::analyseSource yields, bit for bit, with `threads` threads for the
+        passes (a source too short to split runs on the calling thread alone). The spectra of the
+        second pass are taken from the first pass's transforms of the same blocks. */
+    static bool analyseSource (const SourceFactory& makeSource, int64_t length, double analysisRate, int threads,
+                               const PitchTrackThreadJob::PassControl& control, PitchTrackStages& stages,
+                               int64_t minimumRangeFrames = defaultMinimumRangeFrames);
 };

@@ -269,6 +269,16 @@ void PitchFrameAnalyser::appendFrames (PitchFrameAnalyser& other)
     other.frameCount = 0;
 }
 
+void PitchFrameAnalyser::reserveFrames (size_t frames)
+{
+    for (auto* v : { &framePeak, &zeroCrossingRate, &framePeakAbs, &minNormalisedDifference })
+        v->reserve (frames);
+
+    voicingFeatures.reserve (frames);
+    lagMinima.reserve (frames);
+    candidateFeatures.reserve (frames);
+}
+
 void PitchFrameAnalyser::measureCentre (const float* x)
 {
     const int32_t first = sizes.frameSize / 2 - sizes.hop;

@@ -44,6 +44,9 @@ public:
         measured in contiguous ranges on several threads; call before classifyFrames(). */
     void appendFrames (PitchFrameAnalyser& other);
 
+    /** Makes room for this many frames in every per-frame vector, so that appending grows none. */
+    void reserveFrames (size_t frames);
+
     /** Smooths the zero-crossing rates, runs the voicing network over every frame, applies the
         cleaning rules for voiced, silent and sounding unvoiced frames, then tracks the lag of every
         frame (see trackLags()), which adds the voicing edges to boundaryFrames. Call once, after the

@@ -93,8 +93,9 @@ std::vector<float> SpectralFeatureAnalyser::spectrumFrameOf (const float* real, 
     return frame;
 }
 
-void SpectralFeatureAnalyser::appendSpectrumFrames (std::vector<std::vector<float>>& frames)
+void SpectralFeatureAnalyser::appendSpectrumFrames (std::vector<std::vector<float>>& frames, size_t expected)
 {
+    spectrumFrames.reserve (std::max (expected, spectrumFrames.size() + frames.size()));
     spectrumFrames.insert (spectrumFrames.end(), std::make_move_iterator (frames.begin()),
                            std::make_move_iterator (frames.end()));
     frames.clear();

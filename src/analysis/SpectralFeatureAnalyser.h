@@ -30,8 +30,9 @@ public:
         size already. */
     static std::vector<float> spectrumFrameOf (const float* real, const float* imag);
 
-    /** Appends spectra made by spectrumFrameOf(), in frame order. */
-    void appendSpectrumFrames (std::vector<std::vector<float>>& frames);
+    /** Appends spectra made by spectrumFrameOf(), in frame order; `expected` frames in all lets the
+        store grow once. */
+    void appendSpectrumFrames (std::vector<std::vector<float>>& frames, size_t expected = 0);
 
     /** Appends the band level of the centre of a raw mono block. */
     void addBandLevelFrame (const float* block, int32_t blockLength);

@@ -72,7 +72,7 @@ namespace
 
     GeneratedVoice voiceFor (double rate, double seconds, int channels, uint32_t seed)
     {
-        auto spec = SungVoiceSpec::melody ({ 57.0f, 61.0f, 64.0f, 59.0f }, seconds / 4.0 - 0.12, 0.12, rate);
+        auto spec = SungVoiceSpec::melody ({ 57.0f, 61.0f, 64.0f, 59.0f }, std::max (0.05, seconds / 4.0 - 0.12), 0.12, rate);
         spec.numChannels = channels;
         spec.seed = seed;
         spec.breathSnrDb = 30.0f;
@@ -148,6 +148,10 @@ namespace
 
     using Factory = ParallelFrameAnalysis::SourceFactory;
 
+    // Ranges far shorter than the job's, so that short signals split into many, some of them
+    // starting before the low-pass filter's lead-in could be complete.
+    constexpr int64_t shortestRange = 6;
+
     Analysis reference (const Factory& makeSource, int64_t length, double rate)
     {
         Analysis a;
@@ -171,7 +175,8 @@ namespace
         if (stopWhen)
             control.shouldStop = [&a, stopWhen] { return stopWhen (a.progress.empty() ? 0.0 : a.progress.back()); };
 
-        a.completed = ParallelFrameAnalysis::analyseSource (makeSource, length, rate, threads, control, a.stages);
+        a.completed = ParallelFrameAnalysis::analyseSource (makeSource, length, rate, threads, control, a.stages,
+                                                            shortestRange);
         if (a.completed)
             PitchTrackThreadJob::storeStages (a.stages, rate, length, a.result);
         return a;
@@ -213,12 +218,12 @@ TEST (ParallelFrameAnalysis, RangesCoverEveryFrameOnceInOrder)
 TEST (ParallelFrameAnalysis, MatchesTheOneThreadPassesBitForBit)
 {
     struct Case { double rate; double seconds; uint32_t seed; };
-    const Case cases[] { { 44100.0, 13.3, 1 }, { 48000.0, 5.7, 2 }, { 96000.0, 6.1, 3 }, { 44100.0, 1.2, 4 },
-                         { 44100.0, 3.05, 5 } };
+    const Case cases[] { { 44100.0, 6.3, 1 }, { 48000.0, 3.7, 2 }, { 96000.0, 4.1, 3 }, { 44100.0, 1.2, 4 },
+                         { 44100.0, 0.2, 5 }, { 44100.0, 0.01, 6 }, { 44100.0, 0.0, 7 } };
 
     for (const auto& c : cases)
     {
-        const auto signal = voiceFor (c.rate, c.seconds, 1, c.seed).channel (0);
+        const auto signal = c.seconds > 0.0 ? voiceFor (c.rate, c.seconds, 1, c.seed).channel (0) : std::vector<float>();
         const auto sizes = AnalysisFrameSizes::forRate (c.rate);
         const Factory makeSource = [&] { return std::make_unique<SignalSource> (signal, sizes); };
         const auto length = (int64_t) signal.size();
@@ -258,10 +263,11 @@ TEST (ParallelFrameAnalysis, MatchesThroughSharedReaders)
     }
 }
 
-// The job itself, on this machine's threads, against the one-thread passes over its reader.
+// The job itself, on this machine's threads and its own range lengths (long enough for two), against
+// the one-thread passes over its reader.
 TEST (ParallelFrameAnalysis, TheJobMatchesTheOneThreadPasses)
 {
-    const auto voice = voiceFor (44100.0, 6.3, 1, 8);
+    const auto voice = voiceFor (44100.0, 12.1, 1, 8);
     MemoryAudioReader reader (voice.audio, 44100.0);
     const auto sizes = AnalysisFrameSizes::forRate (44100.0);
     const Factory makeSource = [&] { return std::make_unique<ReaderSource> (reader, sizes, 44100.0); };
@@ -345,9 +351,10 @@ namespace
     };
 }
 
+// The job splits a source this long into two ranges.
 TEST (ParallelFrameAnalysis, AStoppedJobOnSeveralThreadsStoresNothing)
 {
-    const auto voice = voiceFor (44100.0, 4.4, 1, 11);
+    const auto voice = voiceFor (44100.0, 12.1, 1, 11);
     MemoryAudioReader reader (voice.audio, 44100.0);
 
     for (const float stopAbove : { 0.3f, 0.75f, 0.9f })

@@ -11,6 +11,8 @@
 
 namespace
 {
+    constexpr int64_t shortestRange = 64;   // four ranges for the short voice below
+
     GeneratedVoice stereoVoice (double seconds)
     {
         auto spec = SungVoiceSpec::melody ({ 55.0f, 60.0f, 63.0f }, seconds / 3.0 - 0.1, 0.1);
@@ -54,11 +56,11 @@ namespace
     }
 }
 
-// Jobs on several threads at once, each spreading its passes over threads of its own, all reading
-// one source: every run yields the same analysis.
+// Jobs on several threads at once, each spreading its passes over threads of its own (the source
+// is long enough for two ranges), all reading one source: every run yields the same analysis.
 TEST (ParallelFrameAnalysisThreads, ConcurrentJobsOverOneReaderAgree)
 {
-    const auto voice = stereoVoice (6.2);
+    const auto voice = stereoVoice (12.1);
     MemoryAudioReader reader (voice.audio, voice.sampleRate);
     const auto first = runJob (reader, "first");
     ASSERT_TRUE (first->hasCompleted());
@@ -103,11 +105,13 @@ TEST (ParallelFrameAnalysisThreads, StopsAtAnyPointEndEveryThread)
         control.shouldStop = [&last, stopAbove] { return last > stopAbove; };
 
         PitchTrackStages stages;
-        EXPECT_FALSE (ParallelFrameAnalysis::analyseSource (makeSource, length, voice.sampleRate, 4, control, stages))
+        EXPECT_FALSE (ParallelFrameAnalysis::analyseSource (makeSource, length, voice.sampleRate, 4, control, stages,
+                                                            shortestRange))
             << stopAbove;
     }
 
     PitchTrackStages stages;
-    EXPECT_TRUE (ParallelFrameAnalysis::analyseSource (makeSource, length, voice.sampleRate, 4, {}, stages));
+    EXPECT_TRUE (ParallelFrameAnalysis::analyseSource (makeSource, length, voice.sampleRate, 4, {}, stages,
+                                                       shortestRange));
     EXPECT_GT (stages.analyser->getFrameCount(), 1000);
 }
