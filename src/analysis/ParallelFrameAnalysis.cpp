@@ -73,13 +73,17 @@ namespace
         {
             stages.analyser = std::make_unique<PitchFrameAnalyser> (sizes);
             stages.channelsDiffer = false;
-            SpectralFeatureAnalyser spectral (rateMultiple());
 
-            if (! analyseFrames (*stages.analyser, spectral, stages.channelsDiffer))
-                return false;
+            {
+                // The spectra are needed only for the novelty curve; they go before the third pass.
+                SpectralFeatureAnalyser spectral (rateMultiple());
 
-            if (control.stopped() || ! spectralFeatures (spectral, stages))
-                return false;
+                if (! analyseFrames (*stages.analyser, spectral, stages.channelsDiffer))
+                    return false;
+
+                if (control.stopped() || ! spectralFeatures (spectral, stages))
+                    return false;
+            }
 
             stages.analyser->classifyFrames (stages.boundaryFrames, executor);
 
