@@ -7,9 +7,10 @@
 #include <map>
 #include <memory>
 
-// Where the time of one analysis goes: each stage of the one-thread run over a 60 s voice, and the
-// whole analysis with its passes spread over 1, 2, 4 and 8 threads. The per-stage counters of the
-// threaded runs are read off the progress reports, which mark where each pass begins.
+// Where the time of one analysis goes: each stage of the one-thread passes over a 60 s voice, and the
+// whole analysis with its passes spread over 1, 2, 4 and 8 threads. The stage counters of the
+// threaded runs (seconds) are read off the progress reports, which mark where each pass begins and
+// ends; the second pass keeps only the band levels there, its spectra come with the first.
 
 namespace
 {
@@ -92,32 +93,36 @@ namespace
         const auto& signal = voiceAt (rate);
         const auto sizes = AnalysisFrameSizes::forRate (rate);
         const ParallelFrameAnalysis::SourceFactory makeSource = [&] { return std::make_unique<SignalSource> (signal, sizes); };
-        double frames = 0.0, spectral = 0.0, rest = 0.0;
+        std::map<std::string, double> total;
 
         for (auto _ : state)
         {
             const auto start = Clock::now();
-            double secondPass = -1.0, thirdPass = -1.0;
+            double secondPass = -1.0, secondPassEnd = 0.0, thirdPass = -1.0, lastReport = 0.0;
             PitchTrackThreadJob::PassControl control;
             control.setProgress = [&] (double p)
             {
-                if (p > 0.7 && secondPass < 0.0)  secondPass = since (start);
-                if (p > 0.8 && thirdPass < 0.0)   thirdPass = since (start);
+                const double now = since (start);
+                if (p > 0.7 && secondPass < 0.0)  secondPass = now;
+                if (p <= 0.8)                     secondPassEnd = now;
+                if (p > 0.8 && thirdPass < 0.0)   thirdPass = now;
+                lastReport = now;
             };
 
             PitchTrackStages stages;
             ParallelFrameAnalysis::analyseSource (makeSource, int64_t (signal.size()), rate, threads, control, stages);
             const double all = since (start);
-            frames += secondPass;
-            spectral += thirdPass - secondPass;
-            rest += all - thirdPass;
+            total["1 frames"] += secondPass;
+            total["2 band levels"] += secondPassEnd - secondPass;
+            total["3 novelty+classify"] += thirdPass - secondPassEnd;
+            total["4 periods"] += lastReport - thirdPass;
+            total["5 finish"] += all - lastReport;
             benchmark::DoNotOptimize (stages.onset.data());
         }
 
-        const auto n = double (state.iterations());
-        state.counters["1 frames"] = frames / n;
-        state.counters["2 spectral+classify"] = spectral / n;
-        state.counters["3 periods+finish"] = rest / n;
+        for (const auto& [name, value] : total)
+            state.counters[name] = value / double (state.iterations());
+
         setRealTime (state, seconds);
     }
 }
