@@ -123,12 +123,13 @@ namespace
 std::vector<float> trackLags (const std::vector<std::vector<LagMinimum>>& lagMinima,
                               const std::vector<std::vector<CandidateFeatures>>& candidateFeatures,
                               const std::vector<bool>& voiced, int32_t frameCount, const AnalysisFrameSizes& sizes,
-                              std::set<int32_t>& boundaryFrames)
+                              std::set<int32_t>& boundaryFrames, const RangeExecutor& executor)
 {
-    const auto firstChoice = chooseFirstLags (lagMinima, scoreCandidates (candidateFeatures), frameCount, sizes.maxLag);
+    const auto firstChoice = chooseFirstLags (lagMinima, scoreCandidates (candidateFeatures, executor), frameCount,
+                                              sizes.maxLag);
     auto lagCurve = firstChoice;
 
-    const auto scores = scoreContinuity (lagMinima, candidateFeatures, firstChoice, voiced);
+    const auto scores = scoreContinuity (lagMinima, candidateFeatures, firstChoice, voiced, executor);
     auto links = linkCandidates (lagMinima, scores, sizes.frameSize);
 
     addVoicingEdges (voiced, boundaryFrames);
@@ -142,17 +143,21 @@ std::vector<float> trackLags (const std::vector<std::vector<LagMinimum>>& lagMin
     return lagCurve;
 }
 
-std::vector<std::vector<float>> scoreCandidates (const std::vector<std::vector<CandidateFeatures>>& candidateFeatures)
+std::vector<std::vector<float>> scoreCandidates (const std::vector<std::vector<CandidateFeatures>>& candidateFeatures,
+                                                 const RangeExecutor& executor)
 {
     std::vector<std::vector<float>> scores (candidateFeatures.size());
 
-    for (size_t f = 0; f < candidateFeatures.size(); ++f)
+    runRanges (executor, candidateFeatures.size(), [&] (size_t first, size_t end)
     {
-        scores[f].reserve (candidateFeatures[f].size());
+        for (size_t f = first; f < end; ++f)
+        {
+            scores[f].reserve (candidateFeatures[f].size());
 
-        for (const auto& features : candidateFeatures[f])
-            scores[f].push_back (evaluateCandidateNet (features));
-    }
+            for (const auto& features : candidateFeatures[f])
+                scores[f].push_back (evaluateCandidateNet (features));
+        }
+    });
 
     return scores;
 }
@@ -206,20 +211,24 @@ ContinuityInputs continuityInputs (const CandidateFeatures& features, float lag,
 
 std::vector<std::vector<float>> scoreContinuity (const std::vector<std::vector<LagMinimum>>& lagMinima,
                                                  const std::vector<std::vector<CandidateFeatures>>& candidateFeatures,
-                                                 const std::vector<float>& firstChoice, const std::vector<bool>& voiced)
+                                                 const std::vector<float>& firstChoice, const std::vector<bool>& voiced,
+                                                 const RangeExecutor& executor)
 {
     std::vector<std::vector<float>> scores (lagMinima.size());
     const auto frames = std::min ({ lagMinima.size(), candidateFeatures.size(), firstChoice.size() });
 
-    for (size_t f = 0; f < frames; ++f)
+    runRanges (executor, frames, [&] (size_t first, size_t end)
     {
-        const auto candidates = std::min (lagMinima[f].size(), candidateFeatures[f].size());
-        scores[f].reserve (candidates);
+        for (size_t f = first; f < end; ++f)
+        {
+            const auto candidates = std::min (lagMinima[f].size(), candidateFeatures[f].size());
+            scores[f].reserve (candidates);
 
-        for (size_t c = 0; c < candidates; ++c)
-            scores[f].push_back (mlpEvaluate (continuityInputs (candidateFeatures[f][c], lagOf (lagMinima, f, c),
-                                                                count (f), firstChoice, voiced)));
-    }
+            for (size_t c = 0; c < candidates; ++c)
+                scores[f].push_back (mlpEvaluate (continuityInputs (candidateFeatures[f][c], lagOf (lagMinima, f, c),
+                                                                    count (f), firstChoice, voiced)));
+        }
+    });
 
     return scores;
 }

@@ -3,6 +3,7 @@
 #include "analysis/AnalysisFrameSizes.h"
 #include "analysis/ConstantWeightNetworks.h"
 #include "analysis/LagMinimum.h"
+#include "analysis/RangeExecutor.h"
 
 #include <cstdint>
 #include <limits>
@@ -59,13 +60,15 @@ struct CandidateChain
 std::vector<float> trackLags (const std::vector<std::vector<LagMinimum>>& lagMinima,
                               const std::vector<std::vector<CandidateFeatures>>& candidateFeatures,
                               const std::vector<bool>& voiced, int32_t frameCount, const AnalysisFrameSizes& sizes,
-                              std::set<int32_t>& boundaryFrames);
+                              std::set<int32_t>& boundaryFrames,
+                              const RangeExecutor& executor = {});
 
 //==============================================================================
 // The steps of trackLags, in order.
 
-/** The candidate network's score of every candidate. */
-std::vector<std::vector<float>> scoreCandidates (const std::vector<std::vector<CandidateFeatures>>& candidateFeatures);
+/** The candidate network's score of every candidate; frames may be scored on several threads. */
+std::vector<std::vector<float>> scoreCandidates (const std::vector<std::vector<CandidateFeatures>>& candidateFeatures,
+                                                 const RangeExecutor& executor = {});
 
 /** Per frame the lag of the highest-scoring candidate (the earliest of equal scores), float (maxLag)
     where no candidate scores above the threshold or the frame has no candidates. */
@@ -80,10 +83,11 @@ std::vector<float> chooseFirstLags (const std::vector<std::vector<LagMinimum>>& 
 ContinuityInputs continuityInputs (const CandidateFeatures& features, float lag, int32_t frame,
                                    const std::vector<float>& firstChoice, const std::vector<bool>& voiced);
 
-/** The continuity network's score of every candidate. */
+/** The continuity network's score of every candidate; frames may be scored on several threads. */
 std::vector<std::vector<float>> scoreContinuity (const std::vector<std::vector<LagMinimum>>& lagMinima,
                                                  const std::vector<std::vector<CandidateFeatures>>& candidateFeatures,
-                                                 const std::vector<float>& firstChoice, const std::vector<bool>& voiced);
+                                                 const std::vector<float>& firstChoice, const std::vector<bool>& voiced,
+                                                 const RangeExecutor& executor = {});
 
 /** One link per candidate of every frame but the last, indexed by candidate. A candidate links to
     the candidate of the next frame nearest to it in rate (frameSize / lag) when that candidate's

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <limits>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -32,6 +37,113 @@ namespace
     constexpr int32_t transformFactors[] { 16, 18, 20, 24, 25, 27, 30, 32 };
 
     size_t index (int32_t i) noexcept   { return static_cast<size_t> (i); }
+
+    /** In this order: a sample between level and twice the level ends at 0, one above at v - level.
+        Input and output never overlap, which lets the loop run on vectors. */
+    void clipSamples (const float* __restrict y, float* __restrict out, size_t n, float level) noexcept
+    {
+        size_t i = 0;
+       #if defined (__SSE2__)
+        const __m128 up = _mm_set1_ps (level), down = _mm_set1_ps (-level);
+        const __m128 magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 v = _mm_loadu_ps (y + i);
+            const __m128 above = _mm_cmpgt_ps (v, up);
+            const __m128 lowered = _mm_or_ps (_mm_and_ps (above, _mm_sub_ps (v, up)), _mm_andnot_ps (above, v));
+            const __m128 gated = _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (lowered, magnitudeBits), up), lowered);
+            const __m128 below = _mm_cmplt_ps (gated, down);
+            _mm_storeu_ps (out + i, _mm_or_ps (_mm_and_ps (below, _mm_add_ps (gated, up)), _mm_andnot_ps (below, gated)));
+        }
+       #endif
+
+        for (; i < n; ++i)
+        {
+            const float v = y[i];
+            const float lowered = v > level ? v - level : v;
+            const float gated = std::abs (lowered) < level ? 0.0f : lowered;
+            out[i] = gated < -level ? gated + level : gated;
+        }
+    }
+
+    /** The value std::max_element finds. Four running maxima give the same value unless a value
+        is not a number or the largest is a zero, whose sign depends on which zero came first;
+        those blocks take the plain walk. */
+    float largestOf (const float* x, size_t n) noexcept
+    {
+       #if defined (__SSE2__)
+        if (n >= 4 && n % 4 == 0)
+        {
+            __m128 largest = _mm_loadu_ps (x);
+            __m128 unordered = _mm_cmpunord_ps (largest, largest);
+
+            for (size_t i = 4; i < n; i += 4)
+            {
+                const __m128 v = _mm_loadu_ps (x + i);
+                unordered = _mm_or_ps (unordered, _mm_cmpunord_ps (v, v));
+                largest = _mm_max_ps (largest, v);
+            }
+
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, largest);
+            const float value = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+
+            if (_mm_movemask_ps (unordered) == 0 && value != 0.0f)
+                return value;
+        }
+       #endif
+
+        return *std::max_element (x, x + n);
+    }
+
+    /** sqrt (re² + im²) per bin; true when some magnitude came out infinite. The square root is
+        exact in every form, so the vector one changes nothing. */
+    bool fillMagnitudes (const float* __restrict re, const float* __restrict im, float* __restrict out, size_t n) noexcept
+    {
+        size_t k = 0;
+        bool infinite = false;
+       #if defined (__SSE2__)
+        const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
+        __m128 anyInfinite = _mm_setzero_ps();
+
+        for (; k + 4 <= n; k += 4)
+        {
+            const __m128 r = _mm_loadu_ps (re + k), i = _mm_loadu_ps (im + k);
+            const __m128 root = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i)));
+            anyInfinite = _mm_or_ps (anyInfinite, _mm_cmpeq_ps (root, infinity));
+            _mm_storeu_ps (out + k, root);
+        }
+
+        infinite = _mm_movemask_ps (anyInfinite) != 0;
+       #endif
+
+        for (; k < n; ++k)
+        {
+            out[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
+            infinite = infinite || std::isinf (out[k]);
+        }
+
+        return infinite;
+    }
+
+    /** The cost of every shift of the next period, all shifts side by side: each cost still sums
+        its terms in the order of k, and neighbouring shifts read neighbouring samples. */
+    template <int32_t shifts>
+    void periodShiftCosts (const float* __restrict period, const float* __restrict next, int32_t lag,
+                           float* __restrict cost) noexcept
+    {
+        for (int32_t s = 0; s < shifts; ++s)
+            cost[s] = 0.0f;
+
+        for (int32_t k = 0; k < lag; ++k)
+        {
+            const float p = period[k];
+
+            for (int32_t s = 0; s < shifts; ++s)
+                cost[s] += std::abs (next[k + s] - p);
+        }
+    }
 
     /** The smallest value of [first, end], ignoring values that are not numbers. */
     float smallestOf (const std::vector<float>& values, int32_t first, int32_t end)
@@ -81,7 +193,6 @@ PitchFrameAnalyser::PitchFrameAnalyser (const AnalysisFrameSizes& sizesToUse)
     fillHannWindow (sizes.frameSize, window.data());
 
     energyPrefix.resize (n + 1);
-    squares.resize (n);
     clipped.resize (n);
 
     padded.assign (t, 0.0f);
@@ -137,6 +248,37 @@ void PitchFrameAnalyser::analyseFrame (const float* rawBlock, const float* lowPa
     ++frameCount;
 }
 
+void PitchFrameAnalyser::appendFrames (PitchFrameAnalyser& other)
+{
+    assert (other.sizes.frameSize == sizes.frameSize && other.sizes.maxLag == sizes.maxLag);
+
+    const auto append = [] (auto& to, auto& from)
+    {
+        to.insert (to.end(), std::make_move_iterator (from.begin()), std::make_move_iterator (from.end()));
+        from.clear();
+    };
+
+    append (framePeak, other.framePeak);
+    append (zeroCrossingRate, other.zeroCrossingRate);
+    append (framePeakAbs, other.framePeakAbs);
+    append (voicingFeatures, other.voicingFeatures);
+    append (lagMinima, other.lagMinima);
+    append (candidateFeatures, other.candidateFeatures);
+    append (minNormalisedDifference, other.minNormalisedDifference);
+    frameCount += other.frameCount;
+    other.frameCount = 0;
+}
+
+void PitchFrameAnalyser::reserveFrames (size_t frames)
+{
+    for (auto* v : { &framePeak, &zeroCrossingRate, &framePeakAbs, &minNormalisedDifference })
+        v->reserve (frames);
+
+    voicingFeatures.reserve (frames);
+    lagMinima.reserve (frames);
+    candidateFeatures.reserve (frames);
+}
+
 void PitchFrameAnalyser::measureCentre (const float* x)
 {
     const int32_t first = sizes.frameSize / 2 - sizes.hop;
@@ -174,29 +316,27 @@ void PitchFrameAnalyser::centreClip (const float* y)
 {
     const auto n = index (sizes.frameSize);
     const auto half = n / 2;
-    const float firstHalfLargest = *std::max_element (y, y + half);
-    const float secondHalfLargest = *std::max_element (y + half, y + n);
+    const float firstHalfLargest = largestOf (y, half);
+    const float secondHalfLargest = largestOf (y + half, n - half);
     const float level = centreClipShare * std::min (firstHalfLargest, secondHalfLargest);
 
-    // In this order: a sample between level and twice the level ends at 0, one above at v - level.
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float lowered = y[i] > level ? y[i] - level : y[i];
-        const float gated = std::abs (lowered) < level ? 0.0f : lowered;
-        clipped[i] = gated < -level ? gated + level : gated;
-    }
+    clipSamples (y, clipped.data(), n, level);
 }
 
 void PitchFrameAnalyser::computeDifferenceFunction (const float* z)
 {
     const auto n = index (sizes.frameSize);
 
-    energyPrefix[0] = 0.0f;
+    // The running sum stays in a register: read back from the array, each step would wait for
+    // the store of the one before.
+    float* const prefix = energyPrefix.data();
+    float running = 0.0f;
+    prefix[0] = running;
 
     for (size_t i = 0; i < n; ++i)
     {
-        squares[i] = z[i] * z[i];
-        energyPrefix[i + 1] = energyPrefix[i] + squares[i];
+        running += z[i] * z[i];
+        prefix[i + 1] = running;
     }
 
     // Autocorrelation through the power spectrum; the zero tail of the padded frame keeps the
@@ -286,12 +426,10 @@ void PitchFrameAnalyser::measureSpectrum (const float* x, float& bandEnergyRatio
 
     spectrumFft.forward (windowed.data(), zeros.data(), spectrumReal.data(), spectrumImag.data());
 
-    for (size_t k = 0; k < n; ++k)
-        magnitude[k] = std::sqrt (spectrumReal[k] * spectrumReal[k] + spectrumImag[k] * spectrumImag[k]);
-
-    for (size_t k = 0; k < n; ++k)
-        if (std::isinf (magnitude[k]))
-            magnitude[k] = std::hypot (spectrumReal[k], spectrumImag[k]);   // the squares overflowed, the magnitude may not
+    if (fillMagnitudes (spectrumReal.data(), spectrumImag.data(), magnitude.data(), n))
+        for (size_t k = 0; k < n; ++k)
+            if (std::isinf (magnitude[k]))
+                magnitude[k] = std::hypot (spectrumReal[k], spectrumImag[k]);   // the squares overflowed, the magnitude may not
 
     if (sizes.highRate)
         for (auto& m : magnitude)
@@ -299,24 +437,37 @@ void PitchFrameAnalyser::measureSpectrum (const float* x, float& bandEnergyRatio
 
     // Up to about 22 kHz at every rate: bins are equally wide at the normal and the high rate.
     const auto bandEnd = sizes.highRate ? n / 4 : n / 2;
-    float low = 0.0f, high = 0.0f;
+    static_assert (firstPeakBin < firstHighBandBin && firstHighBandBin < endPeakBin);
+    assert (bandEnd >= index (endPeakBin));
 
-    for (size_t k = 0; k < index (firstHighBandBin); ++k)
-        low += magnitude[k];
+    // Each sum keeps its own order; walking the bins once lets the band and peak sums overlap.
+    const float* m = magnitude.data();
+    float low = 0.0f, high = 0.0f, largest = 0.0f, sum = 0.0f;
+    size_t k = 0;
 
-    for (auto k = index (firstHighBandBin); k < bandEnd; ++k)
-        high += magnitude[k];
+    for (; k < index (firstPeakBin); ++k)
+        low += m[k];
 
-    bandEnergyRatio = high / (low + bandRatioGuard);
-
-    float largest = 0.0f, sum = 0.0f;
-
-    for (auto k = index (firstPeakBin); k < index (endPeakBin); ++k)
+    for (; k < index (firstHighBandBin); ++k)
     {
-        const float v = magnitude[k] + peakBinOffset;
+        low += m[k];
+        const float v = m[k] + peakBinOffset;
         largest = std::max (largest, v);
         sum += v;
     }
+
+    for (; k < index (endPeakBin); ++k)
+    {
+        high += m[k];
+        const float v = m[k] + peakBinOffset;
+        largest = std::max (largest, v);
+        sum += v;
+    }
+
+    for (; k < bandEnd; ++k)
+        high += m[k];
+
+    bandEnergyRatio = high / (low + bandRatioGuard);
 
     // Divided by the bin count of the whole range, as the network was fitted with.
     spectralPeakToMean = largest / (sum / static_cast<float> (endPeakBin));
@@ -396,28 +547,30 @@ std::vector<CandidateFeatures> PitchFrameAnalyser::describeCandidates (const std
 }
 
 //==============================================================================
-void PitchFrameAnalyser::classifyFrames (std::set<int32_t>& boundaryFrames)
+void PitchFrameAnalyser::classifyFrames (std::set<int32_t>& boundaryFrames, const RangeExecutor& executor)
 {
     constexpr int32_t smoothingTaps = 30;
     constexpr float smoothingCutoff = 0.2f;
     zeroCrossingRate = convolveCurve (zeroCrossingRate, makeLowPassKernel (smoothingTaps, smoothingCutoff), false);
 
-    voicingProbability.clear();
-    voicingProbability.reserve (voicingFeatures.size());
+    voicingProbability.assign (voicingFeatures.size(), 0.0f);
     voiced.assign (voicingFeatures.size(), false);
 
-    for (size_t f = 0; f < voicingFeatures.size(); ++f)
+    runRanges (executor, voicingFeatures.size(), [this] (size_t first, size_t end)
     {
-        const float p = evaluateVoicingNet (voicingFeatures[f]);
-        voicingProbability.push_back (p);
-        voiced[f] = p > FrameClassificationLimits::voicedProbability;
-    }
+        for (size_t f = first; f < end; ++f)
+            voicingProbability[f] = evaluateVoicingNet (voicingFeatures[f]);
+    });
+
+    // Flags share words of the bit vector, so they are set on this thread.
+    for (size_t f = 0; f < voicingFeatures.size(); ++f)
+        voiced[f] = voicingProbability[f] > FrameClassificationLimits::voicedProbability;
 
     clearShortVoicedRuns (voiced);
     silent = findSilentFrames (framePeak, voiced);
     unvoicedSegments = findUnvoicedSegments (framePeak, framePeakAbs, voiced);
 
-    setLagCurve (trackLags (lagMinima, candidateFeatures, voiced, frameCount, sizes, boundaryFrames));
+    setLagCurve (trackLags (lagMinima, candidateFeatures, voiced, frameCount, sizes, boundaryFrames, executor));
 }
 
 //==============================================================================
@@ -428,6 +581,14 @@ void PitchFrameAnalyser::setLagCurve (std::vector<float> lags)
 }
 
 void PitchFrameAnalyser::markPeriods (int32_t blockOffset, const float* y)
+{
+    std::vector<PeriodMark> marks;
+    marks.reserve (4);
+    measurePeriods (blockOffset, y, marks);
+    addPeriodMarks (marks);
+}
+
+void PitchFrameAnalyser::measurePeriods (int32_t blockOffset, const float* y, std::vector<PeriodMark>& marks) const
 {
     const int32_t scale = sizes.highRate ? 2 : 1;
     const int32_t start = sizes.frameSize / 2;
@@ -454,8 +615,14 @@ void PitchFrameAnalyser::markPeriods (int32_t blockOffset, const float* y)
         if (q + 2 * lag + widestShift > sizes.frameSize)
             continue;
 
-        periodMarks[index (frame)].push_back (lag + bestPeriodShift (y, q, lag));
+        marks.push_back ({ frame, lag + bestPeriodShift (y, q, lag) });
     }
+}
+
+void PitchFrameAnalyser::addPeriodMarks (const std::vector<PeriodMark>& marks)
+{
+    for (const auto& mark : marks)
+        periodMarks[index (mark.frame)].push_back (mark.length);
 }
 
 PitchTrack PitchFrameAnalyser::buildPitchTrack (double sampleRate)
@@ -465,21 +632,24 @@ PitchTrack PitchFrameAnalyser::buildPitchTrack (double sampleRate)
 
 int32_t PitchFrameAnalyser::bestPeriodShift (const float* y, int32_t start, int32_t lag) const
 {
+    constexpr int32_t normalShifts = 2 * periodMarkShift + 1;
+    constexpr int32_t highRateShifts = 4 * periodMarkShift + 1;
     const int32_t widest = periodMarkShift * (sizes.highRate ? 2 : 1);
+    float cost[highRateShifts];
+
+    if (sizes.highRate)
+        periodShiftCosts<highRateShifts> (y + start, y + start + lag - widest, lag, cost);
+    else
+        periodShiftCosts<normalShifts> (y + start, y + start + lag - widest, lag, cost);
+
     int32_t best = -widest;
     float bestCost = std::numeric_limits<float>::infinity();
 
     for (int32_t shift = -widest; shift <= widest; ++shift)
     {
-        float cost = 0.0f;
-        const float* next = y + start + lag + shift;
-
-        for (int32_t k = 0; k < lag; ++k)
-            cost += std::abs (next[k] - y[start + k]);
-
-        if (cost < bestCost)
+        if (cost[shift + widest] < bestCost)
         {
-            bestCost = cost;
+            bestCost = cost[shift + widest];
             best = shift;
         }
     }

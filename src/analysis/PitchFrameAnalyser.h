@@ -6,6 +6,7 @@
 #include "analysis/FrameClassification.h"
 #include "analysis/LagMinimum.h"
 #include "analysis/PitchTrack.h"
+#include "analysis/RangeExecutor.h"
 #include "analysis/VoicingFeatures.h"
 
 #include <cstdint>
@@ -38,11 +39,20 @@ public:
     /** Measures one frame. Both blocks hold frameSize samples. */
     void analyseFrame (const float* rawBlock, const float* lowPassedBlock);
 
+    /** Moves the measured frames of another analyser of the same sizes to the end of this one, as if
+        they had been analysed here next; the other keeps its work arrays but no frames. For frames
+        measured in contiguous ranges on several threads; call before classifyFrames(). */
+    void appendFrames (PitchFrameAnalyser& other);
+
+    /** Makes room for this many frames in every per-frame vector, so that appending grows none. */
+    void reserveFrames (size_t frames);
+
     /** Smooths the zero-crossing rates, runs the voicing network over every frame, applies the
         cleaning rules for voiced, silent and sounding unvoiced frames, then tracks the lag of every
         frame (see trackLags()), which adds the voicing edges to boundaryFrames. Call once, after the
-        last frame. boundaryFrames holds the frames that lag chains must not run across. */
-    void classifyFrames (std::set<int32_t>& boundaryFrames);
+        last frame. boundaryFrames holds the frames that lag chains must not run across. The network
+        scores of the frames may be computed on several threads through the executor. */
+    void classifyFrames (std::set<int32_t>& boundaryFrames, const RangeExecutor& executor = {});
 
     /** Sets the chosen lag (period in samples) of every frame and prepares one empty period list per
         frame for markPeriods(). */
@@ -52,6 +62,20 @@ public:
         the block's position relative to the first block, a multiple of the hop) to the frames they
         fall into, each the frame's lag corrected by the best-matching shift of the next period. */
     void markPeriods (int32_t blockOffset, const float* lowPassedBlock);
+
+    /** A period length measured by markPeriods() and the frame it belongs to. */
+    struct PeriodMark
+    {
+        int32_t frame = 0;
+        int32_t length = 0;
+    };
+
+    /** What markPeriods() would append for a block, appended to marks in the same order instead;
+        changes nothing here, so several threads may measure blocks of one analyser at once. */
+    void measurePeriods (int32_t blockOffset, const float* lowPassedBlock, std::vector<PeriodMark>& marks) const;
+
+    /** Appends measured periods to their frames, in order. */
+    void addPeriodMarks (const std::vector<PeriodMark>& marks);
 
     /** The pitch curve from the measured periods, with the voicing revised (here as well as in the
         result). sampleRate is the analysis rate. Call once, after the last markPeriods(). */
@@ -82,6 +106,10 @@ public:
     /** The work arrays of the last analysed frame, for inspection. */
     const std::vector<float>& getDifference() const noexcept             { return difference; }
     const std::vector<float>& getNormalisedDifference() const noexcept   { return normalisedDifference; }
+
+    /** The transform of the last raw block, windowed as the spectral features window it. */
+    const std::vector<float>& getSpectrumReal() const noexcept   { return spectrumReal; }
+    const std::vector<float>& getSpectrumImag() const noexcept   { return spectrumImag; }
 
     /** Fills the difference function of a centre-clipped frame of frameSize samples. */
     void computeDifferenceFunction (const float* clippedFrame);
@@ -125,7 +153,7 @@ private:
     // Transforms and work arrays, allocated once
     ComplexFft differenceDft, spectrumFft;
     std::vector<float> window;
-    std::vector<float> energyPrefix, squares, clipped;
+    std::vector<float> energyPrefix, clipped;
     std::vector<float> padded, paddedZeros, paddedReal, paddedImag, powerReal, correlationReal, correlationImag;
     std::vector<float> difference, normalisedDifference;
     std::vector<float> windowed, zeros, spectrumReal, spectrumImag, magnitude, logMagnitude;

@@ -5,6 +5,7 @@
 #include "analysis/FftLowPassFilter.h"
 #include "analysis/NoteBoundaries.h"
 #include "analysis/OnsetCurves.h"
+#include "analysis/ParallelFrameAnalysis.h"
 #include "analysis/PitchTrackTask.h"
 #include "analysis/SpectralFeatureAnalyser.h"
 
@@ -359,17 +360,23 @@ bool PitchTrackThreadJob::analyse()
     const auto sizes = AnalysisFrameSizes::forRate (rate);
     setProgress (0.0);
 
-    ReaderBlocks filterInput (result.reader, sizes, rate);
-    ReaderBlocks raw (result.reader, sizes, rate);
-    const int64_t length = raw.length();
+    const int64_t length = ReaderBlocks (result.reader, sizes, rate).length();
+    auto* reader = result.reader;
+    const ParallelFrameAnalysis::SourceFactory makeSource = [reader, sizes, rate]
+    {
+        return std::make_unique<ReaderBlocks> (reader, sizes, rate);
+    };
 
     PassControl control;
     control.shouldStop = [this] { return shouldExit(); };
     control.setProgress = [this] (double p) { setProgress (p); };
 
+    // A resampled stream depends on where its reading started, so only sources read at their own
+    // rate can be read from the middle by several threads.
+    const int threads = reader->sampleRate == rate ? ParallelFrameAnalysis::defaultThreadCount() : 1;
     PitchTrackStages stages;
 
-    if (! analyseSource (filterInput, raw, length, rate, control, stages))
+    if (! ParallelFrameAnalysis::analyseSource (makeSource, length, rate, threads, control, stages))
         return false;
 
     storeStages (stages, rate, length, result);

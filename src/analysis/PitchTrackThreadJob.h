@@ -35,7 +35,8 @@ struct PitchTrackStages
     the stereo test), spectral features of the raw blocks followed by frame classification, and the
     period marks of a freshly primed low-pass stream. The final stages build the pitch curve, the
     onset curve and the notes, and the result goes to the task. The pool's stop request is tested
-    before every frame and between the stages; a stopped job stores nothing.
+    before every frame and between the stages; a stopped job stores nothing. runJob() spreads the
+    frames of each pass over threads of its own (ParallelFrameAnalysis), with the same result.
 
     The passes are public static functions over a BlockSource so that tools and tests drive exactly
     the same code on signals held in memory.

@@ -177,6 +177,11 @@ float pearsonCorrelation (const std::vector<float>& a, const std::vector<float>&
         sumAB += a[i] * b[i];
     }
 
+    return pearsonFromSums (count, sumA, sumAA, sumB, sumBB, sumAB);
+}
+
+float pearsonFromSums (size_t count, float sumA, float sumAA, float sumB, float sumBB, float sumAB)
+{
     const auto n = static_cast<float> (count);
     const float numerator = n * sumAB - sumA * sumB;
     const float root = std::sqrt ((n * sumBB - sumB * sumB) * (n * sumAA - sumA * sumA));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -34,6 +35,10 @@ std::vector<float> convolveCurve (const std::vector<float>& curve, std::vector<f
 
 /** Pearson correlation over the length of a (b is at least as long); 0 when either side is constant. */
 float pearsonCorrelation (const std::vector<float>& a, const std::vector<float>& b);
+
+/** The correlation from the sums pearsonCorrelation() forms: of a, of a², of b, of b² and of a·b
+    over count values. Callers that correlate one sequence with many sum its own terms once. */
+float pearsonFromSums (size_t count, float sumA, float sumAA, float sumB, float sumBB, float sumAB);
 
 /** Least-squares line through (index, v[index]) for index in [first, end): {intercept, slope}. */
 std::pair<float, float> linearRegression (const std::vector<float>& values, int32_t first, int32_t end);

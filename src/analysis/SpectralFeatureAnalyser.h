@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/ComplexFft.h"
+#include "analysis/RangeExecutor.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,20 +25,33 @@ public:
     /** Appends the spectrum of a raw mono block (blockLength samples, windowed about its centre). */
     void addSpectrumFrame (const float* block, int32_t blockLength);
 
+    /** The stored spectrum of a block (bins firstSpectrumBin to endSpectrumBin - 1) from its
+        windowed transform, for a caller that has transformed the block with the same window and
+        size already. */
+    static std::vector<float> spectrumFrameOf (const float* real, const float* imag);
+
+    /** Appends spectra made by spectrumFrameOf(), in frame order; `expected` frames in all lets the
+        store grow once. */
+    void appendSpectrumFrames (std::vector<std::vector<float>>& frames, size_t expected = 0);
+
     /** Appends the band level of the centre of a raw mono block. */
     void addBandLevelFrame (const float* block, int32_t blockLength);
 
+    /** Moves the frames of another analyser of the same rate multiple to the end of this one, as if
+        they had been added here next. For frames measured in contiguous ranges on several threads. */
+    void appendFrames (SpectralFeatureAnalyser& other);
+
     /** Per frame the change of the best resemblance to the coming sound, smoothed; one value fewer
         than there are spectrum frames (none below two frames). */
-    std::vector<float> computeNoveltyCurve() const;
+    std::vector<float> computeNoveltyCurve (const RangeExecutor& executor = {}) const;
 
     /** Per frame the change of the band level normalised to its maximum, smoothed; one value fewer
         than there are band levels. Normalises the stored levels in place, so call it once. */
     std::vector<float> computeLevelCurve();
 
     /** The best Pearson correlation (never below 0) of each spectrum frame with the frames 14 to 39
-        frames after it. */
-    std::vector<float> computeResemblance() const;
+        frames after it; frames may be compared on several threads through the executor. */
+    std::vector<float> computeResemblance (const RangeExecutor& executor = {}) const;
 
     int32_t getSpectrumSize() const noexcept                                 { return spectrumSize; }
     int32_t getBandSpectrumSize() const noexcept                             { return bandSpectrumSize; }
