@@ -72,14 +72,14 @@ namespace
 
     GeneratedVoice voiceFor (double rate, double seconds, int channels, uint32_t seed)
     {
-        auto spec = SungVoiceSpec::melody ({ 57.0f, 61.0f, 64.0f, 59.0f }, std::max (0.05, seconds / 4.0 - 0.12), 0.12, rate);
-        spec.numChannels = channels;
-        spec.seed = seed;
-        spec.breathSnrDb = 30.0f;
-        spec.jitter = 0.003f;
-        spec.sibilants.push_back ({ seconds * 0.5, 0.08, -24.0f });
-        spec.length = seconds;
-        return generateSungVoice (spec);
+        auto settings = SungVoiceSettings::melody ({ 57.0f, 61.0f, 64.0f, 59.0f }, std::max (0.05, seconds / 4.0 - 0.12), 0.12, rate);
+        settings.numChannels = channels;
+        settings.seed = seed;
+        settings.breathSnrDb = 30.0f;
+        settings.jitter = 0.003f;
+        settings.sibilants.push_back ({ seconds * 0.5, 0.08, -24.0f });
+        settings.length = seconds;
+        return generateSungVoice (settings);
     }
 
     /** Blocks of a signal in memory, placed as the block reader places them. */
@@ -108,7 +108,7 @@ namespace
         ReaderSource (juce::AudioFormatReader& reader, const AnalysisFrameSizes& sizes, double rate)
             : blockReader (sizes.frameSize, sizes.hop, rate)
         {
-            blockReader.setSource (&reader, false);
+            blockReader.setSource (reader);
             blockReader.prepare();
             buffer.setSize (blockReader.getNumChannels() == 2 ? 3 : 1, sizes.frameSize);
             buffer.clear();

@@ -15,11 +15,11 @@ namespace
 
     GeneratedVoice stereoVoice (double seconds)
     {
-        auto spec = SungVoiceSpec::melody ({ 55.0f, 60.0f, 63.0f }, seconds / 3.0 - 0.1, 0.1);
-        spec.numChannels = 2;
-        spec.breathSnrDb = 30.0f;
-        spec.length = seconds;
-        return generateSungVoice (spec);
+        auto settings = SungVoiceSettings::melody ({ 55.0f, 60.0f, 63.0f }, seconds / 3.0 - 0.1, 0.1);
+        settings.numChannels = 2;
+        settings.breathSnrDb = 30.0f;
+        settings.length = seconds;
+        return generateSungVoice (settings);
     }
 
     /** Mean-channel blocks through a BlockReader over a reader shared with other threads. */
@@ -29,7 +29,7 @@ namespace
         ReaderSource (juce::AudioFormatReader& reader, const AnalysisFrameSizes& sizes)
             : blockReader (sizes.frameSize, sizes.hop, reader.sampleRate), buffer (3, sizes.frameSize)
         {
-            blockReader.setSource (&reader, false);
+            blockReader.setSource (reader);
             blockReader.prepare();
             buffer.clear();
         }
