@@ -5,6 +5,7 @@
 #include "model/RestoredStateRegistry.h"
 #include "persistence/GlobalPropertiesFile.h"
 #include "persistence/ProjectProperties.h"
+#include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 
@@ -85,6 +86,9 @@ void SharedObjects::deleteObjects()
     record ("delete BrightnessManager");
     RestoredStateRegistry::deleteInstance();   // with every source and block it holds
     record ("delete RestoredStateRegistry");
+
+    deleteAllTrackChoosers();
+    record ("delete TrackChoosers");
 
     clearProjectPropertiesRegistry();
     record ("delete ProjectProperties");

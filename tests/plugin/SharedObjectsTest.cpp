@@ -7,10 +7,13 @@
 #include "plugin/InstanceUseCounts.h"
 #include "plugin/ProjectIdentifier.h"
 #include "plugin/SharedObjects.h"
+#include "plugin/TrackChoosersByOwner.h"
 #include "support/TemporaryHome.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
+#include "ui/editor/TrackChooserRegistry.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/sidepanels/TrackChooser.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,8 @@ namespace
 
     const juce::StringArray deletionOrder { "delete GlobalThreadPool", "delete PitchTrackTask",
                                             "delete MainComponentManager", "delete BrightnessManager",
-                                            "delete RestoredStateRegistry", "delete ProjectProperties",
+                                            "delete RestoredStateRegistry", "delete TrackChoosers",
+                                            "delete ProjectProperties",
                                             "save GlobalPropertiesFile", "delete GlobalPropertiesFile" };
 
     class SharedObjectsLifetime : public ::testing::Test
@@ -164,4 +168,45 @@ TEST (HostIdentifierMap, OneTokenPerIdentifierForTheWholeRunAndNoneForAnEmptyOne
     EXPECT_NE (a, b);
     EXPECT_EQ (HostIdentifierMap::ownerKeyFor ("track-a"), a);
     EXPECT_EQ (HostIdentifierMap::ownerKeyFor ({}), nullptr);
+}
+
+//==============================================================================
+TEST_F (SharedObjectsLifetime, TrackChoosersGetOneRowPerEditorAndGoWithTheLastRelease)
+{
+    ProjectIdentifier document;
+    acquireSharedGlobals();
+    MainComponent lead, backing;
+    lead.setName ("Lead");
+    backing.setName ("Backing");
+
+    EXPECT_FALSE (trackChooserHasRows (&document));
+    EXPECT_EQ (trackChooserValueFor (&document), 0);
+    unregisterFromTrackChooser (&document, &lead);   // no chooser: nothing happens
+    EXPECT_EQ (trackChooserFor (&document), nullptr);
+
+    registerWithTrackChooser (&document, &lead);
+    auto* chooser = trackChooserFor (&document);
+    ASSERT_NE (chooser, nullptr) << "registering creates the owner's chooser";
+    registerWithTrackChooser (&document, &lead);
+    registerWithTrackChooser (&document, &backing);
+    EXPECT_EQ (trackChooserFor (&document), chooser);
+    EXPECT_EQ (chooser->getNumRows(), 2) << "a second registration adds no row";
+    EXPECT_TRUE (trackChooserHasRows (&document));
+    EXPECT_EQ (chooser->rowNames(), (std::vector<juce::String> { "Lead", "Backing" }));
+    EXPECT_EQ (trackChooserFor (nullptr), nullptr) << "another key has a chooser of its own";
+
+    chooser->referenceTrackColourType = 2;
+    EXPECT_EQ (trackChooserValueFor (&document), 2);
+
+    // The editors' side reaches the rows through the chooser registered for them.
+    chooser->currentRowIndex = 1;
+    EXPECT_EQ (currentTrackName (&lead), "Backing");
+
+    unregisterFromTrackChooser (&document, &lead);
+    EXPECT_EQ (chooser->getNumRows(), 1);
+    EXPECT_EQ (currentTrackName (&lead), juce::String());
+
+    releaseSharedGlobals();
+    EXPECT_EQ (trackChooserFor (&document), nullptr);
+    EXPECT_EQ (currentTrackName (&backing), juce::String()) << "a deleted chooser must not stay registered";
 }

@@ -65,7 +65,8 @@ namespace
 
     const juce::StringArray deletionOrder { "delete GlobalThreadPool", "delete PitchTrackTask",
                                             "delete MainComponentManager", "delete BrightnessManager",
-                                            "delete RestoredStateRegistry", "delete ProjectProperties",
+                                            "delete RestoredStateRegistry", "delete TrackChoosers",
+                                            "delete ProjectProperties",
                                             "save GlobalPropertiesFile", "delete GlobalPropertiesFile" };
 
     // The log must be whole cycles: the creations in order, later the deletions in order.
