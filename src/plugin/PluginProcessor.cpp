@@ -38,11 +38,11 @@ const juce::String PluginProcessor::getName() const
     return "Pelinor";
 }
 
-void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
+void PluginProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
 {
-    preparedSampleRate = sampleRate;
-    preparedBlockSize = blockSize;
-    workBuffer.setSize (workBufferChannels, std::max (blockSize, 0));
+    preparedSampleRate = newSampleRate;
+    preparedBlockSize = newBlockSize;
+    workBuffer.setSize (workBufferChannels, std::max (newBlockSize, 0));
 }
 
 void PluginProcessor::releaseResources()
@@ -57,11 +57,6 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // Nothing is edited yet: the input plays on; output channels without an input are silent.
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
-}
-
-void PluginProcessor::setNonRealtime (bool isNonRealtime) noexcept
-{
-    juce::AudioProcessor::setNonRealtime (isNonRealtime);
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()

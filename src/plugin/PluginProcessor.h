@@ -22,7 +22,7 @@ public:
 
     const juce::String getName() const override;
 
-    void prepareToPlay (double sampleRate, int blockSize) override;
+    void prepareToPlay (double newSampleRate, int newBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -30,8 +30,6 @@ public:
     double getTailLengthSeconds() const override   { return 0.0; }
     bool acceptsMidi() const override              { return false; }
     bool producesMidi() const override             { return false; }
-
-    void setNonRealtime (bool isNonRealtime) noexcept override;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;

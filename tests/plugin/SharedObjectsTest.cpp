@@ -8,6 +8,7 @@
 #include "plugin/ProjectIdentifier.h"
 #include "plugin/SharedObjects.h"
 #include "plugin/TrackChoosersByOwner.h"
+#include "support/SharedObjectsEvents.h"
 #include "support/TemporaryHome.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
@@ -19,15 +20,8 @@
 
 namespace
 {
-    const juce::StringArray creationOrder { "create GlobalPropertiesFile", "create GlobalThreadPool",
-                                            "create PitchTrackTask", "create MainComponentManager",
-                                            "create BrightnessManager", "create RestoredStateRegistry" };
-
-    const juce::StringArray deletionOrder { "delete GlobalThreadPool", "delete PitchTrackTask",
-                                            "delete MainComponentManager", "delete BrightnessManager",
-                                            "delete RestoredStateRegistry", "delete TrackChoosers",
-                                            "delete ProjectProperties",
-                                            "save GlobalPropertiesFile", "delete GlobalPropertiesFile" };
+    const auto creationOrder = sharedObjectsCreationEvents();
+    const auto deletionOrder = sharedObjectsDeletionEvents();
 
     class SharedObjectsLifetime : public ::testing::Test
     {

@@ -1,5 +1,7 @@
 #include "VST3HostFixture.h"
 
+#include "support/SharedObjectsEvents.h"
+
 #include <cmath>
 #include <random>
 
@@ -51,23 +53,8 @@ namespace
         }
     }
 
-    int count (const juce::StringArray& lines, const juce::String& line)
-    {
-        int n = 0;
-        for (const auto& l : lines)
-            n += l == line ? 1 : 0;
-        return n;
-    }
-
-    const juce::StringArray creationOrder { "create GlobalPropertiesFile", "create GlobalThreadPool",
-                                            "create PitchTrackTask", "create MainComponentManager",
-                                            "create BrightnessManager", "create RestoredStateRegistry" };
-
-    const juce::StringArray deletionOrder { "delete GlobalThreadPool", "delete PitchTrackTask",
-                                            "delete MainComponentManager", "delete BrightnessManager",
-                                            "delete RestoredStateRegistry", "delete TrackChoosers",
-                                            "delete ProjectProperties",
-                                            "save GlobalPropertiesFile", "delete GlobalPropertiesFile" };
+    const auto creationOrder = sharedObjectsCreationEvents();
+    const auto deletionOrder = sharedObjectsDeletionEvents();
 
     // The log must be whole cycles: the creations in order, later the deletions in order.
     void expectWholeCycles (const juce::StringArray& log, int expectedCycles)
@@ -228,9 +215,6 @@ TEST_F (PluginHost, TwoInstancesShareOneSetOfObjectsCreatedByTheFirstDeletedByTh
     const auto log = readEventLog();
     ASSERT_FALSE (log.isEmpty());
     EXPECT_EQ (log[log.size() - 1], "delete GlobalPropertiesFile");
-
-    for (const auto& event : creationOrder)
-        EXPECT_EQ (count (log, event), count (log, "delete" + event.fromFirstOccurrenceOf (" ", true, false))) << event;
 
     // Loading may scan the bundle with an instance of its own first; every cycle is whole.
     expectWholeCycles (log, log.size() / (creationOrder.size() + deletionOrder.size()));
