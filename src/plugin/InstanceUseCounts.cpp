@@ -1,7 +1,7 @@
 #include "InstanceUseCounts.h"
 
 juce::SpinLock InstanceUseCounts::lock;
-std::map<const MainComponent*, std::atomic<int32_t>> InstanceUseCounts::counts;
+std::map<const MainComponent*, int32_t> InstanceUseCounts::counts;
 
 void InstanceUseCounts::add (const MainComponent* editor)
 {
@@ -15,37 +15,36 @@ void InstanceUseCounts::erase (const MainComponent* editor)
     counts.erase (editor);
 }
 
-std::atomic<int32_t>* InstanceUseCounts::find (const MainComponent* editor) noexcept
+template <typename Operation>
+bool InstanceUseCounts::withCounter (const MainComponent* editor, Operation&& operation) noexcept
 {
+    // The counter is changed before the lock is released: an entry erased right after the
+    // look-up must never be touched.
     const juce::SpinLock::ScopedLockType scoped (lock);
     const auto found = counts.find (editor);
-    return found != counts.end() ? &found->second : nullptr;
+
+    if (found == counts.end())
+        return false;
+
+    operation (found->second);
+    return true;
 }
 
 bool InstanceUseCounts::increment (const MainComponent* editor) noexcept
 {
-    auto* counter = find (editor);
-
-    if (counter != nullptr)
-        counter->fetch_add (1);
-
-    return counter != nullptr;
+    return withCounter (editor, [] (int32_t& counter) { ++counter; });
 }
 
 bool InstanceUseCounts::decrement (const MainComponent* editor) noexcept
 {
-    auto* counter = find (editor);
-
-    if (counter != nullptr)
-        counter->fetch_sub (1);
-
-    return counter != nullptr;
+    return withCounter (editor, [] (int32_t& counter) { --counter; });
 }
 
 int32_t InstanceUseCounts::read (const MainComponent* editor) noexcept
 {
-    const auto* counter = find (editor);
-    return counter != nullptr ? counter->load() : -1;
+    int32_t value = -1;
+    withCounter (editor, [&value] (int32_t& counter) { value = counter; });
+    return value;
 }
 
 size_t InstanceUseCounts::size() noexcept

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -12,8 +11,9 @@ class MainComponent;
     construction of the plug-in object that embeds the editor to just before the editor goes; the
     audio threads only look entries up and change counters, they never add or erase one.
 
-    Every lookup, insertion and erasure happens under one short lock, with nothing else done
-    while it is held; the counters change atomically outside it (map nodes never move). */
+    Every lookup, insertion and erasure happens under one short lock; a counter is read or changed
+    within the same hold as its look-up, so an entry erased by the message thread is never
+    touched afterwards. */
 class InstanceUseCounts
 {
 public:
@@ -33,8 +33,9 @@ public:
     static size_t size() noexcept;
 
 private:
-    static std::atomic<int32_t>* find (const MainComponent* editor) noexcept;
+    template <typename Operation>
+    static bool withCounter (const MainComponent* editor, Operation&& operation) noexcept;
 
     static juce::SpinLock lock;
-    static std::map<const MainComponent*, std::atomic<int32_t>> counts;
+    static std::map<const MainComponent*, int32_t> counts;
 };
