@@ -13,11 +13,10 @@ juce_add_plugin(Pelinor
     IS_SYNTH FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-# The VST3 module needs the processor's factory function; until the processor exists the wrapper
-# stays out of the default build, while the shared code is already compiled as plug-in code.
-if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/src/plugin/PluginProcessor.cpp")
-    set_target_properties(Pelinor_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
-endif()
+# The bundle lands at build/VST3/Pelinor.vst3 in every build flavour, where the host test loads it.
+set(PELINOR_VST3_BUNDLE "${CMAKE_BINARY_DIR}/VST3/Pelinor.vst3")
+set_target_properties(Pelinor_VST3 PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${PELINOR_VST3_BUNDLE}/Contents/${JUCE_TARGET_ARCHITECTURE}-linux")
 
 file(GLOB_RECURSE pelinor_sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"

@@ -1,0 +1,66 @@
+#include "TrackChoosersByOwner.h"
+
+#include "model/RestoredStateRegistry.h"
+#include "ui/sidepanels/TrackChooser.h"
+
+#include <map>
+#include <memory>
+
+namespace
+{
+    std::map<TrackChooserOwnerKey, std::unique_ptr<TrackChooser>> trackChoosersByOwner;
+}
+
+TrackChooser& createTrackChooserFor (TrackChooserOwnerKey owner)
+{
+    auto& chooser = trackChoosersByOwner[owner];
+
+    if (chooser == nullptr)
+        chooser = std::make_unique<TrackChooser>();
+
+    return *chooser;
+}
+
+TrackChooser* trackChooserFor (TrackChooserOwnerKey owner)
+{
+    const auto found = trackChoosersByOwner.find (owner);
+    return found != trackChoosersByOwner.end() ? found->second.get() : nullptr;
+}
+
+void registerWithTrackChooser (TrackChooserOwnerKey owner, MainComponent* editor)
+{
+    createTrackChooserFor (owner).addTrack (editor, trackOrderValueOf (editor));
+}
+
+void unregisterFromTrackChooser (TrackChooserOwnerKey owner, MainComponent* editor)
+{
+    if (auto* chooser = trackChooserFor (owner))
+        chooser->removeTrack (editor);
+}
+
+bool trackChooserHasRows (TrackChooserOwnerKey owner)
+{
+    const auto* chooser = trackChooserFor (owner);
+    return chooser != nullptr && chooser->getNumRows() > 0;
+}
+
+int32_t trackChooserValueFor (TrackChooserOwnerKey owner)
+{
+    const auto* chooser = trackChooserFor (owner);
+    return chooser != nullptr ? chooser->referenceTrackColourType : 0;
+}
+
+int32_t trackOrderValueOf (const MainComponent* editor)
+{
+    // An ARA track's row takes the track's key; plug-in instances give none yet.
+    return RestoredStateRegistry::trackKeyOf (editor);
+}
+
+void deleteAllTrackChoosers()
+{
+    // std::map walks its keys in order.
+    for (auto& [owner, chooser] : trackChoosersByOwner)
+        chooser.reset();
+
+    trackChoosersByOwner.clear();
+}
