@@ -1,6 +1,7 @@
 #include "TrackChoosersByOwner.h"
 
 #include "model/RestoredStateRegistry.h"
+#include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/TrackChooser.h"
 
 #include <map>
