@@ -32,7 +32,7 @@ namespace
 
         const float* readBlock (int64_t position) override
         {
-            blockReader.readBlock (buffer, static_cast<int32_t> (position));
+            blockReader.readBlock (buffer, position);
             return buffer.getReadPointer (0);
         }
 
