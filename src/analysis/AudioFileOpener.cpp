@@ -2,6 +2,7 @@
 
 #include "analysis/BufferedAudioReader.h"
 #include "analysis/FiniteSampleReader.h"
+#include "analysis/SequentialAudioReader.h"
 
 #include <algorithm>
 
@@ -76,6 +77,19 @@ namespace
         return name.containsIgnoreCase ("WAV") || name.containsIgnoreCase ("AIFF");
     }
 
+    std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+        // A file named for another format (or for none) is still tried by its content.
+        if (reader == nullptr)
+            reader.reset (formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
+
+        return reader;
+    }
+
     juce::String refusal (const juce::File& file, const juce::String& reason)
     {
         return "cannot use " + file.getFullPathName() + ": " + reason;
@@ -103,13 +117,7 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
         return opened;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    // A file named for another format (or for none) is still tried by its content.
-    if (reader == nullptr)
-        reader.reset (formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
+    auto reader = readerFor (file);
 
     if (reader == nullptr)
     {
@@ -144,10 +152,11 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
         return opened;
     }
 
-    // Compressed readers decode from their last position forward; one cache shared by every
-    // block reader keeps their reads close to that position.
+    // Compressed readers decode forward only; one cache shared by every block reader keeps
+    // their reads close together, so that few of them go back to the start.
     if (! isUncompressed (*reader))
-        reader = std::make_unique<BufferedAudioReader> (std::move (reader));
+        reader = std::make_unique<BufferedAudioReader> (
+            std::make_unique<SequentialAudioReader> (std::move (reader), [file] { return readerFor (file); }));
 
     auto finite = std::make_unique<FiniteSampleReader> (std::move (reader));
     opened.nonFiniteSamples = finite->getNonFiniteCounter();

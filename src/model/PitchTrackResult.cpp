@@ -33,6 +33,7 @@ PitchTrackResult& PitchTrackResult::operator= (PitchTrackResult&& other) noexcep
     notes = take (other.notes);
     onsetStrength = take (other.onsetStrength);
     channelsDiffer = other.channelsDiffer;
+    readFirstChannelOnly = other.readFirstChannelOnly;
     return *this;
 }
 

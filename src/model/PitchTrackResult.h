@@ -56,4 +56,5 @@ struct PitchTrackResult
     std::vector<Note> notes;                       // tile frame 0 up to the last frame
     std::vector<float> onsetStrength;
     bool channelsDiffer = false;
+    bool readFirstChannelOnly = false;   // the mean of the two channels cancelled, so one was analysed
 };
