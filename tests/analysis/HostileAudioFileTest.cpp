@@ -3,6 +3,8 @@
 
 #include "analysis/AudioFileOpener.h"
 #include "analysis/PitchTrackThreadJob.h"
+#include "resynthesis/TrackRenderState.h"
+#include "support/PlaybackRenderSession.h"
 #include "support/SignalGenerators.h"
 
 #include <gtest/gtest.h>
@@ -264,22 +266,116 @@ TEST_P (HostileAudioFile, GivesAClearRefusalOrTheRightAnalysis)
     ASSERT_TRUE (opened) << opened.error;
 
     if (c.expectedLength >= 0)
+    {
         EXPECT_EQ (opened.reader->lengthInSamples, c.expectedLength);
+    }
 
     const auto analysis = analyse (*opened.reader);
     EXPECT_GE (analysis.voicedFraction, c.minVoiced);
     EXPECT_LE (analysis.voicedFraction, c.maxVoiced);
 
     if (c.expectedHz > 0.0)
+    {
         EXPECT_NEAR (analysis.medianHz, c.expectedHz, c.expectedHz * 0.005);
+    }
 
     EXPECT_EQ (opened.nonFiniteSamples->load(), c.nonFinite);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HostileAudioFile, ::testing::ValuesIn (hostileCases),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              auto name = juce::String (info.param.name).retainCharacters (
+                              auto name = juce::String (testInfo.param.name).retainCharacters (
                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
                               return name.replaceCharacter (' ', '_').toStdString();
                           });
+
+namespace
+{
+    struct RenderCase
+    {
+        const char* name;
+        std::function<Bytes()> bytes;
+        double outputRate;
+    };
+
+    const RenderCase renderCases[] = {
+        { "non-finite float samples", [] { return makeWav (withNonFinite (tone(), 30), { 1, 44100, true }); }, 44100.0 },
+        { "float overs at +30 dBFS", [] { return makeWav (scaled (tone(), 31.6f / 0.5f), { 1, 44100, true }); }, 44100.0 },
+        { "stereo with one channel inverted", [] { return makeWav (interleave (tone(), scaled (tone(), -1.0f)), { 2, 44100 }); }, 48000.0 },
+        { "lowest output rate", [] { return makeWav (tone(), {}); }, 8000.0 },
+        { "highest output rate", [] { return makeWav (tone(), {}); }, 384000.0 },
+    };
+
+    void PrintTo (const RenderCase& c, std::ostream* os)   { *os << c.name; }
+
+    class HostileAudioRender : public ::testing::TestWithParam<RenderCase>
+    {
+    protected:
+        juce::TemporaryFile file { ".wav" };
+    };
+}
+
+// The render reaches the clip's end (give or take the last hop, which the engine leaves out) at
+// any supported output rate, with only finite samples and a main voice shifted as asked.
+TEST_P (HostileAudioRender, EndsWithTheRightLengthAndOnlyFiniteSamples)
+{
+    const auto& c = GetParam();
+    const auto bytes = c.bytes();
+    file.getFile().replaceWithData (bytes.data(), bytes.size());
+
+    auto analysed = AudioFileOpener::open (file.getFile());
+    auto rendered = AudioFileOpener::open (file.getFile());
+    ASSERT_TRUE (analysed && rendered) << analysed.error;
+
+    PitchTrackResult result;
+    ASSERT_TRUE (PlaybackRenderSession::analyse (*analysed.reader, result));
+
+    MainComponent editor;
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, result, std::move (rendered.reader), "hostile");
+    const auto output = PlaybackRenderSession::renderClip (editor, clipId, c.outputRate);
+
+    const double expected = double (toneSamples) * c.outputRate / rate;
+    const double lastHop = 256.0 * c.outputRate / rate;
+    EXPECT_NEAR (output.getNumSamples(), expected - lastHop / 2, lastHop / 2 + 1.0);
+
+    float peak = 0.0f;
+
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            const float x = output.getSample (channel, i);
+            ASSERT_TRUE (std::isfinite (x)) << "sample " << i << " of channel " << channel;
+            peak = std::max (peak, std::abs (x));
+        }
+
+    EXPECT_GT (peak, 0.01f);
+    EXPECT_LT (peak, 4.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HostileAudioRender, ::testing::ValuesIn (renderCases),
+                          [] (const auto& testInfo)
+                          {
+                              auto name = juce::String (testInfo.param.name).retainCharacters (
+                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+                              return name.replaceCharacter (' ', '_').toStdString();
+                          });
+
+// Every pair of analysis rate and supported output rate leaves the render-ahead something to fill.
+TEST (HostileAudioRender, RingTargetIsNeverZeroForSupportedRates)
+{
+    const double analysisRates[] = { 44100.0, 48000.0, 88200.0, 96000.0 };
+    const double outputRates[] = { EngineGeometry::minSampleRate, 11025.0, 44100.0, 96000.0, 192000.0,
+                                   EngineGeometry::maxSampleRate };
+
+    for (const double analysisRate : analysisRates)
+    {
+        const bool high = analysisRate > EngineGeometry::highRateThreshold;
+        TrackRenderState state (high ? EngineGeometry::highRateBlockSize : EngineGeometry::blockSize,
+                                high ? EngineGeometry::highRateHopSize : EngineGeometry::hopSize, analysisRate,
+                                juce::OptionalScopedPointer<juce::AudioFormatReader>());
+
+        for (const double outputRate : outputRates)
+            EXPECT_GT (MainComponent::ringTargetFor (state, outputRate), 0) << analysisRate << " -> " << outputRate;
+    }
+}
