@@ -174,8 +174,11 @@ int main (int argc, char** argv)
 
     std::printf ("notes: %zu\n", source.notes.size());
 
-    if (const auto nonFinite = opened.nonFiniteSamples->load(); nonFinite > 0)
-        std::printf ("non-finite samples: %lld read as 0\n", (long long) nonFinite);
+    if (result.nonFiniteSamples > 0)
+        std::printf ("non-finite samples: %lld read as 0\n", (long long) result.nonFiniteSamples);
+
+    if (result.readFirstChannelOnly)
+        std::printf ("channels: their mean cancels; the first channel was analysed\n");
 
     if (! voicedNotes.empty())
     {

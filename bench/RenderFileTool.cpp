@@ -179,7 +179,7 @@ int main (int argc, char** argv)
     std::printf ("render: %.3f s\n", renderSeconds);
     std::printf ("speed: %.1f x real time\n", renderSeconds > 0.0 ? seconds / renderSeconds : 0.0);
 
-    if (const auto nonFinite = analysisFile.nonFiniteSamples->load(); nonFinite > 0)
-        std::printf ("non-finite samples: %lld read as 0\n", (long long) nonFinite);
+    if (result.nonFiniteSamples > 0)
+        std::printf ("non-finite samples: %lld read as 0\n", (long long) result.nonFiniteSamples);
     return 0;
 }

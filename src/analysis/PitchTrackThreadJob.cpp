@@ -3,6 +3,7 @@
 #include "analysis/AnalysisStatusReporter.h"
 #include "analysis/BlockReader.h"
 #include "analysis/FftLowPassFilter.h"
+#include "analysis/FiniteSampleReader.h"
 #include "analysis/NoteBoundaries.h"
 #include "analysis/OnsetCurves.h"
 #include "analysis/PitchTrackTask.h"
@@ -473,6 +474,9 @@ bool PitchTrackThreadJob::analyse()
 
     storeStages (stages, rate, length, result);
     result.readFirstChannelOnly = survey.meanCancels;
+
+    if (const auto* finite = dynamic_cast<const FiniteSampleReader*> (result.reader))
+        result.nonFiniteSamples = finite->getNonFiniteCounter()->load();
     return true;
 }
 

@@ -34,6 +34,7 @@ PitchTrackResult& PitchTrackResult::operator= (PitchTrackResult&& other) noexcep
     onsetStrength = take (other.onsetStrength);
     channelsDiffer = other.channelsDiffer;
     readFirstChannelOnly = other.readFirstChannelOnly;
+    nonFiniteSamples = other.nonFiniteSamples;
     return *this;
 }
 

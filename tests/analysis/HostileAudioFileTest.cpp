@@ -159,6 +159,8 @@ namespace
     {
         double voicedFraction = 0.0;
         double medianHz = 0.0;
+        int64_t nonFinite = 0;
+        bool firstChannelOnly = false;
     };
 
     Analysis analyse (juce::AudioFormatReader& reader)
@@ -178,6 +180,8 @@ namespace
                 hz.push_back (result.pitchCurve[j] * result.sampleRate / result.blockSize);
 
         Analysis analysis;
+        analysis.nonFinite = result.nonFiniteSamples;
+        analysis.firstChannelOnly = result.readFirstChannelOnly;
 
         if (result.frameCount() > 0)
             analysis.voicedFraction = double (hz.size()) / double (result.frameCount());
@@ -280,6 +284,8 @@ TEST_P (HostileAudioFile, GivesAClearRefusalOrTheRightAnalysis)
     }
 
     EXPECT_EQ (opened.nonFiniteSamples->load(), c.nonFinite);
+    EXPECT_EQ (analysis.nonFinite, c.nonFinite);
+    EXPECT_EQ (analysis.firstChannelOnly, juce::String (c.name).contains ("inverted"));
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HostileAudioFile, ::testing::ValuesIn (hostileCases),
