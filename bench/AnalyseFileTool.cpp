@@ -1,6 +1,7 @@
 // pelinor-analyse IN [--frames F.csv] [--notes N.csv]: runs the pitch-track job on an audio file and
 // prints what it found, with the analysis time as a multiple of real time.
 
+#include "analysis/AudioFileOpener.h"
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/PitchTrackThreadJob.h"
 #include "analysis/ScaleDefinition.h"
@@ -8,6 +9,7 @@
 #include "model/NoteNames.h"
 #include "model/PitchTrackResult.h"
 #include "model/SourceData.h"
+#include "persistence/FileReplacement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -32,31 +35,56 @@ namespace
 
     double noteOf (double hz)   { return 12.0 * std::log2 (hz / 440.0) + 69.0; }
 
+    // Appending to a juce::String copies it each time; a std::string grows geometrically.
+    void append (std::string& text, double value, int decimals)
+    {
+        text += juce::String (value, decimals).toRawUTF8();
+    }
+
+    bool writeCsv (const juce::File& file, const std::string& text)
+    {
+        juce::String error;
+
+        if (FileReplacement::writeText (file, text, error))
+            return true;
+
+        std::fprintf (stderr, "pelinor-analyse: %s\n", error.toRawUTF8());
+        return false;
+    }
+
     bool writeFrames (const juce::File& file, const PitchTrackResult& result, const SourceData& source)
     {
-        juce::String text ("time,f0_hz,voiced\n");
+        std::string text ("time,f0_hz,voiced\n");
         const auto& times = source.frameTimes.values();
 
         for (size_t j = 0; j < result.frameCount(); ++j)
         {
             const bool voiced = result.voiced[j];
-            text << juce::String (times[j], 6) << "," << juce::String (voiced ? frequencyOf (result, j) : 0.0, 3)
-                 << "," << (voiced ? 1 : 0) << "\n";
+            append (text, times[j], 6);
+            text += ",";
+            append (text, voiced ? frequencyOf (result, j) : 0.0, 3);
+            text += voiced ? ",1\n" : ",0\n";
         }
 
-        return file.replaceWithText (text, false, false, "\n");
+        return writeCsv (file, text);
     }
 
     bool writeNotes (const juce::File& file, const PitchTrackResult& result, const SourceData& source)
     {
-        juce::String text ("start,end,pitch\n");
+        std::string text ("start,end,pitch\n");
         const double secondsPerFrame = result.hopSize / result.sampleRate;
 
         for (const auto& note : source.notes)
-            text << juce::String (note.firstFrame * secondsPerFrame, 6) << ","
-                 << juce::String (note.endFrame * secondsPerFrame, 6) << "," << juce::String (note.pitch, 3) << "\n";
+        {
+            append (text, note.firstFrame * secondsPerFrame, 6);
+            text += ",";
+            append (text, note.endFrame * secondsPerFrame, 6);
+            text += ",";
+            append (text, note.pitch, 3);
+            text += "\n";
+        }
 
-        return file.replaceWithText (text, false, false, "\n");
+        return writeCsv (file, text);
     }
 }
 
@@ -78,17 +106,16 @@ int main (int argc, char** argv)
             return usage();
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    auto opened = AudioFileOpener::open (input);
 
-    if (reader == nullptr)
+    if (! opened)
     {
-        std::fprintf (stderr, "pelinor-analyse: cannot read %s\n", input.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "pelinor-analyse: %s\n", opened.error.toRawUTF8());
         return 1;
     }
 
-    const double seconds = reader->sampleRate > 0.0 ? reader->lengthInSamples / reader->sampleRate : 0.0;
+    const auto& reader = opened.reader;
+    const double seconds = (double) reader->lengthInSamples / reader->sampleRate;
 
     PitchTrackResult request;
     request.reader = reader.get();
@@ -146,6 +173,12 @@ int main (int argc, char** argv)
         std::printf ("median pitch: none\n");
 
     std::printf ("notes: %zu\n", source.notes.size());
+
+    if (result.nonFiniteSamples > 0)
+        std::printf ("non-finite samples: %lld read as 0\n", (long long) result.nonFiniteSamples);
+
+    if (result.readFirstChannelOnly)
+        std::printf ("channels: their mean cancels; the first channel was analysed\n");
 
     if (! voicedNotes.empty())
     {

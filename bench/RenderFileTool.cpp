@@ -3,13 +3,17 @@
 // formants, renders the clip through the render-ahead into its playback ring at the output rate
 // (default: the file's) and writes what the ring gives as a 32-bit float WAV.
 
+#include "analysis/AudioFileOpener.h"
 #include "analysis/GlobalThreadPool.h"
+#include "persistence/FileReplacement.h"
 #include "support/PlaybackRenderSession.h"
 #include "ui/sidepanels/SideBar.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -26,9 +30,17 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
     }
 
-    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int channels, double rate)
+    constexpr double maxShiftSemitones = 36.0;
+
+    int invalid (const char* what, const char* value)
     {
-        file.deleteFile();
+        std::fprintf (stderr, "pelinor-render: %s %s is not allowed (shifts: finite, within +-36 semitones; "
+                              "rates: 8000 to 384000 Hz)\n", what, value);
+        return 2;
+    }
+
+    bool writeWavTo (const juce::File& file, const juce::AudioBuffer<float>& audio, int channels, double rate)
+    {
         auto stream = file.createOutputStream();
 
         if (stream == nullptr)
@@ -41,7 +53,19 @@ namespace
             return false;
 
         stream.release();   // the writer owns it now
-        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        writer.reset();     // completes the header
+        return written;
+    }
+
+    bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& audio)
+    {
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (! std::isfinite (audio.getSample (c, i)))
+                    return false;
+
+        return true;
     }
 }
 
@@ -62,28 +86,42 @@ int main (int argc, char** argv)
         if (i + 1 >= argc)
             return usage();
 
-        const double value = juce::String (argv[++i]).getDoubleValue();
+        const char* text = argv[++i];
+        char* end = nullptr;
+        const double value = std::strtod (text, &end);
+        const bool isNumber = end != text && *end == '\0' && std::isfinite (value);
 
-        if (arg == "--pitch")
-            pitch = value;
-        else if (arg == "--formant")
-            formant = value;
-        else if (arg == "--rate" && value > 0.0)
+        if (arg == "--pitch" || arg == "--formant")
+        {
+            if (! isNumber || std::abs (value) > maxShiftSemitones)
+                return invalid (argv[i - 1], text);
+
+            (arg == "--pitch" ? pitch : formant) = value;
+        }
+        else if (arg == "--rate")
+        {
+            if (! isNumber || ! EngineGeometry::isSupportedRate (value))
+                return invalid (argv[i - 1], text);
+
             rate = value;
+        }
         else
+        {
             return usage();
+        }
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> analysisReader (formats.createReaderFor (input));
-    std::unique_ptr<juce::AudioFormatReader> renderReader (formats.createReaderFor (input));
+    auto analysisFile = AudioFileOpener::open (input);
+    auto renderFile = AudioFileOpener::open (input);
 
-    if (analysisReader == nullptr || renderReader == nullptr || analysisReader->sampleRate <= 0.0)
+    if (! analysisFile || ! renderFile)
     {
-        std::fprintf (stderr, "pelinor-render: cannot read %s\n", input.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "pelinor-render: %s\n", (analysisFile ? renderFile : analysisFile).error.toRawUTF8());
         return 1;
     }
+
+    auto& analysisReader = analysisFile.reader;
+    auto& renderReader = renderFile.reader;
 
     const double seconds = static_cast<double> (analysisReader->lengthInSamples) / analysisReader->sampleRate;
     const int channels = juce::jlimit (1, 2, (int) analysisReader->numChannels);
@@ -120,9 +158,19 @@ int main (int argc, char** argv)
     for (int c = 0; c < channels; ++c)
         written.copyFrom (c, 0, rendered, c, 0, rendered.getNumSamples());
 
-    if (! writeWav (output, written, channels, outputRate))
+    if (! hasOnlyFiniteSamples (written))
     {
-        std::fprintf (stderr, "pelinor-render: cannot write %s\n", output.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "pelinor-render: the render of %s gave non-finite samples; nothing written\n",
+                      input.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    juce::String error;
+
+    if (! FileReplacement::write (output, [&] (const juce::File& file) { return writeWavTo (file, written, channels, outputRate); },
+                                  error))
+    {
+        std::fprintf (stderr, "pelinor-render: %s\n", error.toRawUTF8());
         return 1;
     }
 
@@ -130,5 +178,8 @@ int main (int argc, char** argv)
     std::printf ("analysis: %.3f s\n", analysisSeconds);
     std::printf ("render: %.3f s\n", renderSeconds);
     std::printf ("speed: %.1f x real time\n", renderSeconds > 0.0 ? seconds / renderSeconds : 0.0);
+
+    if (result.nonFiniteSamples > 0)
+        std::printf ("non-finite samples: %lld read as 0\n", (long long) result.nonFiniteSamples);
     return 0;
 }

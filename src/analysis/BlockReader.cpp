@@ -83,12 +83,12 @@ void BlockReader::prepare()
     expectedPosition = -1;
 }
 
-void BlockReader::readBlock (juce::AudioBuffer<float>& destination, int32_t position)
+void BlockReader::readBlock (juce::AudioBuffer<float>& destination, juce::int64 position)
 {
     if (readerSource == nullptr || hopBuffers.empty())
         return;
 
-    const juce::int64 blockStart = (juce::int64) position - centreOffset;
+    const juce::int64 blockStart = position - centreOffset;
     const juce::int64 length = getLengthAtTargetRate();
     const juce::int64 remaining = length - deliveredPosition;
 
@@ -111,12 +111,12 @@ void BlockReader::readBlock (juce::AudioBuffer<float>& destination, int32_t posi
     expectedPosition = position + hop;
 }
 
-int32_t BlockReader::getLengthAtTargetRate() const
+juce::int64 BlockReader::getLengthAtTargetRate() const
 {
     if (readerSource == nullptr)
         return 0;
 
-    return (int32_t) std::llround ((double) readerSource->getTotalLength() * targetRate / sourceRate);
+    return std::llround ((double) readerSource->getTotalLength() * targetRate / sourceRate);
 }
 
 void BlockReader::release()
@@ -154,7 +154,7 @@ void BlockReader::fillHop (juce::AudioBuffer<float>& hopBuffer, juce::int64 hopS
     // The part of a hop before the source start is silence and reads nothing, so the chain stays
     // at sample 0 until a hop reaches it.
     const auto silentLead = (int) std::clamp<juce::int64> (-hopStart, 0, hop);
-    const auto remaining = (juce::int64) getLengthAtTargetRate() - deliveredPosition;
+    const auto remaining = getLengthAtTargetRate() - deliveredPosition;
     const auto toRead = (int) std::clamp<juce::int64> (remaining, 0, hop - silentLead);
 
     if (silentLead > 0 || remaining < hop)

@@ -37,10 +37,10 @@ public:
     void prepare();
 
     /** Fills the first blockSize samples of the destination with the block for the position. */
-    void readBlock (juce::AudioBuffer<float>& destination, int32_t position);
+    void readBlock (juce::AudioBuffer<float>& destination, juce::int64 position);
 
     /** The source length in samples at the target rate, rounded; 0 without a source. */
-    int32_t getLengthAtTargetRate() const;
+    juce::int64 getLengthAtTargetRate() const;
 
     /** Deletes the reading chain (and the source reader when owned) and frees the hop ring. */
     void release();
@@ -79,7 +79,7 @@ private:
     int32_t nextHop = 0;
     int32_t hopCount = 0;
     juce::AudioSourceChannelInfo fillInfo;
-    int32_t expectedPosition = -1;
+    juce::int64 expectedPosition = -1;
 
     // Target-rate position of the next sample the reading chain delivers. Counted here because the
     // resampler reads ahead of what it has delivered, so the reader source's position overstates it.

@@ -3,12 +3,14 @@
 #include "analysis/AnalysisStatusReporter.h"
 #include "analysis/BlockReader.h"
 #include "analysis/FftLowPassFilter.h"
+#include "analysis/FiniteSampleReader.h"
 #include "analysis/NoteBoundaries.h"
 #include "analysis/OnsetCurves.h"
 #include "analysis/ParallelFrameAnalysis.h"
 #include "analysis/PitchTrackTask.h"
 #include "analysis/SpectralFeatureAnalyser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -33,9 +35,15 @@ namespace
 
         const float* readBlock (int64_t position) override
         {
-            blockReader.readBlock (buffer, static_cast<int32_t> (position));
-            return buffer.getReadPointer (0);
+            blockReader.readBlock (buffer, position);
+            return buffer.getReadPointer (firstChannelOnly ? 1 : 0);
         }
+
+        /** From now on the blocks are the first channel's rather than the mean's. */
+        void readFirstChannelOnly()   { firstChannelOnly = stereo; }
+
+        /** The block last read: the mean, then the channels of a two-channel source. */
+        const juce::AudioBuffer<float>& lastBlock() const noexcept   { return buffer; }
 
         float channelDifference() const override
         {
@@ -61,6 +69,81 @@ namespace
         BlockReader blockReader;
         juce::AudioBuffer<float> buffer;
         bool stereo = false;
+        bool firstChannelOnly = false;
+    };
+
+    constexpr int32_t minTurnsPerFrame = 4;     // a 55 Hz tone turns about ten times in a 4096 block
+    constexpr double cancellingMeanRatio = 0.01;   // the mean 20 dB below the quieter channel
+
+    /** Turning points (sign changes of the slope, flat steps ignored) in samples [from, to). */
+    int32_t turningPoints (const float* x, int32_t from, int32_t to, float& lastSlope)
+    {
+        int32_t turns = 0;
+
+        for (int32_t i = std::max (1, from); i < to; ++i)
+        {
+            const float slope = x[i] - x[i - 1];
+
+            if (slope == 0.0f)
+                continue;
+
+            if ((slope > 0.0f) != (lastSlope > 0.0f) && lastSlope != 0.0f)
+                ++turns;
+
+            lastSlope = slope;
+        }
+
+        return turns;
+    }
+
+    /** One read of the source before the passes: which frames' blocks vary at all (silence, DC
+        and steps do not: no pitch can be found in them), and whether the mean of two channels
+        cancels (one channel inverted), in which case the analysis reads the first channel. */
+    struct SourceSurvey
+    {
+        std::vector<uint8_t> frameVaries;
+        bool meanCancels = false;
+
+        SourceSurvey (ReaderBlocks& raw, int64_t length, const AnalysisFrameSizes& sizes)
+        {
+            const auto frames = PitchTrackThreadJob::frameCountFor (length, sizes.hop);
+            const int32_t hopsPerBlock = sizes.frameSize / sizes.hop;
+            std::vector<int32_t> hopTurns;
+            double energy[3] {};
+            int32_t inBlock = 0;
+            float lastSlope[2] {};   // the mean's, and the first channel's (its mean may cancel)
+            frameVaries.reserve ((size_t) frames);
+
+            for (int64_t k = 0; k < frames; ++k)
+            {
+                const auto& block = raw.lastBlock();
+                raw.readBlock (k * sizes.hop);
+
+                // Sequential reads bring one new hop, at the end of the block; the first brings all.
+                const int32_t firstNew = k == 0 ? 0 : sizes.frameSize - sizes.hop;
+                for (int32_t h = firstNew; h < sizes.frameSize; h += sizes.hop)
+                {
+                    hopTurns.push_back (turningPoints (block.getReadPointer (0), h, h + sizes.hop, lastSlope[0]));
+
+                    if (raw.isStereo())
+                        hopTurns.back() = std::max (hopTurns.back(), turningPoints (block.getReadPointer (1), h, h + sizes.hop, lastSlope[1]));
+
+                    inBlock += hopTurns.back();
+
+                    if ((int32_t) hopTurns.size() > hopsPerBlock)
+                        inBlock -= hopTurns[hopTurns.size() - 1 - (size_t) hopsPerBlock];
+
+                    for (int c = 0; c < block.getNumChannels() && c < 3; ++c)
+                        for (int32_t i = h; i < h + sizes.hop; ++i)
+                            energy[c] += double (block.getSample (c, i)) * block.getSample (c, i);
+                }
+
+                frameVaries.push_back (inBlock >= minTurnsPerFrame ? 1 : 0);
+            }
+
+            const double quieter = std::min (energy[1], energy[2]);
+            meanCancels = raw.isStereo() && quieter > 0.0 && energy[0] < cancellingMeanRatio * quieter;
+        }
     };
 
     /** Where frame k's block centre lies on the scale the passes report progress on. */
@@ -247,6 +330,10 @@ void PitchTrackThreadJob::finishStages (double analysisRate, PitchTrackStages& s
     auto& analyser = *stages.analyser;
     stages.track = analyser.buildPitchTrack (analysisRate);
 
+    for (size_t j = 0; j < stages.frameVaries.size() && j < stages.track.voiced.size(); ++j)
+        if (stages.frameVaries[j] == 0)
+            stages.track.voiced[j] = false;
+
     stages.peakVariation = envelopeFeatureCurve (analyser.getFramePeaks());
     stages.pitchVariation = pitchVariationCurve (stages.track.pitchCurve);
     stages.onset = computeOnsetCurve (stages.novelty, stages.level, stages.pitchVariation, stages.peakVariation,
@@ -367,6 +454,14 @@ bool PitchTrackThreadJob::analyse()
         return std::make_unique<ReaderBlocks> (reader, sizes, rate);
     };
 
+    const SourceSurvey survey (raw, length, sizes);
+
+    if (survey.meanCancels)
+    {
+        filterInput.readFirstChannelOnly();
+        raw.readFirstChannelOnly();
+    }
+
     PassControl control;
     control.shouldStop = [this] { return shouldExit(); };
     control.setProgress = [this] (double p) { setProgress (p); };
@@ -375,11 +470,20 @@ bool PitchTrackThreadJob::analyse()
     // rate can be read from the middle by several threads.
     const int threads = reader->sampleRate == rate ? ParallelFrameAnalysis::defaultThreadCount() : 1;
     PitchTrackStages stages;
+    stages.frameVaries = survey.frameVaries;
+
+    // Shorter than one block, a source gives no frame whose pitch means anything.
+    if (length < sizes.frameSize)
+        stages.frameVaries.assign (stages.frameVaries.size(), 0);
 
     if (! ParallelFrameAnalysis::analyseSource (makeSource, length, rate, threads, control, stages))
         return false;
 
     storeStages (stages, rate, length, result);
+    result.readFirstChannelOnly = survey.meanCancels;
+
+    if (const auto* finite = dynamic_cast<const FiniteSampleReader*> (result.reader))
+        result.nonFiniteSamples = finite->getNonFiniteCounter()->load();
     return true;
 }
 

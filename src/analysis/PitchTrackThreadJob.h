@@ -27,6 +27,7 @@ struct PitchTrackStages
     std::vector<float> peakVariation, pitchVariation, onset;
     std::vector<int32_t> noteBoundaries;
     bool channelsDiffer = false;
+    std::vector<uint8_t> frameVaries;               // 0 where no pitch can be: never voiced; empty: all may be
 };
 
 /** The whole analysis of one audio source, run on a GlobalThreadPool worker.

@@ -33,6 +33,8 @@ PitchTrackResult& PitchTrackResult::operator= (PitchTrackResult&& other) noexcep
     notes = take (other.notes);
     onsetStrength = take (other.onsetStrength);
     channelsDiffer = other.channelsDiffer;
+    readFirstChannelOnly = other.readFirstChannelOnly;
+    nonFiniteSamples = other.nonFiniteSamples;
     return *this;
 }
 

@@ -56,4 +56,6 @@ struct PitchTrackResult
     std::vector<Note> notes;                       // tile frame 0 up to the last frame
     std::vector<float> onsetStrength;
     bool channelsDiffer = false;
+    bool readFirstChannelOnly = false;   // the mean of the two channels cancelled, so one was analysed
+    int64_t nonFiniteSamples = 0;        // NaN or inf samples of the source, analysed as 0
 };

@@ -61,7 +61,8 @@ int64_t MainComponent::renderAhead()
     const int32_t outputBlock = std::max (0, hostBlockSize.load());
     double result = 1.0;
 
-    if (outputRate <= 0.0)
+    // Elsewhere the ring target could be 0 and nothing would ever fill the ring.
+    if (! EngineGeometry::isSupportedRate (outputRate))
         return 1000;
 
     auto& lanesTaken = renderResources->lanesTaken;

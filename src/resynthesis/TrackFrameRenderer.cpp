@@ -649,7 +649,10 @@ namespace
     float TrackFrameRenderer::levelGainAt (int32_t j) const noexcept
     {
         const auto i = static_cast<size_t> (j);
-        return std::min (maxLevelGain, (source->level[i] + levelFloor) / (source->originalLevel[i] + levelFloor) * source->gain[i]);
+        const float gain = (source->level[i] + levelFloor) / (source->originalLevel[i] + levelFloor) * source->gain[i];
+
+        // std::min would turn an undefined ratio into the largest gain; it gets none instead.
+        return std::isnan (gain) ? 0.0f : std::min (maxLevelGain, gain);
     }
 
     void TrackFrameRenderer::applyLevelVolumePan()

@@ -71,7 +71,7 @@ void TrackRenderState::setRange (double end, double sourceEnd)
     sourceEndSample = static_cast<int32_t> (roundHalfAway (sourceEnd * sampleRate));
 
     if (hop > 0)
-        endPadding = blockSize - reader.getLengthAtTargetRate() % hop;
+        endPadding = blockSize - static_cast<int32_t> (reader.getLengthAtTargetRate() % hop);
 }
 
 void TrackRenderState::stopWithFadeOut (bool fade)

@@ -48,6 +48,11 @@ int32_t PlaybackRenderSession::addAnalysedClip (MainComponent& editor, const Pit
     return clipId;
 }
 
+namespace
+{
+    constexpr int32_t maxIdleServices = 1000;   // far more than a seek or a lead-in ever takes
+}
+
 juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& editor, int32_t clipId, double outputRate)
 {
     auto& state = *editor.trackRenderers.at (clipId);
@@ -63,11 +68,14 @@ juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& edito
     juce::AudioBuffer<float> output (2, std::max (0, end - start));
     output.clear();
     int32_t collected = 0;
+    int32_t idleServices = 0;
 
     // Each service renders at most one block per track; the audio side empties the ring between them.
-    while (collected < output.getNumSamples())
+    // A render-ahead that stops making progress ends the render instead of spinning.
+    while (collected < output.getNumSamples() && idleServices < maxIdleServices)
     {
         const bool stillRendering = editor.renderActive.load();
+        const auto positionBefore = state.position;
         editor.renderAhead();
 
         const juce::ScopedLock sl (state.lock);
@@ -77,6 +85,8 @@ juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& edito
 
         if (! stillRendering && n == 0)
             break;
+
+        idleServices = n == 0 && state.position == positionBefore ? idleServices + 1 : 0;
     }
 
     editor.renderActive = false;

@@ -3,6 +3,7 @@
 
 #include "ui/editor/MainComponent.h"
 
+#include "analysis/AudioFileOpener.h"
 #include "analysis/PitchTrackTask.h"
 #include "analysis/ScaleDetection.h"
 #include "model/AraTrackServices.h"
@@ -103,9 +104,7 @@ juce::OptionalScopedPointer<juce::AudioFormatReader> MainComponent::readerForRes
     if (! juce::File::isAbsolutePath (path))
         return {};
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    return Reader (formats.createReaderFor (juce::File (path)), true);
+    return Reader (AudioFileOpener::open (juce::File (path)).reader);
 }
 
 void MainComponent::takeOverAraEntry (size_t index, int32_t trackKey)

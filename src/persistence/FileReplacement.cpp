@@ -1,0 +1,55 @@
+#include "FileReplacement.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace
+{
+    bool isOtherThanRegularFile (const juce::File& target)
+    {
+        struct stat info {};
+        return ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode);
+    }
+}
+
+bool FileReplacement::write (const juce::File& target, const std::function<bool (const juce::File&)>& writer,
+                             juce::String& error)
+{
+    error = {};
+
+    if (isOtherThanRegularFile (target))
+    {
+        error = "will not replace " + target.getFullPathName() + ": it is not a regular file";
+        return false;
+    }
+
+    // Beside the target, so that the rename stays on one file system and is atomic.
+    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".tmp").getNonexistentSibling (false);
+
+    if (! writer (temporary))
+    {
+        temporary.deleteFile();
+        error = "cannot write " + target.getFullPathName();
+        return false;
+    }
+
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        temporary.deleteFile();
+        error = "cannot replace " + target.getFullPathName();
+        return false;
+    }
+
+    return true;
+}
+
+bool FileReplacement::writeText (const juce::File& target, const std::string& text, juce::String& error)
+{
+    return write (target,
+                  [&text] (const juce::File& file)
+                  {
+                      juce::FileOutputStream out (file);
+                      return out.openedOk() && out.write (text.data(), text.size()) && (out.flush(), out.getStatus().wasOk());
+                  },
+                  error);
+}
