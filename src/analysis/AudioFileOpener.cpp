@@ -154,11 +154,14 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
 
     // Compressed readers decode forward only; one cache shared by every block reader keeps
     // their reads close together, so that few of them go back to the start.
-    if (! isUncompressed (*reader))
+    const bool forwardOnly = ! isUncompressed (*reader);
+
+    if (forwardOnly)
         reader = std::make_unique<BufferedAudioReader> (
             std::make_unique<SequentialAudioReader> (std::move (reader), [file] { return readerFor (file); }));
 
     auto finite = std::make_unique<FiniteSampleReader> (std::move (reader));
+    finite->setReadsForwardOnly (forwardOnly);
     opened.nonFiniteSamples = finite->getNonFiniteCounter();
     opened.reader = std::move (finite);
     return opened;

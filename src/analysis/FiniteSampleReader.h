@@ -24,9 +24,15 @@ public:
         counter outlives this reader for whoever keeps it. */
     std::shared_ptr<const std::atomic<int64_t>> getNonFiniteCounter() const noexcept { return nonFinite; }
 
+    /** Set for sources that decode forward only: readers spread over the source by several threads
+        would send them back to the start again and again. */
+    void setReadsForwardOnly (bool forwardOnly) noexcept   { readsForwardOnly = forwardOnly; }
+    bool isReadForwardOnly() const noexcept                 { return readsForwardOnly; }
+
 private:
     std::unique_ptr<juce::AudioFormatReader> source;
     std::shared_ptr<std::atomic<int64_t>> nonFinite = std::make_shared<std::atomic<int64_t>> (0);
+    bool readsForwardOnly = false;
     juce::int64 countedUpTo = 0;   // samples before this position were counted when first read
 
     JUCE_DECLARE_NON_COPYABLE (FiniteSampleReader)

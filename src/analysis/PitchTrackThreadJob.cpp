@@ -447,28 +447,32 @@ bool PitchTrackThreadJob::analyse()
     const auto sizes = AnalysisFrameSizes::forRate (rate);
     setProgress (0.0);
 
-    const int64_t length = ReaderBlocks (result.reader, sizes, rate).length();
-    auto* reader = result.reader;
-    const ParallelFrameAnalysis::SourceFactory makeSource = [reader, sizes, rate]
-    {
-        return std::make_unique<ReaderBlocks> (reader, sizes, rate);
-    };
-
+    ReaderBlocks raw (result.reader, sizes, rate);
+    const int64_t length = raw.length();
     const SourceSurvey survey (raw, length, sizes);
+    const bool firstChannelOnly = survey.meanCancels;
 
-    if (survey.meanCancels)
+    auto* reader = result.reader;
+    const ParallelFrameAnalysis::SourceFactory makeSource = [reader, sizes, rate, firstChannelOnly]
     {
-        filterInput.readFirstChannelOnly();
-        raw.readFirstChannelOnly();
-    }
+        auto blocks = std::make_unique<ReaderBlocks> (reader, sizes, rate);
+
+        if (firstChannelOnly)
+            blocks->readFirstChannelOnly();
+
+        return blocks;
+    };
 
     PassControl control;
     control.shouldStop = [this] { return shouldExit(); };
     control.setProgress = [this] (double p) { setProgress (p); };
 
-    // A resampled stream depends on where its reading started, so only sources read at their own
-    // rate can be read from the middle by several threads.
-    const int threads = reader->sampleRate == rate ? ParallelFrameAnalysis::defaultThreadCount() : 1;
+    // A resampled stream depends on where its reading started, and a file that decodes forward
+    // only would go back to its start again and again: only other sources are read from the middle
+    // by several threads.
+    const auto* finite = dynamic_cast<const FiniteSampleReader*> (reader);
+    const bool forwardOnly = finite != nullptr && finite->isReadForwardOnly();
+    const int threads = reader->sampleRate == rate && ! forwardOnly ? ParallelFrameAnalysis::defaultThreadCount() : 1;
     PitchTrackStages stages;
     stages.frameVaries = survey.frameVaries;
 
@@ -482,7 +486,7 @@ bool PitchTrackThreadJob::analyse()
     storeStages (stages, rate, length, result);
     result.readFirstChannelOnly = survey.meanCancels;
 
-    if (const auto* finite = dynamic_cast<const FiniteSampleReader*> (result.reader))
+    if (finite != nullptr)
         result.nonFiniteSamples = finite->getNonFiniteCounter()->load();
     return true;
 }

@@ -94,15 +94,15 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
                 }
             }
             {
-                bool first = true;
+                bool firstRegion = true;
                 TimeRange previous {};
                 editor.processingRegions.forEachCommitted ([&] (const TimeRange& region)
                 {
-                    if (! (region.start < region.end) || (! first && ! (previous.end < region.start)))
+                    if (! (region.start < region.end) || (! firstRegion && ! (previous.end < region.start)))
                         badRegions.fetch_add (1);
 
                     previous = region;
-                    first = false;
+                    firstRegion = false;
                 });
             }
             audioPasses.increment();
