@@ -216,3 +216,31 @@ TEST_F (EditorStateStream, EveryTruncationAndHostileCountEndsDamagedWithACleanDo
             EXPECT_NE (reader.model.findClip (entry.first), nullptr) << "flip at " << at;
     }
 }
+
+// The fuzz run starts from real streams: this writes them where the test command looks.
+TEST_F (EditorStateStream, WritesTheFuzzSeedCorpus)
+{
+    fillEditor (24);
+    const juce::File folder (PELINOR_FUZZ_CORPUS_DIR);
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto save = [&folder] (const char* name, const auto& writer)
+    {
+        juce::MemoryOutputStream out;
+        writer (out);
+        EXPECT_TRUE (folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize())) << name;
+    };
+
+    save ("editor-state-container", [this] (juce::OutputStream& out)
+    {
+        SerializationOutputStream container (&out);
+        editor.writeState (container);
+        MainComponent::writeTrackChooserRow (nullptr, &editor, container);
+    });
+    save ("editor-state", [this] (juce::OutputStream& out) { editor.writeState (out); });
+    save ("document-model", [this] (juce::OutputStream& out) { editor.model.write (out, false); });
+    save ("source-data", [this] (juce::OutputStream& out) { editor.model.getSources().begin()->second->write (out); });
+    save ("side-bar", [this] (juce::OutputStream& out) { editor.sideBar->writeState (out); });
+    save ("harmony-voices", [this] (juce::OutputStream& out) { editor.harmonizerPanel->writeState (out); });
+    save ("empty-container", [] (juce::OutputStream& out) { SerializationOutputStream container (&out); });
+}
