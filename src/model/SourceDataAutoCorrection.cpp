@@ -135,13 +135,11 @@ std::vector<int32_t> SourceData::writeCorrectionShifts (const std::vector<Correc
 
     for (size_t k = 0; k < shifts.size(); ++k)
     {
-        // Plain names rather than a structured binding: the lambdas below capture them.
-        const auto i = shifts[k].note;
-        const auto s = shifts[k].shift;
+        const auto [i, s] = shifts[k];
         const auto& n = notes[static_cast<size_t> (i)];
         const auto& g = segments[static_cast<size_t> (i)];
         const auto& curves = noteCurves[static_cast<size_t> (i)];
-        const auto constant = [s] (int32_t) { return s; };
+        const auto constant = [s = s] (int32_t) { return s; };
 
         if (k == 0 && i == 0)
         {

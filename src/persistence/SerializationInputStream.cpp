@@ -40,7 +40,12 @@ SerializationInputStream::SerializationInputStream (juce::InputStream& source)
     }
 
     if (tag == containerTag && ! damaged)
-        damaged = juce::MD5 (body.getData(), body.getSize()).getRawChecksumData() != storedDigest;
+    {
+        // An empty block has no data pointer, which the digest must not be handed.
+        const char nothing = 0;
+        const void* bytes = body.getSize() > 0 ? body.getData() : &nothing;
+        damaged = juce::MD5 (bytes, body.getSize()).getRawChecksumData() != storedDigest;
+    }
 
     bodyStream = std::make_unique<juce::MemoryInputStream> (body, false);
     decompressor = std::make_unique<juce::GZIPDecompressorInputStream> (bodyStream.get(), false,
