@@ -103,6 +103,58 @@ namespace
 
         return input.isDamaged() ? 0 : count;
     }
+
+    /** The part of the stream before the document: renderers, host bindings, keys, regions. */
+    struct StagedHead
+    {
+        std::vector<RendererRecord> records;
+        std::set<int32_t> missingClipIds;   // clips whose audio file is gone
+        std::vector<std::pair<int32_t, juce::String>> bindings;
+        std::vector<std::pair<juce::String, int32_t>> keys;
+        std::vector<float> regions;
+    };
+
+    StagedHead readStagedHead (CheckedInputStream& input)
+    {
+        StagedHead head;
+
+        for (int32_t i = 0, n = countOf (input, storedRendererBytes); i < n && ! input.isDamaged(); ++i)
+        {
+            auto& record = head.records.emplace_back();
+            record.clipId = input.readInt();
+            record.path = input.readString();
+
+            if (! record.path.isEmpty() && isMissingFile (record.path))
+                head.missingClipIds.insert (record.clipId);
+        }
+
+        for (auto& record : head.records)
+        {
+            readRecordFields (record, input);
+
+            if (! record.isUsable())
+                input.markDamaged();
+        }
+
+        for (int32_t i = 0, n = countOf (input, storedBindingBytes); i < n && ! input.isDamaged(); ++i)
+        {
+            const auto sourceId = input.readInt();
+            head.bindings.emplace_back (sourceId, input.readString());
+        }
+
+        for (int32_t i = 0, n = countOf (input, storedKeyBytes); i < n && ! input.isDamaged(); ++i)
+        {
+            auto key = input.readString();
+            head.keys.emplace_back (std::move (key), input.readInt());
+        }
+
+        // The region bindings are rebuilt from the host's regions; the stored ids are only consumed.
+        for (int32_t i = 0, n = countOf (input, 4); i < n && ! input.isDamaged(); ++i)
+            input.readInt();
+
+        readFloatVector (head.regions, input);
+        return head;
+    }
 }
 
 //==============================================================================
@@ -195,48 +247,8 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     const auto mainAudioPath = input.readString();
 
     // Everything up to the document is staged: a damaged stream changes nothing of it.
-    std::vector<RendererRecord> records;
-    std::set<int32_t> missingClipIds;
-
-    const auto rendererCount = countOf (input, storedRendererBytes);
-    for (int32_t i = 0; i < rendererCount && ! input.isDamaged(); ++i)
-    {
-        auto& record = records.emplace_back();
-        record.clipId = input.readInt();
-        record.path = input.readString();
-
-        if (! record.path.isEmpty() && isMissingFile (record.path))
-            missingClipIds.insert (record.clipId);
-    }
-
-    for (auto& record : records)
-    {
-        readRecordFields (record, input);
-
-        if (! record.isUsable())
-            input.markDamaged();
-    }
-
-    std::vector<std::pair<int32_t, juce::String>> bindings;
-    for (int32_t i = 0, n = countOf (input, storedBindingBytes); i < n && ! input.isDamaged(); ++i)
-    {
-        const auto sourceId = input.readInt();
-        bindings.emplace_back (sourceId, input.readString());
-    }
-
-    std::vector<std::pair<juce::String, int32_t>> keys;
-    for (int32_t i = 0, n = countOf (input, storedKeyBytes); i < n && ! input.isDamaged(); ++i)
-    {
-        auto key = input.readString();
-        keys.emplace_back (std::move (key), input.readInt());
-    }
-
-    // The region bindings are rebuilt from the host's regions; the stored ids are only consumed.
-    for (int32_t i = 0, n = countOf (input, 4); i < n && ! input.isDamaged(); ++i)
-        input.readInt();
-
-    std::vector<float> regions;
-    readFloatVector (regions, input);
+    const auto head = readStagedHead (input);
+    const auto& missingClipIds = head.missingClipIds;
 
     if (input.isDamaged())
     {
@@ -287,7 +299,7 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     // Renderers: one per stored clip, with its own audio file or the document's.
     std::vector<std::pair<int32_t, std::unique_ptr<TrackRenderState>>> built;
 
-    for (const auto& record : records)
+    for (const auto& record : head.records)
     {
         const bool missing = missingClipIds.count (record.clipId) != 0;
         auto reader = missing ? nullptr : openAudio (record.path);
@@ -341,7 +353,7 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
             }
         }
 
-        for (const auto& [sourceId, persistentId] : bindings)
+        for (const auto& [sourceId, persistentId] : head.bindings)
         {
             const auto found = hostObjects.find (persistentId);
             const HostObject object = found != hostObjects.end() ? found->second : nullptr;
@@ -350,7 +362,7 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
             modificationNames.emplace (object, persistentId);
         }
 
-        for (const auto& [key, sourceId] : keys)
+        for (const auto& [key, sourceId] : head.keys)
             sourceKeyIds.emplace (key, sourceId);
     }
 
@@ -358,7 +370,7 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     v.missingRendererFiles = ! missingClipIds.empty();
     v.missingMainAudioFile = ! mainAudioPath.isEmpty() && hostObjects.empty() && openAudio (mainAudioPath) == nullptr;
 
-    setProcessingRegions (regions);
+    setProcessingRegions (head.regions);
 
     if (! isStandalone() && ! isAraMode())
         collectTrackData();

@@ -135,7 +135,7 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     EXPECT_TRUE ((*voices)[1].solo);
     EXPECT_EQ (other.harmonyVoiceCount.load(), 3) << "the stored voice count wins over the entries";
 
-    EXPECT_EQ (stateOf (other).getSize(), stateOf (editor).getSize() - 0) << "the restored editor writes as much";
+    EXPECT_EQ (stateOf (other).getSize(), stateOf (editor).getSize()) << "the restored editor writes as much";
 }
 
 TEST_F (EditorStateStream, RefusedStreamsChangeNothing)
