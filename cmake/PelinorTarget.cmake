@@ -42,6 +42,7 @@ target_compile_definitions(Pelinor PRIVATE
 target_link_libraries(Pelinor
     PRIVATE
         juce::juce_core
+        juce::juce_cryptography
         juce::juce_events
         juce::juce_data_structures
         juce::juce_graphics

@@ -147,6 +147,21 @@ public:
     const std::map<int32_t, std::set<int32_t>>& getClipOverlaps() const noexcept { return clipOverlaps; }
     const std::deque<int32_t>& getClipOrder() const noexcept                     { return clipOrder; }
 
+    //==============================================================================
+    // Stored form (src/persistence/DocumentModelStream.cpp).
+
+    /** Writes the sources that a clip uses, the live clips, the harmony timelines, tempo and
+        reference; bound to an ARA track the sources and clips are two zero counts. */
+    void write (juce::OutputStream& output, bool boundToAraTrack) const;
+
+    /** Reads what write wrote into a model that holds none of its ids; clips named in
+        missingClipIds are parked. False, with the model unchanged, when the block is damaged (cut
+        short, or a source or value that cannot be real). The version is not used by this block. */
+    bool read (juce::InputStream& input, int32_t streamVersion, const std::set<int32_t>& missingClipIds);
+
+    /** Whether any live clip plays the source. */
+    bool sourceHasClip (int32_t sourceId) const;
+
     /** Removes every source with its live clips and empties the history: the document side of
         emptying an editor before a load. */
     void removeAllSources();

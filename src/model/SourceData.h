@@ -196,6 +196,11 @@ public:
         (isConsistent) before it reaches a model. The version is not used by this block. */
     static std::unique_ptr<SourceData> read (DocumentModel* owningModel, juce::InputStream& input, int32_t archiveVersion);
 
+    /** As read, but null when the block ended early or what it holds does not fit together
+        (damaged data never reaches a model). */
+    static std::unique_ptr<SourceData> readChecked (DocumentModel* owningModel, juce::InputStream& input,
+                                                    int32_t archiveVersion);
+
     DocumentModel* model = nullptr;
     int32_t id = 0;
 

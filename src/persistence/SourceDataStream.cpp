@@ -3,12 +3,39 @@
 #include "model/SourceData.h"
 
 #include "model/PitchTrackResult.h"
+#include "persistence/CheckedInputStream.h"
 #include "persistence/StreamVectors.h"
 
 #include <type_traits>
 
 namespace
 {
+    // An unvoiced range is stored as one int64: first frame in the low half, last in the high.
+    std::vector<int64_t> packRanges (const std::vector<std::pair<int32_t, int32_t>>& ranges)
+    {
+        std::vector<int64_t> packed;
+        packed.reserve (ranges.size());
+
+        for (const auto& [first, last] : ranges)
+            packed.push_back (static_cast<int64_t> ((static_cast<uint64_t> (static_cast<uint32_t> (last)) << 32)
+                                                    | static_cast<uint32_t> (first)));
+        return packed;
+    }
+
+    std::vector<std::pair<int32_t, int32_t>> unpackRanges (const std::vector<int64_t>& packed)
+    {
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        ranges.reserve (packed.size());
+
+        for (auto value : packed)
+        {
+            const auto bits = static_cast<uint64_t> (value);
+            ranges.emplace_back (static_cast<int32_t> (static_cast<uint32_t> (bits)),
+                                 static_cast<int32_t> (static_cast<uint32_t> (bits >> 32)));
+        }
+        return ranges;
+    }
+
     template <typename Value>
     void writeCurve (const FrameCurve<Value>& curve, juce::OutputStream& output)
     {
@@ -40,7 +67,7 @@ namespace
 
     void readOvertones (std::vector<FrameCurve<float>>& overtones, juce::InputStream& input)
     {
-        const auto count = input.readInt();
+        const auto count = readItemCount (input, 4);
 
         for (int32_t i = 0; i < count && ! input.isExhausted(); ++i)
         {
@@ -67,12 +94,7 @@ void SourceData::write (juce::OutputStream& output) const
     writeBoolVector (voiced, output);
     writeBoolVector (silent, output);
 
-    output.writeInt (static_cast<int> (unvoicedSegments.size()));
-    for (const auto& [first, last] : unvoicedSegments)
-    {
-        output.writeInt (first);
-        output.writeInt (last);
-    }
+    writeInt64Vector (packRanges (unvoicedSegments), output);
 
     writeCurve (frameEditCounts, output);
     writeNoteVector (notes, output);
@@ -122,12 +144,9 @@ std::unique_ptr<SourceData> SourceData::read (DocumentModel* owningModel, juce::
     replaceWith (s.voiced, readBoolVector);
     replaceWith (s.silent, readBoolVector);
 
-    s.unvoicedSegments.clear();
-    for (int32_t i = 0, count = input.readInt(); i < count && ! input.isExhausted(); ++i)
-    {
-        const auto first = input.readInt();
-        s.unvoicedSegments.emplace_back (first, input.readInt());
-    }
+    std::vector<int64_t> packedRanges;
+    readInt64Vector (packedRanges, input);
+    s.unvoicedSegments = unpackRanges (packedRanges);
 
     readCurve (s.frameEditCounts, input);
     replaceWith (s.notes, readNoteVector);
@@ -135,7 +154,7 @@ std::unique_ptr<SourceData> SourceData::read (DocumentModel* owningModel, juce::
     replaceWith (s.onsetStrength, readFloatVector);
 
     s.segments.clear();
-    for (int32_t i = 0, count = input.readInt(); i < count && ! input.isExhausted(); ++i)
+    for (int32_t i = 0, count = readItemCount (input, 24); i < count && ! input.isExhausted(); ++i)
     {
         NoteSegment segment;
         for (auto* field : { &segment.start, &segment.attackEnd, &segment.releaseStart, &segment.end,
@@ -157,5 +176,17 @@ std::unique_ptr<SourceData> SourceData::read (DocumentModel* owningModel, juce::
     s.timeShift.store (input.readFloat());
 
     s.rebuildDerived();
+    return source;
+}
+
+std::unique_ptr<SourceData> SourceData::readChecked (DocumentModel* owningModel, juce::InputStream& input,
+                                                     int32_t archiveVersion)
+{
+    CheckedInputStream checked (input);
+    auto source = read (owningModel, checked, archiveVersion);
+
+    if (checked.isDamaged() || source == nullptr || ! source->isConsistent())
+        return nullptr;
+
     return source;
 }

@@ -24,20 +24,21 @@ namespace
         return static_cast<uint64_t> (count) * static_cast<uint64_t> (itemBytes) <= remaining;
     }
 
-    /** Reads up to count items of four bytes and appends each decoded one. */
+    /** Reads up to count items of itemBytes each and appends each decoded one. */
     template <typename Value, typename Decode>
-    void readFourByteItems (std::vector<Value>& values, int32_t count, juce::InputStream& input, Decode&& decode)
+    void readItems (std::vector<Value>& values, int32_t count, int itemBytes, juce::InputStream& input, Decode&& decode)
     {
         std::vector<char> piece;
-        int64_t left = int64_t (count) * 4;
+        int64_t left = int64_t (count) * itemBytes;
+        const auto pieceBytes = readPieceBytes - readPieceBytes % itemBytes;
 
         while (left > 0)
         {
-            const auto wanted = static_cast<int> (std::min (left, readPieceBytes));
+            const auto wanted = static_cast<int> (std::min (left, pieceBytes));
             piece.resize (static_cast<size_t> (wanted));
             const auto got = input.read (piece.data(), wanted);
 
-            for (int i = 0; i + 4 <= got; i += 4)
+            for (int i = 0; i + itemBytes <= got; i += itemBytes)
                 values.push_back (decode (piece.data() + i));
 
             if (got < wanted)
@@ -70,6 +71,18 @@ void writeBoolVector (const std::vector<bool>& values, juce::OutputStream& outpu
         output.writeBool (value);
 }
 
+void writeInt64Vector (const std::vector<int64_t>& values, juce::OutputStream& output)
+{
+    output.writeInt (static_cast<int> (values.size() * 2));
+
+    for (auto value : values)
+    {
+        const auto bits = static_cast<uint64_t> (value);
+        output.writeInt (static_cast<int> (static_cast<uint32_t> (bits)));
+        output.writeInt (static_cast<int> (static_cast<uint32_t> (bits >> 32)));
+    }
+}
+
 void writeNoteVector (const std::vector<Note>& notes, juce::OutputStream& output)
 {
     output.writeInt (static_cast<int> (notes.size()));
@@ -90,7 +103,7 @@ void readFloatVector (std::vector<float>& values, juce::InputStream& input)
     const auto count = input.readInt();
 
     if (countFits (count, 4, input))
-        readFourByteItems (values, count, input, [] (const char* bytes)
+        readItems (values, count, 4, input, [] (const char* bytes)
         {
             const auto bits = juce::ByteOrder::littleEndianInt (bytes);
             float value;
@@ -104,7 +117,7 @@ void readIntVector (std::vector<int32_t>& values, juce::InputStream& input)
     const auto count = input.readInt();
 
     if (countFits (count, 4, input))
-        readFourByteItems (values, count, input, [] (const char* bytes)
+        readItems (values, count, 4, input, [] (const char* bytes)
         {
             return static_cast<int32_t> (juce::ByteOrder::littleEndianInt (bytes));
         });
@@ -114,29 +127,56 @@ void readBoolVector (std::vector<bool>& values, juce::InputStream& input)
 {
     const auto count = input.readInt();
 
-    if (! countFits (count, 1, input))
-        return;
+    if (countFits (count, 1, input))
+        readItems (values, count, 1, input, [] (const char* byte) { return *byte != 0; });
+}
 
-    for (int32_t i = 0; i < count && ! input.isExhausted(); ++i)
-        values.push_back (input.readByte() != 0);
+void readInt64Vector (std::vector<int64_t>& values, juce::InputStream& input)
+{
+    std::vector<int32_t> halves;
+    readIntVector (halves, input);
+    values.clear();
+    values.reserve (halves.size() / 2);
+
+    // An odd half left over only comes from damaged data: it is dropped.
+    for (size_t i = 0; i + 1 < halves.size(); i += 2)
+        values.push_back (static_cast<int64_t> ((static_cast<uint64_t> (static_cast<uint32_t> (halves[i + 1])) << 32)
+                                                | static_cast<uint32_t> (halves[i])));
 }
 
 void readNoteVector (std::vector<Note>& notes, juce::InputStream& input)
 {
-    constexpr int64_t noteBytes = 14;
+    constexpr int noteBytes = 14;
     const auto count = input.readInt();
 
-    if (! countFits (count, noteBytes, input))
-        return;
+    if (countFits (count, noteBytes, input))
+        readItems (notes, count, noteBytes, input, [] (const char* bytes)
+        {
+            Note note;
+            note.firstFrame = static_cast<int32_t> (juce::ByteOrder::littleEndianInt (bytes));
+            note.endFrame = static_cast<int32_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
+            const auto bits = juce::ByteOrder::littleEndianInt (bytes + 8);
+            std::memcpy (&note.pitch, &bits, sizeof (note.pitch));
+            note.reservedFlagA = bytes[12] != 0;
+            note.reservedFlagB = bytes[13] != 0;
+            return note;
+        });
+}
 
-    for (int32_t i = 0; i < count && ! input.isExhausted(); ++i)
+int32_t readItemCount (juce::InputStream& input, int64_t minItemBytes, bool* refused)
+{
+    const auto count = input.readInt();
+    auto usable = std::max<int32_t> (0, count);
+    const auto total = input.getTotalLength();
+
+    if (total >= 0)
     {
-        Note note;
-        note.firstFrame = input.readInt();
-        note.endFrame = input.readInt();
-        note.pitch = input.readFloat();
-        note.reservedFlagA = input.readBool();
-        note.reservedFlagB = input.readBool();
-        notes.push_back (note);
+        const auto remaining = std::max<int64_t> (0, total - input.getPosition());
+        usable = static_cast<int32_t> (std::min<int64_t> (usable, remaining / std::max<int64_t> (1, minItemBytes)));
     }
+
+    if (refused != nullptr && usable != count)
+        *refused = true;
+
+    return usable;
 }

@@ -12,6 +12,7 @@
 #include "model/RenderLocks.h"
 #include "model/RunMode.h"
 #include "model/TimeRange.h"
+#include "persistence/EditorStateValues.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/trackpanel/TimeBar.h"
 
@@ -37,6 +38,7 @@ class MidiReferenceServices;
 class PlaybackRendererServices;
 class PlaybackRingBuffer;
 class PluginBase;
+class ProjectIdentifier;
 class PreviewRendering;
 class RenderResources;
 class ProgressPanel;
@@ -113,6 +115,28 @@ public:
 
     /** The committed processing regions as flat (start, end) pairs. */
     std::vector<float> processingRegionValues() const override;
+
+    //==============================================================================
+    // The editor state stream (src/persistence/EditorStateStream.cpp). Caller's thread.
+
+    /** Writes the whole editor and clears the modified flag. */
+    void writeState (juce::OutputStream& output);
+
+    /** Reads a stream into the editor: false when it is refused (newer version, this editor's own
+        identifier), damaged (the damaged flag is then set and the document left empty) or, in the
+        standalone program, a renderer has no audio. hostObjects maps persistent IDs to host objects. */
+    bool readState (juce::InputStream& input, std::map<juce::String, HostObject> hostObjects = {});
+
+    /** Drops clips and renderers whose source the model does not hold (plain plug-in, after a read). */
+    void collectTrackData();
+
+    /** The editor's track-switcher row: custom position, last use (ms), reference flag; -1, -1,
+        false without a switcher row. Reading always consumes the three values. */
+    static void writeTrackChooserRow (const ProjectIdentifier* owner, MainComponent* editor, juce::OutputStream& output);
+    static void readTrackChooserRow (const ProjectIdentifier* owner, MainComponent* editor, juce::InputStream& input);
+
+    static constexpr int32_t stateVersion = 1;
+    EditorStateValues stateValues;
 
     //==============================================================================
     // Editor-level model operations (MainComponentEditing.cpp). Message thread.

@@ -198,9 +198,9 @@ void MainComponent::loadSourceData (HostObject modification, const juce::String&
                            pendingAnalyses.end());
 
     // Read and check before anything is replaced: damaged data leaves the old source in place.
-    auto loaded = SourceData::read (&model, stream, archiveVersion);
+    auto loaded = SourceData::readChecked (&model, stream, archiveVersion);
 
-    if (loaded == nullptr || ! loaded->isConsistent())
+    if (loaded == nullptr)
         return;
 
     {

@@ -2,6 +2,9 @@
 
 #include "resynthesis/RenderParameters.h"
 
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
 #include <memory>
 
 /** The harmony voice list. So far only what the renderer reads: the settings of every voice row,
@@ -20,6 +23,14 @@ public:
 
     /** Message thread: replaces the list the renderer reads. */
     void publishVoiceSettings (VoiceSettingsList settings)           { parameters.publishVoiceSettings (std::move (settings)); }
+
+    /** The harmony voice block of the editor state: int32 count, then per voice volume, pan,
+        pitch, formants, phase as float and solo, mute as bool (HarmonizerPanel.cpp). */
+    void writeState (juce::OutputStream& output) const;
+
+    /** Replaces every voice by the stored ones and returns their number; -1, with the voices
+        unchanged, when the block cannot be real (a count beyond the data, values not finite). */
+    int32_t readState (juce::InputStream& input);
 
     HarmonizerPanel (const HarmonizerPanel&) = delete;
     HarmonizerPanel& operator= (const HarmonizerPanel&) = delete;

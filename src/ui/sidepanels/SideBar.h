@@ -1,10 +1,13 @@
 #pragma once
 
+#include "persistence/MidiImportInfo.h"
 #include "resynthesis/RenderParameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 /** The editor's option column. So far only the main-voice values and the background track that
     the renderer reads: the sliders write them into the editor's render parameters on every
@@ -47,6 +50,51 @@ public:
     /** The loaded background source or null (under the editor's renderLockA). */
     juce::PositionableAudioSource* getBackgroundSource() const noexcept   { return parameters.getBackgroundSource(); }
     int getBackgroundChannels() const noexcept                           { return parameters.getBackgroundChannels(); }
+
+    //==============================================================================
+    // The side bar's block of the editor state (SideBar.cpp). Until the controls exist, the
+    // values they would show are kept here as stored; the main-voice values go to the parameters.
+
+    struct DetectedScale
+    {
+        int32_t keyNote = 0;
+        int32_t scaleIndex = 0;
+        float rating = 0.0f;
+
+        bool operator== (const DetectedScale& other) const noexcept
+        {
+            return keyNote == other.keyNote && scaleIndex == other.scaleIndex && rating == other.rating;
+        }
+    };
+
+    struct StoredControls
+    {
+        bool beatsRuler = false;
+        bool followHostTempo = false;
+        juce::String timeSignatureText { "4/4" };
+        juce::String tempoText { "120.00" };
+        int32_t gridId = 0;
+        bool chromatic = true;
+        juce::String referenceText { "440" };
+        int32_t keyNoteId = 1;
+        int32_t scaleId = 1;
+        int32_t detectedNote = -1;
+        int32_t detectedScale = -1;
+        std::vector<DetectedScale> detectedScales;
+        int32_t doubleClickSnapId = 0;
+        MidiImportInfo midiReference;      // its path is not stored
+        int32_t midiTrackId = 0;
+        bool showMidiReference = false;
+        double transpose = 0.0;
+    };
+
+    StoredControls controls;
+
+    void writeState (juce::OutputStream& output) const;
+
+    /** Reads what writeState wrote; false when a count cannot be real (the stream holds less than
+        it announces), which only damaged data does. */
+    bool readState (juce::InputStream& input);
 
     SideBar (const SideBar&) = delete;
     SideBar& operator= (const SideBar&) = delete;

@@ -1,0 +1,446 @@
+// The editor state stream: everything one editor shows, in one pass without length fields, so
+// the reader consumes exactly what the writer wrote.
+
+#include "ui/editor/MainComponent.h"
+
+#include "model/Clip.h"
+#include "model/SourceData.h"
+#include "persistence/CheckedInputStream.h"
+#include "persistence/StreamVectors.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/editor/TrackPanelServices.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
+#include "ui/sidepanels/SideBar.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+    constexpr int64_t storedRendererBytes = 4 + 1;        // clip id and at least an empty path
+    constexpr int64_t storedBindingBytes = 4 + 1;
+    constexpr int64_t storedKeyBytes = 1 + 4;
+    constexpr double largestSourceRate = 1.0e6;
+
+    struct RendererRecord
+    {
+        int32_t clipId = 0;
+        juce::String path;
+        int32_t blockSize = 0, hop = 0;
+        double sampleRate = 0.0;
+        int32_t sourceId = 0;
+        int32_t start = 0, end = 0, sourceStart = 0, sourceEnd = 0, offset = 0, framePhase = 0;
+        bool fadeTail = false, fadeHead = false, rendererFlag = false;
+
+        /** Only the analysis geometries the renderer is built for, at a rate it can divide by. */
+        bool isUsable() const noexcept
+        {
+            const bool knownGeometry = (blockSize == 4096 && hop == 256) || (blockSize == 8192 && hop == 512);
+            return knownGeometry && std::isfinite (sampleRate) && sampleRate > 0.0 && sampleRate <= largestSourceRate;
+        }
+    };
+
+    void readRecordFields (RendererRecord& r, juce::InputStream& input)
+    {
+        r.blockSize = input.readInt();
+        r.hop = input.readInt();
+        r.sampleRate = input.readDouble();
+        r.sourceId = input.readInt();
+        r.start = input.readInt();
+        r.end = input.readInt();
+        r.sourceStart = input.readInt();
+        r.sourceEnd = input.readInt();
+        r.offset = input.readInt();
+        r.framePhase = input.readInt();
+        r.fadeTail = input.readBool();
+        r.fadeHead = input.readBool();
+        r.rendererFlag = input.readBool();
+    }
+
+    void writeRecordFields (const TrackRenderState& state, juce::OutputStream& output)
+    {
+        output.writeInt (state.blockSize);
+        output.writeInt (state.hop);
+        output.writeDouble (state.sampleRate);
+        output.writeInt (state.sourceId);
+        output.writeInt (state.startSample);
+        output.writeInt (state.endSample);
+        output.writeInt (state.sourceOffset);
+        output.writeInt (state.sourceEndSample);
+        output.writeInt (state.leadInSamples);
+        output.writeInt (state.framePosition);
+        output.writeBool (state.fadeOut);
+        output.writeBool (state.fadeIn);
+        output.writeBool (state.isTransfer);
+    }
+
+    /** A reader on the file, or null when it is not there or not audio. */
+    std::unique_ptr<juce::AudioFormatReader> openAudio (const juce::String& path)
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+            return nullptr;
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (juce::File (path)));
+    }
+
+    bool isMissingFile (const juce::String& path)
+    {
+        return ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile();
+    }
+
+    /** The counts of a list, damaged when the stream cannot hold what they announce. */
+    int32_t countOf (CheckedInputStream& input, int64_t minItemBytes)
+    {
+        bool refused = false;
+        const auto count = readItemCount (input, minItemBytes, &refused);
+
+        if (refused)
+            input.markDamaged();
+
+        return input.isDamaged() ? 0 : count;
+    }
+
+    /** The part of the stream before the document: renderers, host bindings, keys, regions. */
+    struct StagedHead
+    {
+        std::vector<RendererRecord> records;
+        std::set<int32_t> missingClipIds;   // clips whose audio file is gone
+        std::vector<std::pair<int32_t, juce::String>> bindings;
+        std::vector<std::pair<juce::String, int32_t>> keys;
+        std::vector<float> regions;
+    };
+
+    StagedHead readStagedHead (CheckedInputStream& input)
+    {
+        StagedHead head;
+
+        for (int32_t i = 0, n = countOf (input, storedRendererBytes); i < n && ! input.isDamaged(); ++i)
+        {
+            auto& record = head.records.emplace_back();
+            record.clipId = input.readInt();
+            record.path = input.readString();
+
+            if (! record.path.isEmpty() && isMissingFile (record.path))
+                head.missingClipIds.insert (record.clipId);
+        }
+
+        for (auto& record : head.records)
+        {
+            readRecordFields (record, input);
+
+            if (! record.isUsable())
+                input.markDamaged();
+        }
+
+        for (int32_t i = 0, n = countOf (input, storedBindingBytes); i < n && ! input.isDamaged(); ++i)
+        {
+            const auto sourceId = input.readInt();
+            head.bindings.emplace_back (sourceId, input.readString());
+        }
+
+        for (int32_t i = 0, n = countOf (input, storedKeyBytes); i < n && ! input.isDamaged(); ++i)
+        {
+            auto key = input.readString();
+            head.keys.emplace_back (std::move (key), input.readInt());
+        }
+
+        // The region bindings are rebuilt from the host's regions; the stored ids are only consumed.
+        for (int32_t i = 0, n = countOf (input, 4); i < n && ! input.isDamaged(); ++i)
+            input.readInt();
+
+        readFloatVector (head.regions, input);
+        return head;
+    }
+}
+
+//==============================================================================
+void MainComponent::writeState (juce::OutputStream& output)
+{
+    output.writeInt (stateVersion);
+    output.writeString (stateValues.projectIdentifier);
+    output.writeDouble (outputSampleRate.load());
+    output.writeString (stateValues.mainAudioPath);
+
+    if (isAraMode())
+    {
+        for (int i = 0; i < 4; ++i)
+            output.writeInt (0);
+    }
+    else
+    {
+        const ScopedRenderLocks locks (this);
+        output.writeInt (static_cast<int> (trackRenderers.size()));
+
+        for (const auto& [clipId, state] : trackRenderers)
+        {
+            output.writeInt (clipId);
+            const auto path = stateValues.rendererPaths.find (clipId);
+            output.writeString (path != stateValues.rendererPaths.end() ? path->second : juce::String());
+        }
+
+        for (const auto& entry : trackRenderers)
+            writeRecordFields (*entry.second, output);
+
+        output.writeInt (static_cast<int> (modificationSourceIds.size()));
+        for (const auto& [object, sourceId] : modificationSourceIds)
+        {
+            output.writeInt (sourceId);
+            const auto name = modificationNames.find (object);
+            output.writeString (name != modificationNames.end() ? name->second : juce::String());
+        }
+
+        output.writeInt (static_cast<int> (sourceKeyIds.size()));
+        for (const auto& [key, sourceId] : sourceKeyIds)
+        {
+            output.writeString (key);
+            output.writeInt (sourceId);
+        }
+
+        output.writeInt (static_cast<int> (regionClipIds.size()));
+        for (const auto& entry : regionClipIds)
+            output.writeInt (entry.second);
+    }
+
+    writeFloatVector (processingRegionValues(), output);
+    model.write (output, isAraMode());
+
+    const auto& v = stateValues;
+    output.writeDouble (v.horizontalZoom);
+    output.writeDouble (v.verticalZoom);
+    output.writeDouble (v.amplitudeZoom);
+    output.writeInt (v.scrollX);
+    output.writeInt (v.scrollY);
+    output.writeBool (v.colourRelativeToNote);
+    output.writeBool (v.amplitudeZoomFitted);
+    sideBar->writeState (output);
+    output.writeBool (cycleEnabled.load());
+    output.writeBool (v.linkPlayback);
+    output.writeBool (v.noteView);
+    output.writeDouble (v.outputVolume);
+    harmonizerPanel->writeState (output);
+    output.writeInt (v.lastSourceAnalysisValue);
+    output.writeInt (harmonyVoiceCount.load());
+    output.writeBool (clipsApplied);
+
+    setModified (false);
+}
+
+//==============================================================================
+bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String, HostObject> hostObjects)
+{
+    CheckedInputStream input (stream);
+
+    if (input.readInt() > stateVersion)
+    {
+        stateValues.newerVersion = true;
+        return false;
+    }
+
+    if (input.readString() == stateValues.projectIdentifier)
+        return false;
+
+    const auto storedRate = input.readDouble();
+    const auto mainAudioPath = input.readString();
+
+    // Everything up to the document is staged: a damaged stream changes nothing of it.
+    const auto head = readStagedHead (input);
+    const auto& missingClipIds = head.missingClipIds;
+
+    if (input.isDamaged())
+    {
+        stateValues.damaged = true;
+        return false;
+    }
+
+    // From here on the document is replaced; a failure leaves it empty, never renderers without clips.
+    resetDocument();
+
+    const auto failDamaged = [this]
+    {
+        resetDocument();
+        stateValues.damaged = true;
+        return false;
+    };
+
+    if (! model.read (input, stateVersion, missingClipIds))
+        return failDamaged();
+
+    auto& v = stateValues;
+    const auto horizontalZoom = input.readDouble();
+    const auto verticalZoom = input.readDouble();
+    const auto amplitudeZoom = input.readDouble();
+    const auto scrollX = input.readInt();
+    const auto scrollY = input.readInt();
+    const auto colourRelativeToNote = input.readBool();
+    const auto amplitudeZoomFitted = input.readBool();
+
+    if (! sideBar->readState (input))
+        return failDamaged();
+
+    const auto cycleOn = input.readBool();
+    const auto linkPlayback = input.readBool();
+    const auto noteView = input.readBool();
+    const auto outputVolume = input.readDouble();
+    const auto voices = harmonizerPanel->readState (input);
+    const auto lastSourceAnalysisValue = input.readInt();
+    const auto voiceCount = input.readInt();
+    const auto firstClipApplied = input.readBool();
+
+    if (input.isDamaged() || voices < 0 || voiceCount < 0)
+        return failDamaged();
+
+    if (storedRate > 0.0 && std::isfinite (storedRate) && isStandalone())
+        outputSampleRate = storedRate;
+
+    // Renderers: one per stored clip, with its own audio file or the document's.
+    std::vector<std::pair<int32_t, std::unique_ptr<TrackRenderState>>> built;
+
+    for (const auto& record : head.records)
+    {
+        const bool missing = missingClipIds.count (record.clipId) != 0;
+        auto reader = missing ? nullptr : openAudio (record.path);
+
+        if (reader == nullptr && hostObjects.empty())
+            reader = openAudio (mainAudioPath);
+
+        if (reader == nullptr && isStandalone())
+        {
+            resetDocument();
+            return false;
+        }
+
+        auto state = std::make_unique<TrackRenderState> (record.blockSize, record.hop, record.sampleRate,
+                                                         juce::OptionalScopedPointer<juce::AudioFormatReader> (reader.release(), true));
+        state->sourceId = record.sourceId;
+        state->startSample = record.start;
+        state->endSample = record.end;
+        state->sourceOffset = record.sourceStart;
+        state->sourceEndSample = record.sourceEnd;
+        state->leadInSamples = record.offset;
+        state->framePosition = record.framePhase;
+        state->fadeOut = record.fadeTail;
+        state->fadeIn = record.fadeHead;
+        state->isTransfer = record.rendererFlag;
+        state->name = record.path;
+
+        const auto rate = outputSampleRate.load();
+        if (rate > 0.0)
+            state->resampler.setRatio (static_cast<float> (record.sampleRate / rate));
+
+        built.emplace_back (record.clipId, std::move (state));
+    }
+
+    {
+        const ScopedRenderLocks locks (this);
+        v.rendererPaths.clear();
+
+        for (auto& [clipId, state] : built)
+        {
+            const bool missing = missingClipIds.count (clipId) != 0;
+            auto& target = missing ? parkedTrackRenderers : trackRenderers;
+
+            // A renderer whose clip the document does not hold would render nothing anyone placed.
+            const bool hasClip = missing ? model.findRemovedClip (clipId) != nullptr : model.findClip (clipId) != nullptr;
+
+            if (hasClip && target.count (clipId) == 0)
+            {
+                v.rendererPaths[clipId] = state->name;
+                target[clipId] = std::move (state);
+            }
+        }
+
+        for (const auto& [sourceId, persistentId] : head.bindings)
+        {
+            const auto found = hostObjects.find (persistentId);
+            const HostObject object = found != hostObjects.end() ? found->second : nullptr;
+            modificationSourceIds.emplace (object, sourceId);
+            sourceModifications.emplace (sourceId, object);
+            modificationNames.emplace (object, persistentId);
+        }
+
+        for (const auto& [key, sourceId] : head.keys)
+            sourceKeyIds.emplace (key, sourceId);
+    }
+
+    v.mainAudioPath = mainAudioPath;
+    v.missingRendererFiles = ! missingClipIds.empty();
+    v.missingMainAudioFile = ! mainAudioPath.isEmpty() && hostObjects.empty() && openAudio (mainAudioPath) == nullptr;
+
+    setProcessingRegions (head.regions);
+
+    if (! isStandalone() && ! isAraMode())
+        collectTrackData();
+
+    v.horizontalZoom = horizontalZoom;
+    v.verticalZoom = verticalZoom;
+    v.amplitudeZoom = amplitudeZoom;
+    v.scrollX = scrollX;
+    v.scrollY = scrollY;
+    v.colourRelativeToNote = colourRelativeToNote;
+    v.amplitudeZoomFitted = amplitudeZoomFitted;
+    cycleEnabled = cycleOn;
+    v.linkPlayback = linkPlayback;
+    v.noteView = noteView;
+    v.outputVolume = outputVolume;
+    v.lastSourceAnalysisValue = lastSourceAnalysisValue;
+    harmonyVoiceCount = voiceCount;   // wins over the number of voice entries
+    clipsApplied = firstClipApplied;
+
+    assignResynthesisEngines();
+
+    if (isStandalone())
+        seekTracks (nullptr, -1, 0, true, false, false);
+
+    if (trackPanelServices != nullptr)
+    {
+        trackPanelServices->refreshAfterModelChange (true, false, false);
+        trackPanelServices->updateSize();
+        trackPanelServices->rebuildDisplayLists();
+    }
+
+    return true;
+}
+
+void MainComponent::collectTrackData()
+{
+    const ScopedRenderLocks locks (this);
+    const auto& sources = model.getSources();
+
+    std::vector<int32_t> orphanClips;
+    for (const auto& [clipId, clip] : model.getClips())
+        if (sources.count (clip->sourceId) == 0)
+            orphanClips.push_back (clipId);
+
+    for (auto clipId : orphanClips)
+        model.deleteClip (clipId);
+
+    // A renderer also goes with its clip: one left behind would play a clip nobody can see.
+    for (auto it = trackRenderers.begin(); it != trackRenderers.end();)
+    {
+        const bool orphan = sources.count (it->second->sourceId) == 0 || model.findClip (it->first) == nullptr;
+        it = orphan ? trackRenderers.erase (it) : std::next (it);
+    }
+
+    if (trackPanelServices != nullptr && ! model.getClips().empty())
+        trackPanelServices->validateCurrentClip();
+}
+
+//==============================================================================
+// No track switcher keeps rows yet: every editor is stored as having none.
+void MainComponent::writeTrackChooserRow (const ProjectIdentifier*, MainComponent*, juce::OutputStream& output)
+{
+    output.writeInt (-1);
+    output.writeInt64 (-1);
+    output.writeBool (false);
+}
+
+void MainComponent::readTrackChooserRow (const ProjectIdentifier*, MainComponent*, juce::InputStream& input)
+{
+    input.readInt();
+    input.readInt64();
+    input.readBool();
+}

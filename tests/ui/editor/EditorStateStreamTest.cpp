@@ -1,0 +1,246 @@
+#include "EditorFixture.h"
+
+#include "persistence/SerializationInputStream.h"
+#include "persistence/SerializationOutputStream.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
+#include "ui/sidepanels/SideBar.h"
+
+namespace
+{
+    class EditorStateStream : public EditorFixture
+    {
+    protected:
+        /** A small document with every part of the stream set to something not default. */
+        void fillEditor (int32_t frames)
+        {
+            const auto sourceId = editor.addSourceFromResult (
+                makeConstantResult (frames, 44100.0, 220.0f, { 0, frames / 2, frames - 1 }), nullptr, {}, {}, false);
+            ASSERT_TRUE (editor.model.findSource (sourceId)->isConsistent());
+            addClip (sourceId, 0.25, 0.5);
+            addClip (sourceId, 1.0, 1.2);
+            editor.setProcessingRegions ({ 0.1f, 0.4f, 1.0f, 2.0f });
+            editor.model.setTempo (93.0);
+
+            auto& v = editor.stateValues;
+            v.mainAudioPath = {};
+            v.horizontalZoom = 310.0;
+            v.verticalZoom = 42.5;
+            v.amplitudeZoom = 7.0;
+            v.scrollX = -120;
+            v.scrollY = 64;
+            v.colourRelativeToNote = false;
+            v.amplitudeZoomFitted = true;
+            v.linkPlayback = true;
+            v.noteView = false;
+            v.outputVolume = -3.5;
+            v.lastSourceAnalysisValue = 12;
+            editor.cycleEnabled = true;
+
+            auto& c = editor.sideBar->controls;
+            c.beatsRuler = true;
+            c.tempoText = "93.00";
+            c.gridId = 3;
+            c.detectedScales = { { 2, 1, 0.75f }, { 9, 0, 0.5f } };
+            c.midiReference.fileName = "ref.mid";
+            c.midiReference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f } } }, { {}, {} } };
+            c.midiTrackId = 1;
+            c.transpose = -12.0;
+            editor.sideBar->setMainPitchShift (1.5);
+            editor.sideBar->setMainPan (-40.0);
+
+            VoiceSettings third;
+            third.pitch = 7.0f;
+            third.solo = true;
+            editor.harmonizerPanel->publishVoiceSettings ({ VoiceSettings(), third });
+            editor.harmonyVoiceCount = 3;   // differs from the entries on purpose
+        }
+
+        juce::MemoryBlock stateOf (MainComponent& writer)
+        {
+            juce::MemoryOutputStream out;
+            writer.writeState (out);
+            return out.getMemoryBlock();
+        }
+    };
+}
+
+TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumedExactly)
+{
+    fillEditor (60);
+    editor.setModified (true);
+
+    juce::MemoryOutputStream target;
+    {
+        SerializationOutputStream out (&target);
+        editor.writeState (out);
+        MainComponent::writeTrackChooserRow (nullptr, &editor, out);
+        out.writeInt (0x5eed);
+    }
+    EXPECT_FALSE (editor.isModified()) << "writing clears the modified flag";
+
+    MainComponent other;
+    juce::MemoryInputStream source (target.getData(), target.getDataSize(), false);
+    SerializationInputStream in (source);
+    ASSERT_FALSE (in.isDamaged());
+    ASSERT_TRUE (other.readState (in));
+    MainComponent::readTrackChooserRow (nullptr, &other, in);
+    EXPECT_EQ (in.readInt(), 0x5eed) << "a row written after the stream reads back intact";
+    EXPECT_FALSE (other.stateValues.damaged.load());
+
+    EXPECT_EQ (other.model.getClips().size(), 2u);
+    EXPECT_EQ (other.model.getSources().size(), 1u);
+    EXPECT_EQ (other.trackRenderers.size(), 2u);
+    for (const auto& [clipId, state] : editor.trackRenderers)
+    {
+        ASSERT_EQ (other.trackRenderers.count (clipId), 1u);
+        const auto& copy = *other.trackRenderers.at (clipId);
+        EXPECT_EQ (copy.sourceId, state->sourceId);
+        EXPECT_EQ (copy.startSample, state->startSample);
+        EXPECT_EQ (copy.endSample, state->endSample);
+        EXPECT_EQ (copy.sourceOffset, state->sourceOffset);
+        EXPECT_EQ (copy.leadInSamples, state->leadInSamples);
+    }
+    EXPECT_EQ (other.processingRegionValues(), editor.processingRegionValues());
+    EXPECT_EQ (other.model.getTempo(), 93.0);
+
+    const auto& v = other.stateValues;
+    EXPECT_EQ (v.horizontalZoom, 310.0);
+    EXPECT_EQ (v.verticalZoom, 42.5);
+    EXPECT_EQ (v.amplitudeZoom, 7.0);
+    EXPECT_EQ (v.scrollX, -120);
+    EXPECT_EQ (v.scrollY, 64);
+    EXPECT_FALSE (v.colourRelativeToNote);
+    EXPECT_TRUE (v.amplitudeZoomFitted);
+    EXPECT_TRUE (v.linkPlayback);
+    EXPECT_FALSE (v.noteView);
+    EXPECT_EQ (v.outputVolume, -3.5);
+    EXPECT_EQ (v.lastSourceAnalysisValue, 12);
+    EXPECT_TRUE (other.cycleEnabled.load());
+    EXPECT_TRUE (other.clipsApplied);
+
+    const auto& c = other.sideBar->controls;
+    EXPECT_TRUE (c.beatsRuler);
+    EXPECT_EQ (c.tempoText, "93.00");
+    EXPECT_EQ (c.gridId, 3);
+    EXPECT_EQ (c.detectedScales, editor.sideBar->controls.detectedScales);
+    EXPECT_EQ (c.midiReference.fileName, "ref.mid");
+    EXPECT_EQ (c.midiReference.tracks, editor.sideBar->controls.midiReference.tracks);
+    EXPECT_EQ (c.transpose, -12.0);
+    EXPECT_EQ (other.sideBar->mainVoiceValues().pitchShift, 1.5);
+    EXPECT_EQ (other.sideBar->mainVoiceValues().pan, -40.0);
+
+    const auto voices = other.harmonizerPanel->voiceSettings();
+    ASSERT_EQ (voices->size(), 2u);
+    EXPECT_EQ ((*voices)[1].pitch, 7.0f);
+    EXPECT_TRUE ((*voices)[1].solo);
+    EXPECT_EQ (other.harmonyVoiceCount.load(), 3) << "the stored voice count wins over the entries";
+
+    EXPECT_EQ (stateOf (other).getSize(), stateOf (editor).getSize()) << "the restored editor writes as much";
+}
+
+TEST_F (EditorStateStream, RefusedStreamsChangeNothing)
+{
+    fillEditor (40);
+    const auto own = stateOf (editor);
+    const auto clips = editor.model.getClips().size();
+
+    juce::MemoryInputStream ownIn (own, false);
+    EXPECT_FALSE (editor.readState (ownIn)) << "its own identifier";
+    EXPECT_EQ (editor.model.getClips().size(), clips);
+
+    auto newer = own;
+    static_cast<uint8_t*> (newer.getData())[0] = 2;
+    juce::MemoryInputStream newerIn (newer, false);
+    EXPECT_FALSE (editor.readState (newerIn));
+    EXPECT_TRUE (editor.stateValues.newerVersion.load());
+    EXPECT_FALSE (editor.stateValues.damaged.load());
+    EXPECT_EQ (editor.model.getClips().size(), clips);
+}
+
+TEST_F (EditorStateStream, EveryTruncationAndHostileCountEndsDamagedWithACleanDocument)
+{
+    fillEditor (24);
+    const auto state = stateOf (editor);
+
+    MainComponent reader;
+    const auto readsDamaged = [&reader] (const void* data, size_t size)
+    {
+        reader.stateValues.damaged = false;
+        juce::MemoryInputStream in (data, size, false);
+        const bool loaded = reader.readState (in);
+        const bool clean = reader.trackRenderers.empty() && reader.parkedTrackRenderers.empty()
+                        && reader.model.getClips().empty();
+        return ! loaded && reader.stateValues.damaged.load() && clean && reader.model.getSources().empty();
+    };
+
+    // Cut anywhere after the identifier, the stream is damaged (before it, it is an unknown editor's).
+    const auto identifierEnd = size_t (4 + 33);
+    for (size_t cut = identifierEnd; cut < state.getSize(); ++cut)
+        ASSERT_TRUE (readsDamaged (state.getData(), cut)) << "cut at " << cut << " of " << state.getSize();
+
+    // Counts no stream holds, at the renderer count and, behind a container, with unknown length.
+    for (int32_t count : { -1, 0x7fffffff, 1000000000 })
+    {
+        juce::MemoryOutputStream hostile;
+        hostile.writeInt (1);
+        hostile.writeString ("someone else");
+        hostile.writeDouble (44100.0);
+        hostile.writeString ({});
+        hostile.writeInt (count);
+        hostile.writeInt (0);
+        hostile.writeShort (0);
+        EXPECT_TRUE (readsDamaged (hostile.getData(), hostile.getDataSize())) << count;
+
+        juce::MemoryOutputStream target;
+        {
+            SerializationOutputStream out (&target);
+            out.write (hostile.getData(), hostile.getDataSize());
+        }
+        juce::MemoryInputStream source (target.getData(), target.getDataSize(), false);
+        SerializationInputStream in (source);
+        reader.stateValues.damaged = false;
+        EXPECT_FALSE (reader.readState (in)) << count;
+        EXPECT_TRUE (reader.stateValues.damaged.load()) << count;
+    }
+
+    // Every flipped byte after the identifier ends in a loaded or a damaged state, never a crash or
+    // renderers without their clips.
+    for (size_t at = identifierEnd; at < state.getSize(); at += 7)
+    {
+        auto flipped = state;
+        static_cast<uint8_t*> (flipped.getData())[at] ^= 0xa5;
+        juce::MemoryInputStream in (flipped, false);
+        reader.readState (in);
+
+        for (const auto& entry : reader.trackRenderers)
+            EXPECT_NE (reader.model.findClip (entry.first), nullptr) << "flip at " << at;
+    }
+}
+
+// The fuzz run starts from real streams: this writes them where the test command looks.
+TEST_F (EditorStateStream, WritesTheFuzzSeedCorpus)
+{
+    fillEditor (24);
+    const juce::File folder (PELINOR_FUZZ_CORPUS_DIR);
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto save = [&folder] (const char* name, const auto& writer)
+    {
+        juce::MemoryOutputStream out;
+        writer (out);
+        EXPECT_TRUE (folder.getChildFile (name).replaceWithData (out.getData(), out.getDataSize())) << name;
+    };
+
+    save ("editor-state-container", [this] (juce::OutputStream& out)
+    {
+        SerializationOutputStream container (&out);
+        editor.writeState (container);
+        MainComponent::writeTrackChooserRow (nullptr, &editor, container);
+    });
+    save ("editor-state", [this] (juce::OutputStream& out) { editor.writeState (out); });
+    save ("document-model", [this] (juce::OutputStream& out) { editor.model.write (out, false); });
+    save ("source-data", [this] (juce::OutputStream& out) { editor.model.getSources().begin()->second->write (out); });
+    save ("side-bar", [this] (juce::OutputStream& out) { editor.sideBar->writeState (out); });
+    save ("harmony-voices", [this] (juce::OutputStream& out) { editor.harmonizerPanel->writeState (out); });
+    save ("empty-container", [] (juce::OutputStream& out) { SerializationOutputStream container (&out); });
+}
