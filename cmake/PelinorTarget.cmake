@@ -39,8 +39,20 @@ target_compile_definitions(Pelinor PRIVATE
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# The interface typeface, compiled in so text renders the same everywhere (installed by scripts/deps).
+set(PELINOR_SANS_FONT "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")
+if(NOT EXISTS "${PELINOR_SANS_FONT}")
+    message(FATAL_ERROR "Missing ${PELINOR_SANS_FONT}: run scripts/deps (fonts-liberation2)")
+endif()
+juce_add_binary_data(PelinorFontData
+    HEADER_NAME PelinorFontData.h
+    NAMESPACE PelinorFontData
+    SOURCES "${PELINOR_SANS_FONT}")
+set_target_properties(PelinorFontData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
 target_link_libraries(Pelinor
     PRIVATE
+        PelinorFontData
         juce::juce_core
         juce::juce_cryptography
         juce::juce_events

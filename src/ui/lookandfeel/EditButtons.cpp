@@ -1,0 +1,45 @@
+#include "ui/lookandfeel/EditButtons.h"
+
+#include "ui/lookandfeel/BrightnessManager.h"
+
+namespace
+{
+constexpr float markStroke = 1.5f;
+}
+
+DefaultEditButton::DefaultEditButton() : juce::Button ({})
+{
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+void DefaultEditButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    if (down || highlighted)
+        g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xff3c3c3c)));
+    else
+        g.setGradientFill ({ BrightnessManager::scaledKeepingAlpha (juce::Colour (0xff323232)), 0.0f, 0.0f,
+                             BrightnessManager::scaledKeepingAlpha (juce::Colour (0xff2d2d2d)), 0.0f, h, false });
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.5f);
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xff202020)));
+    g.drawRoundedRectangle (0.0f, 0.0f, w, h, 3.5f, 1.0f);
+}
+
+void EditOkButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    DefaultEditButton::paintButton (g, highlighted, down);
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    g.setColour (juce::Colour (markColour));
+    g.drawLine (5.0f, h / 2.0f + 0.5f, w / 2.0f, h - 5.0f, markStroke);
+    g.drawLine (w - 5.0f, 5.0f, w / 2.0f - 0.5f, h - 5.0f, markStroke);
+}
+
+void EditClearButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    DefaultEditButton::paintButton (g, highlighted, down);
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    g.setColour (juce::Colour (markColour));
+    g.drawLine (5.0f, 5.0f, w - 5.0f, h - 5.0f, markStroke);
+    g.drawLine (5.0f, h - 5.0f, w - 5.0f, 5.0f, markStroke);
+}

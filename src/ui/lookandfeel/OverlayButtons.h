@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Buttons floating over the track panel, each on its own dark background. None takes focus. */
+
+class AutoPitchCorrectButton : public juce::Button
+{
+public:
+    AutoPitchCorrectButton();
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+};
+
+/** The amplitude view switch: one bump while off, two while on, on the same background. */
+class MagSwitchButton : public juce::ToggleButton
+{
+public:
+    MagSwitchButton();
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    void resized() override;
+
+    juce::Path onPath, offPath;
+};
+
+/** Shown only when clips overlap: changes their order. */
+class ViewOrderButton : public juce::Button
+{
+public:
+    ViewOrderButton();
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+};

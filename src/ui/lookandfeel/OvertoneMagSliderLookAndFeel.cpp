@@ -1,0 +1,49 @@
+#include "ui/lookandfeel/OvertoneMagSliderLookAndFeel.h"
+
+#include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/LookDrawing.h"
+#include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/PelinorFonts.h"
+
+OvertoneMagSliderLookAndFeel::OvertoneMagSliderLookAndFeel()
+{
+    PelinorFonts::applyTo (*this);
+    setColour (juce::Slider::thumbColourId, juce::Colour (0xffaaaaaa));
+    setColour (juce::Slider::backgroundColourId, juce::Colour (0xff141414));
+    setColour (juce::Slider::trackColourId, juce::Colour (0xff191414));
+}
+
+void OvertoneMagSliderLookAndFeel::drawBody (juce::Graphics& g, const juce::Component& component)
+{
+    const auto bounds = component.getLocalBounds().toFloat();
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xe6282828)));
+    g.fillRoundedRectangle (bounds, 4.0f);
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0x40232323)));
+    g.drawRoundedRectangle (bounds, 4.0f, 1.0f);
+}
+
+void OvertoneMagSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                     float sliderPos, float minSliderPos, float maxSliderPos,
+                                                     juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    drawBody (g, slider);
+
+    const auto fh = (float) height;
+    const auto p = LookDrawing::linearSliderPoints ((float) x, (float) y, (float) width, fh, sliderPos, style);
+    const auto centre = (float) y + fh * 0.5f;
+    LookDrawing::strokeTrack (g, p.start, p.end, p.trackWidth, slider.findColour (juce::Slider::backgroundColourId));
+    LookDrawing::strokeTrack (g, p.start, { sliderPos, centre }, p.trackWidth,
+                              slider.findColour (juce::Slider::trackColourId));
+
+    for (const auto pointsLeft : { true, false })
+    {
+        const auto corners = LookGeometry::rangeEndTriangle (pointsLeft ? minSliderPos : maxSliderPos, centre, fh,
+                                                             pointsLeft);
+        juce::Path triangle;
+        triangle.addTriangle (corners[0], corners[1], corners[2]);
+        g.setColour (slider.findColour (juce::Slider::thumbColourId));
+        g.fillPath (triangle);
+        g.setColour (juce::Colour (0xff191919));
+        g.strokePath (triangle, juce::PathStrokeType (1.0f));
+    }
+}

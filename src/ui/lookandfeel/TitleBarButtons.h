@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The standalone window's title-bar buttons, made by the window look-and-feel. */
+class TitleBarButton : public juce::Button
+{
+public:
+    TitleBarButton();
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+    static constexpr juce::uint32 hoverFill = 0xff6e6e6e, markColour = 0xfff0f0f0;
+};
+
+class CloseButton : public TitleBarButton
+{
+public:
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+};
+
+class MinimizeButton : public TitleBarButton
+{
+public:
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+};
+
+/** Shows one window while the window is not full screen, two overlapping ones while it is. */
+class MaximizeButton : public TitleBarButton
+{
+public:
+    explicit MaximizeButton (juce::ResizableWindow* windowToShow) : window (windowToShow) {}
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+    bool isWindowFullScreen() const;
+
+    juce::ResizableWindow* window = nullptr;
+};
