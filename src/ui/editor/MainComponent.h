@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -217,6 +218,10 @@ public:
                       newerVersion { false };
     bool deferredMessagesShown = false;
     std::vector<DeferredMessage> shownDeferredMessages;
+
+    /** Shows one deferred message; the message-box shell sets it (a blocking box runs a modal
+        loop, in which the manager's timer fires again). Null shows nothing. */
+    std::function<void (DeferredMessage)> showDeferredMessage;
 
     /** Whether the editor counts as on screen for the deferred messages (isShowing, or set by tests
         of a headless editor). */

@@ -202,7 +202,21 @@ void MainComponent::showDeferredMessages()
         { &newerVersion, DeferredMessage::newerVersion },
     };
 
+    // A box may outlive the editor's turn: the editor can be gone when it returns.
+    const juce::Component::SafePointer<MainComponent> alive (this);
+
     for (const auto& [flag, message] : messages)
-        if (flag->load())
-            shownDeferredMessages.push_back (message);
+    {
+        if (alive == nullptr)
+            return;
+
+        if (! flag->load())
+            continue;
+
+        shownDeferredMessages.push_back (message);
+
+        // A copy: the box may delete the editor, and with it this member, while it runs.
+        if (auto show = showDeferredMessage)
+            show (message);
+    }
 }
