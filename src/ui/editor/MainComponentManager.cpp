@@ -1,5 +1,6 @@
 #include "MainComponentManager.h"
 
+#include "model/HostTempoMap.h"
 #include "resynthesis/ResynthesisEngine.h"
 #include "ui/editor/MainComponent.h"
 
@@ -58,13 +59,31 @@ void MainComponentManager::unregister (MainComponent* editor)
     if (instance == nullptr)
         return;
 
+    const auto key = editor->ownerId();
     auto& list = instance->editors;
 
     if (const auto found = std::find (list.begin(), list.end(), editor); found != list.end())
         list.erase (found);
 
     refreshAllTrackPanels();
+    resetUnusedTempoMaps (key);
     updateSingleInstanceTimer();
+}
+
+void MainComponentManager::resetUnusedTempoMaps (const ProjectIdentifier* leavingKey)
+{
+    const auto hasMap = [] (const ProjectIdentifier* key)
+    {
+        const juce::ScopedReadLock sl (hostTempoMapLock);
+        return HostTempoMap::exists (key);
+    };
+
+    // The next document of the null key, or of the leaving key, starts from an empty tempo map.
+    if (instance->editors.empty() && hasMap (nullptr))
+        HostTempoMap::ensureEntry (nullptr);
+
+    if (! containsOwner (leavingKey) && hasMap (leavingKey))
+        HostTempoMap::ensureEntry (leavingKey);
 }
 
 bool MainComponentManager::containsOwner (const ProjectIdentifier* ownerKey)

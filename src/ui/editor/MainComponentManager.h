@@ -89,6 +89,7 @@ private:
     ~MainComponentManager() override;
 
     void timerCallback() override   { tick(); }
+    static void resetUnusedTempoMaps (const ProjectIdentifier* leavingKey);
 
     bool ticking = false;
 

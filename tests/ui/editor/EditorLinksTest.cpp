@@ -1,3 +1,4 @@
+#include "model/HostTempoMap.h"
 #include "plugin/ProjectIdentifier.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
@@ -87,6 +88,36 @@ TEST_F (EditorLinks, NotifyingMakesTheOthersForgetTheCaller)
         EXPECT_EQ (sibling->trackPanel->otherEditorCache.count (sibling.get()), 1u) << "only the caller's entries go";
         EXPECT_EQ (stranger->trackPanel->otherEditorCache.count (caller.get()), 1u) << "another document";
     }
+}
+
+TEST_F (EditorLinks, TempoMapOfADocumentIsResetWhenItsLastEditorLeaves)
+{
+    const auto pointsOf = [] (const ProjectIdentifier* key)
+    {
+        const juce::ScopedReadLock sl (hostTempoMapLock);
+        const auto* map = HostTempoMap::find (key);
+        return map != nullptr ? map->points.size() : size_t { 0 };
+    };
+    const std::vector<TempoPoint> recorded { { 0.0, 0.0, 100.0, 4, 4, true }, { 2.0, 4.0, 90.0, 3, 4, false } };
+
+    auto first = make (RunMode::plugin, &documentA);
+    auto second = make (RunMode::plugin, &documentA);
+    auto unkeyed = make (RunMode::plugin, nullptr);
+    HostTempoMap::replaceRange (&documentA, recorded);
+    HostTempoMap::replaceRange (nullptr, recorded);
+    ASSERT_EQ (pointsOf (&documentA), 2u);
+
+    first.reset();
+    EXPECT_EQ (pointsOf (&documentA), 2u) << "the document still has an editor";
+    second.reset();
+    EXPECT_EQ (pointsOf (&documentA), 0u);
+    EXPECT_EQ (pointsOf (nullptr), 2u) << "an editor of the null key remains";
+
+    unkeyed.reset();
+    EXPECT_EQ (pointsOf (nullptr), 0u);
+
+    const juce::ScopedWriteLock sl (hostTempoMapLock);
+    hostTempoMaps.clear();
 }
 
 TEST_F (EditorLinks, RefreshingRepaintsThePlainPluginSiblings)
