@@ -14,7 +14,8 @@ public:
         leftManager,            // off the editor list; windows let go of it
         leftProcessingGroup,    // no processing thread can enter its render routine
         detachedFromParent,     // plug-in editors only
-        renderObjectsFreed      // preview stopped, pending clips and render states freed
+        renderObjectsFreed,     // preview stopped, pending clips and render states freed
+        messageBoxesClosed      // boxes out of their modal state, removed and deleted
     };
 
     virtual ~EditorTeardownObserver() = default;

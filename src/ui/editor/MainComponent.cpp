@@ -90,6 +90,15 @@ MainComponent::~MainComponent()
         parkedTrackRenderers.clear();
     }
     stepDone (Step::renderObjectsFreed);
+
+    for (auto& box : openMessageBoxes)
+    {
+        if (box->isCurrentlyModal (false))
+            box->exitModalState (0);
+        removeChildComponent (box.get());
+    }
+    openMessageBoxes.clear();
+    stepDone (Step::messageBoxesClosed);
 }
 
 void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)

@@ -253,6 +253,10 @@ public:
     /** Refreshes the track switcher of the track panel; any thread, posted like notifyAndRepaint. */
     void repaintTrackPanelAsync();
 
+    /** Message boxes shown over the editor, owned. The editor's destruction ends their modal state
+        first, so that a blocking one returns instead of running on over a gone editor. */
+    std::vector<std::unique_ptr<juce::Component>> openMessageBoxes;
+
     /** Told of every teardown step; tests set it. */
     EditorTeardownObserver* teardownObserver = nullptr;
 

@@ -146,6 +146,7 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
             { Step::leftProcessingGroup, false, 1, true },
             { Step::detachedFromParent, false, 1, false },
             { Step::renderObjectsFreed, false, 1, false },
+            { Step::messageBoxesClosed, false, 1, false },
         };
         ASSERT_EQ (observer.seen.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)

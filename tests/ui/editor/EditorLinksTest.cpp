@@ -120,6 +120,23 @@ TEST_F (EditorLinks, TempoMapOfADocumentIsResetWhenItsLastEditorLeaves)
     hostTempoMaps.clear();
 }
 
+TEST_F (EditorLinks, ClosingEditorEndsItsBlockingBoxFirst)
+{
+    // A box's modal loop runs a message that closes the editor; the loop must end, not wait on.
+    auto editor = make (RunMode::plugin, &documentA);
+    auto box = std::make_unique<juce::Component>();
+    auto* shown = box.get();
+    editor->addAndMakeVisible (*shown);
+    editor->openMessageBoxes.push_back (std::move (box));
+
+    juce::MessageManager::callAsync ([&] { editor.reset(); });
+    const auto result = shown->runModalLoop();
+
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (editor, nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
 TEST_F (EditorLinks, RefreshingRepaintsThePlainPluginSiblings)
 {
     auto caller = make (RunMode::plugin, &documentA);
