@@ -7,7 +7,9 @@ HostEnvironment HostEnvironment::current()
     if (override != nullptr)
         return *override;
 
-    return { juce::PluginHostType().type, juce::PluginHostType::getPluginLoadedAs() };
+    HostEnvironment detected { juce::PluginHostType().type, juce::PluginHostType::getPluginLoadedAs() };
+    detected.luna = juce::PluginHostType::getHostPath().containsIgnoreCase ("LUNA");
+    return detected;
 }
 
 bool HostEnvironment::isLogicOrGarageBand() const noexcept

@@ -22,8 +22,12 @@ public:
     bool isSteinbergHost() const noexcept;
     bool isAax() const noexcept { return wrapperType == WrapperType::wrapperType_AAX; }
 
+    /** The framework 7.0.5 has no host type for LUNA: it is told by the host's file name. */
+    bool isLuna() const noexcept { return luna; }
+
     HostType hostType = HostType::UnknownHost;
     WrapperType wrapperType = WrapperType::wrapperType_Undefined;
+    bool luna = false;
 
     /** Installs an environment for its lifetime (tests); scopes nest. Message thread. */
     class ScopedOverride;

@@ -5,6 +5,14 @@
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
 #include "plugin/HostContentServices.h"
+#include "plugin/HostEnvironment.h"
+#include "ui/editor/ControlBar.h"
+#include "ui/editor/EditorTeardownObserver.h"
+#include "ui/sidepanels/OvertonePanel.h"
+#include "ui/sidepanels/OverviewPanel.h"
+#include "ui/trackpanel/FrequencyBar.h"
+#include "ui/trackpanel/NoteBar.h"
+#include "ui/trackpanel/TrackPanel.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/ProgressPanel.h"
 #include "ui/editor/TrackPanelServices.h"
@@ -17,28 +25,54 @@
 #include "resynthesis/VoiceEnginePair.h"
 
 MainComponent::MainComponent()
+    : hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
 {
     createRenderResources();
+    createViews();
     createPreviewRendering();
 
+    // Registered last: from here on the analysis task, the manager's timer and the processing
+    // threads may reach the editor.
     if (auto* task = PitchTrackTask::getInstance())
         task->addEditor (*this);
 
-    registerForProcessing();
     MainComponentManager::registerEditor (this);
+    registerForProcessing();
 }
 
 MainComponent::~MainComponent()
 {
+    using Step = EditorTeardownObserver::Step;
+    const auto stepDone = [this] (Step step)
+    {
+        if (teardownObserver != nullptr)
+            teardownObserver->teardownStepDone (*this, step);
+    };
+
+    // What other threads can reach goes first. Analysis jobs are removed waiting for the running
+    // one to stop, so none reports to the editor afterwards.
+    if (auto* task = PitchTrackTask::getInstance())
+        task->cancelJobsOfOwner (this);
+    stepDone (Step::analysisJobsRemoved);
+
+    renderActive = false;
+
+    if (auto* task = PitchTrackTask::getInstance())
+        task->removeEditor (*this);
+    stepDone (Step::progressOverlayRemoved);
+
+    MainComponentManager::unregister (this);
+    stepDone (Step::leftManager);
+
     // No processing thread may be inside renderAhead once anything it renders goes.
     unregisterFromProcessing();
-    MainComponentManager::unregister (this);
+    stepDone (Step::leftProcessingGroup);
 
-    // No analysis job may report to this editor any more, nor its overlay be shown.
-    if (auto* task = PitchTrackTask::getInstance())
+    if (isPluginMode())
     {
-        task->cancelJobsOfOwner (this);
-        task->removeEditor (*this);
+        if (auto* parent = getParentComponent())
+            parent->removeChildComponent (this);
+        stepDone (Step::detachedFromParent);
     }
 
     RestoredStateRegistry::forgetEditor (this);
@@ -49,10 +83,22 @@ MainComponent::~MainComponent()
     // The preview plays render states and model data: it ends before they go.
     previewRendering.reset();
 
-    // Render states go before the clips and sources they play.
-    const ScopedRenderLocks locks (this);
-    trackRenderers.clear();
-    parkedTrackRenderers.clear();
+    {
+        // Render states go before the clips and sources they play.
+        const ScopedRenderLocks locks (this);
+        trackRenderers.clear();
+        parkedTrackRenderers.clear();
+    }
+    stepDone (Step::renderObjectsFreed);
+
+    for (auto& box : openMessageBoxes)
+    {
+        if (box->isCurrentlyModal (false))
+            box->exitModalState (0);
+        removeChildComponent (box.get());
+    }
+    openMessageBoxes.clear();
+    stepDone (Step::messageBoxesClosed);
 }
 
 void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +31,15 @@
 class ARATrack;
 class AraTrackServices;
 class Clip;
+class ControlBar;
+class EditorTeardownObserver;
+class FrequencyBar;
+class HostEnvironment;
+class NoteBar;
+class OvertonePanel;
+class OverviewPanel;
+class ProjectIdentifier;
+class TrackPanel;
 class FileManagementPanel;
 struct FrameRenderContext;
 class HarmonizerPanel;
@@ -137,6 +147,141 @@ public:
 
     static constexpr int32_t stateVersion = 1;
     EditorStateValues stateValues;
+
+    // Views, layout and painting (MainComponentLayout.cpp). Message thread.
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    void visibilityChanged() override;
+
+    /** The least height of the side bar's content: more in the standalone program, more again for
+        an ARA track and for an ARA track under AAX or in LUNA, whose side bars hold more rows. */
+    int sideBarContentMinimumHeight() const;
+
+    /** Height of the overview strip for the editor height, when it is shown. */
+    static int overviewHeightFor (int editorHeight);
+
+    /** Which views are shown: the side bar, the overview strip, and what fills the lower area
+        (the overtone panel, else the harmony list, else nothing). Call resized after a change. */
+    bool sideBarShown = false;
+    bool overviewShown = false;
+    bool overtonePanelShown = false;
+    bool harmonizerPanelShown = false;
+
+    std::unique_ptr<ControlBar> controlBar;
+    std::unique_ptr<TrackPanel> trackPanel;
+    std::unique_ptr<NoteBar> noteBar;
+    std::unique_ptr<OvertonePanel> overtonePanel;
+    std::unique_ptr<FrequencyBar> frequencyBar;
+    std::unique_ptr<OverviewPanel> overviewPanel;
+
+    /** Above the resizer: note ruler, track panel and overview; below: harmony list, overtone
+        panel and frequency ruler. */
+    juce::Component upperArea, lowerArea;
+    juce::StretchableLayoutManager verticalLayout;
+    std::unique_ptr<juce::StretchableLayoutResizerBar> layoutResizer;
+
+    juce::Viewport trackViewport, noteBarViewport, timeBarViewport, overtoneViewport, frequencyBarViewport,
+                   sideBarViewport, harmonizerViewport;
+
+    /** The "Keyboard Focus Grabbed" notice: its start (millisecond counter) and its fade, from 1
+        down; -1 while hidden. */
+    juce::uint32 focusNoticeStart = 0;
+    float focusNoticeFade = -1.0f;
+
+    //==============================================================================
+    // Periodic update (MainComponentPeriodicUpdate.cpp). Message thread; the audio side writes the
+    // atomics without locks, and a value one tick old only delays the display by a tick.
+
+    /** One tick of the manager's timer: play head, level meter and transport buttons follow the
+        transport or the host; deferred messages appear once the editor shows. */
+    void periodicUpdate();
+
+    /** The same at the given high-resolution tick count and millisecond counter. */
+    void periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMilliseconds);
+
+    /** Logic and GarageBand may stop without a final block: the play button goes off once the host
+        position stood still for a while. playState stays as it is. */
+    void checkPlayIndicatorTimeout (int64_t nowTicks);
+
+    /** What the plug-in core's audio callback publishes of the host: play position (seconds) and
+        the loop, with a flag that the update clears. */
+    struct HostTransport
+    {
+        std::atomic<float> playPosition { 0.0f };
+        std::atomic<bool> loopChanged { false };
+        std::atomic<float> loopStart { -1.0f }, loopEnd { -1.0f };
+        std::atomic<bool> loopOn { false };
+    };
+    HostTransport hostTransport;
+
+    bool pluginAttached = false;                        // set when a plug-in base attaches
+    std::atomic<float> outputPeak { 0.0f };             // for the level meter
+    std::atomic<bool> previewActive { false };
+    std::atomic<float> previewPlayTime { -1.0f };       // seconds, -1 for none
+    int64_t playStateTime = 0;                          // ticks of the last play-state change
+    float hostPlayPosition = 0.0f;
+    float lastHostPositionShown = 0.0f;
+    int64_t lastHostPositionTime = -1;                  // ticks, -1 before the first change
+
+    /** Transfer recording as the update reads it: the peak values written so far (one per hop)
+        and the samples of the hop not complete yet, at the transfer rate. */
+    std::atomic<bool> transferRecording { false };
+    std::atomic<int64_t> recordedPeakValues { 0 };
+    std::atomic<int32_t> incompleteHopSamples { 0 };
+    double transferSampleRate = 44100.0;
+    int32_t transferPeakHop = 256;
+    bool transferFileOpen = false;
+
+    /** Messages that readers of stored data and other threads only flag; the update shows each
+        once, in this order, when a plug-in editor first shows. */
+    enum class DeferredMessage { missingSources, missingTransferFiles, damagedData, newerVersion };
+    std::atomic<bool> missingSources { false }, missingTransferFiles { false }, damagedData { false },
+                      newerVersion { false };
+    bool deferredMessagesShown = false;
+    std::vector<DeferredMessage> shownDeferredMessages;
+
+    /** Shows one deferred message; the message-box shell sets it (a blocking box runs a modal
+        loop, in which the manager's timer fires again). Null shows nothing. */
+    std::function<void (DeferredMessage)> showDeferredMessage;
+
+    /** Whether the editor counts as on screen for the deferred messages (isShowing, or set by tests
+        of a headless editor). */
+    bool isShowingForMessages() const;
+    bool treatAsShowing = false;
+
+    /** The host the editor runs in, read once at construction. */
+    const HostEnvironment& getHostEnvironment() const noexcept   { return *hostEnvironment; }
+
+    //==============================================================================
+    // Editors of one document (MainComponentLinks.cpp). Message thread unless said otherwise.
+
+    /** The key of the editor's document: the ARA document controller's or the plug-in instance's,
+        set by the plug-in core; null in the standalone program. */
+    const ProjectIdentifier* ownerKey = nullptr;
+    const ProjectIdentifier* ownerId() const noexcept;
+
+    /** The other registered editors of the same kind (ARA track or not) with the same key, in
+        registration order; empty in the standalone program. */
+    std::vector<MainComponent*> otherTracks() const;
+
+    /** Drops what the track panel cached of the other editor and repaints it. */
+    void forgetOtherInstance (MainComponent* other);
+
+    /** Tells the other editors and repaints the track panel; any thread (posts itself, and the
+        posted work is skipped when the editor is gone by then). */
+    void notifyAndRepaint();
+
+    /** Refreshes the track switcher of the track panel; any thread, posted like notifyAndRepaint. */
+    void repaintTrackPanelAsync();
+
+    /** Message boxes shown over the editor, owned. The editor's destruction ends their modal state
+        first, so that a blocking one returns instead of running on over a gone editor. */
+    std::vector<std::unique_ptr<juce::Component>> openMessageBoxes;
+
+    /** Told of every teardown step; tests set it. */
+    EditorTeardownObserver* teardownObserver = nullptr;
 
     //==============================================================================
     // Editor-level model operations (MainComponentEditing.cpp). Message thread.
@@ -439,6 +584,18 @@ private:
     void unregisterFromProcessing();
 
     void createRenderResources();
+    void createViews();
+    void layOutLowerArea();
+    void layOutUpperArea();
+    void updateStandaloneTransport (int64_t nowTicks);
+    void updatePluginTransport (int64_t nowTicks);
+    void updateAraTransport (int64_t nowTicks);
+    void updateHostPosition (float position, int64_t nowTicks);
+    void updateTransferRecording();
+    void showPlayPosition (float seconds);
+    void updateFocusNotice (juce::uint32 nowMilliseconds);
+    void showDeferredMessages();
+    std::unique_ptr<const HostEnvironment> hostEnvironment;
     void createPreviewRendering();
     void repaintRegionViews();
 

@@ -543,19 +543,3 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
 
     assignResynthesisEngines();
 }
-
-//==============================================================================
-
-void MainComponent::refreshOtherInstances()
-{
-    ++otherInstanceRefreshes;
-
-    if (isAraMode() && hostContentServices != nullptr)
-        hostContentServices->refreshAllTracks();
-}
-
-void MainComponent::notifyOtherInstances()
-{
-    // The editor registry tells the other editors of the document to refresh their track lists.
-    ++otherInstanceNotices;
-}

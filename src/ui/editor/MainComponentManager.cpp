@@ -1,6 +1,8 @@
 #include "MainComponentManager.h"
 
+#include "model/HostTempoMap.h"
 #include "resynthesis/ResynthesisEngine.h"
+#include "ui/editor/MainComponent.h"
 
 #include <algorithm>
 
@@ -21,7 +23,10 @@ MainComponentManager::MainComponentManager()
 {
 }
 
-MainComponentManager::~MainComponentManager() = default;
+MainComponentManager::~MainComponentManager()
+{
+    stopTimer();
+}
 
 void MainComponentManager::create()
 {
@@ -46,6 +51,7 @@ void MainComponentManager::registerEditor (MainComponent* editor)
         return;
 
     instance->editors.push_back (editor);
+    updateSingleInstanceTimer();
 }
 
 void MainComponentManager::unregister (MainComponent* editor)
@@ -53,10 +59,107 @@ void MainComponentManager::unregister (MainComponent* editor)
     if (instance == nullptr)
         return;
 
+    const auto key = editor->ownerId();
     auto& list = instance->editors;
 
     if (const auto found = std::find (list.begin(), list.end(), editor); found != list.end())
         list.erase (found);
+
+    refreshAllTrackPanels();
+    resetUnusedTempoMaps (key);
+    updateSingleInstanceTimer();
+}
+
+void MainComponentManager::resetUnusedTempoMaps (const ProjectIdentifier* leavingKey)
+{
+    const auto hasMap = [] (const ProjectIdentifier* key)
+    {
+        const juce::ScopedReadLock sl (hostTempoMapLock);
+        return HostTempoMap::exists (key);
+    };
+
+    // The next document of the null key, or of the leaving key, starts from an empty tempo map.
+    if (instance->editors.empty() && hasMap (nullptr))
+        HostTempoMap::ensureEntry (nullptr);
+
+    if (! containsOwner (leavingKey) && hasMap (leavingKey))
+        HostTempoMap::ensureEntry (leavingKey);
+}
+
+bool MainComponentManager::containsOwner (const ProjectIdentifier* ownerKey)
+{
+    if (instance == nullptr)
+        return false;
+
+    const auto& list = instance->editors;
+    return std::any_of (list.begin(), list.end(), [ownerKey] (const MainComponent* e) { return e->ownerId() == ownerKey; });
+}
+
+void MainComponentManager::registerPluginEditor (PluginEditor* window)
+{
+    if (instance == nullptr)
+        return;
+
+    instance->pluginEditors.insert (window);
+    updateSingleInstanceTimer();
+}
+
+void MainComponentManager::unregisterPluginEditor (PluginEditor* window)
+{
+    if (instance == nullptr)
+        return;
+
+    instance->pluginEditors.erase (window);
+    updateSingleInstanceTimer();
+}
+
+void MainComponentManager::updateSingleInstanceTimer()
+{
+    if (instance == nullptr)
+        return;
+
+    const bool anything = ! instance->editors.empty() || ! instance->pluginEditors.empty();
+
+    if (instance->isTimerRunning() && ! anything)
+        instance->stopTimer();
+    else if (! instance->isTimerRunning() && anything)
+        instance->startTimer (timerIntervalMs);
+}
+
+bool MainComponentManager::isTimerActive()
+{
+    return instance != nullptr && instance->isTimerRunning();
+}
+
+void MainComponentManager::refreshAllTrackPanels()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([] { refreshAllTrackPanels(); });
+        return;
+    }
+
+    if (instance == nullptr)
+        return;
+
+    for (auto* editor : instance->editors)
+        editor->repaintTrackPanelAsync();
+}
+
+void MainComponentManager::tick()
+{
+    // A blocking message box shown by an update runs a modal loop that delivers this timer again.
+    if (ticking)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (ticking, true);
+
+    // An update may show a box during which editors come and go: work on a copy and skip the gone.
+    const auto snapshot = editors;
+
+    for (auto* editor : snapshot)
+        if (isRegistered (editor))
+            editor->periodicUpdate();
 }
 
 bool MainComponentManager::isRegistered (const MainComponent* editor)

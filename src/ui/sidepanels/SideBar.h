@@ -2,8 +2,10 @@
 
 #include "persistence/MidiImportInfo.h"
 #include "resynthesis/RenderParameters.h"
+#include "ui/lookandfeel/BrightnessManager.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <memory>
@@ -12,13 +14,17 @@
 /** The editor's option column. So far only the main-voice values and the background track that
     the renderer reads: the sliders write them into the editor's render parameters on every
     change, and the processing threads read them there, never the widgets themselves. */
-class SideBar
+class SideBar : public juce::Component
 {
 public:
     using MainVoiceValues = RenderParameters::MainVoiceValues;
 
     /** The parameters belong to the editor and outlive the side bar. */
     explicit SideBar (RenderParameters& parametersToWrite) noexcept : parameters (parametersToWrite) {}
+
+    void paint (juce::Graphics& g) override   { g.fillAll (BrightnessManager::scaled (juce::Colour (backgroundColour))); }
+
+    static constexpr juce::uint32 backgroundColour = 0xff3a3a3a;
 
     /** Any thread. */
     MainVoiceValues mainVoiceValues() const noexcept    { return parameters.mainVoiceValues(); }

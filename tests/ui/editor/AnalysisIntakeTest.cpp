@@ -304,6 +304,7 @@ TEST_F (AnalysisIntake, EditorsJoinAndLeaveTheAnalysisQueue)
     EXPECT_EQ (otherPanels.calls.size(), calls);
 
     editor.setSize (800, 600);
+    const auto viewsOnly = editor.getNumChildComponents();
     editor.showAnalysisProgress ("Detecting Notes...", "Waiting...", -1.0, true);
     ASSERT_NE (editor.analysisProgressPanel, nullptr);
     EXPECT_EQ (editor.analysisProgressPanel->getTitle(), "Detecting Notes...");
@@ -313,5 +314,5 @@ TEST_F (AnalysisIntake, EditorsJoinAndLeaveTheAnalysisQueue)
     EXPECT_FALSE (editor.isOnScreen()) << "not on the desktop";
     editor.hideAnalysisProgress();
     EXPECT_EQ (editor.analysisProgressPanel, nullptr);
-    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    EXPECT_EQ (editor.getNumChildComponents(), viewsOnly) << "overlay and blocker removed, the editor's views kept";
 }

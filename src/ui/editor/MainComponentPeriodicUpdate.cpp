@@ -1,0 +1,222 @@
+// The editor's share of the manager's 20 ms tick: the views follow the transport or the host, and
+// work that other threads only flagged is done here, on the message thread.
+
+#include "MainComponent.h"
+
+#include "plugin/HostEnvironment.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/editor/ControlBar.h"
+#include "ui/sidepanels/OverviewPanel.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+namespace
+{
+    constexpr double hostStopTimeout = 0.3;          // seconds without a host position change
+    constexpr float recordingEndMargin = 3.0f;       // seconds before the document end
+    constexpr float recordingExtension = 10.0f;
+    constexpr double focusNoticeDuration = 1500.0;   // ms
+
+    double secondsBetween (int64_t earlierTicks, int64_t laterTicks)
+    {
+        return juce::Time::highResolutionTicksToSeconds (laterTicks - earlierTicks);
+    }
+}
+
+void MainComponent::periodicUpdate()
+{
+    periodicUpdateAt (juce::Time::getHighResolutionTicks(), juce::Time::getMillisecondCounter());
+}
+
+void MainComponent::periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMilliseconds)
+{
+    switch (getRunMode())
+    {
+        case RunMode::standalone:  updateStandaloneTransport (nowTicks); break;
+        case RunMode::plugin:      updatePluginTransport (nowTicks); break;
+        case RunMode::ara:         updateAraTransport (nowTicks); break;
+        case RunMode::unattached:  break;
+    }
+
+    updateFocusNotice (nowMilliseconds);
+
+    if (isPluginMode())
+        showDeferredMessages();
+}
+
+void MainComponent::showPlayPosition (float seconds)
+{
+    trackPanel->setPlayPosition (seconds);
+    timeBar.playMarker = seconds;
+}
+
+void MainComponent::updateStandaloneTransport (int64_t nowTicks)
+{
+    // Playback ends once the first clip's ring has been played out, not when rendering stops.
+    if (! renderActive.load() && transportState.load() != 0)
+        if (const auto* first = firstClipRenderer(); first != nullptr && first->ring.getFill() == 0)
+        {
+            realtimeRendering = true;
+            transportState = 0;
+            playStateTime = nowTicks;
+        }
+
+    if (transportState.load() == 0 && ! previewActive.load())
+        outputPeak = 0.0f;
+
+    showPlayPosition (static_cast<float> (playHeadPosition.load() / outputSampleRate.load()));
+    trackPanel->setPreviewPosition (previewActive.load() ? previewPlayTime.load() : -1.0f);
+    controlBar->setLevel (outputPeak.load());
+    controlBar->setPlayButtonOn (transportState.load() == 1);
+}
+
+void MainComponent::updatePluginTransport (int64_t nowTicks)
+{
+    const bool playing = renderActive.load();
+
+    if (! playing && transportState.load() != 0)
+    {
+        transportState = 0;
+        playStateTime = nowTicks;
+    }
+
+    controlBar->setPlayButtonOn (playing);
+    controlBar->setLevel (playing ? outputPeak.load() : 0.0f);
+
+    if (pluginAttached)
+    {
+        if (hostEnvironment->isLogicOrGarageBand())
+            checkPlayIndicatorTimeout (nowTicks);
+
+        updateHostPosition (hostTransport.playPosition.load(), nowTicks);
+        updateTransferRecording();
+    }
+    else
+    {
+        showPlayPosition (static_cast<float> (playHeadPosition.load() / outputSampleRate.load()));
+    }
+
+    trackPanel->setPreviewPosition (previewActive.load() ? previewPlayTime.load() : -1.0f);
+}
+
+void MainComponent::updateAraTransport (int64_t nowTicks)
+{
+    controlBar->setLevel (renderActive.load() ? outputPeak.load() : 0.0f);
+    controlBar->setPlayButtonOn (transportState.load() == 1);
+
+    if (pluginAttached)
+    {
+        if (hostEnvironment->hostType == HostEnvironment::HostType::AppleLogic)
+            checkPlayIndicatorTimeout (nowTicks);
+
+        updateHostPosition (hostTransport.playPosition.load(), nowTicks);
+    }
+    else
+    {
+        showPlayPosition (static_cast<float> (playHeadPosition.load() / outputSampleRate.load()));
+    }
+
+    trackPanel->setPreviewPosition (previewActive.load() ? previewPlayTime.load() : -1.0f);
+}
+
+void MainComponent::updateHostPosition (float position, int64_t nowTicks)
+{
+    hostPlayPosition = position;
+
+    if (position != lastHostPositionShown)
+    {
+        showPlayPosition (position);
+        lastHostPositionShown = position;
+        lastHostPositionTime = nowTicks;
+    }
+
+    if (hostTransport.loopChanged.exchange (false))
+        timeBar.setCycle (hostTransport.loopStart.load(), hostTransport.loopEnd.load(), hostTransport.loopOn.load());
+}
+
+void MainComponent::checkPlayIndicatorTimeout (int64_t nowTicks)
+{
+    if (transportState.load() == 1 && lastHostPositionTime > 0 && ! transferFileOpen
+        && secondsBetween (lastHostPositionTime, nowTicks) > hostStopTimeout)
+        controlBar->setPlayButtonOn (false);
+}
+
+void MainComponent::updateTransferRecording()
+{
+    if (! transferRecording.load())
+    {
+        controlBar->setHostTransferButtonOn (false);
+        return;
+    }
+
+    const auto recordedSamples = static_cast<double> (recordedPeakValues.load()) * transferPeakHop + incompleteHopSamples.load();
+    const auto recorded = static_cast<float> (recordedSamples / transferSampleRate);
+
+    // A recording that nears the end grows the document step by step instead of stopping.
+    if (recorded > trackPanel->getDocumentLength() - recordingEndMargin)
+    {
+        trackPanel->setDocumentLength (trackPanel->getDocumentLength() + recordingExtension);
+        trackPanel->updateSize();
+    }
+
+    trackPanel->recordingDisplay = true;
+    overviewPanel->repaint();
+    trackPanel->repaint();
+}
+
+void MainComponent::updateFocusNotice (juce::uint32 nowMilliseconds)
+{
+    if (focusNoticeFade <= 0.0f)
+        return;
+
+    focusNoticeFade = 1.0f - static_cast<float> ((nowMilliseconds - focusNoticeStart) / focusNoticeDuration);
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool focusInside = focused == this || isParentOf (focused);
+
+    if (focusNoticeFade <= 0.0f || ! focusInside)
+        focusNoticeFade = -1.0f;
+
+    repaint (controlBar->getBounds());
+}
+
+bool MainComponent::isShowingForMessages() const
+{
+    return treatAsShowing || isShowing();
+}
+
+void MainComponent::showDeferredMessages()
+{
+    if (deferredMessagesShown || ! isShowingForMessages())
+        return;
+
+    if (! (missingSources.load() || missingTransferFiles.load() || damagedData.load() || newerVersion.load()))
+        return;
+
+    // Set first: a blocking box shown below runs a modal loop that ticks the update again.
+    deferredMessagesShown = true;
+
+    const std::pair<const std::atomic<bool>*, DeferredMessage> messages[] = {
+        { &missingSources, DeferredMessage::missingSources },
+        { &missingTransferFiles, DeferredMessage::missingTransferFiles },
+        { &damagedData, DeferredMessage::damagedData },
+        { &newerVersion, DeferredMessage::newerVersion },
+    };
+
+    // A box may outlive the editor's turn: the editor can be gone when it returns.
+    const juce::Component::SafePointer<MainComponent> alive (this);
+
+    for (const auto& [flag, message] : messages)
+    {
+        if (alive == nullptr)
+            return;
+
+        if (! flag->load())
+            continue;
+
+        shownDeferredMessages.push_back (message);
+
+        // A copy: the box may delete the editor, and with it this member, while it runs.
+        if (auto show = showDeferredMessage)
+            show (message);
+    }
+}

@@ -1,0 +1,204 @@
+#include "plugin/HostEnvironment.h"
+#include "ui/editor/ControlBar.h"
+#include "ui/editor/MainComponent.h"
+#include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
+#include "ui/sidepanels/OvertonePanel.h"
+#include "ui/sidepanels/OverviewPanel.h"
+#include "ui/sidepanels/SideBar.h"
+#include "ui/trackpanel/NoteBar.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Host = juce::PluginHostType::HostType;
+    using Wrapper = juce::AudioProcessor::WrapperType;
+
+    HostEnvironment environment (Host host, Wrapper wrapper, bool luna = false)
+    {
+        HostEnvironment env { host, wrapper };
+        env.luna = luna;
+        return env;
+    }
+
+    /** Bounds of a view relative to the editor. */
+    juce::Rectangle<int> inEditor (const MainComponent& editor, const juce::Component& view)
+    {
+        return editor.getLocalArea (&view, view.getLocalBounds());
+    }
+
+    class EditorLayout : public ::testing::Test
+    {
+    protected:
+        juce::ScopedJuceInitialiser_GUI juce;
+    };
+}
+
+TEST_F (EditorLayout, SideBarContentHeightPerRunModeAndHost)
+{
+    struct Case { RunMode mode; HostEnvironment env; int height; int expected; };
+    const auto vst3 = environment (Host::UnknownHost, Wrapper::wrapperType_VST3);
+    const Case cases[] = {
+        { RunMode::plugin, vst3, 600, 1150 },
+        { RunMode::ara, vst3, 600, 1176 },
+        { RunMode::ara, environment (Host::UnknownHost, Wrapper::wrapperType_AAX), 600, 1202 },
+        { RunMode::ara, environment (Host::UnknownHost, Wrapper::wrapperType_VST3, true), 600, 1202 },
+        { RunMode::plugin, environment (Host::UnknownHost, Wrapper::wrapperType_AAX), 600, 1150 },  // AAX alone adds nothing
+        { RunMode::standalone, vst3, 600, 1188 },
+        { RunMode::plugin, vst3, 1400, 1350 },      // a taller editor stretches it to H - 50
+        { RunMode::standalone, vst3, 1300, 1250 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const HostEnvironment::ScopedOverride host (c.env);
+        MainComponent editor;
+        editor.setRunMode (c.mode);
+        editor.sideBarShown = true;
+        editor.setSize (1000, c.height);
+        editor.resized();
+
+        SCOPED_TRACE (testing::Message() << "mode " << int (c.mode) << " height " << c.height);
+        EXPECT_EQ (editor.sideBar->getHeight(), c.expected);
+        EXPECT_EQ (editor.sideBar->getWidth(), 240);
+        EXPECT_EQ (editor.sideBarViewport.getBounds(), juce::Rectangle<int> (760, 50, 240, c.height - 50));
+        EXPECT_TRUE (editor.sideBarViewport.isVisible());
+    }
+}
+
+TEST_F (EditorLayout, AreasWithoutLowerPanelOrSideBar)
+{
+    MainComponent editor;
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1000, 600)) << "default size";
+
+    EXPECT_EQ (editor.controlBar->getBounds(), juce::Rectangle<int> (0, 0, 1000, 90));
+    EXPECT_FALSE (editor.sideBarViewport.isVisible());
+    EXPECT_FALSE (editor.lowerArea.isVisible());
+    EXPECT_FALSE (editor.layoutResizer->isVisible());
+    EXPECT_EQ (editor.upperArea.getBounds(), juce::Rectangle<int> (0, 84, 1000, 516));
+    EXPECT_EQ (editor.timeBarViewport.getBounds(), juce::Rectangle<int> (36, 50, 954, 34));
+    EXPECT_EQ (editor.trackViewport.getBounds(), juce::Rectangle<int> (36, 0, 964, 516));
+
+    // The note ruler stops above the track viewport's horizontal scroll bar.
+    EXPECT_EQ (editor.noteBarViewport.getBounds(), juce::Rectangle<int> (0, 0, 36, 506));
+    EXPECT_FALSE (editor.overviewPanel->isVisible());
+
+    editor.sideBarShown = true;
+    editor.resized();
+    EXPECT_EQ (editor.upperArea.getBounds(), juce::Rectangle<int> (0, 84, 760, 516));
+    EXPECT_EQ (editor.timeBarViewport.getBounds(), juce::Rectangle<int> (36, 50, 714, 34));
+}
+
+TEST_F (EditorLayout, OverviewStripHeights)
+{
+    struct Case { int height; int strip; };
+    for (const auto [height, strip] : { Case { 600, 90 }, Case { 1000, 130 }, Case { 2000, 160 }, Case { 692, 90 }, Case { 700, 91 } })
+    {
+        MainComponent editor;
+        editor.overviewShown = true;
+        editor.setSize (1000, height);
+        editor.resized();
+
+        SCOPED_TRACE (height);
+        EXPECT_EQ (MainComponent::overviewHeightFor (height), strip);
+        const auto upper = height - 84;
+        EXPECT_EQ (editor.trackViewport.getBounds(), juce::Rectangle<int> (36, 0, 964, upper - strip));
+        EXPECT_EQ (editor.noteBarViewport.getBounds(), juce::Rectangle<int> (0, 0, 36, upper - strip)) << "both end together";
+        EXPECT_EQ (editor.overviewPanel->getBounds(), juce::Rectangle<int> (5, upper - strip + 5, 985, strip - 10));
+        EXPECT_TRUE (editor.overviewPanel->isVisible());
+    }
+}
+
+TEST_F (EditorLayout, LowerAreaWithOvertonePanelOrHarmonyList)
+{
+    MainComponent editor;
+    editor.overtonePanelShown = true;
+    editor.resized();
+
+    // 516 pixels: the upper area keeps its preferred 400 within its bounds, the resizer 4, the rest below.
+    const auto upper = editor.upperArea.getBounds();
+    const auto resizer = editor.layoutResizer->getBounds();
+    const auto lower = editor.lowerArea.getBounds();
+    EXPECT_EQ (upper.getY(), 84);
+    EXPECT_EQ (resizer.getY(), upper.getBottom());
+    EXPECT_EQ (resizer.getHeight(), 4);
+    EXPECT_EQ (lower.getY(), resizer.getBottom());
+    EXPECT_EQ (lower.getBottom(), 600);
+    EXPECT_GE (lower.getHeight(), 56);
+    EXPECT_GE (upper.getHeight(), 200);
+    EXPECT_TRUE (editor.overtoneViewport.isVisible());
+    EXPECT_TRUE (editor.frequencyBarViewport.isVisible());
+    EXPECT_FALSE (editor.harmonizerViewport.isVisible());
+    EXPECT_EQ (editor.overtoneViewport.getBounds(), juce::Rectangle<int> (36, 0, 964, lower.getHeight()));
+    EXPECT_EQ (editor.frequencyBarViewport.getBounds(), juce::Rectangle<int> (0, 0, 36, lower.getHeight()));
+
+    // The harmony list: header 44 (74 expanded) plus 46 per voice, at least the viewport's height.
+    editor.overtonePanelShown = false;
+    editor.harmonizerPanelShown = true;
+    struct Case { bool expanded; int voices; int expectedHeight; };
+    for (const auto c : { Case { false, 0, -1 }, Case { false, 5, 44 + 5 * 46 }, Case { true, 5, 74 + 5 * 46 } })
+    {
+        editor.harmonizerPanel->expanded = c.expanded;
+        editor.harmonyVoiceCount = c.voices;
+        editor.resized();
+
+        const auto viewport = editor.harmonizerViewport.getHeight();
+        EXPECT_TRUE (editor.harmonizerViewport.isVisible());
+        EXPECT_FALSE (editor.overtoneViewport.isVisible());
+        EXPECT_EQ (editor.harmonizerViewport.getBounds(), juce::Rectangle<int> (0, 0, 1000, editor.lowerArea.getHeight()));
+        EXPECT_EQ (editor.harmonizerPanel->getHeight(), std::max (viewport, c.expectedHeight));
+        EXPECT_EQ (editor.harmonizerPanel->getWidth(), editor.harmonizerViewport.getWidth());
+    }
+}
+
+//==============================================================================
+// The painted editor: every view's own colour where the layout puts it.
+
+
+class EditorPaintGui : public EditorLayout {};
+
+TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
+{
+    MainComponent editor;
+    editor.setRunMode (RunMode::plugin);
+    editor.sideBarShown = true;
+    editor.overviewShown = true;
+    editor.harmonizerPanelShown = true;
+    editor.harmonyVoiceCount = 2;
+    editor.resized();
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    ASSERT_EQ (image.getWidth(), 1000);
+    ASSERT_EQ (image.getHeight(), 600);
+
+    {
+        juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile ("editor-default-size.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    const auto expectColourAt = [&] (juce::Point<int> p, juce::uint32 colour, const char* what)
+    {
+        EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), BrightnessManager::scaled (juce::Colour (colour)).getARGB())
+            << what << " at " << p.toString();
+    };
+
+    const auto lower = inEditor (editor, editor.lowerArea);
+    const auto overview = inEditor (editor, *editor.overviewPanel);
+    expectColourAt ({ 500, 20 }, ControlBar::backgroundColour, "control bar");
+    expectColourAt ({ 400, 60 }, TimeBar::backgroundColour, "time ruler");
+    expectColourAt ({ 880, 300 }, SideBar::backgroundColour, "side bar");
+    expectColourAt ({ 18, 150 }, NoteBar::backgroundColour, "note ruler");
+    expectColourAt ({ 400, 150 }, TrackPanel::backgroundColour, "track panel");
+    expectColourAt (overview.getCentre(), OverviewPanel::backgroundColour, "overview");
+    expectColourAt ({ 300, lower.getCentreY() }, HarmonizerPanel::backgroundColour, "harmony list");
+    expectColourAt ({ 995, 20 }, ControlBar::backgroundColour, "control bar beside the time ruler");
+
+    // The side bar starts at y 50 over the control bar, the time ruler ends where the panels start.
+    expectColourAt ({ 880, 49 }, ControlBar::backgroundColour, "control bar above the side bar");
+    expectColourAt ({ 400, 84 }, TrackPanel::backgroundColour, "track panel below the ruler");
+    EXPECT_EQ (overview.getBottom() + 5, inEditor (editor, editor.upperArea).getBottom());
+}

@@ -1,0 +1,172 @@
+#include "analysis/GlobalThreadPool.h"
+#include "analysis/PitchTrackTask.h"
+#include "analysis/ProcessingThreadGroup.h"
+#include "plugin/ProjectIdentifier.h"
+#include "resynthesis/TrackRenderState.h"
+#include "support/AnalysisResultFixtures.h"
+#include "support/MemoryAudioReader.h"
+#include "support/PlaybackRenderSession.h"
+#include "support/SungVoice.h"
+#include "ui/editor/EditorTeardownObserver.h"
+#include "ui/editor/MainComponent.h"
+#include "ui/editor/MainComponentManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    using Step = EditorTeardownObserver::Step;
+
+    const GeneratedVoice& shortVoice()
+    {
+        static const auto voice = generateSungVoice (SungVoiceSettings::melody ({ 57.0f, 62.0f }, 0.2, 0.0, 44100.0));
+        return voice;
+    }
+
+    /** Records the steps and, at each one, what the registries still hold of the editor. */
+    class OrderObserver : public EditorTeardownObserver
+    {
+    public:
+        struct Seen { Step step; bool inManager; int processingClients; bool hasParent; };
+        std::vector<Seen> seen;
+
+        void teardownStepDone (MainComponent& editor, Step step) override
+        {
+            seen.push_back ({ step, MainComponentManager::isRegistered (&editor),
+                              GlobalThreadPool::getInstance()->getProcessingThreads().getNumClients(),
+                              editor.getParentComponent() != nullptr });
+        }
+    };
+
+    /** Process-wide objects as the shared-objects holder makes them. */
+    struct SharedObjects
+    {
+        SharedObjects()
+        {
+            GlobalThreadPool::createInstance (4);
+            PitchTrackTask::createInstance();
+            MainComponentManager::create();
+        }
+
+        ~SharedObjects()
+        {
+            GlobalThreadPool::deleteInstance();
+            PitchTrackTask::deleteInstance();
+            MainComponentManager::destroy();
+        }
+    };
+}
+
+// Editors with several clips are built and torn down one after another while the processing
+// threads render their tracks, another thread drains the rings and posts repaints to them, and a
+// survivor of the same document keeps playing.
+TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const SharedObjects shared;
+    ProjectIdentifier document;
+    const auto result = makeResultFromVoice (shortVoice());
+
+    const auto makePlaying = [&] (int clips)
+    {
+        auto editor = std::make_unique<MainComponent>();
+        editor->setRunMode (RunMode::plugin);
+        editor->ownerKey = &document;
+
+        for (int i = 0; i < clips; ++i)
+            PlaybackRenderSession::addAnalysedClip (*editor, result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
+
+        editor->cycleEnabled = true;
+        editor->timeBar.setCycle (0.0f, 0.3f);
+        editor->updateResamplingRatios();
+        editor->assignResynthesisEngines();
+        editor->seekTracks (nullptr, -1, 0, true, false, false);
+        editor->renderActive = true;
+        requestProcessing (*editor);
+        return editor;
+    };
+
+    auto& group = GlobalThreadPool::getInstance()->getProcessingThreads();
+    auto survivor = makePlaying (1);
+
+    for (int round = 0; round < 6; ++round)
+    {
+        juce::Component parent;
+        auto editor = makePlaying (3);
+        parent.addChildComponent (*editor);
+        ASSERT_EQ (group.getNumClients(), 2);
+        ASSERT_TRUE (MainComponentManager::isRegistered (editor.get()));
+
+        std::atomic<bool> stop { false };
+        std::atomic<int64_t> drained { 0 };
+        std::thread audio ([&, e = editor.get()]
+        {
+            juce::AudioBuffer<float> out (2, 256);
+
+            while (! stop.load())
+            {
+                for (auto& [clipId, state] : e->trackRenderers)
+                {
+                    state->readyEvent.wait (2);
+                    const juce::ScopedLock sl (state->lock);
+                    drained += state->ring.read (out, 0, std::min (256, state->ring.getFill()), true);
+                }
+                e->notifyAndRepaint();   // posted: the message thread is busy below
+            }
+        });
+
+        // Tear it down mid-playback, once every track has rendered and the audio side has played some.
+        for (bool allStarted = false; ! allStarted;)
+        {
+            allStarted = drained.load() > 0;
+            for (auto& [clipId, state] : editor->trackRenderers)
+            {
+                const juce::ScopedLock sl (state->lock);
+                allStarted = allStarted && state->ringPosition > 0;
+            }
+            requestProcessing (*editor);
+            juce::Thread::yield();
+        }
+
+        stop = true;
+        audio.join();
+
+        OrderObserver observer;
+        editor->teardownObserver = &observer;
+        editor.reset();
+
+        // The worker threads lose the editor before anything of it goes.
+        const std::vector<OrderObserver::Seen> expected {
+            { Step::analysisJobsRemoved, true, 2, true },
+            { Step::progressOverlayRemoved, true, 2, true },
+            { Step::leftManager, false, 2, true },
+            { Step::leftProcessingGroup, false, 1, true },
+            { Step::detachedFromParent, false, 1, false },
+            { Step::renderObjectsFreed, false, 1, false },
+            { Step::messageBoxesClosed, false, 1, false },
+        };
+        ASSERT_EQ (observer.seen.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE (testing::Message() << "round " << round << " step " << i);
+            EXPECT_EQ (observer.seen[i].step, expected[i].step);
+            EXPECT_EQ (observer.seen[i].inManager, expected[i].inManager);
+            EXPECT_EQ (observer.seen[i].processingClients, expected[i].processingClients);
+            EXPECT_EQ (observer.seen[i].hasParent, expected[i].hasParent);
+        }
+
+        // What the audio thread posted for the gone editor is skipped.
+        std::atomic<bool> reached { false };
+        juce::MessageManager::callAsync ([&] { reached = true; });
+        while (! reached.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    EXPECT_TRUE (survivor->renderActive.load());
+    EXPECT_EQ (survivor->otherTracks().size(), 0u);
+    survivor.reset();
+    EXPECT_FALSE (MainComponentManager::isTimerActive());
+}
