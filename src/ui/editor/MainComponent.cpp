@@ -4,6 +4,7 @@
 #include "model/Clip.h"
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
+#include "persistence/MidiReference.h"
 #include "plugin/HostContentServices.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/ProgressPanel.h"

@@ -33,6 +33,7 @@ class FileManagementPanel;
 struct FrameRenderContext;
 class HarmonizerPanel;
 class HostContentServices;
+class MidiReference;
 class MidiReferenceServices;
 class PlaybackRendererServices;
 class PlaybackRingBuffer;
@@ -257,6 +258,20 @@ public:
 
     /** The side bar's MIDI reference; null until a side bar is attached. */
     MidiReferenceServices* midiReferenceServices = nullptr;
+
+    //==============================================================================
+    // MIDI reference import (defined in src/persistence/MainComponentMidiReference.cpp). Message thread.
+
+    /** Reads the file as the editor's reference, keeping what was read even when the read fails
+        (then "Could not read the midi file..." is shown asynchronously); marks the editor modified.
+        Answers whether the file could be read. */
+    bool importMidiReference (const juce::String& path);
+
+    /** The editor's reference, created on first use and registered as midiReferenceServices when
+        no other reference is. */
+    MidiReference& getMidiReferenceData();
+
+    std::unique_ptr<MidiReference> midiReference;
 
     //==============================================================================
     // Rates and transport.
