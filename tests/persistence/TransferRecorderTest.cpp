@@ -1,5 +1,6 @@
 #include "persistence/TransferFileNames.h"
 #include "persistence/TransferRecorder.h"
+#include "ui/editor/MainComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -237,4 +238,35 @@ TEST_F (TransferRecording, TheWriterThreadClosesTheFileAfterAStopOnTheAudioThrea
 
     EXPECT_FALSE (result->failed);
     EXPECT_EQ (readWav (result->file).length, 512);
+}
+
+TEST (EditorTransferRecording, TheEditorRecordsIntoItsTransferFolderAtTheOutputRate)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::TemporaryFile folder;
+
+    MainComponent editor;
+    EXPECT_TRUE (editor.transferFolder.getFullPathName().endsWith ("Pelinor/Transfer"));
+    editor.transferFolder = folder.getFile();
+    editor.outputSampleRate = 96000.0;
+
+    editor.startTransferRecording (2, false);
+    EXPECT_TRUE (editor.isTransferRecording());
+    editor.writeTransferBlock (constantBlock (1, 512, 0.25f), -100);
+    EXPECT_EQ (editor.transferStartSample.load(), 0);
+    editor.stopTransferRecording();
+    EXPECT_FALSE (editor.isTransferRecording());
+
+    juce::File file;
+    bool failed = true;
+    int64_t refused = -1;
+    while (! editor.takeFinishedTransfer (file, failed, refused))
+        std::this_thread::yield();
+
+    EXPECT_FALSE (failed);
+    EXPECT_EQ (refused, 0);
+    const auto facts = readWav (file);
+    EXPECT_EQ (facts.length, 412);
+    EXPECT_EQ (facts.channels, 1);
+    EXPECT_EQ (facts.rate, 96000.0);
 }

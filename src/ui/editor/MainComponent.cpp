@@ -5,6 +5,7 @@
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
 #include "persistence/MidiReference.h"
+#include "persistence/TransferRecorder.h"
 #include "plugin/HostContentServices.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/ProgressPanel.h"
@@ -18,6 +19,7 @@
 #include "resynthesis/VoiceEnginePair.h"
 
 MainComponent::MainComponent()
+    : transferRecorder (std::make_unique<TransferRecorder>())
 {
     createRenderResources();
     createPreviewRendering();

@@ -45,6 +45,7 @@ class SideBar;
 class SidePanelServices;
 class TrackPanelServices;
 class TrackRenderState;
+class TransferRecorder;
 
 /** The editor of one track (plug-ins) or one document (standalone): it owns the document model,
     the per-clip render states and the render resources, and holds the locks that keep the model
@@ -272,6 +273,32 @@ public:
     MidiReference& getMidiReferenceData();
 
     std::unique_ptr<MidiReference> midiReference;
+
+    //==============================================================================
+    // Transfer recording without ARA (defined in src/persistence/MainComponentTransfer.cpp).
+
+    /** Arms a recording into the transfer folder at the output rate, for blocks of up to
+        maxChannels channels; hostInsertsGaps for hosts whose forward jumps are recorded as
+        silence. Message thread. */
+    void startTransferRecording (int maxChannels, bool hostInsertsGaps);
+
+    /** Records the block at the signed host position of its first sample while armed. Audio thread. */
+    void writeTransferBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition);
+
+    /** Ends the recording; its file is closed by the writer thread. Audio or message thread. */
+    void stopTransferRecording();
+
+    /** For the periodic update: true once the recording's file is closed (or could not be made),
+        with its file, whether it failed and how many samples were lost. Message thread. */
+    bool takeFinishedTransfer (juce::File& file, bool& failed, int64_t& refusedSamples);
+
+    bool isTransferRecording() const noexcept;
+
+    /** The user's music folder, then "Pelinor/Transfer". */
+    static juce::File defaultTransferFolder();
+
+    juce::File transferFolder = defaultTransferFolder();
+    std::unique_ptr<TransferRecorder> transferRecorder;   // set by the constructor, never null
 
     //==============================================================================
     // Rates and transport.
