@@ -4,6 +4,8 @@
 #include "model/Clip.h"
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
+#include "persistence/MidiReference.h"
+#include "persistence/TransferRecorder.h"
 #include "plugin/HostContentServices.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
@@ -25,7 +27,8 @@
 #include "resynthesis/VoiceEnginePair.h"
 
 MainComponent::MainComponent()
-    : hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
+    : transferRecorder (std::make_unique<TransferRecorder>()),
+      hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
 {
     createRenderResources();
     createViews();

@@ -44,6 +44,7 @@ class FileManagementPanel;
 struct FrameRenderContext;
 class HarmonizerPanel;
 class HostContentServices;
+class MidiReference;
 class MidiReferenceServices;
 class PlaybackRendererServices;
 class PlaybackRingBuffer;
@@ -56,6 +57,7 @@ class SideBar;
 class SidePanelServices;
 class TrackPanelServices;
 class TrackRenderState;
+class TransferRecorder;
 
 /** The editor of one track (plug-ins) or one document (standalone): it owns the document model,
     the per-clip render states and the render resources, and holds the locks that keep the model
@@ -426,6 +428,46 @@ public:
 
     /** The side bar's MIDI reference; null until a side bar is attached. */
     MidiReferenceServices* midiReferenceServices = nullptr;
+
+    //==============================================================================
+    // MIDI reference import (defined in src/persistence/MainComponentMidiReference.cpp). Message thread.
+
+    /** Reads the file as the editor's reference, keeping what was read even when the read fails
+        (then "Could not read the midi file..." is shown asynchronously); marks the editor modified.
+        Answers whether the file could be read. */
+    bool importMidiReference (const juce::String& path);
+
+    /** The editor's reference, created on first use and registered as midiReferenceServices when
+        no other reference is. */
+    MidiReference& getMidiReferenceData();
+
+    std::unique_ptr<MidiReference> midiReference;
+
+    //==============================================================================
+    // Transfer recording without ARA (defined in src/persistence/MainComponentTransfer.cpp).
+
+    /** Arms a recording into the transfer folder at the output rate, for blocks of up to
+        maxChannels channels; hostInsertsGaps for hosts whose forward jumps are recorded as
+        silence. Message thread. */
+    void startTransferRecording (int maxChannels, bool hostInsertsGaps);
+
+    /** Records the block at the signed host position of its first sample while armed. Audio thread. */
+    void writeTransferBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition);
+
+    /** Ends the recording; its file is closed by the writer thread. Audio or message thread. */
+    void stopTransferRecording();
+
+    /** For the periodic update: true once the recording's file is closed (or could not be made),
+        with its file, whether it failed and how many samples were lost. Message thread. */
+    bool takeFinishedTransfer (juce::File& file, bool& failed, int64_t& refusedSamples);
+
+    bool isTransferRecording() const noexcept;
+
+    /** The user's music folder, then "Pelinor/Transfer". */
+    static juce::File defaultTransferFolder();
+
+    juce::File transferFolder = defaultTransferFolder();
+    std::unique_ptr<TransferRecorder> transferRecorder;   // set by the constructor, never null
 
     //==============================================================================
     // Rates and transport.

@@ -56,9 +56,9 @@ void SideBar::writeState (juce::OutputStream& output) const
         for (const auto& note : track.notes)
         {
             output.writeFloat (note.start);
-            output.writeFloat (note.duration);
-            output.writeInt (note.noteNumber);
-            output.writeFloat (note.velocity);
+            output.writeFloat (note.length);
+            output.writeInt (note.pitch);
+            output.writeFloat (note.level);
         }
     }
 
@@ -113,9 +113,9 @@ bool SideBar::readState (juce::InputStream& input)
         {
             MidiNote note;
             note.start = input.readFloat();
-            note.duration = input.readFloat();
-            note.noteNumber = input.readInt();
-            note.velocity = input.readFloat();
+            note.length = input.readFloat();
+            note.pitch = input.readInt();
+            note.level = input.readFloat();
             track.notes.push_back (note);
         }
     }
