@@ -83,12 +83,21 @@ TEST (RenderAheadThreads, AudioSideReadsAndSeeksWhileTheProcessingThreadsRender)
         });
 
         // The message thread meanwhile changes the output rate (the standalone program restarts the
-        // rings under the render lock).
-        for (int round = 0; ! stop.load(); ++round)
+        // rings under the render lock). Each change empties the rings, so the next waits until the
+        // audio side has read again; otherwise a loaded machine could keep them empty throughout.
+        int64_t readAtLastChange = -1;
+
+        for (int round = 0; ! stop.load();)
         {
-            editor->outputSampleRate = (round % 2 == 0) ? 44100.0 : 48000.0;
+            if (samplesRead.load() == readAtLastChange)
+            {
+                juce::Thread::yield();
+                continue;
+            }
+
+            readAtLastChange = samplesRead.load();
+            editor->outputSampleRate = (round++ % 2 == 0) ? 44100.0 : 48000.0;
             editor->updateResamplingRatios();
-            juce::Thread::yield();
         }
 
         audio.join();
