@@ -26,6 +26,34 @@ public:
         return got;
     }
 
+    /** A zero-terminated UTF-8 string; bytes that are no valid UTF-8 read as an empty string and
+        mark the data damaged, since the string functions downstream trust their encoding. */
+    juce::String readString() override
+    {
+        juce::MemoryOutputStream bytes;
+
+        for (;;)
+        {
+            char c = 0;
+
+            if (read (&c, 1) != 1 || c == 0)
+                break;
+
+            bytes.writeByte (c);
+        }
+
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto size = static_cast<int> (bytes.getDataSize());
+
+        if (! juce::CharPointer_UTF8::isValidString (data, size))
+        {
+            markDamaged();
+            return {};
+        }
+
+        return juce::String::fromUTF8 (data, size);
+    }
+
     /** Marks the data damaged for a reason the reader found itself. */
     void markDamaged() noexcept { ranShort = true; }
 

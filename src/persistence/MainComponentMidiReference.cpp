@@ -23,8 +23,9 @@ bool MainComponent::importMidiReference (const juce::String& path)
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, MidiReference::readErrorTitle,
                                                     MidiReference::readErrorText);
         });
+        return false;
     }
 
     notifyContentChanged (-1, false);
-    return ok;
+    return true;
 }

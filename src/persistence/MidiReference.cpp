@@ -4,10 +4,14 @@
 
 bool MidiReference::importFile (const juce::String& path)
 {
+    // A file that cannot be read leaves the reference the user had.
     MidiImportInfo read;
-    const auto ok = importMidiFile (path, read);
+
+    if (! importMidiFile (path, read))
+        return false;
+
     install (std::move (read));
-    return ok;
+    return true;
 }
 
 void MidiReference::install (MidiImportInfo newInfo)

@@ -18,8 +18,8 @@ public:
     static constexpr const char* readErrorTitle = "Error";
     static constexpr const char* readErrorText = "Could not read the midi file...";
 
-    /** Reads the file and installs what was read, even after a failed read (the file's name with
-        the tracks read so far); answers whether the file could be read. */
+    /** Reads the file and installs it; a file that cannot be read leaves the current reference as
+        it is. Answers whether the file could be read. */
     bool importFile (const juce::String& path);
 
     /** Replaces the reference, rebuilds the chooser (the last track whose name contains "vocal",

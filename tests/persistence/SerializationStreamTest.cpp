@@ -1,3 +1,4 @@
+#include "persistence/CheckedInputStream.h"
 #include "persistence/SerializationInputStream.h"
 #include "persistence/SerializationOutputStream.h"
 #include "persistence/StreamVectors.h"
@@ -246,5 +247,25 @@ TEST (StreamVectors, HostileCountsEndTheVectorWithinTheData)
         std::vector<Note> notes;
         readNoteVector (notes, in);
         EXPECT_TRUE (notes.empty()) << c.count;
+    }
+}
+
+TEST (CheckedInputStream, StringsThatAreNoValidUtf8ReadEmptyAndMarkTheDataDamaged)
+{
+    struct Case { std::vector<uint8_t> bytes; juce::String expected; bool damaged; };
+    const Case cases[] = {
+        { { 'a', 0xC3, 0xA9, 0 }, juce::String::fromUTF8 ("a\xC3\xA9"), false },
+        { { 0xC3, 0 }, {}, true },                       // a lead byte without its continuation
+        { { 0xF0, 0x9F, 0x98, 0 }, {}, true },           // a four-byte sequence cut short
+        { { 0x80, 'x', 0 }, {}, true },                  // a continuation byte alone
+        { { 'a', 'b' }, "ab", true },                    // no terminator: the stream ends first
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream source (c.bytes.data(), c.bytes.size(), false);
+        CheckedInputStream input (source);
+        EXPECT_EQ (input.readString(), c.expected);
+        EXPECT_EQ (input.isDamaged(), c.damaged);
     }
 }

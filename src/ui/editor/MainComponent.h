@@ -432,9 +432,9 @@ public:
     //==============================================================================
     // MIDI reference import (defined in src/persistence/MainComponentMidiReference.cpp). Message thread.
 
-    /** Reads the file as the editor's reference, keeping what was read even when the read fails
-        (then "Could not read the midi file..." is shown asynchronously); marks the editor modified.
-        Answers whether the file could be read. */
+    /** Reads the file as the editor's reference and marks the editor modified; a file that cannot
+        be read keeps the current reference (and "Could not read the midi file..." is shown
+        asynchronously). Answers whether the file could be read. */
     bool importMidiReference (const juce::String& path);
 
     /** The editor's reference, created on first use and registered as midiReferenceServices when
