@@ -18,7 +18,13 @@ namespace
 {
     struct Process
     {
-        Process()  { PitchTrackTask::createInstance(); }
+        Process()
+        {
+            // The framework's shutdown list is a static made by the first object that joins it: made
+            // here, it outlives this object, whose destructor still needs it at exit.
+            juce::Desktop::getInstance();
+            PitchTrackTask::createInstance();
+        }
         ~Process() { PitchTrackTask::deleteInstance(); }
 
         juce::ScopedJuceInitialiser_GUI juce;
