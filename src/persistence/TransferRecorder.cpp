@@ -55,6 +55,11 @@ void TransferRecorder::start (Settings newSettings)
     settings.bufferSamplesPerChannel = std::max (1, settings.bufferSamplesPerChannel);
 
     buffer.setSize (settings.maxChannels, settings.bufferSamplesPerChannel + 1);
+    ringChannels.clear();
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        ringChannels.push_back (buffer.getWritePointer (channel));
+
     fifo = std::make_unique<juce::AbstractFifo> (buffer.getNumSamples());
     drainScratch.setSize (settings.maxChannels, drainChunk);
 
@@ -180,9 +185,10 @@ void TransferRecorder::pushSamples (const juce::AudioBuffer<float>& block, int f
                 return;
 
             if (clear)
-                buffer.clear (channel, destination, size);
+                juce::FloatVectorOperations::clear (ringChannels[(size_t) channel] + destination, size);
             else
-                buffer.copyFrom (channel, destination, block, channel, source, size);
+                juce::FloatVectorOperations::copy (ringChannels[(size_t) channel] + destination,
+                                                   block.getReadPointer (channel, source), size);
         };
 
         copy (start1, first, size1);
@@ -204,9 +210,9 @@ void TransferRecorder::pushSilence (int64_t count, int numChannels) noexcept
     for (int channel = 0; channel < numChannels; ++channel)
     {
         if (size1 > 0)
-            buffer.clear (channel, start1, size1);
+            juce::FloatVectorOperations::clear (ringChannels[(size_t) channel] + start1, size1);
         if (size2 > 0)
-            buffer.clear (channel, start2, size2);
+            juce::FloatVectorOperations::clear (ringChannels[(size_t) channel] + start2, size2);
     }
 
     fifo->finishedWrite (size1 + size2);
@@ -382,9 +388,10 @@ void TransferRecorder::drainBuffer()
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        drainScratch.copyFrom (channel, 0, buffer, channel, start1, size1);
+        auto* scratch = drainScratch.getWritePointer (channel);
+        juce::FloatVectorOperations::copy (scratch, ringChannels[(size_t) channel] + start1, size1);
         if (size2 > 0)
-            drainScratch.copyFrom (channel, size1, buffer, channel, start2, size2);
+            juce::FloatVectorOperations::copy (scratch + size1, ringChannels[(size_t) channel] + start2, size2);
     }
 
     fifo->finishedRead (size1 + size2);

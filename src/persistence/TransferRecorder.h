@@ -116,6 +116,8 @@ private:
 
     // Hand-over between the audio thread and the writer.
     juce::AudioBuffer<float> buffer;
+    std::vector<float*> ringChannels;            // buffer's channels, taken once: the buffer's own
+                                                 // calls keep a flag that both threads would change
     std::unique_ptr<juce::AbstractFifo> fifo;
     std::atomic<int> channels { 0 };             // set by the first block: the writer opens the file
     std::atomic<bool> recording { false };
