@@ -1,5 +1,7 @@
 #include "BufferedAudioReader.h"
 
+#include "analysis/FloatReaderFormat.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -78,15 +80,14 @@ BufferedAudioReader::BufferedAudioReader (juce::OptionalScopedPointer<juce::Audi
 
     if (source != nullptr)
     {
-        sampleRate = source->sampleRate;
-        lengthInSamples = source->lengthInSamples;
-        numChannels = source->numChannels;
-        metadataValues = source->metadataValues;
+        takeFormatAsFloat (*this, *source);
         sourceLock = SourceReaderLocks::acquire (source);
     }
-
-    bitsPerSample = 32;
-    usesFloatingPointData = true;
+    else
+    {
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+    }
 }
 
 BufferedAudioReader::~BufferedAudioReader()

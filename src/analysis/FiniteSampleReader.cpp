@@ -1,5 +1,7 @@
 #include "FiniteSampleReader.h"
 
+#include "analysis/FloatReaderFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -8,22 +10,13 @@ FiniteSampleReader::FiniteSampleReader (std::unique_ptr<juce::AudioFormatReader>
     : juce::AudioFormatReader (nullptr, sourceReader->getFormatName()),
       source (std::move (sourceReader))
 {
-    sampleRate = source->sampleRate;
-    lengthInSamples = source->lengthInSamples;
-    numChannels = source->numChannels;
-    metadataValues = source->metadataValues;
-    bitsPerSample = 32;
-    usesFloatingPointData = true;
+    takeFormatAsFloat (*this, *source);
 }
 
 bool FiniteSampleReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                       juce::int64 startSampleInFile, int numSamples)
 {
-    std::vector<float*> channels ((size_t) numDestChannels, nullptr);
-
-    for (int c = 0; c < numDestChannels; ++c)
-        if (destChannels[c] != nullptr)
-            channels[(size_t) c] = reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer;
+    const auto channels = floatDestinationsOf (destChannels, numDestChannels, startOffsetInDestBuffer);
 
     const bool ok = source->read (channels.data(), numDestChannels, startSampleInFile, numSamples);
     int64_t replaced = 0;

@@ -1,5 +1,7 @@
 #include "SequentialAudioReader.h"
 
+#include "analysis/FloatReaderFormat.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -13,22 +15,13 @@ SequentialAudioReader::SequentialAudioReader (std::unique_ptr<juce::AudioFormatR
       source (std::move (firstReader)),
       reopen (std::move (reopenToUse))
 {
-    sampleRate = source->sampleRate;
-    lengthInSamples = source->lengthInSamples;
-    numChannels = source->numChannels;
-    metadataValues = source->metadataValues;
-    bitsPerSample = 32;
-    usesFloatingPointData = true;
+    takeFormatAsFloat (*this, *source);
 }
 
 bool SequentialAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                          juce::int64 startSampleInFile, int numSamples)
 {
-    std::vector<float*> channels ((size_t) numDestChannels, nullptr);
-
-    for (int c = 0; c < numDestChannels; ++c)
-        if (destChannels[c] != nullptr)
-            channels[(size_t) c] = reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer;
+    const auto channels = floatDestinationsOf (destChannels, numDestChannels, startOffsetInDestBuffer);
 
     if (! skipTo (startSampleInFile))
     {
