@@ -1,8 +1,20 @@
 #include "PluginProcessor.h"
 
+#include "model/HostTempoMap.h"
+#include "plugin/PluginBase.h"
+#include "plugin/TrackChoosersByOwner.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/editor/MainComponent.h"
+#include "ui/editor/MainComponentManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace
 {
     constexpr int workBufferChannels = 2;
+    constexpr size_t maxRegionsPerBlock = 64;
 }
 
 PluginProcessor::PluginProcessor()
@@ -12,7 +24,10 @@ PluginProcessor::PluginProcessor()
         addSaveNotificationParameter();
 }
 
-PluginProcessor::~PluginProcessor() = default;
+PluginProcessor::~PluginProcessor()
+{
+    releasePluginBase();
+}
 
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses()
 {
@@ -42,6 +57,10 @@ void PluginProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
 {
     preparedSampleRate = newSampleRate;
     preparedBlockSize = newBlockSize;
+
+    if (pluginBase != nullptr)
+        pluginBase->getEditor().setHostPosition (newBlockSize, newSampleRate, getTotalNumOutputChannels() > 1);
+
     workBuffer.setSize (workBufferChannels, std::max (newBlockSize, 0));
 }
 
@@ -49,14 +68,344 @@ void PluginProcessor::releaseResources()
 {
 }
 
+//==============================================================================
+void PluginProcessor::createPluginBaseIfNeeded()
+{
+    // The place for the ARA binding: an instance bound to a document controller gets no base.
+    if (pluginBase != nullptr)
+        return;
+
+    auto base = std::make_unique<PluginBase> (0, this);
+    base->setHostTrackName (getHostTrackName());
+
+    if (const auto colour = hostTrackColour.load(); colour != base->hostTrackColour.load() && juce::Colour (colour).getAlpha() > 0)
+        base->hostTrackColour = colour;
+
+    if (const auto index = hostTrackIndex.load(); index != -1)
+        base->hostTrackIndex = index;
+
+    {
+        const juce::SpinLock::ScopedLockType scoped (trackPropertiesLock);
+        base->setHostTrackIdentifier (hostTrackIdentifier);
+    }
+
+    auto& editor = base->getEditor();
+    editor.setHostPosition (preparedBlockSize, preparedSampleRate, getTotalNumOutputChannels() > 1);
+
+    // The audio thread finds the entry made: it never allocates one for the base.
+    transportEntries[&editor].regions.reserve (maxRegionsPerBlock);
+
+    // The key's map exists before the first block, which then only fills in its placeholder.
+    bool hasMap = false;
+    {
+        const juce::ScopedReadLock tempoLock (hostTempoMapLock);
+        hasMap = HostTempoMap::exists (base->getOwnerKey());
+    }
+
+    if (! hasMap)
+        HostTempoMap::ensureEntry (base->getOwnerKey());
+
+    registerWithTrackChooser (base->getOwnerKey(), &editor);
+
+    const juce::ScopedWriteLock lock (processorLock);
+    pluginBase = std::move (base);
+    MainComponentManager::refreshAllTrackPanels();
+}
+
+void PluginProcessor::releasePluginBase()
+{
+    std::unique_ptr<PluginBase> released;
+
+    {
+        const juce::ScopedWriteLock lock (processorLock);
+        released = std::move (pluginBase);
+    }
+
+    if (released == nullptr)
+        return;
+
+    auto& editor = released->getEditor();
+    unregisterFromTrackChooser (released->getOwnerKey(), &editor);
+    transportEntries.erase (&editor);
+}
+
+TransportEntry& PluginProcessor::transportStateFor (const MainComponent* editor)
+{
+    return transportEntries[editor];
+}
+
+//==============================================================================
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+
+    // Output channels without an input are silent.
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, n);
+
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
+    const auto position = HostPosition::read (getPlayHead(), rate);
+
+    // The ARA side serves its playback and editor renderers here; this is the plain instance.
     const juce::ScopedReadLock lock (processorLock);
 
-    // Nothing is edited yet: the input plays on; output channels without an input are silent.
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    if (pluginBase == nullptr)
+        return;
+
+    // A host block longer than the prepared one goes in chunks that the work buffer holds.
+    const int chunk = workBuffer.getNumSamples();
+
+    if (chunk <= 0)
+        return;
+
+    for (int start = 0; start < n; start += chunk)
+        processChunk (buffer, start, std::min (chunk, n - start), position.advancedBy (start, rate));
+}
+
+void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position)
+{
+    auto& editor = pluginBase->getEditor();
+
+    ensureTempoPlaceholder (position);
+    updateBaseFromHost (position);
+
+    if (editor.pluginAttached)
+    {
+        auto& entry = transportStateFor (&editor);
+
+        if ((editor.transportState.load() == 1) != position.playing)
+            editor.setScrubState (position.playing ? 1 : 0);
+
+        entry.lastPlaying = position.playing;
+        handleHostPosition (n, position, editor, nullptr);
+    }
+
+    checkParkedRenderers (editor, position);
+    editor.setHostPosition (preparedBlockSize, getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate,
+                            getTotalNumOutputChannels() > 1);
+
+    if (! editor.transferRecording.load())
+        writeOutput (buffer, start, n, position);
+    else if (! position.playing)
+        endTransferRecording (editor);
+    else
+        recordTransferBlock (buffer, start, n, position);
+}
+
+void PluginProcessor::ensureTempoPlaceholder (const HostPosition& position) const
+{
+    const auto key = pluginBase->getOwnerKey();
+
+    // Never waits: a busy registry leaves the placeholder to a later block.
+    if (! hostTempoMapLock.tryEnterRead())
+        return;
+
+    const auto* map = HostTempoMap::find (key);
+    const bool initialised = map != nullptr && map->hostInitialised;
+    hostTempoMapLock.exitRead();
+
+    if (initialised || ! hostTempoMapLock.tryEnterWrite())
+        return;
+
+    // Made once per key: the only allocation a block may make.
+    TempoPoint point { 0.0, 0.0, position.bpm, position.numerator, position.denominator, true };
+
+    if (! HostTempoMap::exists (key))
+        HostTempoMap::ensureEntry (key);
+
+    if (auto* entry = HostTempoMap::find (key); entry != nullptr && ! entry->hostInitialised)
+    {
+        entry->hostInitialised = true;
+        entry->points.clear();
+
+        if (point.isUsable())
+            entry->points.push_back (point);
+
+        rebuildTempoGrid (key);
+    }
+
+    hostTempoMapLock.exitWrite();
+}
+
+void PluginProcessor::updateBaseFromHost (const HostPosition& position)
+{
+    auto& base = *pluginBase;
+    auto& editor = base.getEditor();
+    const double latency = outputLatencySeconds.load();
+    const double played = position.playing ? std::max (0.0, position.seconds - latency) : position.seconds;
+
+    base.hostPlayPosition = static_cast<float> (played);
+    editor.hostTransport.playPosition = static_cast<float> (played);
+    base.setHostLoop (position.loopStart, position.loopEnd, position.looping);
+    base.setHostTempo (position.bpm, position.numerator, position.denominator);
+}
+
+void PluginProcessor::checkParkedRenderers (MainComponent& editor, const HostPosition& position)
+{
+    const double outputRate = editor.outputSampleRate.load();
+    const int32_t blockSize = editor.hostBlockSize.load();
+    const auto hostSample = static_cast<int32_t> (std::min<int64_t> (position.samplePosition, std::numeric_limits<int32_t>::max()));
+
+    if (outputRate <= 0.0)
+        return;
+
+    // The render states are read under the lock the message thread changes them under.
+    const juce::ScopedLock lockB (editor.renderLockB);
+
+    for (const auto& [clipId, state] : editor.trackRenderers)
+    {
+        const auto lead = static_cast<int32_t> (std::ceil (blockSize / outputRate * state->sampleRate));
+        const int32_t lo = state->startSample - lead;
+        const int32_t hi = state->endSample + lead;
+        const auto h = static_cast<int32_t> (std::lround (position.samplePosition / outputRate * state->sampleRate));
+
+        // A renderer still parked before a track the host is about to reach starts there.
+        if (! state->seekPending.load() && (! state->active.load() || (state->position < lo && lo <= h && h <= hi)))
+            editor.restartTrackPlayback (nullptr, clipId, hostSample);
+    }
+}
+
+void PluginProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position)
+{
+    auto& editor = pluginBase->getEditor();
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
+    const auto blockStart = static_cast<float> (std::max (0.0, position.seconds));
+    const auto blockEnd = static_cast<float> (position.seconds + n / rate);
+    const auto hostSample = static_cast<int32_t> (std::min<int64_t> (position.samplePosition, std::numeric_limits<int32_t>::max()));
+    bool overlaps = false;
+
+    editor.processingRegions.forEachCommitted ([&] (const TimeRange& region)
+    {
+        overlaps = overlaps || (region.start <= blockEnd && region.end >= blockStart);
+    });
+
+    // During a pre-roll the part before the timeline start stays silent.
+    const auto preRoll = static_cast<int> (std::clamp<int64_t> (-position.signedSamplePosition, 0, n));
+    const juce::AudioSourceChannelInfo range (&buffer, start + preRoll, n - preRoll);
+
+    if (overlaps)
+    {
+        if (range.numSamples >= 1)
+        {
+            buffer.clear (start, n);
+            editor.fillOutputBlock (range, hostSample);
+        }
+    }
+    else
+    {
+        // The rings advance, the rendered audio is dropped, the host keeps its input.
+        workBuffer.clear();
+        editor.fillOutputBlock (juce::AudioSourceChannelInfo (&workBuffer, 0, n), hostSample);
+    }
+
+    // A stopped host hears only the preview, never its input.
+    if (! position.playing)
+    {
+        buffer.clear (start, n);
+        editor.mixPreviewSound (overlaps ? range : juce::AudioSourceChannelInfo (&buffer, start, n));
+    }
+}
+
+void PluginProcessor::recordTransferBlock (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position)
+{
+    auto& editor = pluginBase->getEditor();
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
+
+    if (editor.transferSampleRate != rate)
+    {
+        editor.transferSampleRate = rate;
+        editor.transferPeakHop = rate > 60000.0 ? 512 : 256;
+    }
+
+    if (n + position.signedSamplePosition <= 0)
+        return;
+
+    const TempoPoint point { position.seconds, position.quarterNotes, position.bpm,
+                             position.numerator, position.denominator, false };
+    editor.lastRecordedHostSample = static_cast<int32_t> (position.signedSamplePosition);
+
+    // Capacity was reserved when the recording was armed; a host that changes tempo more often
+    // than that keeps its last points unrecorded rather than allocating here.
+    auto& points = editor.recordedTempoPoints;
+
+    if (! point.sameTempoAndSignature (editor.lastRecordedTempoPoint) && points.size() < points.capacity())
+        points.push_back (point);
+
+    editor.lastRecordedTempoPoint = point;
+
+    // A view of the chunk: the buffer keeps its input.
+    const juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+    editor.writeTransferBlock (block, position.signedSamplePosition);
+}
+
+void PluginProcessor::endTransferRecording (MainComponent& editor)
+{
+    editor.stopTransferRecording();
+    editor.transferRecording = false;
+}
+
+//==============================================================================
+void PluginProcessor::handleHostPosition (int32_t n, const HostPosition& position, MainComponent& editor,
+                                          const std::vector<HostObject>* regions)
+{
+    auto& entry = transportStateFor (&editor);
+
+    if (! environment.isAax())
+        editor.realtimeRendering = ! isNonRealtime();
+
+    const auto s = static_cast<int32_t> (std::clamp<int64_t> (position.signedSamplePosition,
+                                                              std::numeric_limits<int32_t>::min() + 1,
+                                                              std::numeric_limits<int32_t>::max()));
+    const auto hostSample = static_cast<int32_t> (std::min<int64_t> (position.samplePosition, std::numeric_limits<int32_t>::max()));
+
+    if (HostPosition::isJump (s, entry.expected, entry.lastHostSample, position.playing))
+    {
+        const bool backwards = entry.expected != TransportEntry::none
+                               && static_cast<int32_t> (static_cast<uint32_t> (s) - static_cast<uint32_t> (entry.expected)) < 0;
+
+        // GarageBand and Logic record forward jumps as gaps: only a backward jump ends there.
+        if (s >= 0 && entry.lastHostSample != 0 && (! environment.isLogicOrGarageBand() || backwards)
+            && editor.transferRecording.load())
+            endTransferRecording (editor);
+
+        if (regions == nullptr)
+            editor.restartTrackPlayback (nullptr, -1, hostSample);
+        else
+            for (const auto region : *regions)
+                editor.restartTrackPlayback (region, -1, hostSample);
+
+        entry.regions.clear();
+    }
+
+    if (regions != nullptr)
+    {
+        for (const auto region : *regions)
+        {
+            if (std::find (entry.regions.begin(), entry.regions.end(), region) == entry.regions.end())
+            {
+                editor.restartTrackPlayback (region, -1, hostSample);
+                continue;
+            }
+
+            bool parked = false;
+            {
+                const juce::ScopedLock lockA (editor.renderLockA);
+
+                if (const auto id = editor.regionClipIds.find (region); id != editor.regionClipIds.end())
+                    if (const auto state = editor.trackRenderers.find (id->second); state != editor.trackRenderers.end())
+                        parked = ! state->second->active.load();
+            }
+
+            if (parked)
+                editor.restartTrackPlayback (region, -1, hostSample);
+        }
+
+        entry.regions.assign (regions->begin(), regions->end());
+    }
+
+    entry.lastHostSample = s;
+    entry.expected = static_cast<int32_t> (static_cast<uint32_t> (s) + static_cast<uint32_t> (n));
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()

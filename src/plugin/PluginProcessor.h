@@ -1,12 +1,19 @@
 #pragma once
 
 #include "plugin/HostEnvironment.h"
+#include "plugin/HostPosition.h"
 #include "plugin/SharedObjects.h"
+#include "plugin/TransportEntry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
+
+class MainComponent;
+class PluginBase;
 
 /** The audio processor that the plug-in wrappers create for each instance. It holds a reference
     to the process-wide objects for its whole life (taken first, released last), reports its name
@@ -57,6 +64,28 @@ public:
     juce::uint32 getHostTrackColour() const noexcept { return hostTrackColour; }
     int32_t getHostTrackIndex() const noexcept      { return hostTrackIndex; }
 
+    /** Creates the instance's plug-in base (and so its editor) unless it has one. Message thread. */
+    void createPluginBaseIfNeeded();
+
+    /** Deletes the plug-in base; the audio callback passes its input through until a new one
+        exists. Message thread. */
+    void releasePluginBase();
+
+    /** Null until createPluginBaseIfNeeded. */
+    PluginBase* getPluginBase() const noexcept   { return pluginBase.get(); }
+
+    /** The editor's entry for jump detection; made on first use (the plug-in base's entry is made
+        with the base, so the audio thread never makes one for it). */
+    TransportEntry& transportStateFor (const MainComponent* editor);
+
+    /** Jump detection and renderer restarts of one editor for a block of n samples; regions are
+        the host regions the block serves (null without them). Audio thread. */
+    void handleHostPosition (int32_t n, const HostPosition& position, MainComponent& editor,
+                             const std::vector<HostObject>* regions);
+
+    /** The host's output presentation latency, seconds (0 until reported). */
+    void setOutputLatencySeconds (double seconds) noexcept   { outputLatencySeconds = seconds; }
+
     /** Null outside AAX. */
     juce::AudioParameterFloat* getSaveNotificationParameter() const noexcept { return saveNotificationParameter; }
 
@@ -80,6 +109,18 @@ private:
     std::atomic<juce::uint32> hostTrackColour { 0 };
     std::atomic<int32_t> hostTrackIndex { -1 };
     juce::String hostTrackIdentifier;
+
+    void processChunk (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position);
+    void ensureTempoPlaceholder (const HostPosition& position) const;
+    void updateBaseFromHost (const HostPosition& position);
+    void checkParkedRenderers (MainComponent& editor, const HostPosition& position);
+    void writeOutput (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position);
+    void recordTransferBlock (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position);
+    void endTransferRecording (MainComponent& editor);
+
+    std::unique_ptr<PluginBase> pluginBase;
+    std::map<const MainComponent*, TransportEntry> transportEntries;   // audio thread, after creation
+    std::atomic<double> outputLatencySeconds { 0.0 };
 
     juce::AudioBuffer<float> workBuffer;
     juce::ReadWriteLock processorLock;

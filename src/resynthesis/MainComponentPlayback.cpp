@@ -492,7 +492,14 @@ void MainComponent::restartTrackPlayback (HostObject requester, int32_t clipId, 
     {
         const juce::ScopedLock lockB (renderLockB);
 
-        if (! isAraMode())
+        // A plain plug-in seeks at once unless it plays in real time: then, as with ARA, the
+        // processing thread performs the seek before it renders the track again, so the audio
+        // thread never waits for a render pass.
+        const bool seekNow = isPluginMode() && ! isAraMode()
+                                 ? ! (renderActive.load() && realtimeRendering.load())
+                                 : ! isAraMode();
+
+        if (seekNow)
         {
             for (auto& [id, state] : trackRenderers)
                 state->clearSeekRequest();

@@ -93,6 +93,14 @@ int32_t PlaybackRingBuffer::read (juce::AudioBuffer<float>& destination, int32_t
     return middle;
 }
 
+int32_t PlaybackRingBuffer::skip (int32_t count) noexcept
+{
+    const int32_t n = std::clamp (count, 0, getFill());
+    readIndex = (readIndex + n) % capacity;
+    fill.store (getFill() - n, std::memory_order_relaxed);
+    return n;
+}
+
 void PlaybackRingBuffer::clear() noexcept
 {
     writeIndex = 0;

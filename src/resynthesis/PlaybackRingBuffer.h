@@ -36,6 +36,9 @@ public:
     /** The position of the next sample a read takes; meaningful while the ring holds samples. */
     int32_t nextPosition() const noexcept    { return positionTable[static_cast<size_t> (readIndex)]; }
 
+    /** Drops up to count samples from the front (at most the fill); returns how many went. */
+    int32_t skip (int32_t count) noexcept;
+
     /** Empties the ring. */
     void clear() noexcept;
 

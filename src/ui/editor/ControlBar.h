@@ -20,6 +20,7 @@ public:
     float level = 0.0f;
     bool cycleButtonOn = false;
     bool hostTransferButtonOn = false;
+    bool transportButtonsEnabled = true;   // rewind, stop, play, forward and cycle
 
     static constexpr juce::uint32 backgroundColour = 0xff505050;
 };

@@ -4,6 +4,7 @@
 #include "analysis/ProcessingTarget.h"
 #include "model/DocumentModel.h"
 #include "model/DocumentOwner.h"
+#include "model/HostTempoMap.h"
 #include "model/HostObject.h"
 #include "model/PendingAnalysis.h"
 #include "model/PendingClipEntry.h"
@@ -590,6 +591,69 @@ public:
     /** The fill below which a track's ring gets another block: 0.18 s, less where the ring could
         not take one more block (high output rates). */
     static int32_t ringTargetFor (const TrackRenderState& state, double outputRate);
+
+    //==============================================================================
+    // The audio side's output path (defined in src/plugin/MainComponentAudioOutput.cpp). Audio
+    // thread or the standalone device thread.
+
+    /** Adds the rendered output of every track (clip-id order) into the range, under renderLockB;
+        with regions only their tracks. In the standalone program the preview, the volume and the
+        peak follow once for the whole range. */
+    void fillOutputBlock (const juce::AudioSourceChannelInfo& range, int32_t hostSample,
+                          const std::vector<HostObject>* regions = nullptr);
+
+    /** Adds one track's ring into the range, dropping what lies before the host sample and
+        waiting in 2 ms steps while the ring holds too little; a real-time plug-in that runs out
+        of its budget clears the whole buffer instead. */
+    void readTrackOutput (const juce::AudioSourceChannelInfo& range, int32_t clipId, int32_t hostSample);
+
+    /** Adds the preview ring into the range while no playback runs. */
+    void mixPreviewSound (const juce::AudioSourceChannelInfo& range);
+
+    /** The longest a real-time plug-in block waits for one ring: 90 % of the block less 2 ms. */
+    static double outputBudgetMs (int32_t blockSize, double outputRate) noexcept;
+
+    std::atomic<float> currentPlayTime { 0.0f };     // seconds, mean position of the last block played
+
+    //==============================================================================
+    // Transport and track render control (defined in src/ui/editor/MainComponentTransport.cpp).
+    // Message thread unless said otherwise.
+
+    /** Standalone device callback: clears the requested part and fills it. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info);
+
+    /** 1 starts playback (preview ends, rendering runs), anything else stops it. Any thread. */
+    void setScrubState (int state);
+
+    /** Space and the play button; false where the editor cannot steer the host. */
+    bool togglePlayback();
+
+    /** Backspace and the stop button; false in a plain plug-in. */
+    bool stopPlayback();
+
+    /** The ruler's pending position: moves every track there. */
+    void setPlayPositionFromRatio (float seconds, bool fadeOut, bool toHost, bool updateDisplay);
+
+    /** The rewind button: the bar line before the play position. */
+    void rewindToPreviousGridPosition();
+
+    /** Block callback without ARA: the host's block size, rate and channel layout. Audio thread. */
+    void setHostPosition (int blockSize, double sampleRate, bool stereo);
+
+    /** A plug-in object took the editor: transport follows the host. */
+    void onPluginBaseAttached();
+
+    /** Drags a processing-region edge (clamped to the document, regions at least 0.1 s); final
+        commits it as one undo step. An index the working list does not hold does nothing. */
+    void moveProcessingRegionEdge (int index, bool isStart, float seconds, bool final);
+
+    /** The "Host Transfer" switch: arms or ends the transfer recording. */
+    void setHostTransferActive (bool on);
+
+    /** The tempo points seen while a transfer recording ran (audio thread, while recording). */
+    TempoPoint lastRecordedTempoPoint;
+    std::vector<TempoPoint> recordedTempoPoints;
+    int32_t lastRecordedHostSample = 0;
 
     TimeBar timeBar { renderParameters };            // the cycle range
     std::atomic<int32_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks

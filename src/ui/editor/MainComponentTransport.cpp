@@ -1,0 +1,225 @@
+// The editor's transport: play, stop, rewind and seeks in the three run modes, the block callback's
+// host settings, the processing-region edge drags and the host-transfer switch.
+
+#include "MainComponent.h"
+
+#include "analysis/GlobalThreadPool.h"
+#include "model/EditRecord.h"
+#include "model/HostTempoMap.h"
+#include "model/NearestIndex.h"
+#include "persistence/TransferRecorder.h"
+#include "plugin/HostEnvironment.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/editor/ControlBar.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float shortestProcessingRegion = 0.1f;   // seconds
+    constexpr double rewindLead = 0.01;                // a position on a bar line goes to the bar before
+    constexpr size_t recordedTempoCapacity = 4096;     // reserved up front: the audio thread never grows it
+
+    int32_t toOutputSample (double seconds, double outputRate)
+    {
+        return static_cast<int32_t> (std::max (0.0, std::round (seconds * outputRate)));
+    }
+
+    /** The bar line before the position (seconds), from the bar times of the key's grid. */
+    float previousBarTime (const std::vector<float>& bars, double position)
+    {
+        if (bars.empty())
+            return 0.0f;
+
+        if (position < bars.front())
+            return bars.front();
+
+        const auto after = std::upper_bound (bars.begin(), bars.end(), static_cast<float> (position));
+        return *(after - 1);
+    }
+}
+
+void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    if (isStandalone())
+        info.clearActiveBufferRegion();
+
+    fillOutputBlock (info, -1);
+}
+
+void MainComponent::setScrubState (int state)
+{
+    if (state == 1)
+    {
+        transportState = 1;
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            resetTransientState();
+        renderActive = true;
+        requestProcessing (*this);
+    }
+    else
+    {
+        transportState = 0;
+        renderActive = false;
+    }
+
+    if (isStandalone())
+        realtimeRendering = true;
+
+    playStateTime = juce::Time::getHighResolutionTicks();
+}
+
+bool MainComponent::togglePlayback()
+{
+    if (pluginAttached)
+        return false;   // the host's transport: a plain plug-in can only follow it
+
+    if (transportState.load() == 0 && ! trackRenderers.empty())
+    {
+        transportState = 1;
+        resetTransientState();
+        renderActive = true;
+        requestProcessing (*this);
+    }
+    else
+    {
+        transportState = 0;
+        renderActive = false;
+    }
+
+    realtimeRendering = true;
+    playStateTime = juce::Time::getHighResolutionTicks();
+    return true;
+}
+
+bool MainComponent::stopPlayback()
+{
+    if (pluginAttached)
+        return false;
+
+    realtimeRendering = true;
+    transportState = 0;
+    renderActive = false;
+    playStateTime = juce::Time::getHighResolutionTicks();
+    seekTracks (nullptr, -1, 0, true, true, true);
+    currentPlayTime = 0.0f;
+    return true;
+}
+
+void MainComponent::setPlayPositionFromRatio (float seconds, bool fadeOut, bool /*toHost*/, bool updateDisplay)
+{
+    // Host requests belong to the ARA track; a plain plug-in only follows its host.
+    const double rate = outputSampleRate.load();
+    seekTracks (nullptr, -1, toOutputSample (seconds, rate), fadeOut, fadeOut, updateDisplay);
+
+    if (updateDisplay)
+        currentPlayTime = seconds;
+}
+
+void MainComponent::rewindToPreviousGridPosition()
+{
+    const double position = (pluginAttached ? hostPlayPosition : currentPlayTime.load()) - rewindLead;
+    float bar = 0.0f;
+
+    {
+        const juce::ScopedReadLock lock (hostTempoMapLock);
+
+        if (const auto* map = HostTempoMap::find (ownerId()))
+            bar = previousBarTime (map->barTimes, position);
+    }
+
+    if (pluginAttached)
+        return;
+
+    const double target = std::max (0.0f, bar);
+    seekTracks (nullptr, -1, toOutputSample (target, outputSampleRate.load()), true, true, true);
+    currentPlayTime = static_cast<float> (target);
+}
+
+void MainComponent::setHostPosition (int blockSize, double sampleRate, bool stereo)
+{
+    hostBlockSize = blockSize;
+    stereoOutput = stereo;
+
+    if (sampleRate != outputSampleRate.load())
+    {
+        outputSampleRate = sampleRate;
+        updateResamplingRatios();
+    }
+}
+
+void MainComponent::onPluginBaseAttached()
+{
+    if (isStandalone())
+        realtimeRendering = true;
+
+    transportState = 0;
+    renderActive = false;
+    playStateTime = juce::Time::getHighResolutionTicks();
+    pluginAttached = true;
+
+    // A plain plug-in cannot steer its host's transport.
+    controlBar->transportButtonsEnabled = araTrack != nullptr;
+    repaint();
+}
+
+void MainComponent::moveProcessingRegionEdge (int index, bool isStart, float seconds, bool final)
+{
+    const float documentLength = trackPanel->getDocumentLength();
+    const float c = seconds < 0.0f ? 0.0f : std::min (seconds, documentLength);
+    auto working = processingRegions.committed();
+
+    // An undo during a drag may have shortened the list under the ruler.
+    if (index < 0 || static_cast<size_t> (index) >= working.size())
+        return;
+
+    const auto before = processingRegionValues();
+    auto& region = working[static_cast<size_t> (index)];
+
+    if (isStart)
+        region.start = region.end - c > shortestProcessingRegion ? c : region.end - shortestProcessingRegion;
+    else
+        region.end = c - region.start > shortestProcessingRegion ? c : region.start + shortestProcessingRegion;
+
+    processingRegions.setWorking (std::move (working));
+    processingRegions.merge();
+
+    if (final)
+    {
+        std::vector<float> after;
+
+        for (const auto& r : processingRegions.working())
+        {
+            after.push_back (r.start);
+            after.push_back (r.end);
+        }
+
+        processingRegions.set (after);
+
+        auto step = EditRecord::processingRegion ({ c, c }, before);
+        step.newValues = processingRegionValues();
+        model.pushHistory ({ step }, -1);
+    }
+
+    trackPanel->repaint();
+}
+
+void MainComponent::setHostTransferActive (bool on)
+{
+    transferRecording = on;
+
+    if (on)
+    {
+        lastRecordedTempoPoint = { -1.0, -1.0, -1.0, -1, -1, false };
+        recordedTempoPoints.clear();
+        recordedTempoPoints.reserve (recordedTempoCapacity);
+        lastRecordedHostSample = 0;
+        startTransferRecording (2, getHostEnvironment().isLogicOrGarageBand());
+    }
+    else
+    {
+        stopTransferRecording();
+    }
+}
