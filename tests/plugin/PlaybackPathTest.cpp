@@ -3,6 +3,10 @@
 #include "../resynthesis/AllocationCounter.h"
 
 #include "model/HostTempoMap.h"
+#include "support/AnalysisResultFixtures.h"
+#include "support/MemoryAudioReader.h"
+#include "support/PlaybackRenderSession.h"
+#include "support/SungVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -330,4 +334,67 @@ TEST_F (PlaybackPath, SteadyPlaybackAllocatesNothing)
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (track.ring.getFill(), blockSize);
+}
+
+//==============================================================================
+namespace
+{
+    const GeneratedVoice& halfSecondVoice()
+    {
+        static const auto voice = []
+        {
+            auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f }, 0.25, 0.0, PlaybackPathFixture::rate);
+            settings.length = 0.5;
+            return generateSungVoice (settings);
+        }();
+        return voice;
+    }
+
+    float rmsOf (const juce::AudioBuffer<float>& buffer, int first, int count)
+    {
+        return buffer.getRMSLevel (0, first, count);
+    }
+}
+
+// The real path: the processing threads render an analysed clip ahead, the callback plays it in
+// place of the input inside the region and passes the input outside; a jump back replays it.
+TEST (PlaybackPathRendering, AnalysedClipPlaysInsideItsRegionAndRestartsAfterAJump)
+{
+    PlaybackPathFixture fixture;
+    auto& editor = fixture.editor();
+    const auto& voice = halfSecondVoice();
+    PlaybackRenderSession::addAnalysedClip (editor, makeResultFromVoice (voice),
+                                            std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice", 0.0);
+    editor.assignResynthesisEngines();
+    fixture.setRegions ({ 0.0f, 0.25f });
+    fixture.processor->setNonRealtime (true);   // waits for the renderers without a budget
+
+    constexpr int block = PlaybackPathFixture::blockSize;
+    const auto playFrom = [&] (int64_t start, int blocks)
+    {
+        juce::AudioBuffer<float> played (2, blocks * block);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto out = fixture.process (start + b * block, true);
+            for (int channel = 0; channel < 2; ++channel)
+                played.copyFrom (channel, b * block, out, channel, 0, block);
+        }
+
+        return played;
+    };
+
+    fixture.process (0, false);
+    const auto first = playFrom (0, 40);   // 0.46 s
+    const int regionEnd = static_cast<int> (0.25 * PlaybackPathFixture::rate);
+    const int lastRegionBlock = regionEnd / block;
+
+    EXPECT_GT (rmsOf (first, 2 * block, 8 * block), 0.01f);                 // the voice, not silence
+    EXPECT_FALSE (allEqual (first, 0, block * lastRegionBlock, PlaybackPathFixture::input));
+    EXPECT_TRUE (allEqual (first, (lastRegionBlock + 1) * block, (40 - lastRegionBlock - 1) * block,
+                           PlaybackPathFixture::input));
+
+    const auto again = playFrom (0, 10);                                     // the host jumps back
+    EXPECT_GT (rmsOf (again, 2 * block, 8 * block), 0.01f);
+    EXPECT_NEAR (rmsOf (again, 2 * block, 8 * block), rmsOf (first, 2 * block, 8 * block), 0.02f);
 }
