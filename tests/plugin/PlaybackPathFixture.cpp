@@ -32,6 +32,13 @@ juce::AudioBuffer<float> PlaybackPathFixture::process (int64_t signedSample, boo
     return buffer;
 }
 
+void PlaybackPathFixture::processInPlace (juce::AudioBuffer<float>& buffer, int64_t signedSample, bool playing)
+{
+    playHead.set (signedSample, playing, rate);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+}
+
 TrackRenderState& PlaybackPathFixture::addTrack (int32_t clipId, double startSeconds, double endSeconds)
 {
     auto state = std::make_unique<TrackRenderState>();

@@ -41,6 +41,9 @@ public:
 
     MainComponent& editor() const   { return processor->getPluginBase()->getEditor(); }
 
+    /** One block in place at the signed host position, with the given play head tempo. */
+    void processInPlace (juce::AudioBuffer<float>& buffer, int64_t signedSample, bool playing);
+
     /** One block of n samples at the signed host position; returns the output. */
     juce::AudioBuffer<float> process (int64_t signedSample, bool playing, int n = blockSize);
 
