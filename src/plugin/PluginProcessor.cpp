@@ -260,8 +260,15 @@ void PluginProcessor::checkParkedRenderers (MainComponent& editor, const HostPos
         const int32_t hi = state->endSample + lead;
         const auto h = static_cast<int32_t> (std::lround (position.samplePosition / outputRate * state->sampleRate));
 
+        // The renderer moves the position under the state's lock.
+        const int32_t renderPosition = [&state = *state]
+        {
+            const juce::ScopedLock sl (state.lock);
+            return state.position;
+        }();
+
         // A renderer still parked before a track the host is about to reach starts there.
-        if (! state->seekPending.load() && (! state->active.load() || (state->position < lo && lo <= h && h <= hi)))
+        if (! state->seekPending.load() && (! state->active.load() || (renderPosition < lo && lo <= h && h <= hi)))
             editor.restartTrackPlayback (nullptr, clipId, hostSample);
     }
 }
