@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "model/HostTempoMap.h"
+#include "persistence/SerializationInputStream.h"
+#include "persistence/SerializationOutputStream.h"
 #include "plugin/PluginBase.h"
 #include "plugin/TrackChoosersByOwner.h"
 #include "resynthesis/TrackRenderState.h"
@@ -425,13 +427,103 @@ bool PluginProcessor::hasEditor() const
     return false;
 }
 
-void PluginProcessor::getStateInformation (juce::MemoryBlock&)
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Without a document there is nothing to store: the block stays untouched.
+    // The ARA side writes the state of the track its editor renderer shows; this is the plain instance.
+    const juce::ScopedReadLock lock (processorLock);
+
+    if (pluginBase == nullptr || pluginBase->trackMode != 0)
+        return;
+
+    auto& editor = pluginBase->getEditor();
+    const auto key = pluginBase->getOwnerKey();
+    destData.reset();
+    juce::MemoryOutputStream target (destData, false);
+
+    {
+        SerializationOutputStream output (&target);
+        editor.writeState (output);
+        MainComponent::writeTrackChooserRow (key, &editor, output);
+        writeHostTempoBlock (key, output);
+    }
+
+    pluginBase->stateRestored = true;
 }
 
-void PluginProcessor::setStateInformation (const void*, int)
+void PluginProcessor::writeHostTempoBlock (const ProjectIdentifier* key, juce::OutputStream& output)
 {
+    bool hasMap = false;
+    {
+        const juce::ScopedReadLock tempoLock (hostTempoMapLock);
+        hasMap = HostTempoMap::exists (key);
+    }
+
+    if (! hasMap)
+        HostTempoMap::ensureEntry (key);
+
+    const juce::ScopedReadLock tempoLock (hostTempoMapLock);
+    const auto* map = HostTempoMap::find (key);
+    const auto& points = map != nullptr ? map->points : std::vector<TempoPoint> {};
+    output.writeInt (static_cast<int> (points.size()));
+
+    for (const auto& point : points)
+    {
+        output.writeDouble (point.seconds);
+        output.writeDouble (point.quarterNotes);
+        output.writeDouble (point.bpm);
+        output.writeInt (point.numerator);
+        output.writeInt (point.denominator);
+        output.writeBool (point.initial);
+    }
+
+    output.writeBool (map != nullptr && map->hostInitialised);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // The base and its editor are components: they are made and filled on the message thread.
+    std::unique_ptr<juce::MessageManagerLock> messageLock;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        messageLock = std::make_unique<juce::MessageManagerLock>();
+
+    createPluginBaseIfNeeded();
+
+    if (data == nullptr || sizeInBytes <= 0 || pluginBase == nullptr || pluginBase->trackMode != 0)
+        return;
+
+    // Logic and GarageBand hand back states to instances that already saved one: start afresh.
+    if (environment.isLogicOrGarageBand() && pluginBase->stateRestored.load())
+    {
+        releasePluginBase();
+        createPluginBaseIfNeeded();
+
+        if (pluginBase == nullptr)
+            return;
+    }
+
+    auto& editor = pluginBase->getEditor();
+    juce::MemoryInputStream source (data, static_cast<size_t> (sizeInBytes), false);
+    SerializationInputStream input (source);
+
+    if (input.isDamaged())
+    {
+        editor.damagedData = true;
+        editor.stateValues.damaged = true;
+        return;
+    }
+
+    if (editor.readState (input))
+    {
+        const auto key = pluginBase->getOwnerKey();
+        MainComponent::readTrackChooserRow (key, &editor, input);
+        HostTempoMap::readPoints (key, input);
+    }
+
+    if (editor.stateValues.damaged)
+        editor.damagedData = true;
+
+    pluginBase->stateRestored = true;
 }
 
 void PluginProcessor::updateTrackProperties (const TrackProperties& properties)

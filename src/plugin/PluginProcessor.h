@@ -14,6 +14,7 @@
 
 class MainComponent;
 class PluginBase;
+class ProjectIdentifier;
 
 /** The audio processor that the plug-in wrappers create for each instance. It holds a reference
     to the process-wide objects for its whole life (taken first, released last), reports its name
@@ -117,6 +118,7 @@ private:
     void writeOutput (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position);
     void recordTransferBlock (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position);
     void endTransferRecording (MainComponent& editor);
+    static void writeHostTempoBlock (const ProjectIdentifier* key, juce::OutputStream& output);
 
     std::unique_ptr<PluginBase> pluginBase;
     std::map<const MainComponent*, TransportEntry> transportEntries;   // audio thread, after creation

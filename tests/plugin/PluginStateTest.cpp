@@ -1,0 +1,125 @@
+#include "plugin/HostEnvironment.h"
+#include "plugin/PluginBase.h"
+#include "plugin/PluginProcessor.h"
+#include "support/TemporaryHome.h"
+#include "ui/editor/MainComponent.h"
+
+#include "model/HostTempoMap.h"
+#include "persistence/SerializationInputStream.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class PluginState : public ::testing::Test
+    {
+    protected:
+        PluginState()   { resetTempoMap (nullptr); }
+        ~PluginState() override   { resetTempoMap (nullptr); }
+
+        juce::ScopedJuceInitialiser_GUI juce;
+        TemporaryHome home;
+    };
+
+    juce::MemoryBlock stateOf (PluginProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+}
+
+TEST_F (PluginState, WithoutAnyEditorActivityNothingIsStoredAndAnEmptyBlockRestoresNothing)
+{
+    PluginProcessor processor;
+    EXPECT_EQ (stateOf (processor).getSize(), 0u);   // no base yet
+
+    processor.setStateInformation (nullptr, 0);
+    ASSERT_NE (processor.getPluginBase(), nullptr);  // the restore made the base
+    EXPECT_FALSE (processor.getPluginBase()->stateRestored.load());
+
+    // Now a block: an empty document, a row of -1, -1, false and a tempo block without points.
+    const auto block = stateOf (processor);
+    ASSERT_GT (block.getSize(), 0u);
+    EXPECT_TRUE (processor.getPluginBase()->stateRestored.load());
+
+    juce::MemoryInputStream raw (block, false);
+    SerializationInputStream payload (raw);
+    ASSERT_FALSE (payload.isDamaged());
+    juce::MemoryBlock body;
+    payload.readIntoMemoryBlock (body);
+    ASSERT_GE (body.getSize(), 4u + 8u + 1u + 4u + 1u);
+    const auto* bytes = static_cast<const uint8_t*> (body.getData());
+    const auto tail = body.getSize();
+    EXPECT_EQ (bytes[tail - 1], 0);                                        // not initialised
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + tail - 5), 0u);   // no points
+    EXPECT_EQ (bytes[tail - 6], 0);                                        // row: reference off
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt64 (bytes + tail - 14), uint64_t (-1));
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + tail - 18), uint32_t (-1));
+}
+
+TEST_F (PluginState, AnotherInstanceTakesTheDocumentAndTheTempoPointsItsOwnBlockChangesNothing)
+{
+    PluginProcessor first;
+    first.createPluginBaseIfNeeded();
+    first.getPluginBase()->getEditor().setProcessingRegions ({ 1.0f, 2.0f, 4.0f, 6.5f });
+    HostTempoMap::replaceRange (nullptr, { { 0.0, 0.0, 90.0, 3, 4, false } });
+    const auto block = stateOf (first);
+
+    // The same instance gets its own block back: it is not read.
+    first.getPluginBase()->getEditor().setProcessingRegions ({ 8.0f, 9.0f });
+    first.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (first.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 8.0f, 9.0f }));
+
+    resetTempoMap (nullptr);
+    PluginProcessor second;
+    second.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    auto& editor = second.getPluginBase()->getEditor();
+    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 1.0f, 2.0f, 4.0f, 6.5f }));
+    EXPECT_FALSE (editor.damagedData.load());
+
+    const juce::ScopedReadLock lock (hostTempoMapLock);
+    const auto* map = HostTempoMap::find (nullptr);
+    ASSERT_NE (map, nullptr);
+    ASSERT_EQ (map->points.size(), 1u);
+    EXPECT_EQ (map->points[0].bpm, 90.0);
+    EXPECT_EQ (map->points[0].numerator, 3);
+}
+
+TEST_F (PluginState, DamagedBlocksSetTheDamagedFlagAndReadNothing)
+{
+    PluginProcessor first;
+    first.createPluginBaseIfNeeded();
+    first.getPluginBase()->getEditor().setProcessingRegions ({ 1.0f, 2.0f });
+    const auto good = stateOf (first);
+
+    std::vector<juce::MemoryBlock> damaged;
+    damaged.emplace_back (good.getData(), 10);   // cut inside the digest
+    auto flipped = good;
+    static_cast<uint8_t*> (flipped.getData())[good.getSize() - 3] ^= 0x5a;
+    damaged.push_back (flipped);
+
+    for (const auto& block : damaged)
+    {
+        PluginProcessor second;
+        second.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        auto& editor = second.getPluginBase()->getEditor();
+        EXPECT_TRUE (editor.damagedData.load()) << block.getSize();
+        EXPECT_TRUE (editor.processingRegionValues().empty());
+    }
+}
+
+TEST_F (PluginState, LogicRebuildsTheBaseOnceAStateWasStored)
+{
+    const HostEnvironment::ScopedOverride logic ({ HostEnvironment::HostType::AppleLogic,
+                                                   HostEnvironment::WrapperType::wrapperType_AudioUnit });
+    PluginProcessor processor;
+    processor.createPluginBaseIfNeeded();
+    processor.getPluginBase()->getEditor().setProcessingRegions ({ 3.0f, 4.0f });
+    const auto block = stateOf (processor);
+    processor.getPluginBase()->getEditor().setProcessingRegions ({ 8.0f, 9.0f });
+
+    // A fresh base reads the block, though it came from this instance.
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (processor.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 3.0f, 4.0f }));
+}
