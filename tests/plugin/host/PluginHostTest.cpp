@@ -244,3 +244,103 @@ TEST_F (PluginHost, InstancesCreatedAndDestroyedInALoopLeaveNothingBehind)
 
     expectWholeCycles (readEventLog(), rounds);
 }
+
+//==============================================================================
+namespace
+{
+    class HostPlayHead : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override   { return info; }
+        PositionInfo info;
+    };
+
+    // Any non-empty block handed to the plug-in restores a state (wrapped as the framework's VST3
+    // hosting stores a component state); bytes that are none of ours leave an empty document.
+    void giveEmptyDocument (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock bytes (64);
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            bytes[i] = (char) (i * 37 + 5);
+
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+        instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    }
+}
+
+TEST_F (PluginHost, WithADocumentAStoppedHostHearsOnlyThePreviewAndAPlayingOneItsInputOutsideRegions)
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+    auto instance = createInstance (rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    HostPlayHead head;
+    instance->setPlayHead (&head);
+    instance->prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int64_t tonePosition = 0;
+
+    // Without a document the input passes whatever the host does.
+    head.info.setIsPlaying (false);
+    fillTone (buffer, rate, tonePosition);
+    instance->processBlock (buffer, midi);
+    EXPECT_NEAR (figuresOf (buffer, 2).peak, 0.5f, 1e-3f);
+
+    giveEmptyDocument (*instance);
+
+    struct Case { bool playing; int64_t position; float peak; };
+    const Case cases[] = {
+        { false, 0, 0.0f },            // stopped: silence plus the (idle) preview
+        { false, 44100, 0.0f },
+        { true, 0, 0.5f },             // playing, no processing region: the input
+        { true, 512, 0.5f },
+        { true, 100000, 0.5f },        // a jump
+        { true, -300, 0.5f },          // a pre-roll
+        { false, 100000, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        head.info.setIsPlaying (c.playing);
+        head.info.setTimeInSamples (c.position);
+        head.info.setTimeInSeconds ((double) c.position / rate);
+        fillTone (buffer, rate, tonePosition);
+        instance->processBlock (buffer, midi);
+
+        const auto figures = figuresOf (buffer, 2);
+        EXPECT_TRUE (figures.finite);
+        EXPECT_NEAR (figures.peak, c.peak, 1e-3f) << (c.playing ? "playing at " : "stopped at ") << c.position;
+    }
+
+    instance->releaseResources();
+    instance->setPlayHead (nullptr);
+}
+
+TEST_F (PluginHost, ADocumentsStateRoundTripsAndItsOwnBlockChangesNothing)
+{
+    auto first = createInstance();
+    ASSERT_NE (first, nullptr);
+    giveEmptyDocument (*first);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    first->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock savedAgain;
+    first->getStateInformation (savedAgain);
+    EXPECT_EQ (savedAgain, saved);
+
+    auto second = createInstance();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    EXPECT_GT (restored.getSize(), 0u);
+}
