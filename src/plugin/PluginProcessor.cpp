@@ -321,7 +321,7 @@ void PluginProcessor::recordTransferBlock (juce::AudioBuffer<float>& buffer, int
     auto& editor = pluginBase->getEditor();
     const double rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
 
-    if (editor.transferSampleRate != rate)
+    if (editor.transferSampleRate.load() != rate)
     {
         editor.transferSampleRate = rate;
         editor.transferPeakHop = rate > 60000.0 ? 512 : 256;

@@ -398,3 +398,36 @@ TEST (PlaybackPathRendering, AnalysedClipPlaysInsideItsRegionAndRestartsAfterAJu
     EXPECT_GT (rmsOf (again, 2 * block, 8 * block), 0.01f);
     EXPECT_NEAR (rmsOf (again, 2 * block, 8 * block), rmsOf (first, 2 * block, 8 * block), 0.02f);
 }
+
+// The standalone device callback: volume and meter apply once to the mix of all tracks.
+TEST (StandaloneOutput, VolumeAndPeakApplyOnceToTheMixOfAllTracks)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    MainComponent editor;
+    editor.setRunMode (RunMode::standalone);
+    editor.renderParameters.setMainVolume (50.0);
+
+    for (int32_t clipId = 0; clipId < 2; ++clipId)
+    {
+        auto state = std::make_unique<TrackRenderState>();
+        state->setRangeSeconds (0.0, 1.0, 0.0, 1.0, 0.0);
+        juce::AudioBuffer<float> samples (2, 1024);
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (samples.getWritePointer (channel), 0.2f, 1024);
+        state->ring.write (samples, 0, 1024, 0);
+        state->ringPosition = 1024;
+        state->position = state->endSample;
+        state->active = true;
+        const ScopedRenderLocks locks (&editor);
+        editor.trackRenderers[clipId] = std::move (state);
+    }
+
+    editor.transportState = 1;
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    editor.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
+
+    EXPECT_TRUE (allEqual (buffer, 0, 512, 0.2f));   // (0.2 + 0.2) x 0.5
+    EXPECT_FLOAT_EQ (editor.outputPeak.load(), 0.2f);
+    editor.transportState = 0;
+}

@@ -233,8 +233,8 @@ public:
     std::atomic<bool> transferRecording { false };
     std::atomic<int64_t> recordedPeakValues { 0 };
     std::atomic<int32_t> incompleteHopSamples { 0 };
-    double transferSampleRate = 44100.0;
-    int32_t transferPeakHop = 256;
+    std::atomic<double> transferSampleRate { 44100.0 };   // set by the audio callback
+    std::atomic<int32_t> transferPeakHop { 256 };
     bool transferFileOpen = false;
 
     /** Messages that readers of stored data and other threads only flag; the update shows each

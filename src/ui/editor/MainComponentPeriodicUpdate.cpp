@@ -148,8 +148,8 @@ void MainComponent::updateTransferRecording()
         return;
     }
 
-    const auto recordedSamples = static_cast<double> (recordedPeakValues.load()) * transferPeakHop + incompleteHopSamples.load();
-    const auto recorded = static_cast<float> (recordedSamples / transferSampleRate);
+    const auto recordedSamples = static_cast<double> (recordedPeakValues.load()) * transferPeakHop.load() + incompleteHopSamples.load();
+    const auto recorded = static_cast<float> (recordedSamples / transferSampleRate.load());
 
     // A recording that nears the end grows the document step by step instead of stopping.
     if (recorded > trackPanel->getDocumentLength() - recordingEndMargin)

@@ -54,8 +54,14 @@ void MainComponent::setScrubState (int state)
     if (state == 1)
     {
         transportState = 1;
+
+        // Stopping the preview waits for its thread: never on the audio thread, which only
+        // stops mixing it.
         if (juce::MessageManager::existsAndIsCurrentThread())
             resetTransientState();
+        else
+            previewActive = false;
+
         renderActive = true;
         requestProcessing (*this);
     }
