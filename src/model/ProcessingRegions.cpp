@@ -114,6 +114,9 @@ void ProcessingRegions::mergeWorking()
         return std::min (a.end, b.end) >= std::max (a.start, b.start);
     };
 
+    // Neighbours are compared, so the list must be in start order first.
+    sortByStart (regions);
+
     for (auto i = regions.size(); i-- > 1;)
     {
         // A union can reach past the range after it as well: join on while it touches.

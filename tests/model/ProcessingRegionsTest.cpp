@@ -28,6 +28,16 @@ TEST (ProcessingRegions, AddJoinsOverlappingAndTouchingRegionsAndCommits)
     }
 }
 
+TEST (ProcessingRegions, MergeSortsAnUnorderedWorkingListFirst)
+{
+    // A dragged edge can leave the list out of start order; neighbours apart only after sorting.
+    ProcessingRegions regions;
+    regions.setWorking ({ { 5.0f, 6.0f }, { 1.0f, 2.0f }, { 5.5f, 7.0f }, { 1.5f, 3.0f } });
+    regions.merge();
+    EXPECT_EQ (toFlatValues (regions.working()), (std::vector<float> { 1.0f, 3.0f, 5.0f, 7.0f }));
+    EXPECT_TRUE (regions.committedValues().empty());   // nothing committed
+}
+
 TEST (ProcessingRegions, RemoveAnswersTheCommittedValuesFromBeforeTheCut)
 {
     ProcessingRegions regions;
