@@ -528,6 +528,18 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void PluginProcessor::updateTrackProperties (const TrackProperties& properties)
 {
+    if (pluginBase != nullptr)
+    {
+        pluginBase->setHostTrackName (properties.name);
+
+        if (const auto colour = properties.colour.getARGB(); properties.colour.getAlpha() > 0 && colour != pluginBase->hostTrackColour.load())
+        {
+            pluginBase->hostTrackColour = colour;
+            pluginBase->getEditor().notifyAndRepaint();
+            MainComponentManager::refreshAllTrackPanels();
+        }
+    }
+
     if (properties.name.isNotEmpty())
     {
         const juce::SpinLock::ScopedLockType scoped (trackPropertiesLock);

@@ -94,3 +94,23 @@ TEST_F (PluginBaseTest, PendingLoopIsConvertedAgainWithTheChangedTempo)
 
     resetTempoMap (nullptr);
 }
+
+TEST_F (PluginBaseTest, TrackPropertiesReachTheBaseOnceItExists)
+{
+    PluginProcessor processor;
+    juce::AudioProcessor::TrackProperties properties;
+    properties.name = "Before";
+    properties.colour = juce::Colour (0xff102030);
+    processor.updateTrackProperties (properties);
+
+    processor.createPluginBaseIfNeeded();
+    auto& base = *processor.getPluginBase();
+    EXPECT_EQ (base.getHostTrackName(), "Before");
+    EXPECT_EQ (base.hostTrackColour.load(), 0xff102030u);
+
+    properties.name = "After";
+    properties.colour = juce::Colour (0x00ffffff);   // no alpha: kept
+    processor.updateTrackProperties (properties);
+    EXPECT_EQ (base.getHostTrackName(), "After");
+    EXPECT_EQ (base.hostTrackColour.load(), 0xff102030u);
+}
