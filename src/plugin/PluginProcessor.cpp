@@ -86,10 +86,12 @@ void PluginProcessor::createPluginBaseIfNeeded()
     if (const auto index = hostTrackIndex.load(); index != -1)
         base->hostTrackIndex = index;
 
+    const auto identifier = [this]
     {
         const juce::SpinLock::ScopedLockType scoped (trackPropertiesLock);
-        base->setHostTrackIdentifier (hostTrackIdentifier);
-    }
+        return hostTrackIdentifier;
+    }();
+    base->setHostTrackIdentifier (identifier);
 
     auto& editor = base->getEditor();
     editor.setHostPosition (preparedBlockSize, preparedSampleRate, getTotalNumOutputChannels() > 1);
