@@ -8,8 +8,6 @@
 
 void DocumentAudioSource::prepareToPlay (int samplesPerBlockExpected, double)
 {
-    // Sized here so that the device thread never allocates; a larger block is read in pieces.
-    scratch.setSize (2, std::max (samplesPerBlockExpected, 1), false, true, false);
     document.hostBlockSize = samplesPerBlockExpected;
 }
 
@@ -20,37 +18,24 @@ void DocumentAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo&
     if (document.transportState.load() != 1 || info.buffer->getNumChannels() == 0)
         return;
 
-    // The message thread changes the track list under both render locks; it holds renderLockB only
-    // briefly, so the device thread tries that one and plays silence rather than wait.
-    const juce::ScopedTryLock trackListLock (document.renderLockB);
-
-    if (! trackListLock.isLocked())
-        return;
-
-    const int channels = std::min (2, info.buffer->getNumChannels());
-    float peak = 0.0f;
-
-    for (int done = 0; done < info.numSamples;)
     {
-        const int count = std::min (info.numSamples - done, scratch.getNumSamples());
+        // The message thread changes the track list under both render locks; it holds renderLockB
+        // only briefly, so the device thread tries that one and plays silence rather than wait.
+        const juce::ScopedTryLock trackListLock (document.renderLockB);
+
+        if (! trackListLock.isLocked())
+            return;
 
         for (auto& [clipId, state] : document.trackRenderers)
         {
-            scratch.clear();
-            int read = 0;
-            {
-                const juce::ScopedLock sl (state->lock);
-                read = state->ring.read (scratch, 0, std::min (count, state->ring.getFill()), true);
-            }
-
-            for (int c = 0; c < channels; ++c)
-                info.buffer->addFrom (c, info.startSample + done, scratch, c, 0, read);
+            const juce::ScopedLock sl (state->lock);
+            state->ring.read (*info.buffer, info.startSample, std::min (info.numSamples, state->ring.getFill()), false);
         }
-
-        done += count;
     }
 
-    for (int c = 0; c < channels; ++c)
+    float peak = 0.0f;
+
+    for (int c = 0; c < std::min (2, info.buffer->getNumChannels()); ++c)
         peak = std::max (peak, info.buffer->getMagnitude (c, info.startSample, info.numSamples));
 
     document.outputPeak = peak;

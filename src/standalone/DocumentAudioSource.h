@@ -28,5 +28,4 @@ public:
 
 private:
     MainComponent& document;
-    juce::AudioBuffer<float> scratch;
 };
