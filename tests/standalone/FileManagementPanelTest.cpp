@@ -150,7 +150,9 @@ TEST_F (FileManagementPanelTest, AnUnreadableFileWhileAnotherIsOpenShowsOneMessa
     EXPECT_FALSE (panel.openDocument (bad.getFullPathName()));
     EXPECT_EQ (messages, juce::StringArray ("Error: Could not read audio file..."));
     ASSERT_EQ (documentCount(), 1);
+    EXPECT_EQ (processor.getNumDocuments(), 1);   // the tab made for the file was closed, once
     EXPECT_EQ (panel.getCurrentDocument(), document (0));
+    EXPECT_EQ (panel.getTabs().size(), 1u);
     EXPECT_EQ (settings.getValue ("RecentFiles"), recentBefore);
 
     // Into the only, empty document: it stays open and empty.

@@ -84,7 +84,6 @@ TEST (StandaloneProgramGui, OpensAnalysesAndPlaysAVoiceShowsItsWindowAndQuitsThr
     EXPECT_EQ (panel.getTabs()[0]->name, juce::String ("voice.wav"));
     EXPECT_EQ (window->getName(), juce::String ("Pelinor"));
 
-    document->assignResynthesisEngines();
     DocumentAudioSource::togglePlayback (*document);
     ASSERT_TRUE (ear.heardVoice.wait (playbackTimeoutMs)) << "loudest block " << ear.loudest.load();
     DocumentAudioSource::togglePlayback (*document);
