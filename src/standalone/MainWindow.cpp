@@ -43,6 +43,10 @@ CorvaneApplication::MainWindow::MainWindow (const juce::String& title, WindowLoo
     setContentOwned (fileManagementPanel, true);
     addKeyListener (commandManager.getKeyMappings());
 
+    // Until the settings dialog shows it, a missing device is told on the console.
+    if (const auto status = processor.deviceStatus(); status.isNotEmpty())
+        juce::Logger::writeToLog (status);
+
     setResizable (true, false);
     restoreWindowState();
     setProgramIcon();

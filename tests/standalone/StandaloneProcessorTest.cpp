@@ -78,7 +78,9 @@ TEST_F (StandaloneProcessorTest, StoredSetupsOpenTheirRateAndAChangeReachesEvery
     EXPECT_EQ (first.outputSampleRate.load(), 44100.0);
     EXPECT_EQ (second.outputSampleRate.load(), 44100.0);
 
+    EXPECT_TRUE (processor.deviceStatus().isEmpty());
     processor.deviceManager.closeAudioDevice();
+    EXPECT_TRUE (processor.deviceStatus().startsWith ("No audio device"));
     MainComponent late;
     late.outputSampleRate = 1.0;
     processor.addDocument (&late);
