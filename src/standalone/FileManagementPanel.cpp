@@ -66,7 +66,12 @@ FileManagementPanel::FileManagementPanel (StandaloneProcessor* processorToUse, j
 
 FileManagementPanel::~FileManagementPanel()
 {
-    // The audio engine has gone before the window's content: nothing is unregistered here.
+    // In the program the engine has gone first (the window forgot it); a panel that still knows
+    // its engine takes its documents out of the mix before they are deleted.
+    if (processor != nullptr)
+        for (auto& document : documents)
+            processor->removeDocument (document.get());
+
     if (menuBar != nullptr)
         menuBar->setModel (nullptr);
 
