@@ -1,0 +1,170 @@
+#include "MainWindow.h"
+
+#include "FileManagementPanel.h"
+#include "WindowGeometry.h"
+#include "persistence/GlobalPropertiesFile.h"
+#include "ui/lookandfeel/BrightnessManager.h"
+
+namespace
+{
+    const juce::Rectangle<int> menuBarBounds { 4, 4, 230, 20 };
+    constexpr int minimumWidth = 900, minimumHeight = 400, maximumSize = 20000;
+    constexpr int iconSize = 256;
+}
+
+CorvaneApplication::MainWindow::MainWindow (const juce::String& title, WindowLookAndFeel& look,
+                                            std::unique_ptr<juce::AudioIODeviceType> extraDeviceType)
+    : juce::DocumentWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            juce::DocumentWindow::allButtons, true),
+      lookAndFeel (&look),
+      settings (&getGlobalPropertiesFile()),
+      processor (settings, std::move (extraDeviceType))
+{
+    lookAndFeel->documentWindow = this;
+    quitProgram = [] { juce::JUCEApplication::quit(); };
+
+    setLookAndFeel (lookAndFeel);
+    setUsingNativeTitleBar (false);
+
+    menuBar.setLookAndFeel (lookAndFeel);
+    Component::addAndMakeVisible (menuBar);
+    menuBar.setBounds (menuBarBounds);
+
+    BrightnessManager::registerComponent (this);
+    setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
+    setWantsKeyboardFocus (false);
+
+    fileManagementPanel = new FileManagementPanel (&processor, &commandManager, &menuBar, settings);
+    fileManagementPanel->quitRequested = []
+    {
+        // Posted: the request comes from inside a close that is still unwinding.
+        juce::MessageManager::callAsync ([] { if (auto* app = juce::JUCEApplication::getInstance()) app->systemRequestedQuit(); });
+    };
+    setContentOwned (fileManagementPanel, true);
+    addKeyListener (commandManager.getKeyMappings());
+
+    // Until the settings dialog shows it, a missing device is told on the console.
+    if (const auto status = processor.deviceStatus(); status.isNotEmpty())
+        juce::Logger::writeToLog (status);
+
+    setResizable (true, false);
+    restoreWindowState();
+    setProgramIcon();
+    setVisible (true);
+    constructed = true;
+}
+
+CorvaneApplication::MainWindow::~MainWindow()
+{
+    constructed = false;
+    removeKeyListener (commandManager.getKeyMappings());
+    BrightnessManager::unregisterComponent (this);
+
+    // The panel outlives the menu bar, the command manager and the engine; it lets go of them now.
+    menuBar.setModel (nullptr);
+    commandManager.setFirstCommandTarget (nullptr);
+    fileManagementPanel->forgetWindowParts();
+
+    menuBar.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+
+    if (lookAndFeel->documentWindow == this)
+        lookAndFeel->documentWindow = nullptr;
+}
+
+void CorvaneApplication::MainWindow::closeButtonPressed()
+{
+    if (! fileManagementPanel->closeAllDocuments())
+        return;
+
+    if (quitProgram != nullptr)
+        quitProgram();
+}
+
+void CorvaneApplication::MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    saveWindowState();
+}
+
+void CorvaneApplication::MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    saveWindowState();
+}
+
+bool CorvaneApplication::MainWindow::isWindowFullScreen() const
+{
+    if (auto* peer = getPeer())
+        return peer->isFullScreen();
+
+    return isFullScreen();
+}
+
+void CorvaneApplication::MainWindow::saveWindowState()
+{
+    if (! constructed || settings == nullptr)
+        return;
+
+    const bool fullScreen = isWindowFullScreen();
+
+    if (! fullScreen)
+    {
+        settings->setValue (xKey, getX());
+        settings->setValue (yKey, getY());
+        settings->setValue (widthKey, getWidth());
+        settings->setValue (heightKey, getHeight());
+    }
+
+    settings->setValue (fullscreenKey, fullScreen);
+}
+
+void CorvaneApplication::MainWindow::restoreWindowState()
+{
+    if (! settings->containsKey (xKey))
+    {
+        centreWithSize (getWidth(), getHeight());
+        return;
+    }
+
+    juce::Rectangle<int> saved (settings->getIntValue (xKey), settings->getIntValue (yKey),
+                                settings->getIntValue (widthKey), settings->getIntValue (heightKey));
+    juce::Array<juce::Rectangle<int>> userAreas;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    for (const auto& display : displays.displays)
+        userAreas.add (display.userArea);
+
+    if (const auto* main = displays.getPrimaryDisplay())
+        saved = WindowGeometry::keepOnScreen (saved, userAreas, main->userArea);
+
+    if (settings->getBoolValue (fullscreenKey, false))
+    {
+        setBoundsConstrained (saved);
+        setFullScreen (true);
+    }
+    else
+    {
+        setFullScreen (false);
+        setBoundsConstrained (saved);
+    }
+}
+
+void CorvaneApplication::MainWindow::setProgramIcon()
+{
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    // A note head on a staff line: the program's mark, drawn rather than shipped.
+    juce::Image icon (juce::Image::ARGB, iconSize, iconSize, true);
+    juce::Graphics g (icon);
+    const auto area = icon.getBounds().toFloat().reduced (iconSize * 0.08f);
+    g.setColour (juce::Colour (0xff2d2d2d));
+    g.fillRoundedRectangle (area, iconSize * 0.18f);
+    g.setColour (juce::Colour (0xffd04a6a));
+    g.fillEllipse (area.getCentreX() - 60.0f, area.getCentreY() - 20.0f, 90.0f, 64.0f);
+    g.fillRect (area.getCentreX() + 22.0f, area.getY() + 30.0f, 10.0f, area.getCentreY() - area.getY() - 10.0f);
+    peer->setIcon (icon);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "plugin/SharedObjects.h"
+#include "support/TemporaryHome.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** What a standalone test runs in: the framework, a fresh HOME (settings) and the process-wide
+    shared objects, as the program has them. */
+struct StandaloneEnvironment
+{
+    StandaloneEnvironment();
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    TemporaryHome home;
+    SharedObjects::Holder sharedObjects;
+};
+
+/** Writes a generated sung melody (three notes) as a 16-bit mono WAV; answers the file. */
+juce::File writeVoiceWav (const juce::File& file, double seconds = 1.5);
+
+/** Writes a type-1 MIDI file of one track with one note. */
+juce::File writeMidiFile (const juce::File& file);
+
+/** Runs the message loop until the condition holds, in short dispatch steps, at most the given
+    number of steps; answers whether it held. */
+bool dispatchUntil (const std::function<bool()>& condition, int maxSteps = 1200, int stepMs = 50);
