@@ -55,7 +55,6 @@ class RenderResources;
 class ProgressPanel;
 class SideBar;
 class SidePanelServices;
-class TrackPanelServices;
 class TrackRenderState;
 class TransferRecorder;
 
@@ -419,9 +418,6 @@ public:
     // Lock order when they nest: renderLockB, renderLockA (RenderLocks), then processingRegions' own lock.
 
     DocumentModel model { this };
-
-    /** The track panel's side of the editor; null until a track panel is attached. */
-    TrackPanelServices* trackPanelServices = nullptr;
 
     /** The host side's content notices; null in the standalone program and without a plug-in object. */
     HostContentServices* hostContentServices = nullptr;
