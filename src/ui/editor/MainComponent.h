@@ -84,7 +84,9 @@ public:
     /** What the editor belongs to: set by whoever embeds it, together with its link
         (fileManagementPanel, pluginBase, araTrack); unattached until then. Any thread. */
     RunMode getRunMode() const noexcept override      { return runMode.load(); }
-    void setRunMode (RunMode newMode) noexcept        { runMode = newMode; }
+    /** Message thread: the track panel takes the run mode's initial zoom and overlay buttons
+        (src/ui/trackpanel/MainComponentTrackPanel.cpp). */
+    void setRunMode (RunMode newMode);
 
     /** Bound to an ARA track. */
     bool isAraMode() const noexcept { return getRunMode() == RunMode::ara; }

@@ -34,6 +34,7 @@ TrackPanel::TrackPanel (MainComponent* owningEditor, DocumentModel* document, ju
     setOpaque (true);
     setupSliders();
     addOverlayChildren();
+    runModeChanged();
 
     lasso.setLookAndFeel (&lassoLookAndFeel);
     lasso.setColour (juce::LassoComponent<int>::lassoFillColourId, juce::Colour (0xff323232).withAlpha (0.2f));
@@ -80,17 +81,32 @@ bool TrackPanel::isStandalone() const
     return owner != nullptr && owner->isStandalone();
 }
 
-void TrackPanel::setupSliders()
+void TrackPanel::runModeChanged()
 {
     const auto standalone = isStandalone();
 
+    // Set asynchronously, so that the first zoom is applied once the editor is built.
+    verticalZoomSlider.setValue (standalone ? standaloneVerticalZoom : pluginVerticalZoom, juce::sendNotificationAsync);
+    horizontalZoomSlider.setValue (standalone ? standaloneHorizontalZoom : pluginHorizontalZoom, juce::sendNotificationAsync);
+
+    // The track switcher belongs to the plug-ins' documents of several tracks.
+    if (standalone)
+        removeChildComponent (&trackChooserButton);
+    else if (trackChooserButton.getParentComponent() != this)
+        addAndMakeVisible (trackChooserButton);
+
+    zoomOptions.standalone = standalone;
+    zoomOptions.araTrackInAax = owner != nullptr && owner->isAraMode() && owner->getHostEnvironment().isAax();
+    showTrackSwitcherButton();
+}
+
+void TrackPanel::setupSliders()
+{
     verticalZoomSlider.setLookAndFeel (&zoomSliderLookAndFeel);
     verticalZoomSlider.setRange (0.0, 1000.0, 0.01);
-    verticalZoomSlider.setValue (standalone ? standaloneVerticalZoom : pluginVerticalZoom, juce::sendNotificationAsync);
 
     horizontalZoomSlider.setLookAndFeel (&zoomSliderLookAndFeel);
     horizontalZoomSlider.setRange (0.0, 1000.0, 0.001);
-    horizontalZoomSlider.setValue (standalone ? standaloneHorizontalZoom : pluginHorizontalZoom, juce::sendNotificationAsync);
 
     amplitudeZoomSlider.setLookAndFeel (&magZoomSliderLookAndFeel);
     amplitudeZoomSlider.setRange (0.0, 1000.0, 0.1);
@@ -114,10 +130,6 @@ void TrackPanel::addOverlayChildren()
                                                                             &overtoneMagSlider, &crossFaderSlider,
                                                                             &autoPitchCorrectButton })
         addAndMakeVisible (child);
-
-    // The track switcher belongs to the plug-ins' documents of several tracks.
-    if (! isStandalone())
-        addAndMakeVisible (trackChooserButton);
 
     addAndMakeVisible (overviewButton);
     overtoneMagSlider.setVisible (false);
@@ -160,8 +172,6 @@ void TrackPanel::setupAutoZoomOptions()
     zoomOptions.container = &autoZoomOptionsPanel;
     zoomOptions.title = &autoZoomOptionsLabel;
     zoomOptions.look = &popupMenuLookAndFeel;
-    zoomOptions.standalone = isStandalone();
-    zoomOptions.araTrackInAax = owner != nullptr && owner->isAraMode() && owner->getHostEnvironment().isAax();
 
     for (size_t i = 0; i < autoZoomOptionButtons.size(); ++i)
     {
@@ -196,6 +206,15 @@ void TrackPanel::onOverviewButton()
 int TrackPanel::viewWidth() const    { return viewport != nullptr ? viewport->getViewWidth() : getWidth(); }
 int TrackPanel::viewHeight() const   { return viewport != nullptr ? viewport->getViewHeight() : getHeight(); }
 int TrackPanel::scrollBarThickness() const { return viewport != nullptr ? viewport->getScrollBarThickness() : 0; }
+
+float TrackPanel::leastPxPerSecond() const
+{
+    // The whole document fits the view at the smallest zoom. A view without width would make the
+    // floor 0 (or less), which every later division by the zoom turns into infinities.
+    constexpr float smallestZoomFloor = 1.0e-3f;
+    const auto width = viewport != nullptr ? viewport->getWidth() : getWidth();
+    return std::max (smallestZoomFloor, static_cast<float> (width - scrollBarThickness()) / documentLength);
+}
 
 void TrackPanel::moved()
 {

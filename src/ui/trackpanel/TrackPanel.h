@@ -50,6 +50,9 @@ public:
                 GlobalPropertiesFile* settingsFile);
     ~TrackPanel() override;
 
+    /** The editor's run mode was set: the initial zoom and the overlay buttons follow it. */
+    void runModeChanged();
+
     //==============================================================================
     // Edit modes.
     enum EditMode { pitchAmplitudeMode = 0, timingMode = 1, pitchDrawingMode = 2, temporaryNoteMode = 3,
@@ -392,6 +395,7 @@ private:
     int viewWidth() const;
     int viewHeight() const;
     int scrollBarThickness() const;
+    float leastPxPerSecond() const;
     bool isStandalone() const;
     void setupSliders();
     void setupAutoZoomOptions();

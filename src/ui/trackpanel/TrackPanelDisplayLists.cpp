@@ -304,7 +304,7 @@ void TrackPanel::refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom,
         tempo = model->getTempo();
     updateDocumentLength();
 
-    minPxPerSecond = std::max (1.0e-3f, static_cast<float> (viewWidth() - scrollBarThickness()) / documentLength);
+    minPxPerSecond = leastPxPerSecond();
     pxPerSecond = std::max (pxPerSecond, minPxPerSecond);
 
     if (keepZoom)

@@ -24,8 +24,7 @@ namespace
         return value >= slider.getMinimum() && value <= slider.getMaximum();
     }
 
-    // A zero or negative span (an empty view, a zero-length document) would make a zoom floor of 0
-    // or worse, which every later division by the zoom turns into infinities.
+    // An editor without height would make a row height floor of 0.
     constexpr float smallestZoomFloor = 1.0e-3f;
 }
 
@@ -47,7 +46,7 @@ void TrackPanel::updateDocumentLength()
 void TrackPanel::updateSize()
 {
     const auto rows = static_cast<float> (highNote - lowNote);
-    minPxPerSecond = std::max (smallestZoomFloor, static_cast<float> (viewWidth() - scrollBarThickness()) / documentLength);
+    minPxPerSecond = leastPxPerSecond();
 
     const auto editorHeight = owner != nullptr ? owner->getHeight() : viewHeight();
     minPxPerSemitone = std::max (smallestZoomFloor, static_cast<float> (editorHeight) / rows);
