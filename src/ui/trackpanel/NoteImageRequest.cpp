@@ -23,7 +23,7 @@ namespace
     juce::Colour withFadedAlpha (juce::Colour colour)
     {
         constexpr float inactiveAlphaShare = 0.3f;
-        return colour.withAlpha (static_cast<juce::uint8> (std::min (255, juce::roundToInt (colour.getAlpha() * inactiveAlphaShare))));
+        return colour.withAlpha (static_cast<juce::uint8> (std::min (255L, std::lround (colour.getAlpha() * inactiveAlphaShare))));
     }
 
     struct Samples
