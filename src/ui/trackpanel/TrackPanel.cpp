@@ -53,15 +53,16 @@ TrackPanel::TrackPanel (MainComponent* owningEditor, DocumentModel* document, ju
     showTrackSwitcherButton();
     viewOrderButton.setVisible (model != nullptr && ! model->getOverlapClipSets().empty());
 
+    // The property set itself announces every change of a key.
     if (settings != nullptr)
-        settings->addChangeListener (this);
+        settings->getProperties().addChangeListener (this);
     updateVerticalAutoZoomSetting();
 }
 
 TrackPanel::~TrackPanel()
 {
     if (settings != nullptr)
-        settings->removeChangeListener (this);
+        settings->getProperties().removeChangeListener (this);
 
     stopTimer (delayedClickTimer);
     stopTimer (autoCycleHoverTimer);
@@ -302,7 +303,7 @@ void TrackPanel::startKeyZoom (bool zoomIn, bool horizontal, bool vertical)
 
 void TrackPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (settings != nullptr && source == settings)
+    if (settings != nullptr && source == &settings->getProperties())
         updateVerticalAutoZoomSetting();
 }
 

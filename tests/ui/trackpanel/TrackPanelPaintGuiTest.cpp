@@ -26,9 +26,114 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    panel.selection.selectOnly (2);
+    auto& editor = *document.editor;
+    const auto& lead = *document.model().findSource (document.leadSource);
+
+    // The note a quarter tone off, and one on pitch, both selected.
+    constexpr int quarterToneNote = 5, onPitchNote = 2;
+    const auto quarterToneItem = panel.itemIndexByNote[document.leadClip][quarterToneNote];
+    const auto onPitchItem = panel.itemIndexByNote[document.leadClip][onPitchNote];
+    ASSERT_GE (quarterToneItem, 0);
+    ASSERT_GE (onPitchItem, 0);
+    ASSERT_NEAR (lead.notes[quarterToneNote].pitch, 64.5f, 0.15f);
+    panel.selection.selectOnly (onPitchItem);
 
     const auto picture = document.paintEditor();
     writePng (picture, pictureFile ("track-panel-default.png"));
-    ASSERT_FALSE (panel.itemRects.empty());
+    EXPECT_EQ (picture.getWidth(), 1000);
+    EXPECT_EQ (picture.getHeight(), 600);
+
+    const auto viewInEditor = editor.getLocalArea (&editor.trackViewport, editor.trackViewport.getLocalBounds());
+    const auto inEditor = [&] (juce::Point<int> p) { return editor.getLocalPoint (&panel, p); };
+    const auto bodyPixel = [&] (size_t item)
+    {
+        // A little above the centre line, which is drawn in the darker line colour.
+        const auto& r = panel.itemRects[item];
+        return inEditor ({ r.getCentreX(), r.getCentreY() - std::max (2, r.getHeight() / 6) });
+    };
+
+    // Every active note in view is drawn where the model puts it, blue when it is on pitch and
+    // red when it is a quarter tone off; the notes the second clip hides are drawn faint.
+    int probed = 0;
+    for (size_t i = 0; i < panel.itemRects.size(); ++i)
+    {
+        const auto at = bodyPixel (i);
+        if (! viewInEditor.reduced (40).contains (at))
+            continue;
+
+        const auto pixel = picture.getPixelAt (at.x, at.y);
+        const auto& note = document.model().findSource (panel.itemSourceIds[i])->notes[static_cast<size_t> (panel.itemNoteIndices[i])];
+        SCOPED_TRACE ("item " + juce::String ((int) i) + " pitch " + juce::String (note.pitch) + " at " + at.toString()
+                      + " pixel " + pixel.toDisplayString (true));
+        EXPECT_NEAR (panel.itemRects[i].getCentreY(), panel.yOfPitch (note.pitch), 1.0f);
+
+        if (panel.itemInactive[i])
+        {
+            EXPECT_LT (pixel.getBrightness(), 0.5f);
+            continue;
+        }
+
+        ++probed;
+        const auto offPitch = 2.0f * std::abs (note.pitch - std::round (note.pitch));
+        if (offPitch > 0.8f)
+            EXPECT_GT (pixel.getRed(), 2 * pixel.getBlue());
+        else if (offPitch < 0.2f)
+            EXPECT_GT (pixel.getBlue(), 2 * pixel.getRed());
+        EXPECT_GT (pixel.getBrightness(), 0.6f);
+        EXPECT_LT (pixel.getGreen(), 40);
+    }
+    EXPECT_GE (probed, 8);
+
+    // The selection frame is a light outline just outside the selected note's top edge.
+    const auto& selected = panel.itemRects[static_cast<size_t> (onPitchItem)];
+    const auto frameTop = inEditor ({ selected.getCentreX(), selected.getY() });
+    const auto frameRow = std::max (picture.getPixelAt (frameTop.x, frameTop.y).getBrightness(),
+                                    picture.getPixelAt (frameTop.x, frameTop.y - 1).getBrightness());
+    EXPECT_GT (frameRow, 0.7f);
+    const auto unselected = panel.itemRects[static_cast<size_t> (quarterToneItem)];
+    const auto plainTop = inEditor ({ unselected.getCentreX(), unselected.getY() - 1 });
+    EXPECT_LT (picture.getPixelAt (plainTop.x, plainTop.y).getBrightness(), 0.5f);
+
+    EXPECT_TRUE (panel.viewOrderButton.isVisible()) << "the clips overlap";
+}
+
+TEST (TrackPanelPaintGui, ScrolledHighDensityViewOfTheOverlap)
+{
+    TrackPanelDocument document;
+    auto& panel = document.panel();
+    panel.horizontalZoomSlider.setValue (500.0, juce::sendNotificationSync);
+    panel.scrollToTime (TrackPanelDocument::secondClipStart - 0.5, true);
+    panel.setScale (4, 0);   // E major: the Cs and Gs lie outside, the As and Bs inside
+    panel.setScaleDisplay (true);
+
+    const auto picture = document.paintEditor (2.0f);
+    writePng (picture, pictureFile ("track-panel-overlap-scale-colours.png"));
+    EXPECT_EQ (picture.getWidth(), 2000);
+
+    // With scale colours every active note is blue (in the scale) or red (out of it).
+    const auto& editor = *document.editor;
+    int inScale = 0, outOfScale = 0;
+    for (size_t i = 0; i < panel.itemRects.size(); ++i)
+    {
+        const auto& r = panel.itemRects[i];
+        const auto at = editor.getLocalPoint (&panel, juce::Point<int> (r.getCentreX(), r.getCentreY() - r.getHeight() / 6)) * 2;
+        const auto viewInEditor = editor.getLocalArea (&editor.trackViewport, editor.trackViewport.getLocalBounds()).reduced (40) * 2;
+        if (panel.itemInactive[i] || ! viewInEditor.contains (at))
+            continue;
+
+        const auto pitch = document.model().findSource (panel.itemSourceIds[i])->notes[static_cast<size_t> (panel.itemNoteIndices[i])].pitch;
+        const auto pixel = picture.getPixelAt (at.x, at.y);
+        if (panel.scaleNotes.count (juce::roundToInt (pitch)) > 0)
+        {
+            ++inScale;
+            EXPECT_GT (pixel.getBlue(), pixel.getRed()) << pitch;
+        }
+        else
+        {
+            ++outOfScale;
+            EXPECT_GT (pixel.getRed(), pixel.getBlue()) << pitch;
+        }
+    }
+    EXPECT_GT (inScale, 0);
+    EXPECT_GT (outOfScale, 0);
 }

@@ -1,8 +1,10 @@
 #include "support/AnalysisResultFixtures.h"
+#include "support/TemporaryHome.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
 #include "model/SourceData.h"
+#include "persistence/GlobalPropertiesFile.h"
 
 #include <gtest/gtest.h>
 
@@ -297,4 +299,68 @@ TEST (TrackPanelViewModel, AutoZoomSettingStringRoundTrips)
     panel.applyVerticalAutoZoomString ("3");
     EXPECT_TRUE (panel.autoZoomOptionToggles[3]->getToggleState());
     EXPECT_FALSE (panel.autoZoomOptionToggles[7]->getToggleState());
+}
+
+TEST (TrackPanelViewModel, AutoZoomOptionsAreSharedByEveryEditorThroughTheSettings)
+{
+    const TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    getGlobalPropertiesFile();
+
+    {
+        MainComponent first, second;
+        auto& a = *first.trackPanel;
+        auto& b = *second.trackPanel;
+
+        a.autoZoomOptionToggles[3]->setToggleState (true, juce::dontSendNotification);
+        a.autoZoomOptionToggles[7]->triggerClick();
+        TrackPanelDocument::dispatchPendingMessages();
+        TrackPanelDocument::dispatchPendingMessages();
+
+        EXPECT_EQ (getGlobalPropertiesFile().getValue ("VerticalAutoZoom"), "3,7");
+        EXPECT_EQ (b.verticalAutoZoomSettingString(), "3,7") << "the other editor adopted the stored set";
+
+        MainComponent third;
+        EXPECT_EQ (third.trackPanel->verticalAutoZoomSettingString(), "3,7") << "a new editor starts from it";
+    }
+
+    GlobalPropertiesFile::saveAndDelete();
+}
+
+TEST (TrackPanelViewModel, WheelZoomsWithModifiersAndScrollsSidewaysWithShift)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+    e.addClip (0.0, 60.0);
+    panel.refreshAfterModelChange (false, false, false);
+    e.editor.trackViewport.setViewPosition (1000, 200);
+
+    struct Case { juce::ModifierKeys mods; double vertical, horizontal; int dx; };
+    const Case cases[] = { { juce::ModifierKeys::altModifier, 0.1 * 350.0, 0.0, 0 },
+                           { juce::ModifierKeys::ctrlModifier, 0.0, 0.1 * 100.0, 0 },
+                           { juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 0.1 * 350.0, 0.1 * 100.0, 0 },
+                           { juce::ModifierKeys::shiftModifier, 0.0, 0.0, -1 } };
+
+    for (const auto& c : cases)
+    {
+        panel.verticalZoomSlider.setValue (300.0, juce::sendNotificationSync);
+        panel.horizontalZoomSlider.setValue (300.0, juce::sendNotificationSync);
+        const auto before = panel.getPosition();
+
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.1f;
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 100.0f }, c.mods,
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel,
+                                      juce::Time::getCurrentTime(), { 100.0f, 100.0f }, juce::Time::getCurrentTime(), 0, false);
+        panel.mouseWheelMove (event, wheel);
+        TrackPanelDocument::dispatchPendingMessages();
+
+        EXPECT_NEAR (panel.verticalZoomSlider.getValue(), 300.0 + c.vertical, 0.01);
+        EXPECT_NEAR (panel.horizontalZoomSlider.getValue(), 300.0 + c.horizontal, 0.01);
+        if (c.dx < 0)
+        {
+            EXPECT_GT (panel.getX(), before.x) << "a vertical wheel with Shift scrolls back in time";
+            EXPECT_EQ (panel.getY(), before.y);
+        }
+    }
 }
