@@ -242,6 +242,46 @@ public:
     void layoutHarmonizerControlBar();
 
     //==============================================================================
+    // Mouse dispatch and note hit-testing. Presses, drags, releases and moves do nothing while
+    // the editor records a transfer; a release still ends the gesture.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+
+    /** The active item whose hot zone (34 px above to 68 px below its rectangle) holds the event
+        position; the hovered item keeps the mouse within its hover rectangle and 30 px below. */
+    int noteAt (const juce::MouseEvent& e) const;
+
+    /** The mode-0 move: the hovered item, its hover rectangle and whether the mouse is inside it. */
+    void hoverNote (const juce::MouseEvent& e);
+
+    /** The hover of the timing and notes +/- modes; ignoreKeepZone hit-tests the zones afresh. */
+    void updateHoveredItem (const juce::MouseEvent& e, bool ignoreKeepZone);
+
+    /** The zone around the hovered item (or the temporary note) that keeps it hovered and frames
+        its handles. */
+    void updateHoverRect();
+
+    bool mouseInsideNote = false;
+    juce::Point<float> mouseDownPos, lastDragPos;
+    bool ctrlAtDragStart = false, shiftAtDragStart = false;
+    bool lassoActive = false;
+    juce::ModifierKeys clickModifiers;
+    float playPositionRequest = -1.0f;
+    float cyclePreviewStart = -1.0f, cyclePreviewEnd = -1.0f;
+    int itemAtMouseX = -1;
+    int mergeBoundary = -1;
+    bool mouseNearCurve = false;
+    int temporaryRangeStartX = -1, temporaryRangeEndX = -1;
+
+    /** Whether harmony drags add ranges (the harmony tool bar's plus button) or remove them. */
+    bool harmonyAddsRanges = true;
+
+    static constexpr float handleSize = 20.0f;
+
+    //==============================================================================
     // Component, lasso, timers and settings.
     void paint (juce::Graphics& g) override;
     void moved() override;
@@ -413,6 +453,17 @@ private:
     void paintNoteItem (juce::Graphics& g, int index, juce::Rectangle<int> clipBounds);
     void paintViewEdgeAndCursor (juce::Graphics& g);
     void paintInfoImage (juce::Graphics& g);
+    bool ignoresMouse() const;
+    void startLasso (const juce::MouseEvent& e, bool clearHover);
+    void dragLasso (const juce::MouseEvent& e);
+    void endLasso();
+    void autoScrollTo (const juce::MouseEvent& e, bool fixVertical);
+    void dragHarmonyRange (const juce::MouseEvent& e);
+    void releaseHarmonyRange();
+    void resetGesture();
+    void handleDoubleClick (const juce::MouseEvent& e);
+    int itemWithHotZoneAt (juce::Point<int> position) const;
+    void setHoveredItem (int item);
     void visiblePitchRangeOf (const DocumentModel& document, float start, float end, float& lo, float& hi) const;
 
     float previewPosition = -1.0f;
