@@ -272,8 +272,19 @@ void TrackPanel::layoutHarmonizerControlBar()
 //==============================================================================
 void TrackPanel::timerCallback (int timerId)
 {
+    if (timerId == delayedClickTimer)
+    {
+        stopTimer (timerId);
+        const auto press = mouseDownPos.roundToInt();
+        if (hoveredItem >= 0 && static_cast<size_t> (hoveredItem) < itemRects.size()
+            && itemRects[static_cast<size_t> (hoveredItem)].contains (press))
+            applyClickSelection (hoveredItem, clickModifiers);
+        return;
+    }
+
     if (timerId != keyZoomTimer)
     {
+        // The hover previews of the two buttons show their ranges once those exist.
         stopTimer (timerId);
         return;
     }

@@ -282,6 +282,43 @@ public:
     static constexpr float handleSize = 20.0f;
 
     //==============================================================================
+    // Note handles of the hovered note: strips above and below it that drag one property of the
+    // note (or of every selected note), the note body, and the Preview Sound and Auto Cycle buttons.
+    enum NoteHandle { finePitchHandle = 0, leftSlopeHandle = 1, rightSlopeHandle = 2, amplitudeHandle = 3,
+                      vibratoHandle = 4, formantsHandle = 5, bodyHandle = 6, previewSoundHandle = 7, autoCycleHandle = 8 };
+
+    /** Rebuilds handleRects from hoverRect; compact keeps only the two buttons. */
+    void layoutNoteHandles (bool compact);
+
+    /** The handle under the mouse, its tooltip, hover timers and the cent read-out. */
+    void updateHandleHover (const juce::MouseEvent& e);
+
+    /** readoutText = the pitch's deviation from the nearest semitone in cents. */
+    void setCentReadout (const Note& note);
+
+    /** The dragged handle's value for the total vertical offset dy since the press (pixels,
+        positive downwards) applied to the notes of the items, without and with recording. */
+    void previewNoteHandleEdit (const std::set<int>& items, float dy, bool shift);
+    void commitNoteHandleEdit (const std::set<int>& items, float dy, bool shift);
+
+    /** Source id to note indices of display items (-1 is the current clip's temporary note). */
+    NoteSelection groupSelectionByTrack (const std::set<int>& items) const;
+
+    /** Clip id to note indices of display items. */
+    std::map<int32_t, NoteIndexSet> groupSelectionByClip (const std::set<int>& items) const;
+
+    /** The items and their neighbours in the lists, whose rectangles an edit of the notes moves. */
+    std::set<int> collectAffectedItems (const std::set<int>& items) const;
+
+    /** Deletes the selected notes as one step; nothing with an empty selection. */
+    void deleteSelectedNotes();
+
+    std::vector<juce::Rectangle<float>> handleRects;
+    juce::String readoutText;
+    int noteBarHighlight = -1;
+    static constexpr float handleHeight = 14.0f, handleGap = 10.0f;
+
+    //==============================================================================
     // Component, lasso, timers and settings.
     void paint (juce::Graphics& g) override;
     void moved() override;
@@ -464,6 +501,18 @@ private:
     void handleDoubleClick (const juce::MouseEvent& e);
     int itemWithHotZoneAt (juce::Point<int> position) const;
     void setHoveredItem (int item);
+    void relayHoveredHandles();
+    void dragNoteHandle (const juce::MouseEvent& e);
+    void noteModeMouseUp (const juce::MouseEvent& e);
+    void clickSelect (const juce::MouseEvent& e);
+    void applyClickSelection (int item, juce::ModifierKeys mods);
+    std::set<int> handleEditItems (bool clearUnselected);
+    bool editsSibilants() const;
+    bool isPreviewBlockedHost() const;
+    bool hasAutoCycleButton() const;
+    std::pair<juce::Rectangle<float>, juce::Rectangle<float>> buttonRects (juce::Rectangle<float> hover, bool compact) const;
+    float handleValue (int handle, float dy, bool shift) const;
+    void applyHandleEdit (const std::set<int>& items, float dy, bool shift, bool record);
     void visiblePitchRangeOf (const DocumentModel& document, float start, float end, float& lo, float& hi) const;
 
     float previewPosition = -1.0f;

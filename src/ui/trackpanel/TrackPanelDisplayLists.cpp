@@ -176,7 +176,7 @@ void TrackPanel::rebuildDisplayLists()
     if (hoveredItem >= static_cast<int> (itemRects.size()))
         hoveredItem = -1;
     else if (hoveredItem >= 0)
-        hoverRect = itemRects[static_cast<size_t> (hoveredItem)];
+        relayHoveredHandles();
 
     overviewDirty = true;
     viewChangedBroadcaster.sendChangeMessage();
@@ -218,8 +218,15 @@ void TrackPanel::updateItemRect (int index)
                                                                                                            : clip->timeAtFrame (note.endFrame);
     }
 
+    handleRects.clear();
     if (hoveredItem >= 0 && static_cast<size_t> (hoveredItem) < itemRects.size())
-        hoverRect = itemRects[static_cast<size_t> (hoveredItem)];
+        relayHoveredHandles();
+}
+
+void TrackPanel::relayHoveredHandles()
+{
+    updateHoverRect();
+    layoutNoteHandles (editMode == timingMode || editMode == notesPlusMinusMode);
 }
 
 TrackPanel::ClipFrameWindow TrackPanel::frameRangeForClip (int clipId, juce::Rectangle<int> clipRegion,

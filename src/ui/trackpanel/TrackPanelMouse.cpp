@@ -8,11 +8,10 @@
 
 namespace
 {
-    constexpr int previewSoundHandle = 7, autoCycleHandle = 8;
     constexpr int dragRepeatMs = 100;
     constexpr int zoneAbove = 34, zoneBelow = 68, keepZoneBelow = 30;
 
-    bool isButtonHandle (int handle) { return handle == previewSoundHandle || handle == autoCycleHandle; }
+    bool isButtonHandle (int handle) { return handle == TrackPanel::previewSoundHandle || handle == TrackPanel::autoCycleHandle; }
 }
 
 bool TrackPanel::ignoresMouse() const
@@ -80,8 +79,7 @@ void TrackPanel::mouseDrag (const juce::MouseEvent& e)
     switch (editMode)
     {
         case pitchAmplitudeMode:
-            if (lassoActive)
-                dragLasso (e);
+            dragNoteHandle (e);
             break;
         case timingMode:
             if (! isButtonHandle (hoveredHandle) && ! right && lassoActive)
@@ -121,6 +119,8 @@ void TrackPanel::mouseUp (const juce::MouseEvent& e)
         switch (editMode)
         {
             case pitchAmplitudeMode:
+                noteModeMouseUp (e);
+                break;
             case timingMode:
             case notesPlusMinusMode:
                 if (lassoActive)
@@ -365,10 +365,18 @@ void TrackPanel::setHoveredItem (int item)
 
 void TrackPanel::hoverNote (const juce::MouseEvent& e)
 {
-    setHoveredItem (noteAt (e));
+    const auto item = noteAt (e);
+    if (item != hoveredItem)
+    {
+        setHoveredItem (item);
+        handleRects.clear();
+        if (item >= 0)
+            layoutNoteHandles (false);
+    }
 
     if (hoveredItem < 0)
     {
+        handleRects.clear();
         hoveredHandle = -1;
         mouseInsideNote = false;
         setTooltip ("");
@@ -380,11 +388,25 @@ void TrackPanel::hoverNote (const juce::MouseEvent& e)
         return;
     }
 
+    updateHandleHover (e);
     mouseInsideNote = itemRects[static_cast<size_t> (hoveredItem)].contains (e.x, e.y);
 }
 
 void TrackPanel::updateHoveredItem (const juce::MouseEvent& e, bool ignoreKeepZone)
 {
-    setHoveredItem (ignoreKeepZone ? itemWithHotZoneAt ({ e.x, e.y }) : noteAt (e));
-    mouseInsideNote = hoveredItem >= 0 && itemRects[static_cast<size_t> (hoveredItem)].contains (e.x, e.y);
+    const auto item = ignoreKeepZone ? itemWithHotZoneAt ({ e.x, e.y }) : noteAt (e);
+    if (item != hoveredItem)
+    {
+        setHoveredItem (item);
+        handleRects.clear();
+        if (item >= 0)
+            layoutNoteHandles (true);
+    }
+
+    mouseInsideNote = false;
+    if (hoveredItem >= 0)
+    {
+        updateHandleHover (e);
+        mouseInsideNote = itemRects[static_cast<size_t> (hoveredItem)].contains (e.x, e.y);
+    }
 }
