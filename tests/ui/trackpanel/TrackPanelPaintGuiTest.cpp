@@ -137,3 +137,35 @@ TEST (TrackPanelPaintGui, ScrolledHighDensityViewOfTheOverlap)
     EXPECT_GT (inScale, 0);
     EXPECT_GT (outOfScale, 0);
 }
+
+TEST (TrackPanelPaintGui, HoveredNoteShowsItsHandlesAndTheReadout)
+{
+    TrackPanelDocument document;
+    auto& panel = document.panel();
+    auto& editor = *document.editor;
+    const auto item = panel.itemIndexByNote[document.leadClip][5];
+    const auto& rect = panel.itemRects[static_cast<size_t> (item)];
+
+    const auto event = [&] (juce::Point<float> at)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, juce::MouseInputSource::defaultPressure,
+                                 0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel, juce::Time(), at, juce::Time(), 1, false);
+    };
+    panel.mouseMove (event (rect.getCentre().toFloat()));
+    panel.mouseMove (event (panel.handleRects[1 + TrackPanel::finePitchHandle].getCentre()));
+    ASSERT_EQ (panel.hoveredHandle, TrackPanel::finePitchHandle);
+
+    const auto picture = document.paintEditor();
+    writePng (picture, pictureFile ("track-panel-handles.png"));
+
+    // The hovered strip is lighter than the others; the read-out box sits raised above the note.
+    const auto at = [&] (juce::Point<float> p) { return editor.getLocalPoint (&panel, p.roundToInt()); };
+    const auto hovered = at (panel.handleRects[1 + TrackPanel::finePitchHandle].getCentre().translated (6.0f, 3.0f));
+    const auto other = at (panel.handleRects[1 + TrackPanel::vibratoHandle].getCentre().translated (6.0f, 3.0f));
+    EXPECT_GT (picture.getPixelAt (hovered.x, hovered.y).getBrightness(), picture.getPixelAt (other.x, other.y).getBrightness() + 0.15f);
+
+    const auto readout = at ({ static_cast<float> (rect.getCentreX() - 28), static_cast<float> (rect.getY()) - 30.5f - 18.0f + 3.0f });
+    const auto box = picture.getPixelAt (readout.x, readout.y);
+    EXPECT_LT (box.getBrightness(), 0.25f) << "the dark read-out box";
+    EXPECT_TRUE (panel.readoutText.endsWith (" cent"));
+}
