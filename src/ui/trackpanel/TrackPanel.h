@@ -313,6 +313,11 @@ public:
     /** Deletes the selected notes as one step; nothing with an empty selection. */
     void deleteSelectedNotes();
 
+    /** Moves the pitch centres of the selected notes (every note with allIfNoSelection and no
+        selection) towards the nearest semitone, scale note or MIDI reference note. */
+    void applyAutoPitchCorrection (float threshold, float minLength, float amount, bool allIfNoSelection,
+                                   bool snapToScale, bool snapToMidi, int clipId, bool record);
+
     std::vector<juce::Rectangle<float>> handleRects;
     juce::String readoutText;
     int noteBarHighlight = -1;

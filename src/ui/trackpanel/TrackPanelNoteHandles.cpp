@@ -8,6 +8,7 @@
 #include "model/SourceData.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/DrawingHelpers.h"
 
@@ -331,7 +332,11 @@ void TrackPanel::noteModeMouseUp (const juce::MouseEvent& e)
     {
         if (mouseInsideNote && hoveredItem >= 0)
         {
+            constexpr int snapToScaleChoice = 2, snapToMidiChoice = 3;
+            const auto snap = owner != nullptr ? owner->sideBar->controls.doubleClickSnapId : 0;
             selection.addToSelection (hoveredItem);
+            applyAutoPitchCorrection (0.0f, 0.0f, 1.0f, false, snap == snapToScaleChoice, snap == snapToMidiChoice,
+                                      itemClipIds[static_cast<size_t> (hoveredItem)], true);
             layoutNoteHandles (false);
         }
         stopTimer (delayedClickTimer);
@@ -443,10 +448,44 @@ void TrackPanel::deleteSelectedNotes()
         return;
 
     model->deleteNotes (groupSelectionByClip ({ selection.begin(), selection.end() }));
+    hoveredItem = itemAtMouseX = lastKeyPreviewItem = -1;
+    validateCurrentClip();
     selection.deselectAll();
-    hoveredItem = -1;
+    rebuildDisplayLists();
+    updateDocumentLength();
+    applyZoomSliders (true);
+    repaint();
+}
+
+void TrackPanel::applyAutoPitchCorrection (float threshold, float minLength, float amount, bool allIfNoSelection,
+                                           bool snapToScale, bool snapToMidi, int clipId, bool record)
+{
+    std::set<int> items (selection.begin(), selection.end());
+    if (items.empty() && allIfNoSelection)
+        for (int i = 0; i < static_cast<int> (itemRects.size()); ++i)
+            items.insert (i);
+
+    if (items.empty() || model == nullptr)
+        return;
+
+    // The side bar's key and scale are combo ids: 1 is "-", the entries start at 2.
+    std::vector<int32_t> notesOfScale;
+    if (snapToScale && owner != nullptr)
+    {
+        constexpr int firstEntryId = 2;
+        const auto key = owner->sideBar->controls.keyNoteId - firstEntryId;
+        const auto scale = owner->sideBar->controls.scaleId - firstEntryId;
+        if (key >= 0 && scale >= 0)
+            for (const auto n : scaleNotesInRange (key, scale, lowNote, highNote))
+                notesOfScale.push_back (n);
+    }
+
+    model->autoPitchCorrectSelection (groupSelectionByTrack (items), threshold, minLength, amount, notesOfScale, snapToMidi,
+                                      clipId, record);
     rebuildDisplayLists();
     repaint();
+    if (owner != nullptr)
+        owner->notifyOtherInstances();
 }
 
 //==============================================================================

@@ -341,3 +341,56 @@ TEST (TrackPanelNoteHandles, ClicksSelectAtOnceOrAfterTheDoubleClickWindow)
     panel.timerCallback (TrackPanel::delayedClickTimer);
     EXPECT_EQ (selected(), juce::Array<int> ({ b }));
 }
+
+TEST (TrackPanelNoteHandles, DoubleClickCorrectsTheNoteOrTheWholeSelection)
+{
+    struct Case { const char* what; std::vector<int> selectedFirst; std::vector<int> corrected; };
+    const Case cases[] = { { "an unselected note alone", {}, { 5 } },
+                           { "every selected note", { 3, 5 }, { 3, 5 } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TrackPanelDocument document;
+        auto& panel = document.panel();
+        auto& model = document.model();
+        const auto noteItem = [&] (int k) { return panel.itemIndexByNote[document.leadClip][static_cast<size_t> (k)]; };
+        for (const auto k : c.selectedFirst)
+            panel.selection.addToSelection (noteItem (k));
+
+        // Note 3 sung 30 cents sharp, as the last committed state.
+        auto& source = *model.findSource (document.leadSource);
+        for (auto f = source.notes[3].firstFrame; f < source.notes[3].endFrame; ++f)
+        {
+            source.pitch.add (static_cast<size_t> (f), 0.3f);
+            source.pitchBackup[static_cast<size_t> (f)] += 0.3f;
+        }
+        const SourceState before (source);
+
+        Gesture gesture { panel };
+        gesture.pressedAt = panel.itemRects[static_cast<size_t> (noteItem (5))].getCentre().toFloat();
+        panel.mouseMove (gesture.event (gesture.pressedAt, {}, 0));
+        panel.mouseDown (gesture.event (gesture.pressedAt, Mods::leftButtonModifier, 0));
+        panel.mouseUp (gesture.event (gesture.pressedAt, Mods::leftButtonModifier, 60, 2));
+
+        ASSERT_EQ (model.getHistoryIndex(), 0);
+        EXPECT_EQ (model.getHistory().back().records.front().kind, EditKind::autoPitchCorrect);
+        EXPECT_FALSE (panel.isTimerRunning (TrackPanel::delayedClickTimer));
+
+        for (int k = 0; k < 7; ++k)
+        {
+            const auto corrected = std::find (c.corrected.begin(), c.corrected.end(), k) != c.corrected.end();
+            const auto pitchBefore = before.pitch[static_cast<size_t> ((source.notes[static_cast<size_t> (k)].firstFrame
+                                                                        + source.notes[static_cast<size_t> (k)].endFrame) / 2)];
+            const auto pitchAfter = source.pitch[static_cast<size_t> ((source.notes[static_cast<size_t> (k)].firstFrame
+                                                                      + source.notes[static_cast<size_t> (k)].endFrame) / 2)];
+            if (corrected)
+                EXPECT_NE (pitchAfter, pitchBefore) << k;
+            else
+                EXPECT_EQ (pitchAfter, pitchBefore) << k;
+        }
+
+        const auto& moved = source.notes[5];
+        EXPECT_NEAR (moved.pitch, std::round (moved.pitch), 0.05f) << "the quarter tone went onto a semitone";
+    }
+}
