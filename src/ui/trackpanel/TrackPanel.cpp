@@ -222,6 +222,15 @@ void TrackPanel::moved()
     layoutOverlayControls();
     layoutEditControlBar();
     layoutHarmonizerControlBar();
+
+    // The two buttons' ranges belong to the note under the mouse, which a scroll does not change.
+    if (hoveredHandle != previewSoundHandle && hoveredHandle != autoCycleHandle && cyclePreviewStart >= 0.0f)
+    {
+        cyclePreviewStart = cyclePreviewEnd = -1.0f;
+        cycleChangeBroadcaster.sendChangeMessage();
+        repaint();
+    }
+
     lastMoveTimeMs = juce::Time::currentTimeMillis();
 }
 

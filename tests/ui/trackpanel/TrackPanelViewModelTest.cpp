@@ -364,3 +364,26 @@ TEST (TrackPanelViewModel, WheelZoomsWithModifiersAndScrollsSidewaysWithShift)
         }
     }
 }
+
+TEST (TrackPanelViewModel, ScrollingKeepsTheCyclePreviewOnlyUnderTheTwoButtons)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+    e.addClip (0.0, 30.0);
+    panel.refreshAfterModelChange (false, false, false);
+
+    struct Case { int hoveredHandle; bool kept; };
+    const Case cases[] = { { TrackPanel::previewSoundHandle, true }, { TrackPanel::autoCycleHandle, true },
+                           { TrackPanel::bodyHandle, false }, { -1, false } };
+
+    auto x = 0;
+    for (const auto& c : cases)
+    {
+        panel.hoveredHandle = c.hoveredHandle;
+        panel.cyclePreviewStart = 1.0f;
+        panel.cyclePreviewEnd = 2.0f;
+        x += 100;
+        e.editor.trackViewport.setViewPosition (x, 0);
+        EXPECT_EQ (panel.cyclePreviewStart >= 0.0f, c.kept) << c.hoveredHandle;
+    }
+}
