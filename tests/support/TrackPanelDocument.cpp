@@ -99,6 +99,13 @@ TrackPanelDocument::TrackPanelDocument (RunMode mode)
 
 TrackPanelDocument::~TrackPanelDocument()
 {
+    // An ARA track's model lets go of its sources instead of deleting them: the host side, here
+    // this fixture, owns them.
+    std::vector<std::unique_ptr<SourceData>> hostOwned;
+    if (editor->isAraMode())
+        for (const auto& entry : model().getSources())
+            hostOwned.emplace_back (entry.second.get());
+
     editor.reset();
 }
 
