@@ -8,7 +8,7 @@
 #include "persistence/CheckedInputStream.h"
 #include "persistence/StreamVectors.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/TrackPanelServices.h"
+#include "ui/trackpanel/TrackPanel.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -395,11 +395,11 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     if (isStandalone())
         seekTracks (nullptr, -1, 0, true, false, false);
 
-    if (trackPanelServices != nullptr)
+    if (trackPanel != nullptr)
     {
-        trackPanelServices->refreshAfterModelChange (true, false, false);
-        trackPanelServices->updateSize();
-        trackPanelServices->rebuildDisplayLists();
+        trackPanel->refreshAfterModelChange (true, false, false);
+        trackPanel->updateSize();
+        trackPanel->rebuildDisplayLists();
     }
 
     return true;
@@ -425,8 +425,8 @@ void MainComponent::collectTrackData()
         it = orphan ? trackRenderers.erase (it) : std::next (it);
     }
 
-    if (trackPanelServices != nullptr && ! model.getClips().empty())
-        trackPanelServices->validateCurrentClip();
+    if (trackPanel != nullptr && ! model.getClips().empty())
+        trackPanel->validateCurrentClip();
 }
 
 //==============================================================================

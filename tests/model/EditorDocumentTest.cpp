@@ -15,6 +15,8 @@ namespace
 {
     struct RecordingTrackPanel : FakeTrackPanel
     {
+        using FakeTrackPanel::FakeTrackPanel;
+
         void setViewOrderButtonVisible (bool shown) override { buttonShown = shown; ++calls; }
         void refreshAfterModelChange (bool keepZoom, bool autoZoom, bool keepSelection) override
         {
@@ -31,7 +33,6 @@ namespace
     class EditorDocument : public ::testing::Test
     {
     protected:
-        EditorDocument() { editor.trackPanelServices = &panel; }
 
         int32_t addSource()
         {
@@ -49,8 +50,8 @@ namespace
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
-        RecordingTrackPanel panel;
         MainComponent editor;
+        RecordingTrackPanel& panel { FakeTrackPanel::installIn<RecordingTrackPanel> (editor) };
     };
 }
 

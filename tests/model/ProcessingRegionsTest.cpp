@@ -51,10 +51,8 @@ TEST (ProcessingRegions, RemoveAnswersTheCommittedValuesFromBeforeTheCut)
 TEST (ProcessingRegions, EditorAddsARegionAndRepaintsTheTrackPanelAndTimeBar)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    FakeTrackPanel panel;
     MainComponent editor;
-    panel.model = &editor.model;
-    editor.trackPanelServices = &panel;
+    auto& panel = FakeTrackPanel::installIn (editor);
     editor.setProcessingRegions ({ 1.0f, 2.0f });
 
     editor.addProcessingRegion (2.0f, 4.0f);

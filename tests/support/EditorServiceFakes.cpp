@@ -1,6 +1,37 @@
 #include "EditorServiceFakes.h"
 
+#include "persistence/GlobalPropertiesFile.h"
+
 #include <algorithm>
+
+FakeTrackPanel::FakeTrackPanel (MainComponent& editor)
+    : TrackPanel (&editor, &editor.model, &editor.trackViewport, GlobalPropertiesFile::getInstance())
+{
+}
+
+void FakeTrackPanel::replaceTrackPanel (MainComponent& editor, std::unique_ptr<TrackPanel> panel)
+{
+    editor.trackViewport.setViewedComponent (nullptr, false);
+    editor.trackPanel = std::move (panel);
+    editor.trackViewport.setViewedComponent (editor.trackPanel.get(), false);
+    editor.resized();
+}
+
+// Only the editor's calls are recorded, not those the panel makes of itself meanwhile.
+FakeTrackPanel::Outermost::Outermost (FakeTrackPanel& p, std::string name) : panel (p)
+{
+    outermost = panel.depth++ == 0;
+    if (outermost)
+        panel.calls.push_back (std::move (name));
+}
+
+void FakeTrackPanel::forgetCalls()
+{
+    calls.clear();
+    refreshes.clear();
+    scrolledTo.clear();
+    scrolledToTimes.clear();
+}
 
 int FakeTrackPanel::count (const std::string& name) const
 {
@@ -9,52 +40,55 @@ int FakeTrackPanel::count (const std::string& name) const
 
 void FakeTrackPanel::setViewOrderButtonVisible (bool shown)
 {
+    const Outermost outer (*this, "setViewOrderButtonVisible");
     buttonShown = shown;
-    calls.push_back ("setViewOrderButtonVisible");
+    TrackPanel::setViewOrderButtonVisible (shown);
 }
 
 void FakeTrackPanel::refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection)
 {
-    refreshes.push_back ({ keepZoom, autoAmplitudeZoom, keepSelection });
-    calls.push_back ("refreshAfterModelChange");
+    const Outermost outer (*this, "refreshAfterModelChange");
+    if (outer.outermost)
+        refreshes.push_back ({ keepZoom, autoAmplitudeZoom, keepSelection });
+    TrackPanel::refreshAfterModelChange (keepZoom, autoAmplitudeZoom, keepSelection);
 }
 
 bool FakeTrackPanel::undo (bool last)
 {
-    calls.push_back (last ? "undo last" : "undo");
-    step (last, true);
-    return false;
+    const Outermost outer (*this, last ? "undo last" : "undo");
+    return TrackPanel::undo (last);
 }
 
 bool FakeTrackPanel::redo (bool last)
 {
-    calls.push_back (last ? "redo last" : "redo");
-    step (last, false);
-    return false;
+    const Outermost outer (*this, last ? "redo last" : "redo");
+    return TrackPanel::redo (last);
 }
 
-void FakeTrackPanel::step (bool last, bool backwards)
+void FakeTrackPanel::scrollToShow (const UndoFocus& focus, bool withPitch)
 {
-    if (model == nullptr)
-        return;
-
-    const auto focus = backwards ? model->undoStep (last) : model->redoStep (last);
-
-    if (last && focus.startTime >= 0.0f)
-        scrollToShow (focus, focus.withPitch);
-}
-
-void FakeTrackPanel::scrollToShow (const UndoFocus& focus, bool)
-{
+    // Every range the panel is asked to show counts, also those its own undo step asks for.
     scrolledTo.push_back (focus);
-    calls.push_back ("scrollToShow");
+    const Outermost outer (*this, "scrollToShow");
+    TrackPanel::scrollToShow (focus, withPitch);
 }
 
-void FakeTrackPanel::scrollToTime (double time, bool)
+void FakeTrackPanel::scrollToTime (double time, bool centrePitch)
 {
-    scrolledToTimes.push_back (time);
-    calls.push_back ("scrollToTime");
+    const Outermost outer (*this, "scrollToTime");
+    if (outer.outermost)
+        scrolledToTimes.push_back (time);
+    TrackPanel::scrollToTime (time, centrePitch);
 }
+
+void FakeTrackPanel::validateCurrentClip()  { const Outermost outer (*this, "validateCurrentClip");  TrackPanel::validateCurrentClip(); }
+void FakeTrackPanel::cancelPendingEdit()    { const Outermost outer (*this, "cancelPendingEdit");    TrackPanel::cancelPendingEdit(); }
+void FakeTrackPanel::updateDocumentLength() { const Outermost outer (*this, "updateDocumentLength"); TrackPanel::updateDocumentLength(); }
+void FakeTrackPanel::updateSize()           { const Outermost outer (*this, "updateSize");           TrackPanel::updateSize(); }
+void FakeTrackPanel::rebuildDisplayLists()  { const Outermost outer (*this, "rebuildDisplayLists");  TrackPanel::rebuildDisplayLists(); }
+void FakeTrackPanel::clearNoteSelection()   { const Outermost outer (*this, "clearNoteSelection");   TrackPanel::clearNoteSelection(); }
+void FakeTrackPanel::repaintPanel()         { const Outermost outer (*this, "repaintPanel");         TrackPanel::repaintPanel(); }
+void FakeTrackPanel::repaintTimeBar()       { const Outermost outer (*this, "repaintTimeBar");       TrackPanel::repaintTimeBar(); }
 
 //==============================================================================
 void FakeSidePanels::applyHarmonyVoiceEdit (const EditRecord& record)

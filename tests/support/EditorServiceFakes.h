@@ -2,19 +2,33 @@
 
 #include "model/AraTrackServices.h"
 #include "model/DocumentModel.h"
+#include "ui/editor/MainComponent.h"
 #include "ui/editor/SidePanelServices.h"
-#include "ui/editor/TrackPanelServices.h"
+#include "ui/trackpanel/TrackPanel.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-/** A track panel that records what the editor asks of it. Undo and redo step the model as the real
-    panel does (no drawing history of its own), each call is appended to calls by name. */
-class FakeTrackPanel : public TrackPanelServices
+/** The editor's real track panel, recording what the editor asks of it: each call is appended to
+    calls by name and then does what the panel does. installIn puts one in place of the editor's
+    own panel and returns it; the editor owns it from then on. */
+class FakeTrackPanel : public TrackPanel
 {
 public:
-    DocumentModel* model = nullptr;
+    explicit FakeTrackPanel (MainComponent& editor);
+
+    template <class Panel = FakeTrackPanel>
+    static Panel& installIn (MainComponent& editor)
+    {
+        auto panel = std::make_unique<Panel> (editor);
+        auto& installed = *panel;
+        replaceTrackPanel (editor, std::move (panel));
+        installed.FakeTrackPanel::forgetCalls();
+        return installed;
+    }
+
     std::vector<std::string> calls;
     std::vector<UndoFocus> scrolledTo;
     std::vector<double> scrolledToTimes;
@@ -24,23 +38,35 @@ public:
 
     int count (const std::string& name) const;
 
+    /** Empties every record. */
+    void forgetCalls();
+
     void setViewOrderButtonVisible (bool shown) override;
     void refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection) override;
-    void validateCurrentClip() override                   { calls.push_back ("validateCurrentClip"); }
+    void validateCurrentClip() override;
     bool undo (bool last) override;
     bool redo (bool last) override;
     void scrollToShow (const UndoFocus& focus, bool withPitch) override;
     void scrollToTime (double time, bool centrePitch) override;
-    void cancelPendingEdit() override                     { calls.push_back ("cancelPendingEdit"); }
-    void updateDocumentLength() override                  { calls.push_back ("updateDocumentLength"); }
-    void updateSize() override                            { calls.push_back ("updateSize"); }
-    void rebuildDisplayLists() override                   { calls.push_back ("rebuildDisplayLists"); }
-    void clearNoteSelection() override                    { calls.push_back ("clearNoteSelection"); }
-    void repaintPanel() override                          { calls.push_back ("repaintPanel"); }
-    void repaintTimeBar() override                        { calls.push_back ("repaintTimeBar"); }
+    void cancelPendingEdit() override;
+    void updateDocumentLength() override;
+    void updateSize() override;
+    void rebuildDisplayLists() override;
+    void clearNoteSelection() override;
+    void repaintPanel() override;
+    void repaintTimeBar() override;
 
 private:
-    void step (bool last, bool backwards);
+    struct Outermost
+    {
+        Outermost (FakeTrackPanel& p, std::string name);
+        ~Outermost() { --panel.depth; }
+        FakeTrackPanel& panel;
+        bool outermost = false;
+    };
+    int depth = 0;
+
+    static void replaceTrackPanel (MainComponent& editor, std::unique_ptr<TrackPanel> panel);
 };
 
 /** Side panels that record the voice and parameter changes the editor asks for. */

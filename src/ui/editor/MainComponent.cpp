@@ -17,7 +17,6 @@
 #include "ui/trackpanel/TrackPanel.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/ProgressPanel.h"
-#include "ui/editor/TrackPanelServices.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 #include "resynthesis/EngineLane.h"

@@ -56,7 +56,6 @@ class RenderResources;
 class ProgressPanel;
 class SideBar;
 class SidePanelServices;
-class TrackPanelServices;
 class TrackRenderState;
 class TransferRecorder;
 
@@ -86,7 +85,9 @@ public:
     /** What the editor belongs to: set by whoever embeds it, together with its link
         (fileManagementPanel, pluginBase, araTrack); unattached until then. Any thread. */
     RunMode getRunMode() const noexcept override      { return runMode.load(); }
-    void setRunMode (RunMode newMode) noexcept        { runMode = newMode; }
+    /** Message thread: the track panel takes the run mode's initial zoom and overlay buttons
+        (src/ui/trackpanel/MainComponentTrackPanel.cpp). */
+    void setRunMode (RunMode newMode);
 
     /** Bound to an ARA track. */
     bool isAraMode() const noexcept { return getRunMode() == RunMode::ara; }
@@ -420,9 +421,6 @@ public:
     // Lock order when they nest: renderLockB, renderLockA (RenderLocks), then processingRegions' own lock.
 
     DocumentModel model { this };
-
-    /** The track panel's side of the editor; null until a track panel is attached. */
-    TrackPanelServices* trackPanelServices = nullptr;
 
     /** The host side's content notices; null in the standalone program and without a plug-in object. */
     HostContentServices* hostContentServices = nullptr;

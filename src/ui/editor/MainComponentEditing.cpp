@@ -10,7 +10,7 @@
 #include "plugin/HostContentServices.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/SidePanelServices.h"
-#include "ui/editor/TrackPanelServices.h"
+#include "ui/trackpanel/TrackPanel.h"
 #include "ui/sidepanels/SideBar.h"
 
 #include <algorithm>
@@ -83,11 +83,11 @@ void MainComponent::stepThroughHistory (int32_t count, bool backwards)
 
     notifyOtherInstances();
 
-    if (trackPanelServices != nullptr)
+    if (trackPanel != nullptr)
     {
-        trackPanelServices->rebuildDisplayLists();
+        trackPanel->rebuildDisplayLists();
         updateViewOrderButton();
-        trackPanelServices->repaintPanel();
+        trackPanel->repaintPanel();
     }
 
     commandStatusChanged();
@@ -95,8 +95,8 @@ void MainComponent::stepThroughHistory (int32_t count, bool backwards)
 
 bool MainComponent::trackPanelStep (bool last, bool backwards)
 {
-    if (trackPanelServices != nullptr)
-        return backwards ? trackPanelServices->undo (last) : trackPanelServices->redo (last);
+    if (trackPanel != nullptr)
+        return backwards ? trackPanel->undo (last) : trackPanel->redo (last);
 
     // Without a track panel the model steps alone.
     if (backwards)
@@ -112,8 +112,8 @@ UndoFocus MainComponent::modelStep (bool last, bool backwards)
     auto focus = backwards ? model.undoStep (last) : model.redoStep (last);
     focus.withPitch = false;
 
-    if (last && focus.startTime >= 0.0f && trackPanelServices != nullptr)
-        trackPanelServices->scrollToShow (focus, focus.withPitch);
+    if (last && focus.startTime >= 0.0f && trackPanel != nullptr)
+        trackPanel->scrollToShow (focus, focus.withPitch);
 
     return focus;
 }
@@ -181,20 +181,20 @@ void MainComponent::stepClipChange (bool last, bool backwards, bool dropsPending
     // The tracks that play changed; outside the render locks, as building engines takes long.
     assignResynthesisEngines();
 
-    if (trackPanelServices != nullptr)
+    if (trackPanel != nullptr)
     {
-        trackPanelServices->validateCurrentClip();
+        trackPanel->validateCurrentClip();
 
         if (dropsPendingEdit)
-            trackPanelServices->cancelPendingEdit();
+            trackPanel->cancelPendingEdit();
 
-        trackPanelServices->updateDocumentLength();
+        trackPanel->updateDocumentLength();
 
         if (dropsPendingEdit)
-            trackPanelServices->clearNoteSelection();
+            trackPanel->clearNoteSelection();
 
-        trackPanelServices->updateSize();
-        trackPanelServices->repaintTimeBar();
+        trackPanel->updateSize();
+        trackPanel->repaintTimeBar();
     }
 
     refreshOtherInstances();
@@ -206,10 +206,10 @@ void MainComponent::stepProcessingRegion (const EditRecord& record, bool last, b
     modelStep (last, backwards);
     setProcessingRegions (backwards ? record.oldValues : record.newValues);
 
-    if (trackPanelServices != nullptr)
+    if (trackPanel != nullptr)
     {
-        trackPanelServices->updateDocumentLength();
-        trackPanelServices->updateSize();
+        trackPanel->updateDocumentLength();
+        trackPanel->updateSize();
     }
 
     refreshOtherInstances();
@@ -232,16 +232,16 @@ void MainComponent::refreshAfterTimingSteps()
             setClipRange (clipId);
     }
 
-    if (trackPanelServices != nullptr)
-        trackPanelServices->updateDocumentLength();
+    if (trackPanel != nullptr)
+        trackPanel->updateDocumentLength();
 
     refreshOtherInstances();
 }
 
 void MainComponent::updateViewOrderButton()
 {
-    if (trackPanelServices != nullptr)
-        trackPanelServices->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
+    if (trackPanel != nullptr)
+        trackPanel->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
 }
 
 //==============================================================================
@@ -298,8 +298,8 @@ void MainComponent::setClipRange (int32_t clipId)
         updateRendererForClip (clipId);
     }
 
-    if (trackPanelServices != nullptr)
-        trackPanelServices->repaintPanel();
+    if (trackPanel != nullptr)
+        trackPanel->repaintPanel();
 
     // Outside the render locks: building engines must not hold up the processing threads.
     assignResynthesisEngines();
@@ -380,8 +380,8 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
 
             updateViewOrderButton();
 
-            if (trackPanelServices != nullptr)
-                trackPanelServices->refreshAfterModelChange (suppressScroll || clipsApplied, ! suppressScroll, false);
+            if (trackPanel != nullptr)
+                trackPanel->refreshAfterModelChange (suppressScroll || clipsApplied, ! suppressScroll, false);
 
             pendingClips.erase (pendingClips.begin() + static_cast<std::ptrdiff_t> (i));
 
@@ -393,12 +393,12 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
             appliedRegions.insert (entry.hostRegion);
         }
 
-        if (trackPanelServices != nullptr)
+        if (trackPanel != nullptr)
         {
-            trackPanelServices->validateCurrentClip();
+            trackPanel->validateCurrentClip();
 
             if (earliestStart.has_value() && ! suppressScroll)
-                trackPanelServices->scrollToTime (*earliestStart, true);
+                trackPanel->scrollToTime (*earliestStart, true);
         }
     }
 
@@ -448,14 +448,14 @@ void MainComponent::deleteClip (int32_t clipId)
         model.deleteClip (clipId);
         trackRenderers.erase (clipId);
 
-        if (trackPanelServices != nullptr)
+        if (trackPanel != nullptr)
         {
             updateViewOrderButton();
 
             if (! isAraMode())
-                trackPanelServices->refreshAfterModelChange (true, false, false);
+                trackPanel->refreshAfterModelChange (true, false, false);
 
-            trackPanelServices->validateCurrentClip();
+            trackPanel->validateCurrentClip();
         }
     }
 
@@ -483,11 +483,11 @@ void MainComponent::resetDocument()
         parkedTrackRenderers.clear();
         model.deleteAllClips();
 
-        if (trackPanelServices != nullptr)
+        if (trackPanel != nullptr)
         {
             updateViewOrderButton();
-            trackPanelServices->refreshAfterModelChange (true, false, false);
-            trackPanelServices->validateCurrentClip();
+            trackPanel->refreshAfterModelChange (true, false, false);
+            trackPanel->validateCurrentClip();
         }
     }
 
@@ -534,10 +534,10 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
             state->second->fadeOut = fadeOut;
         }
 
-        if (trackPanelServices != nullptr)
+        if (trackPanel != nullptr)
         {
             updateViewOrderButton();
-            trackPanelServices->refreshAfterModelChange (true, false, false);
+            trackPanel->refreshAfterModelChange (true, false, false);
         }
     }
 

@@ -12,7 +12,7 @@
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ProgressPanel.h"
 #include "ui/editor/SidePanelServices.h"
-#include "ui/editor/TrackPanelServices.h"
+#include "ui/trackpanel/TrackPanel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -175,8 +175,8 @@ int32_t MainComponent::addSourceFromResult (PitchTrackResult result, HostObject 
             sidePanelServices->setTempoText (model.getTempo());
     }
 
-    if (trackPanelServices != nullptr)
-        trackPanelServices->updateSize();
+    if (trackPanel != nullptr)
+        trackPanel->updateSize();
 
     return id;
 }
@@ -231,14 +231,14 @@ void MainComponent::loadSourceData (HostObject modification, const juce::String&
             recordModification (modification, id, name);
         }
 
-        if (trackPanelServices != nullptr)
-            trackPanelServices->refreshAfterModelChange (true, false, false);
+        if (trackPanel != nullptr)
+            trackPanel->refreshAfterModelChange (true, false, false);
     }
 
     refreshAfterAnalysisLoad (modificationSourceIds.size() == 1);
 
-    if (trackPanelServices != nullptr)
-        trackPanelServices->updateSize();
+    if (trackPanel != nullptr)
+        trackPanel->updateSize();
 }
 
 int32_t MainComponent::linkSourceData (HostObject lookup, HostObject fallback, HostObject modification,
@@ -265,8 +265,8 @@ int32_t MainComponent::linkSourceData (HostObject lookup, HostObject fallback, H
     commandStatusChanged();
     notifyContentChanged (id, true);
 
-    if (trackPanelServices != nullptr)
-        trackPanelServices->updateSize();
+    if (trackPanel != nullptr)
+        trackPanel->updateSize();
 
     return id;
 }

@@ -2,6 +2,7 @@
 
 #include "MainComponent.h"
 
+#include "persistence/GlobalPropertiesFile.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
@@ -54,7 +55,7 @@ namespace
 void MainComponent::createViews()
 {
     controlBar = std::make_unique<ControlBar>();
-    trackPanel = std::make_unique<TrackPanel> (trackViewport);
+    trackPanel = std::make_unique<TrackPanel> (this, &model, &trackViewport, GlobalPropertiesFile::getInstance());
     noteBar = std::make_unique<NoteBar>();
     overtonePanel = std::make_unique<OvertonePanel>();
     frequencyBar = std::make_unique<FrequencyBar>();

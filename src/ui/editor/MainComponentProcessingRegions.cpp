@@ -1,7 +1,7 @@
 #include "MainComponent.h"
 
 #include "model/EditRecord.h"
-#include "ui/editor/TrackPanelServices.h"
+#include "ui/trackpanel/TrackPanel.h"
 
 void MainComponent::setProcessingRegions (const std::vector<float>& flatRanges)
 {
@@ -40,6 +40,9 @@ void MainComponent::mergeProcessingRegions()
 
 void MainComponent::repaintRegionViews()
 {
-    if (trackPanelServices != nullptr)
-        trackPanelServices->repaintTrackPanelAndTimeBar();
+    if (trackPanel != nullptr)
+    {
+        trackPanel->repaintPanel();
+        trackPanel->repaintTimeBar();
+    }
 }

@@ -88,3 +88,30 @@ void ViewOrderButton::paintButton (juce::Graphics& g, bool, bool down)
     g.drawLine (left + 12.0f, 4.5f, left + 12.0f, h - 9.5f, 1.0f);
     g.drawRect (juce::Rectangle<float> (w / 2.0f - 5.0f, h - 10.0f, 13.0f, 7.0f), 1.0f);
 }
+
+TrackChooserButton::TrackChooserButton() : juce::Button ({}) { makeUnfocusable (*this); }
+
+void TrackChooserButton::paintButton (juce::Graphics& g, bool, bool down)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    LookDrawing::gradientBox (g, w, h, { juce::Colour (0xff323232), 0.0f, 0.0f, juce::Colour (0xff282828), 0.0f, h, false },
+                              1.0f, juce::Colour (0xff282828), 3.0f, 1.6f);
+    g.setColour (overlayIconColour (down));
+    for (int row = 0; row < 3; ++row)
+        g.drawRoundedRectangle (5.5f, 5.5f + 4.0f * (float) row, w - 11.0f, 3.0f, 1.0f, 1.0f);
+}
+
+OverviewButton::OverviewButton() { makeUnfocusable (*this); }
+
+void OverviewButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto active = getToggleState() || down;
+    juce::ignoreUnused (highlighted);
+    LookDrawing::gradientBox (g, w, h, { juce::Colour (active ? 0xff464646 : 0xff323232), 0.0f, 0.0f,
+                                         juce::Colour (0xff282828), 0.0f, h, false },
+                              1.0f, juce::Colour (0xff282828), 3.0f, 1.6f);
+    g.setColour (overlayIconColour (active));
+    g.drawRoundedRectangle (4.5f, h / 2.0f - 3.5f, w - 9.0f, 7.0f, 1.5f, 1.0f);
+    g.fillRect (juce::Rectangle<float> (w / 2.0f - 3.0f, h / 2.0f - 2.0f, 6.0f, 4.0f));
+}

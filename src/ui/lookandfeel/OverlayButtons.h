@@ -29,3 +29,19 @@ public:
     ViewOrderButton();
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 };
+
+/** Opens the track switcher: three rows standing for tracks. */
+class TrackChooserButton : public juce::Button
+{
+public:
+    TrackChooserButton();
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+};
+
+/** Shows or hides the overview strip: a small framed track with its visible range. */
+class OverviewButton : public juce::ToggleButton
+{
+public:
+    OverviewButton();
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+};

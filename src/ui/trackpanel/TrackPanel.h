@@ -1,32 +1,123 @@
 #pragma once
 
+#include "model/HistoryEntry.h"
+#include "model/Note.h"
+#include "ui/lookandfeel/CrossFaderLookAndFeel.h"
+#include "ui/lookandfeel/LassoLookAndFeel.h"
+#include "ui/lookandfeel/MagZoomSliderLookAndFeel.h"
+#include "ui/lookandfeel/OverlayButtons.h"
+#include "ui/lookandfeel/OvertoneMagSliderLookAndFeel.h"
+#include "ui/lookandfeel/PopupMenuLookAndFeel.h"
+#include "ui/lookandfeel/SideBarButtonLookAndFeel.h"
+#include "ui/lookandfeel/VerticalZoomButton.h"
+#include "ui/lookandfeel/ZoomSliderLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
+class Clip;
+class DocumentModel;
+class GlobalPropertiesFile;
 class MainComponent;
 
-/** The piano-roll panel of one editor. So far what the editor shell drives: its size from the
-    document length, the play and preview positions, the track-switcher refresh and the cache of
-    other editors' data that the editor links clear. Message thread unless said otherwise. */
+/** The scrolling piano roll of one editor: a component as large as the whole document at the
+    current zoom, shown through the editor's viewport. Scrolling moves the panel; its overlay
+    controls are laid out again on every move so that they stay fixed in the view.
+
+    Time maps to x = seconds x pxPerSecond; a pitch p to y = (highNote - p - 0.5) x pxPerSemitone.
+    The zoom factors follow the three zoom sliders, which are the zoom state.
+
+    Notes are drawn and hit-tested through flat, index-parallel display lists (one item per note
+    visible in a clip), rebuilt after every model or zoom change.
+
+    Message thread only. The editor calls the virtual operations when its document changed. */
 class TrackPanel : public juce::Component,
-                   public juce::ChangeBroadcaster
+                   public juce::LassoSource<int>,
+                   public juce::MultiTimer,
+                   public juce::SettableTooltipClient,
+                   public juce::ChangeListener
 {
 public:
-    /** The viewport shows the panel; it belongs to the editor and outlives the panel. */
-    explicit TrackPanel (juce::Viewport& viewportShowingPanel) noexcept : viewport (viewportShowingPanel) {}
+    /** The viewport belongs to the editor and outlives the panel; settings may be null. */
+    TrackPanel (MainComponent* owningEditor, DocumentModel* document, juce::Viewport* showingViewport,
+                GlobalPropertiesFile* settingsFile);
+    ~TrackPanel() override;
 
-    void paint (juce::Graphics& g) override;
+    /** The editor's run mode was set: the initial zoom and the overlay buttons follow it. */
+    void runModeChanged();
 
-    /** Panel size from the document length at the current zoom, never smaller than the view. */
-    void updateSize();
+    //==============================================================================
+    // Edit modes.
+    enum EditMode { pitchAmplitudeMode = 0, timingMode = 1, pitchDrawingMode = 2, temporaryNoteMode = 3,
+                    notesPlusMinusMode = 4, overtoneMode = 5, harmonyMode = 6 };
 
-    /** Applies the zoom sliders' values (kept position or not). */
+    /** Switches the mode: drops a pending edit, the hover and (modes 2, 3, 5, 6) the selection. */
+    void setEditMode (int mode, bool temporary);
+    int getEditMode() const noexcept          { return editMode; }
+    bool isTemporaryMode() const noexcept     { return temporaryMode; }
+
+    /** Note View or Pitch Track View, and whether the pitch curve is coloured relative to the note. */
+    void setViewStyle (bool showPitchTrack, bool relativeToNote);
+
+    //==============================================================================
+    // What the editor asks of the panel after its document changed.
+
+    /** The "Change Clip Order" button is shown exactly while clips overlap. */
+    virtual void setViewOrderButtonVisible (bool shown);
+
+    /** Full refresh after loading, undo, analysis results, clip and host changes. */
+    virtual void refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection);
+
+    /** Moves the focus to the smallest clip id when the current clip is gone. */
+    virtual void validateCurrentClip();
+
+    /** One step of the document's history; only the last step scrolls to what it changed. The
+        answer tells whether the panel's own drawing history took the step (never so far). */
+    virtual bool undo (bool last);
+    virtual bool redo (bool last);
+
+    /** Brings the range into view; withPitch also scrolls to its pitch. */
+    virtual void scrollToShow (const UndoFocus& focus, bool withPitch);
+
+    /** Puts the time at the left edge, optionally centring the mean note pitch. */
+    virtual void scrollToTime (double time, bool centrePitch);
+
+    /** Drops an unconfirmed drawing or overtone edit and the temporary note. */
+    virtual void cancelPendingEdit();
+
+    /** Document length from the longest clip end of this and the linked editors. */
+    virtual void updateDocumentLength();
+
+    /** Zoom limits, envelope scale and panel size; keeps the panel's position. */
+    virtual void updateSize();
+
+    /** Rebuilds every display and timing-marker list from the model. */
+    virtual void rebuildDisplayLists();
+
+    virtual void clearNoteSelection();
+
+    /** Repaints the panel, and the time ruler above it. */
+    virtual void repaintPanel();
+    virtual void repaintTimeBar();
+
+    //==============================================================================
+    // View model.
+
+    /** Zoom factors from the sliders; unless keepPosition, the content at the view centre stays. */
     void applyZoomSliders (bool keepPosition);
 
-    /** Moves the play cursor (seconds) and repaints it. */
+    /** Zooms and scrolls so that [start, end] fills the view width; ignores empty ranges and zooms
+        outside the slider's range. */
+    void zoomToTimeRange (float start, float end);
+
+    /** Moves the play cursor; with followCursor page-scrolls to keep it in view. */
     void setPlayPosition (float seconds);
     float getPlayPosition() const noexcept            { return playPosition; }
 
@@ -34,30 +125,403 @@ public:
     void setPreviewPosition (float seconds);
     float getPreviewPosition() const noexcept         { return previewPosition; }
 
-    /** Longest track plus a margin, seconds. */
-    void setDocumentLength (float seconds)            { documentLength = seconds; }
+    /** Fits the vertical zoom to the pitches voiced in the visible time range. */
+    void verticalAutoZoom();
+
+    /** Runs the vertical auto zoom when the option toggle of the trigger (0 to 7) is on. */
+    void autoZoomIfEnabled (int trigger);
+
+    /** Lowest and highest voiced pitch in the visible time range, of this and the reference
+        tracks; (largest float, smallest float) when none. */
+    std::pair<float, float> getVisiblePitchRange() const;
+
+    /** The auto-zoom option toggles as stored: the indices that are on, ascending, joined by ",". */
+    juce::String verticalAutoZoomSettingString() const;
+    void applyVerticalAutoZoomString (const juce::String& text);
+    void updateVerticalAutoZoomSetting();
+
+    /** The view's visible time range in seconds. */
+    std::pair<float, float> visibleTimeRange() const;
+
+    /** Auto-scrolls the viewport towards a position in viewport coordinates; -1 is the centre. */
+    void autoScrollViewport (int x, int y);
+
+    /** The key-zoom ramp of the editor's "+" and "-" keys: ten steps, horizontal with Ctrl,
+        vertical with Alt. */
+    void startKeyZoom (bool zoomIn, bool horizontal, bool vertical);
+
     float getDocumentLength() const noexcept          { return documentLength; }
+    const DocumentModel* getDocument() const noexcept { return model; }
+    /** Sets the length without a resize (the editor grows it while a transfer records). */
+    void setDocumentLength (float seconds)            { documentLength = seconds; }
+
+    float xOfTime (double seconds) const noexcept     { return static_cast<float> (seconds) * pxPerSecond; }
+    float yOfPitch (float pitch) const noexcept       { return (static_cast<float> (highNote) - pitch - 0.5f) * pxPerSemitone; }
 
     /** Set while a transfer recording grows the document. */
     bool recordingDisplay = false;
 
-    /** Rebuilds the track-switcher row data and repaints. */
+    //==============================================================================
+    // Display lists.
+
+    /** The rectangle of the note seen through the clip over the frame range (-1 for the note's own
+        frames); model null means the panel's own document. */
+    juce::Rectangle<int> noteRect (int clipId, const Note& note, const DocumentModel* document,
+                                   std::pair<int, int> frameRange = { -1, -1 }) const;
+
+    /** Recomputes one item's rectangle, frame range and marker after an edit of its note. */
+    void updateItemRect (int index);
+
+    /** The frames of a clip to draw inside the clip region of a graphics context. */
+    struct ClipFrameWindow
+    {
+        int firstFrame = 0, lastFrame = 0, step = 1;
+        int x0 = 0, x1 = 0;
+        int bottomNote = 0, topNote = 0;
+    };
+    ClipFrameWindow frameRangeForClip (int clipId, juce::Rectangle<int> clipRegion, const DocumentModel* document) const;
+
+    /** The first active display item whose rectangle spans x, or -1. */
+    int displayItemAtX (int x) const;
+
+    /** Lowest and highest pitch of the displayed notes that are voiced inside their segment. */
+    std::pair<float, float> getNotePitchRange() const;
+
+    std::vector<juce::Rectangle<int>> itemRects;
+    std::vector<int> itemSourceIds, itemNoteIndices, itemClipIds;
+    std::vector<std::pair<int, int>> itemFrameRanges;
+    std::vector<bool> itemInactive;
+    std::map<int, std::vector<int>> itemIndexByNote;
+
+    std::vector<float> timingMarkerTimes;
+    std::vector<int> timingMarkerSourceIds, timingMarkerNoteIndices, timingMarkerClipIds, timingMarkerItems;
+    std::vector<bool> timingMarkerInactive;
+    std::map<int, std::vector<int>> clipTimingMarkers;
+
+    int currentClipId = 0;
+    int hoveredItem = -1;
+    int hoveredHandle = -1;
+    int draggedHandle = -1;
+    int draggedItem = -1;
+    juce::Rectangle<int> hoverRect;
+
+    //==============================================================================
+    // Scale.
+
+    /** Note numbers low to high (inclusive) whose pitch class is in the scale of the key. */
+    static std::set<int> scaleNotesInRange (int key, int scale, int low, int high);
+
+    /** A negative key or scale clears the scale. */
+    void setScale (int key, int scale);
+    void setScaleDisplay (bool showColours);
+
+    /** 0.1 for a pitch whose nearest note is in the scale, else 0.9. */
+    float scaleColourFactor (float pitch) const;
+
+    //==============================================================================
+    // Small view-state setters.
+    void setReferenceToFront (bool toFront);
+    void setMidiNotesToFront (bool toFront);
+    void setHoverTime (float seconds);
+
+    /** Shows the track switcher button while the document's switcher has rows, then resizes. */
     void refreshTrackSwitcher();
     int32_t getTrackSwitcherRefreshCount() const noexcept   { return trackSwitcherRefreshes.load(); }
 
-    /** Data of other editors of the document, cached for painting their tracks as references. */
+    /** Data of other editors of the document, cached for painting their tracks as references;
+        emptied whenever the scale or its colouring changes. */
     std::map<const MainComponent*, int32_t> otherEditorCache;
 
     /** Drops the cached data of the editor and repaints. */
     void forgetOtherEditor (const MainComponent* other);
 
-    static constexpr juce::uint32 backgroundColour = 0xff1f242b;
-    static constexpr float pixelsPerSecond = 100.0f;
+    //==============================================================================
+    // Overlay layout.
+    void layoutOverlayControls();
+    void layoutEditControlBar();
+    void layoutHarmonizerControlBar();
+
+    //==============================================================================
+    // Mouse dispatch and note hit-testing. Presses, drags, releases and moves do nothing while
+    // the editor records a transfer; a release still ends the gesture.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+
+    /** The active item whose hot zone (34 px above to 68 px below its rectangle) holds the event
+        position; the hovered item keeps the mouse within its hover rectangle and 30 px below. */
+    int noteAt (const juce::MouseEvent& e) const;
+
+    /** The mode-0 move: the hovered item, its hover rectangle and whether the mouse is inside it. */
+    void hoverNote (const juce::MouseEvent& e);
+
+    /** The hover of the timing and notes +/- modes; ignoreKeepZone hit-tests the zones afresh. */
+    void updateHoveredItem (const juce::MouseEvent& e, bool ignoreKeepZone);
+
+    /** The zone around the hovered item (or the temporary note) that keeps it hovered and frames
+        its handles. */
+    void updateHoverRect();
+
+    bool mouseInsideNote = false;
+    juce::Point<float> mouseDownPos, lastDragPos;
+    bool ctrlAtDragStart = false, shiftAtDragStart = false;
+    bool lassoActive = false;
+    juce::ModifierKeys clickModifiers;
+    float playPositionRequest = -1.0f;
+    float cyclePreviewStart = -1.0f, cyclePreviewEnd = -1.0f;
+    int itemAtMouseX = -1;
+    int mergeBoundary = -1;
+    bool mouseNearCurve = false;
+    int temporaryRangeStartX = -1, temporaryRangeEndX = -1;
+
+    /** Whether harmony drags add ranges (the harmony tool bar's plus button) or remove them. */
+    bool harmonyAddsRanges = true;
+
+    static constexpr float handleSize = 20.0f;
+
+    //==============================================================================
+    // Note handles of the hovered note: strips above and below it that drag one property of the
+    // note (or of every selected note), the note body, and the Preview Sound and Auto Cycle buttons.
+    enum NoteHandle { finePitchHandle = 0, leftSlopeHandle = 1, rightSlopeHandle = 2, amplitudeHandle = 3,
+                      vibratoHandle = 4, formantsHandle = 5, bodyHandle = 6, previewSoundHandle = 7, autoCycleHandle = 8 };
+
+    /** Rebuilds handleRects from hoverRect; compact keeps only the two buttons. */
+    void layoutNoteHandles (bool compact);
+
+    /** The handle under the mouse, its tooltip, hover timers and the cent read-out. */
+    void updateHandleHover (const juce::MouseEvent& e);
+
+    /** readoutText = the pitch's deviation from the nearest semitone in cents. */
+    void setCentReadout (const Note& note);
+
+    /** The dragged handle's value for the total vertical offset dy since the press (pixels,
+        positive downwards) applied to the notes of the items, without and with recording. */
+    void previewNoteHandleEdit (const std::set<int>& items, float dy, bool shift);
+    void commitNoteHandleEdit (const std::set<int>& items, float dy, bool shift);
+
+    /** Source id to note indices of display items (-1 is the current clip's temporary note). */
+    NoteSelection groupSelectionByTrack (const std::set<int>& items) const;
+
+    /** Clip id to note indices of display items. */
+    std::map<int32_t, NoteIndexSet> groupSelectionByClip (const std::set<int>& items) const;
+
+    /** The items and their neighbours in the lists, whose rectangles an edit of the notes moves. */
+    std::set<int> collectAffectedItems (const std::set<int>& items) const;
+
+    /** Deletes the selected notes as one step; nothing with an empty selection. */
+    void deleteSelectedNotes();
+
+    /** Moves the pitch centres of the selected notes (every note with allIfNoSelection and no
+        selection) towards the nearest semitone, scale note or MIDI reference note. */
+    void applyAutoPitchCorrection (float threshold, float minLength, float amount, bool allIfNoSelection,
+                                   bool snapToScale, bool snapToMidi, int clipId, bool record);
+
+    std::vector<juce::Rectangle<float>> handleRects;
+    juce::String readoutText;
+    int noteBarHighlight = -1;
+    static constexpr float handleHeight = 14.0f, handleGap = 10.0f;
+
+    //==============================================================================
+    // Component, lasso, timers and settings.
+    void paint (juce::Graphics& g) override;
+    void moved() override;
+    void parentSizeChanged() override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& event, float scaleFactor) override;
+    void findLassoItemsInArea (juce::Array<int>& itemsFound, const juce::Rectangle<int>& area) override;
+    juce::SelectedItemSet<int>& getLassoSelection() override   { return selection; }
+    void timerCallback (int timerId) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    //==============================================================================
+    // Paint layers, in the order the modes call them; later layers cover earlier ones.
+    virtual void paintBackground (juce::Graphics& g);
+    virtual void paintClipAreas (juce::Graphics& g);
+    virtual void paintAmplitudeEnvelope (juce::Graphics& g);
+    virtual void paintMidiReference (juce::Graphics& g, bool front);
+    virtual void paintReferenceTracks (juce::Graphics& g, bool front);
+    virtual void paintSelectionBackdrop (juce::Graphics& g);
+    virtual void paintNoteImages (juce::Graphics& g);
+    virtual void paintSelectionFrame (juce::Graphics& g);
+    virtual void paintPitchCurves (juce::Graphics& g);
+    virtual void paintFormants (juce::Graphics& g);
+    virtual void paintNoteHandles (juce::Graphics& g, bool compact);
+    virtual void paintValueReadout (juce::Graphics& g, int item, bool raised);
+    virtual void paintPressedNote (juce::Graphics& g);
+    virtual void paintHoverTime (juce::Graphics& g);
+    virtual void paintPreviewCursor (juce::Graphics& g);
+    virtual void paintTimingGrid (juce::Graphics& g);
+    virtual void paintTimingMarkerHandle (juce::Graphics& g);
+    virtual void paintDrawingPoints (juce::Graphics& g);
+    virtual void paintNotesPlusMinus (juce::Graphics& g);
+    virtual void paintTransferLevel (juce::Graphics& g);
+    virtual void paintTrackName (juce::Graphics& g);
+    virtual void paintQuickHelp (juce::Graphics& g);
+
+    //==============================================================================
+    // Overlay controls and owned parts. Look-and-feels first, so that they outlive the controls.
+    ZoomSliderLookAndFeel zoomSliderLookAndFeel;
+    MagZoomSliderLookAndFeel magZoomSliderLookAndFeel;
+    OvertoneMagSliderLookAndFeel overtoneMagSliderLookAndFeel;
+    LassoLookAndFeel lassoLookAndFeel;
+    CrossFaderLookAndFeel crossFaderLookAndFeel;
+    PopupMenuLookAndFeel popupMenuLookAndFeel;
+    SideBarButtonLookAndFeel sideBarButtonLookAndFeel;
+
+    juce::Slider verticalZoomSlider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
+    juce::Slider horizontalZoomSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
+    juce::Slider amplitudeZoomSlider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
+    juce::Slider overtoneMagSlider { juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox };
+    juce::Slider crossFaderSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
+
+    VerticalZoomButton::ZoomOptions zoomOptions;
+    VerticalZoomButton verticalZoomButton { &zoomOptions };
+    juce::Component autoZoomOptionsPanel;
+    juce::Label autoZoomOptionsLabel;
+    std::array<juce::ToggleButton, 8> autoZoomOptionButtons;
+    std::array<juce::ToggleButton*, 8> autoZoomOptionToggles {};
+    AutoPitchCorrectButton autoPitchCorrectButton;
+    TrackChooserButton trackChooserButton;
+    OverviewButton overviewButton;
+    ViewOrderButton viewOrderButton;
+    juce::PopupMenu clipOrderMenu;
+
+    juce::ChangeBroadcaster cycleChangeBroadcaster, noteBarChangeBroadcaster, viewChangedBroadcaster;
+
+    juce::SelectedItemSet<int> selection;
+    juce::LassoComponent<int> lasso;
+
+    //==============================================================================
+    // View model.
+    int lowNote = 30;
+    int highNote = 90;
+    float minPxPerSemitone = 16.0f;
+    float maxPxPerSemitone = 120.0f;
+    float pxPerSemitone = 35.0f;
+    float minPxPerSecond = 50.0f;
+    float maxPxPerSecond = 1000.0f;
+    float pxPerSecond = 300.0f;
+    float documentLength = 60.0f;
+    float documentEndMargin = 0.3f;
+    float amplitudeScale = 80.0f;
+    float envelopeScale = 230.0f;
+    float playPosition = 0.0f;
+    float cachedMaxLevel = -1.0f;
+    juce::int64 lastMoveTimeMs = 0;
+
+    //==============================================================================
+    // Edit and display state.
+    int editMode = pitchAmplitudeMode;
+    bool temporaryMode = false;
+    bool temporaryNoteActive = false;
+    juce::Rectangle<int> temporaryNoteRect;
+    bool pitchTrackView = false;
+    bool colourRelativeToNote = true;
+    int scaleDisplay = 0;
+    std::set<int> scaleNotes;
+    bool referenceToFront = false;
+    bool midiNotesToFront = false;
+    float hoverTime = -1.0f;
+    int lastKeyPreviewItem = -1;
+    bool mouseButtonDown = false;
+    bool amplitudeAutoZoomDone = false;
+    int hoveredTimingMarker = -1;
+    int hoveredBoundary = -1;
+    int hoveredDrawingPoint = -1;
+    juce::Point<int> mousePos { -1, -1 };
+    int harmonyTimelineRow = 0;
+    juce::Colour harmonyTimelineColour { 0xffc83c46 };
+    std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
+    juce::Image infoImage;
+
+    // Beat grid settings, written by the side bar.
+    bool showBeats = true;
+    int beatsPerBar = 4;
+    int beatUnit = 4;
+    int gridDivision = 1;
+    double tempo = 120.0;
+    bool useHostTempo = false;
+
+    // Option flags, written by the side bar and the editor.
+    bool followCursor = false, snapToSemitones = false, snapCycle = false, showFormants = false,
+         sibilantsByDefault = false, shiftDown = false, overviewDirty = false;
+
+    juce::Font readoutFont;
+    std::vector<float> hann48;
+
+    int zoomKeySteps = 0;
+    bool zoomKeyIn = false, zoomKeyHorizontal = false, zoomKeyVertical = false;
+
+    enum TimerId { delayedClickTimer = 0, autoCycleHoverTimer = 1, previewHoverTimer = 2, keyZoomTimer = 4 };
+    enum AutoZoomTrigger { overviewTrigger = 0, trackSwitcherTrigger = 1, switchTracksViaKeyTrigger = 2,
+                           followCursorTrigger = 3, followHostZoomTrigger = 4, leftRightKeysTrigger = 5,
+                           resizeWindowTrigger = 6, shiftScrollTrigger = 7 };
+    static constexpr int autoZoomTriggerCount = 8;
+
+    /** The rows of natural notes and of sharps. */
+    static constexpr juce::uint32 backgroundColour = 0xff2b2b2b, sharpRowColour = 0xff232323, octaveLineColour = 0xff3a3a3a;
+
+    static constexpr double standaloneHorizontalZoom = 450.0, pluginHorizontalZoom = 350.0;
+    static constexpr double standaloneVerticalZoom = 350.0, pluginVerticalZoom = 250.0;
+    static constexpr double initialAmplitudeZoom = 500.0;
+
+protected:
+    MainComponent* owner = nullptr;
+    DocumentModel* model = nullptr;
+    juce::Viewport* viewport = nullptr;
+    GlobalPropertiesFile* settings = nullptr;
 
 private:
-    juce::Viewport& viewport;
-    float playPosition = 0.0f;
+    int viewWidth() const;
+    int viewHeight() const;
+    int scrollBarThickness() const;
+    float leastPxPerSecond() const;
+    bool isStandalone() const;
+    void setupSliders();
+    void setupAutoZoomOptions();
+    void addOverlayChildren();
+    void setTooltips();
+    void onOverviewButton();
+    void showTrackSwitcherButton();
+    void pushDisplayItem (const Clip& clip, int clipId, int noteIndex, const Note& note, std::pair<int, int> frames);
+    bool noteOverlapsHidden (const Clip& clip, const Note& note) const;
+    void fitAmplitudeZoomOnce();
+    void paintLayersNoteMode (juce::Graphics& g);
+    void paintLayersTemporaryNote (juce::Graphics& g);
+    void paintLayersHarmony (juce::Graphics& g);
+    void paintSharedNoteSequence (juce::Graphics& g, bool withSelection, bool withEnvelope);
+    void paintNoteItem (juce::Graphics& g, int index, juce::Rectangle<int> clipBounds);
+    void paintViewEdgeAndCursor (juce::Graphics& g);
+    void paintInfoImage (juce::Graphics& g);
+    bool ignoresMouse() const;
+    void startLasso (const juce::MouseEvent& e, bool clearHover);
+    void dragLasso (const juce::MouseEvent& e);
+    void endLasso();
+    void autoScrollTo (const juce::MouseEvent& e, bool fixVertical);
+    void dragHarmonyRange (const juce::MouseEvent& e);
+    void releaseHarmonyRange();
+    void resetGesture();
+    void handleDoubleClick (const juce::MouseEvent& e);
+    int itemWithHotZoneAt (juce::Point<int> position) const;
+    void setHoveredItem (int item);
+    void relayHoveredHandles();
+    void dragNoteHandle (const juce::MouseEvent& e);
+    void noteModeMouseUp (const juce::MouseEvent& e);
+    void clickSelect (const juce::MouseEvent& e);
+    void applyClickSelection (int item, juce::ModifierKeys mods);
+    std::set<int> handleEditItems (bool clearUnselected);
+    bool editsSibilants() const;
+    bool isPreviewBlockedHost() const;
+    bool hasAutoCycleButton() const;
+    std::pair<juce::Rectangle<float>, juce::Rectangle<float>> buttonRects (juce::Rectangle<float> hover, bool compact) const;
+    float handleValue (int handle, float dy, bool shift) const;
+    void applyHandleEdit (const std::set<int>& items, float dy, bool shift, bool record);
+    void visiblePitchRangeOf (const DocumentModel& document, float start, float end, float& lo, float& hi) const;
+
     float previewPosition = -1.0f;
-    float documentLength = 0.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackPanel)
 };

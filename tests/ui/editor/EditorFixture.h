@@ -18,14 +18,11 @@ class EditorFixture : public ::testing::Test
 protected:
     EditorFixture()
     {
-        panel.model = &editor.model;
-        editor.trackPanelServices = &panel;
         editor.sidePanelServices = &sidePanels;
     }
 
     ~EditorFixture() override
     {
-        editor.trackPanelServices = nullptr;
         editor.sidePanelServices = nullptr;
     }
 
@@ -55,7 +52,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juce;
     SharedTask task;
-    FakeTrackPanel panel;
     FakeSidePanels sidePanels;
     MainComponent editor;
+    FakeTrackPanel& panel { FakeTrackPanel::installIn (editor) };
 };

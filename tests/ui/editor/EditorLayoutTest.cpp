@@ -186,19 +186,28 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
             << what << " at " << p.toString();
     };
 
+    // The piano roll's rows alternate between two colours; either says the panel is painted there.
+    const auto expectTrackPanelAt = [&] (juce::Point<int> p, const char* what)
+    {
+        const auto argb = image.getPixelAt (p.x, p.y).getARGB();
+        EXPECT_TRUE (argb == BrightnessManager::scaled (juce::Colour (TrackPanel::backgroundColour)).getARGB()
+                     || argb == BrightnessManager::scaled (juce::Colour (TrackPanel::sharpRowColour)).getARGB())
+            << what << " at " << p.toString() << ": " << juce::String::toHexString (argb);
+    };
+
     const auto lower = inEditor (editor, editor.lowerArea);
     const auto overview = inEditor (editor, *editor.overviewPanel);
     expectColourAt ({ 500, 20 }, ControlBar::backgroundColour, "control bar");
     expectColourAt ({ 400, 60 }, TimeBar::backgroundColour, "time ruler");
     expectColourAt ({ 880, 300 }, SideBar::backgroundColour, "side bar");
     expectColourAt ({ 18, 150 }, NoteBar::backgroundColour, "note ruler");
-    expectColourAt ({ 400, 150 }, TrackPanel::backgroundColour, "track panel");
+    expectTrackPanelAt ({ 400, 150 }, "track panel");
     expectColourAt (overview.getCentre(), OverviewPanel::backgroundColour, "overview");
     expectColourAt ({ 300, lower.getCentreY() }, HarmonizerPanel::backgroundColour, "harmony list");
     expectColourAt ({ 995, 20 }, ControlBar::backgroundColour, "control bar beside the time ruler");
 
     // The side bar starts at y 50 over the control bar, the time ruler ends where the panels start.
     expectColourAt ({ 880, 49 }, ControlBar::backgroundColour, "control bar above the side bar");
-    expectColourAt ({ 400, 84 }, TrackPanel::backgroundColour, "track panel below the ruler");
+    expectTrackPanelAt ({ 400, 84 }, "track panel below the ruler");
     EXPECT_EQ (overview.getBottom() + 5, inEditor (editor, editor.upperArea).getBottom());
 }

@@ -1,0 +1,270 @@
+#include "support/AnalysisResultFixtures.h"
+#include "support/TrackPanelDocument.h"
+
+#include "model/Clip.h"
+#include "model/SourceData.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** A headless editor with one source of four notes (frames 0-100, 100-200, 200-300, 300-399)
+        and clips over chosen frame windows of it. */
+    struct FourNoteSource : ::testing::Test
+    {
+        FourNoteSource()
+        {
+            editor.resized();
+            TrackPanelDocument::dispatchPendingMessages();
+            source = editor.model.addSource (SourceData (nullptr, 0, makeConstantResult (400, 44100.0, 220.0f, { 0, 100, 200, 300, 399 }), 440.0f));
+        }
+
+        int32_t addClip (int32_t first, int32_t last)
+        {
+            const auto id = editor.model.addClip (source, 0.0, 2.0, 0.0, 2.0, 1.0, {});
+            auto* clip = editor.model.findClip (id);
+            clip->firstFrame = first;
+            clip->lastFrame = last;
+            return id;
+        }
+
+        TrackPanel& panel() { return *editor.trackPanel; }
+
+        void expectParallelLists()
+        {
+            auto& p = panel();
+            const auto items = p.itemRects.size();
+            EXPECT_EQ (p.itemSourceIds.size(), items);
+            EXPECT_EQ (p.itemNoteIndices.size(), items);
+            EXPECT_EQ (p.itemClipIds.size(), items);
+            EXPECT_EQ (p.itemFrameRanges.size(), items);
+            EXPECT_EQ (p.itemInactive.size(), items);
+
+            const auto markers = p.timingMarkerTimes.size();
+            EXPECT_EQ (p.timingMarkerSourceIds.size(), markers);
+            EXPECT_EQ (p.timingMarkerNoteIndices.size(), markers);
+            EXPECT_EQ (p.timingMarkerClipIds.size(), markers);
+            EXPECT_EQ (p.timingMarkerItems.size(), markers);
+            EXPECT_EQ (p.timingMarkerInactive.size(), markers) << "one bit per marker";
+        }
+
+        juce::ScopedJuceInitialiser_GUI juce;
+        MainComponent editor;
+        int32_t source = -1;
+    };
+}
+
+TEST_F (FourNoteSource, NotesInsidePartlyOutsideAndOutsideTheirClip)
+{
+    const auto clip = addClip (150, 350);
+    panel().rebuildDisplayLists();
+    expectParallelLists();
+
+    struct Case { int note, item; std::pair<int, int> frames; };
+    const Case cases[] = { { 0, -1, {} }, { 1, 0, { 150, 200 } }, { 2, 1, { 200, 300 } }, { 3, 2, { 300, 350 } } };
+
+    auto& p = panel();
+    ASSERT_EQ (p.itemRects.size(), 3u);
+    const auto* theClip = editor.model.findClip (clip);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.note);
+        EXPECT_EQ (p.itemIndexByNote[clip][static_cast<size_t> (c.note)], c.item);
+        EXPECT_EQ (p.clipTimingMarkers[clip][static_cast<size_t> (c.note) + 1], c.item < 0 ? -1 : c.item + 1);
+        if (c.item < 0)
+            continue;
+
+        const auto i = static_cast<size_t> (c.item);
+        EXPECT_EQ (p.itemFrameRanges[i], c.frames);
+        EXPECT_EQ (p.itemNoteIndices[i], c.note);
+        EXPECT_EQ (p.itemClipIds[i], clip);
+
+        // Only the clipped frames make the rectangle.
+        const auto& rect = p.itemRects[i];
+        EXPECT_EQ (rect.getX(), juce::roundToInt (theClip->timeAtFrame (c.frames.first) * p.pxPerSecond));
+        EXPECT_EQ (rect.getWidth(), juce::roundToInt ((theClip->timeAtFrame (c.frames.second) - theClip->timeAtFrame (c.frames.first)) * p.pxPerSecond));
+        EXPECT_NEAR (rect.getCentreY(), p.yOfPitch (editor.model.findSource (source)->notes[static_cast<size_t> (c.note)].pitch), 1.0f);
+    }
+
+    // The clip-start marker, then one per shown note at its end frame; past the clip's end, -1.
+    ASSERT_EQ (p.timingMarkerTimes.size(), 4u);
+    EXPECT_EQ (p.timingMarkerNoteIndices[0], -1);
+    EXPECT_FLOAT_EQ (p.timingMarkerTimes[0], static_cast<float> (theClip->contentStart()));
+    EXPECT_FLOAT_EQ (p.timingMarkerTimes[1], theClip->timeAtFrame (200));
+    EXPECT_EQ (p.timingMarkerTimes[3], -1.0f) << "note 3 ends after the clip's last frame";
+}
+
+TEST_F (FourNoteSource, TwoClipsOfOneSourceShowTheNoteTwice)
+{
+    const auto a = addClip (0, 399);
+    const auto b = addClip (100, 300);
+    panel().rebuildDisplayLists();
+    expectParallelLists();
+
+    auto& p = panel();
+    ASSERT_EQ (p.itemRects.size(), 6u);
+    EXPECT_EQ (p.itemClipIds, (std::vector<int> { a, a, a, a, b, b }));
+    EXPECT_EQ (p.itemNoteIndices, (std::vector<int> { 0, 1, 2, 3, 1, 2 }));
+    EXPECT_EQ (p.itemSourceIds, std::vector<int> (6, source));
+    EXPECT_EQ (p.itemIndexByNote[b], (std::vector<int> { -1, 4, 5, -1 }));
+}
+
+TEST_F (FourNoteSource, NotesUnderAClipInFrontAreListedButInactive)
+{
+    const auto clip = addClip (0, 399);
+    editor.model.findClip (clip)->hiddenRanges = { { 250, 260 } };
+    panel().rebuildDisplayLists();
+
+    auto& p = panel();
+    EXPECT_EQ (p.itemInactive, (std::vector<bool> { false, false, true, false }));
+    EXPECT_EQ (p.timingMarkerInactive, (std::vector<bool> { false, false, false, true, false }));
+
+    const auto hiddenX = p.itemRects[2].getCentreX();
+    EXPECT_EQ (p.displayItemAtX (hiddenX), -1);
+    EXPECT_EQ (p.displayItemAtX (p.itemRects[1].getCentreX()), 1);
+
+    juce::Array<int> lassoed;
+    p.findLassoItemsInArea (lassoed, p.getLocalBounds());
+    EXPECT_EQ (lassoed, juce::Array<int> ({ 0, 1, 3 }));
+
+    // A hidden range that starts at the clip makes the start marker take the first note's bit.
+    editor.model.findClip (clip)->hiddenRanges = { { 0, 0 } };
+    p.rebuildDisplayLists();
+    EXPECT_TRUE (p.timingMarkerInactive[0]);
+    EXPECT_TRUE (p.timingMarkerInactive[1]);
+}
+
+TEST_F (FourNoteSource, AClipThatShowsNoNoteStillHasItsStartMarkerBit)
+{
+    const auto empty = addClip (390, 399);        // no note spans more than its last frame
+    editor.model.findClip (empty)->lastFrame = 390;
+    const auto full = addClip (0, 399);
+    panel().rebuildDisplayLists();
+    expectParallelLists();
+
+    auto& p = panel();
+    EXPECT_EQ (p.clipTimingMarkers[empty], (std::vector<int> { 0, -1, -1, -1, -1 }));
+    EXPECT_EQ (p.clipTimingMarkers[full][0], 1);
+    EXPECT_EQ (p.timingMarkerItems[1], 0) << "the full clip's start marker points at its first item";
+    EXPECT_FALSE (p.timingMarkerInactive[0]);
+}
+
+TEST_F (FourNoteSource, SilentNoteKeepsALeastHeight)
+{
+    const auto clip = addClip (0, 399);
+    auto* data = editor.model.findSource (source);
+    for (size_t f = 0; f < data->loudness.size(); ++f)
+        data->loudness[f] = 0.0f;
+
+    auto& p = panel();
+    const auto rect = p.noteRect (clip, data->notes[1], nullptr);
+    EXPECT_EQ (rect.getHeight(), static_cast<int> (std::ceil (0.04f * p.amplitudeScale)) + 1);
+}
+
+TEST_F (FourNoteSource, EnteringAModeKeepsOrClearsTheSelection)
+{
+    addClip (0, 399);
+    auto& p = panel();
+    p.rebuildDisplayLists();
+
+    struct Case { int mode; bool keeps; };
+    const Case cases[] = { { 0, true }, { 1, true }, { 4, true }, { 2, false }, { 3, false }, { 5, false }, { 6, false } };
+
+    for (const auto& c : cases)
+    {
+        p.setEditMode (TrackPanel::pitchAmplitudeMode, false);
+        p.selection.selectOnly (1);
+        p.hoveredItem = 2;
+        p.setEditMode (c.mode, false);
+        EXPECT_EQ (p.selection.getNumSelected(), c.keeps ? 1 : 0) << c.mode;
+        EXPECT_EQ (p.hoveredItem, -1);
+        EXPECT_EQ (p.getEditMode(), c.mode);
+    }
+}
+
+TEST_F (FourNoteSource, FocusMovesToTheSmallestClipWhenItsClipGoes)
+{
+    const auto a = addClip (0, 399);
+    const auto b = addClip (0, 399);
+    auto& p = panel();
+    p.currentClipId = b;
+
+    editor.model.removeClip (b);
+    p.validateCurrentClip();
+    EXPECT_EQ (p.currentClipId, a);
+}
+
+TEST_F (FourNoteSource, AmplitudeFitRunsOncePerPanel)
+{
+    addClip (0, 399);
+    auto& p = panel();
+
+    const auto meanHeight = [&]
+    {
+        double sum = 0.0;
+        for (const auto& r : p.itemRects)
+            sum += r.getHeight();
+        return sum / static_cast<double> (p.itemRects.size());
+    };
+
+    p.refreshAfterModelChange (false, false, false);
+    const auto unfitted = meanHeight();
+    ASSERT_GT (unfitted, 0.75 * p.pxPerSemitone);
+
+    p.refreshAfterModelChange (false, true, false);
+    const auto fitted = p.amplitudeZoomSlider.getValue();
+    EXPECT_NEAR (fitted, TrackPanel::initialAmplitudeZoom * 0.75 * p.pxPerSemitone / unfitted, 0.1);
+    EXPECT_TRUE (p.amplitudeAutoZoomDone);
+    EXPECT_LT (std::abs (meanHeight() - 0.75 * p.pxPerSemitone), unfitted - 0.75 * p.pxPerSemitone);
+
+    p.amplitudeZoomSlider.setValue (100.0, juce::sendNotificationSync);
+    p.refreshAfterModelChange (false, true, false);
+    EXPECT_EQ (p.amplitudeZoomSlider.getValue(), 100.0) << "no second fit";
+}
+
+TEST_F (FourNoteSource, ScaleNotesAndColourFactors)
+{
+    EXPECT_EQ (TrackPanel::scaleNotesInRange (0, 0, 59, 65), (std::set<int> { 59, 60, 62, 64, 65 })) << "C major";
+    EXPECT_EQ (TrackPanel::scaleNotesInRange (9, 1, 57, 60), (std::set<int> { 57, 59, 60 })) << "A minor";
+
+    auto& p = panel();
+    p.setScale (0, 0);
+    EXPECT_EQ (p.scaleNotes.size(), TrackPanel::scaleNotesInRange (0, 0, p.lowNote, p.highNote).size());
+    EXPECT_FLOAT_EQ (p.scaleColourFactor (60.3f), 0.1f);
+    EXPECT_FLOAT_EQ (p.scaleColourFactor (61.2f), 0.9f);
+
+    p.otherEditorCache = { { &editor, 1 } };
+    p.setScale (-1, 0);
+    EXPECT_TRUE (p.scaleNotes.empty());
+    EXPECT_TRUE (p.otherEditorCache.empty()) << "the reference images follow the scale";
+}
+
+TEST (TrackPanelDisplayLists, SharedDocumentShowsEveryNoteOfBothClips)
+{
+    TrackPanelDocument document;
+    auto& panel = document.panel();
+    const auto& lead = *document.model().findSource (document.leadSource);
+    const auto& second = *document.model().findSource (document.secondSource);
+
+    EXPECT_EQ (lead.notes.size(), TrackPanelDocument::leadVoice().notes.size());
+    EXPECT_EQ (second.notes.size(), TrackPanelDocument::secondVoice().notes.size());
+    EXPECT_EQ (panel.itemRects.size(), lead.notes.size() + second.notes.size());
+
+    // The sung pitches come back as the notes' pitches.
+    for (size_t k = 0; k < lead.notes.size(); ++k)
+        EXPECT_NEAR (lead.notes[k].pitch, TrackPanelDocument::leadVoice().notes[k].midiNote, 0.15f) << k;
+
+    // The second clip lies in front of the end of the lead: those lead notes are inactive.
+    EXPECT_TRUE (document.model().getOverlapClipSets().size() > 0);
+    EXPECT_TRUE (panel.viewOrderButton.isVisible());
+    int inactive = 0;
+    for (size_t i = 0; i < panel.itemRects.size(); ++i)
+        if (panel.itemInactive[i])
+        {
+            ++inactive;
+            EXPECT_EQ (panel.itemClipIds[i], document.leadClip);
+            EXPECT_GE (panel.itemRects[i].getRight(), juce::roundToInt (TrackPanelDocument::secondClipStart * panel.pxPerSecond));
+        }
+    EXPECT_GT (inactive, 0);
+}

@@ -1,0 +1,389 @@
+#include "support/AnalysisResultFixtures.h"
+#include "support/TemporaryHome.h"
+#include "support/TrackPanelDocument.h"
+
+#include "model/Clip.h"
+#include "model/SourceData.h"
+#include "persistence/GlobalPropertiesFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    /** An editor without a document, laid out at its default size. */
+    struct EmptyEditor
+    {
+        explicit EmptyEditor (RunMode mode = RunMode::plugin)
+        {
+            editor.setRunMode (mode);
+            editor.resized();
+            TrackPanelDocument::dispatchPendingMessages();
+        }
+
+        TrackPanel& panel() { return *editor.trackPanel; }
+
+        /** A source of constant pitch with one clip over [start, end] seconds. */
+        int32_t addClip (double start, double end, float hz = 220.0f)
+        {
+            const auto frames = static_cast<int32_t> (std::ceil ((end - start) * 44100.0 / 256.0)) + 2;
+            const auto source = editor.model.addSource (SourceData (nullptr, 0, makeConstantResult (frames, 44100.0, hz, { 0, frames - 1 }), 440.0f));
+            return editor.model.addClip (source, start, end, 0.0, end - start, 1.0, {});
+        }
+
+        juce::ScopedJuceInitialiser_GUI juce;
+        MainComponent editor;
+    };
+
+    juce::Rectangle<int> inView (const TrackPanel& panel, const juce::Component& control)
+    {
+        return control.getBounds().translated (panel.getX(), panel.getY());
+    }
+}
+
+TEST (TrackPanelViewModel, InitialZoomAndTrackSwitcherFollowTheRunMode)
+{
+    struct Case { RunMode mode; double horizontal, vertical; bool switcherChild; };
+    const Case cases[] = { { RunMode::standalone, 450.0, 350.0, false },
+                           { RunMode::plugin, 350.0, 250.0, true },
+                           { RunMode::ara, 350.0, 250.0, true } };
+
+    for (const auto& c : cases)
+    {
+        EmptyEditor e (c.mode);
+        auto& panel = e.panel();
+        EXPECT_EQ (panel.horizontalZoomSlider.getValue(), c.horizontal);
+        EXPECT_EQ (panel.verticalZoomSlider.getValue(), c.vertical);
+        EXPECT_EQ (panel.amplitudeZoomSlider.getValue(), 500.0);
+        EXPECT_EQ (panel.trackChooserButton.getParentComponent() == &panel, c.switcherChild);
+        EXPECT_EQ (panel.getEditMode(), TrackPanel::pitchAmplitudeMode);
+        EXPECT_EQ (panel.getDocumentLength(), 60.0f) << "an empty document is a minute long";
+
+        // The sliders' first notification applied the zoom.
+        const auto h = c.horizontal / 1000.0;
+        EXPECT_NEAR (panel.pxPerSecond, (panel.maxPxPerSecond - panel.minPxPerSecond) * h * h + panel.minPxPerSecond, 1.0e-3);
+        EXPECT_NEAR (panel.pxPerSemitone, (panel.maxPxPerSemitone - panel.minPxPerSemitone) * c.vertical / 1000.0 + panel.minPxPerSemitone, 1.0e-3);
+        EXPECT_NEAR (panel.amplitudeScale, (0.5 * 2.0 + 0.35) * panel.pxPerSemitone, 1.0e-3);
+    }
+}
+
+TEST (TrackPanelViewModel, OverlayControlsStayInTheViewAcrossModesAndScrolling)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+    auto& viewport = e.editor.trackViewport;
+    const auto right = viewport.getViewWidth();
+    const auto bottom = viewport.getViewHeight();
+    e.editor.trackPanel->crossFaderSlider.setVisible (true);
+
+    struct Case { int mode; juce::Rectangle<int> crossFader, trackChooser; bool correctionButton; };
+    const Case cases[] = {
+        { 0, { right - 190, 7, 150, 20 }, { 6, 6, 22, 22 }, true },
+        { 1, { right - 160, 7, 150, 20 }, { 6, 6, 22, 22 }, false },
+        { 6, { right - 160, 27, 150, 20 }, { 6, 26, 22, 22 }, false },
+    };
+
+    for (const auto scroll : { juce::Point<int> (0, 0), juce::Point<int> (700, 300) })
+        for (const auto& c : cases)
+        {
+            viewport.setViewPosition (scroll);
+            panel.setEditMode (c.mode, false);
+            SCOPED_TRACE (juce::String ("mode ") + juce::String (c.mode) + " scrolled " + scroll.toString());
+            ASSERT_EQ (-panel.getPosition(), viewport.getViewPosition());
+
+            EXPECT_EQ (inView (panel, panel.autoPitchCorrectButton), juce::Rectangle<int> (right - 30, 6, 22, 22));
+            EXPECT_EQ (inView (panel, panel.horizontalZoomSlider), juce::Rectangle<int> (right - 189, bottom - 28, 145, 20));
+            EXPECT_EQ (inView (panel, panel.verticalZoomSlider), juce::Rectangle<int> (right - 32, bottom - 170, 20, 100));
+            EXPECT_EQ (inView (panel, panel.amplitudeZoomSlider), juce::Rectangle<int> (right - 32, bottom - 250, 20, 70));
+            EXPECT_EQ (inView (panel, panel.overtoneMagSlider), juce::Rectangle<int> (50, 7, 120, 18));
+            EXPECT_EQ (inView (panel, panel.verticalZoomButton), juce::Rectangle<int> (right - 34, bottom - 61, 24, 22));
+            EXPECT_EQ (inView (panel, panel.viewOrderButton), juce::Rectangle<int> (right / 2 - 50, bottom - 28, 100, 18));
+            EXPECT_EQ (inView (panel, panel.overviewButton), juce::Rectangle<int> (right - 34, bottom - 30, 24, 22));
+            EXPECT_EQ (inView (panel, panel.crossFaderSlider), c.crossFader);
+            EXPECT_EQ (inView (panel, panel.trackChooserButton), c.trackChooser);
+            EXPECT_EQ (panel.autoPitchCorrectButton.isVisible(), c.correctionButton);
+            EXPECT_EQ (panel.overtoneMagSlider.isVisible(), c.mode == TrackPanel::overtoneMode);
+        }
+}
+
+TEST (TrackPanelViewModel, AShortViewHidesTheVerticalSlidersBelowTheCorrectionButton)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+
+    // Heights of the editor: the view is 84 pixels shorter, less the scroll bar.
+    struct Case { int editorHeight; int mode; bool verticalShown, amplitudeShown; };
+    const Case cases[] = { { 600, 0, true, true }, { 360, 0, true, false }, { 360, 1, true, true },
+                           { 280, 0, false, false }, { 280, 1, true, false } };
+
+    for (const auto& c : cases)
+    {
+        e.editor.setSize (1000, c.editorHeight);
+        panel.setEditMode (c.mode, false);
+        const auto limit = c.mode == 0 ? inView (panel, panel.autoPitchCorrectButton).getBottom() : 0;
+        SCOPED_TRACE (juce::String (c.editorHeight) + " mode " + juce::String (c.mode) + " view height "
+                      + juce::String (e.editor.trackViewport.getViewHeight()) + " limit " + juce::String (limit));
+        EXPECT_EQ (inView (panel, panel.verticalZoomSlider).getY() >= limit, c.verticalShown);
+        EXPECT_EQ (panel.verticalZoomSlider.isVisible(), c.verticalShown);
+        EXPECT_EQ (panel.amplitudeZoomSlider.isVisible(), c.amplitudeShown);
+    }
+}
+
+TEST (TrackPanelViewModel, KeyZoomRampsTenSteps)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+
+    struct Case { bool in, horizontal, vertical; double horizontalFactor, verticalFactor; };
+    const Case cases[] = { { true, true, false, std::pow (1.015, 10), 1.0 },
+                           { false, false, true, 1.0, std::pow (0.96, 10) },
+                           { true, true, true, std::pow (1.015, 10), std::pow (1.04, 10) },
+                           { true, false, false, 1.0, 1.0 } };
+
+    for (const auto& c : cases)
+    {
+        panel.horizontalZoomSlider.setValue (300.0, juce::dontSendNotification);
+        panel.verticalZoomSlider.setValue (200.0, juce::dontSendNotification);
+        panel.startKeyZoom (c.in, c.horizontal, c.vertical);
+
+        for (int step = 0; step < 10; ++step)
+        {
+            EXPECT_TRUE (panel.isTimerRunning (TrackPanel::keyZoomTimer)) << "step " << step;
+            panel.timerCallback (TrackPanel::keyZoomTimer);
+        }
+
+        EXPECT_FALSE (panel.isTimerRunning (TrackPanel::keyZoomTimer));
+        EXPECT_NEAR (panel.horizontalZoomSlider.getValue(), 300.0 * c.horizontalFactor, 0.01);
+        EXPECT_NEAR (panel.verticalZoomSlider.getValue(), 200.0 * c.verticalFactor, 0.02);
+    }
+}
+
+TEST (TrackPanelViewModel, DocumentLengthAndTimeZoom)
+{
+    struct Case { double clipEnd; float length; };
+    const Case cases[] = { { 0.0, 60.0f }, { 20.0, 22.3f }, { 100.0, 105.3f } };
+
+    for (const auto& c : cases)
+    {
+        EmptyEditor e;
+        auto& panel = e.panel();
+        if (c.clipEnd > 0.0)
+            e.addClip (0.0, c.clipEnd);
+
+        panel.updateDocumentLength();
+        panel.updateSize();
+        const auto last = e.editor.model.lastClipEndTime();   // the time of the clip's last frame
+        EXPECT_NEAR (panel.getDocumentLength(), last == 0.0f ? 60.0f : last + 0.3f + std::min (5.0f, 0.1f * last), 1.0e-4);
+        EXPECT_NEAR (panel.getDocumentLength(), c.length, 0.01) << c.clipEnd;
+
+        const auto viewWidth = e.editor.trackViewport.getWidth() - e.editor.trackViewport.getScrollBarThickness();
+        for (const auto h : { 0.0, 500.0, 1000.0 })
+        {
+            panel.horizontalZoomSlider.setValue (h, juce::sendNotificationSync);
+            const auto least = static_cast<float> (viewWidth) / panel.getDocumentLength();
+            const auto expected = h == 0.0 ? least : h == 500.0 ? least + (1000.0f - least) / 4.0f : 1000.0f;
+            EXPECT_NEAR (panel.minPxPerSecond, least, 1.0e-3);
+            EXPECT_NEAR (panel.pxPerSecond, expected, 1.0e-3) << "h " << h;
+            EXPECT_EQ (panel.getWidth(), juce::roundToInt (panel.getDocumentLength() * panel.pxPerSecond));
+        }
+    }
+}
+
+TEST (TrackPanelViewModel, SliderZoomKeepsTheViewCentre)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+    e.addClip (0.0, 30.0);
+    panel.refreshAfterModelChange (false, false, false);
+    e.editor.trackViewport.setViewPosition (2000, 300);
+
+    const auto centreTime = [&] { return (e.editor.trackViewport.getViewWidth() / 2.0 - panel.getX()) / panel.pxPerSecond; };
+    const auto before = centreTime();
+    panel.horizontalZoomSlider.setValue (700.0, juce::sendNotificationSync);
+    EXPECT_NEAR (centreTime(), before, 2.0 / panel.pxPerSecond);
+
+    const auto topLeft = panel.getPosition();
+    panel.horizontalZoomSlider.setValue (600.0, juce::dontSendNotification);
+    panel.applyZoomSliders (true);
+    EXPECT_EQ (panel.getPosition(), topLeft) << "keepPosition keeps the top-left";
+}
+
+TEST (TrackPanelViewModel, ZoomToTimeRangeFillsTheViewWidth)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+    e.addClip (0.0, 40.0);
+    panel.refreshAfterModelChange (false, false, false);
+    const auto length = panel.getDocumentLength();   // 40 + 0.3 + 4
+
+    struct Case { float start, end; bool zooms; float expectedEnd; };
+    const Case cases[] = { { 2.0f, 6.0f, true, 6.0f }, { 10.0f, 12.0f, true, 12.0f }, { 30.0f, 100.0f, true, length },
+                           { 10.0f, 10.5f, false, 0.0f },   // would need more than 1000 px/s
+                           { 50.0f, 60.0f, false, 0.0f }, { 5.0f, 5.0f, false, 0.0f },
+                           { 5.0f, std::numeric_limits<float>::quiet_NaN(), false, 0.0f },
+                           { 0.0f, 0.01f, false, 0.0f } };   // 1000 px/s cannot fill the view with 10 ms
+
+    for (const auto& c : cases)
+    {
+        panel.horizontalZoomSlider.setValue (100.0, juce::sendNotificationSync);
+        const auto before = panel.horizontalZoomSlider.getValue();
+        panel.zoomToTimeRange (c.start, c.end);
+        SCOPED_TRACE (juce::String (c.start) + " .. " + juce::String (c.end));
+
+        if (! c.zooms)
+        {
+            EXPECT_EQ (panel.horizontalZoomSlider.getValue(), before);
+            continue;
+        }
+
+        const auto [vs, ve] = panel.visibleTimeRange();
+        EXPECT_NEAR (vs, c.start, 2.0f / panel.pxPerSecond);
+        EXPECT_NEAR (ve, c.expectedEnd, 0.01f * (c.expectedEnd - c.start));
+    }
+}
+
+TEST (TrackPanelViewModel, VerticalAutoZoomFitsTheVisibleNotesWithMargins)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+    e.addClip (0.0, 2.0, 261.6256f);   // C4
+    e.addClip (0.0, 2.0, 391.9954f);   // G4
+    panel.refreshAfterModelChange (false, false, false);
+    e.editor.trackViewport.setViewPosition (0, 0);
+
+    const auto [lo, hi] = panel.getVisiblePitchRange();
+    EXPECT_NEAR (lo, 60.0f, 0.01f);
+    EXPECT_NEAR (hi, 67.0f, 0.01f);
+
+    panel.verticalAutoZoom();
+    const auto viewHeight = static_cast<float> (e.editor.trackViewport.getViewHeight());
+    EXPECT_NEAR (panel.pxPerSemitone, viewHeight / 9.4f, 0.01f) << "59.2 .. 68.6";
+    const auto centrePitch = panel.highNote - 0.5f - (viewHeight / 2.0f - panel.getY()) / panel.pxPerSemitone + 0.5f;
+    EXPECT_NEAR (centrePitch, 63.9f, 0.05f);
+}
+
+TEST (TrackPanelViewModel, ZoomFloorsStayPositiveAndFinite)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+
+    // A view with no width used to give a zoom floor of 0, and with it infinite times.
+    e.editor.trackViewport.setBounds (0, 0, 0, 0);
+    panel.updateSize();
+    EXPECT_GT (panel.minPxPerSecond, 0.0f);
+    EXPECT_TRUE (std::isfinite (panel.minPxPerSecond));
+    EXPECT_GT (panel.minPxPerSemitone, 0.0f);
+
+    e.editor.setSize (0, 0);
+    panel.updateSize();
+    EXPECT_GT (panel.minPxPerSemitone, 0.0f);
+    EXPECT_TRUE (std::isfinite (panel.getVisiblePitchRange().first));
+}
+
+TEST (TrackPanelViewModel, AutoZoomSettingStringRoundTrips)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+
+    struct Case { const char* stored; const char* read; };
+    const Case cases[] = { { "0,3,7", "0,3,7" }, { "", "" }, { "3,", "0,3" }, { "7,x,2", "0,2,7" }, { "5", "5" } };
+
+    for (const auto& c : cases)
+    {
+        panel.applyVerticalAutoZoomString (c.stored);
+        EXPECT_EQ (panel.verticalAutoZoomSettingString(), juce::String (c.read)) << c.stored;
+    }
+
+    panel.applyVerticalAutoZoomString ("3");
+    EXPECT_TRUE (panel.autoZoomOptionToggles[3]->getToggleState());
+    EXPECT_FALSE (panel.autoZoomOptionToggles[7]->getToggleState());
+}
+
+TEST (TrackPanelViewModel, AutoZoomOptionsAreSharedByEveryEditorThroughTheSettings)
+{
+    const TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    getGlobalPropertiesFile();
+
+    {
+        MainComponent first, second;
+        auto& a = *first.trackPanel;
+        auto& b = *second.trackPanel;
+
+        a.autoZoomOptionToggles[3]->setToggleState (true, juce::dontSendNotification);
+        a.autoZoomOptionToggles[7]->triggerClick();
+        TrackPanelDocument::dispatchPendingMessages();
+        TrackPanelDocument::dispatchPendingMessages();
+
+        EXPECT_EQ (getGlobalPropertiesFile().getValue ("VerticalAutoZoom"), "3,7");
+        EXPECT_EQ (b.verticalAutoZoomSettingString(), "3,7") << "the other editor adopted the stored set";
+
+        MainComponent third;
+        EXPECT_EQ (third.trackPanel->verticalAutoZoomSettingString(), "3,7") << "a new editor starts from it";
+    }
+
+    GlobalPropertiesFile::saveAndDelete();
+}
+
+TEST (TrackPanelViewModel, WheelZoomsWithModifiersAndScrollsSidewaysWithShift)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+    e.addClip (0.0, 60.0);
+    panel.refreshAfterModelChange (false, false, false);
+    e.editor.trackViewport.setViewPosition (1000, 200);
+
+    struct Case { juce::ModifierKeys mods; double vertical, horizontal; int dx; };
+    const Case cases[] = { { juce::ModifierKeys::altModifier, 0.1 * 350.0, 0.0, 0 },
+                           { juce::ModifierKeys::ctrlModifier, 0.0, 0.1 * 100.0, 0 },
+                           { juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 0.1 * 350.0, 0.1 * 100.0, 0 },
+                           { juce::ModifierKeys::shiftModifier, 0.0, 0.0, -1 } };
+
+    for (const auto& c : cases)
+    {
+        panel.verticalZoomSlider.setValue (300.0, juce::sendNotificationSync);
+        panel.horizontalZoomSlider.setValue (300.0, juce::sendNotificationSync);
+        const auto before = panel.getPosition();
+
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.1f;
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 100.0f }, c.mods,
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel,
+                                      juce::Time::getCurrentTime(), { 100.0f, 100.0f }, juce::Time::getCurrentTime(), 0, false);
+        panel.mouseWheelMove (event, wheel);
+        TrackPanelDocument::dispatchPendingMessages();
+
+        EXPECT_NEAR (panel.verticalZoomSlider.getValue(), 300.0 + c.vertical, 0.01);
+        EXPECT_NEAR (panel.horizontalZoomSlider.getValue(), 300.0 + c.horizontal, 0.01);
+        if (c.dx < 0)
+        {
+            EXPECT_GT (panel.getX(), before.x) << "a vertical wheel with Shift scrolls back in time";
+            EXPECT_EQ (panel.getY(), before.y);
+        }
+    }
+}
+
+TEST (TrackPanelViewModel, ScrollingKeepsTheCyclePreviewOnlyUnderTheTwoButtons)
+{
+    EmptyEditor e;
+    auto& panel = e.panel();
+    e.addClip (0.0, 30.0);
+    panel.refreshAfterModelChange (false, false, false);
+
+    struct Case { int hoveredHandle; bool kept; };
+    const Case cases[] = { { TrackPanel::previewSoundHandle, true }, { TrackPanel::autoCycleHandle, true },
+                           { TrackPanel::bodyHandle, false }, { -1, false } };
+
+    auto x = 0;
+    for (const auto& c : cases)
+    {
+        panel.hoveredHandle = c.hoveredHandle;
+        panel.cyclePreviewStart = 1.0f;
+        panel.cyclePreviewEnd = 2.0f;
+        x += 100;
+        e.editor.trackViewport.setViewPosition (x, 0);
+        EXPECT_EQ (panel.cyclePreviewStart >= 0.0f, c.kept) << c.hoveredHandle;
+    }
+}
