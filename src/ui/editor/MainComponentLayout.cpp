@@ -187,6 +187,7 @@ void MainComponent::resized()
     trackPanel->updateSize();
     trackPanel->applyZoomSliders (true);
     overviewPanel->trackPanelMoved();
+    centreMessageBoxes();
 }
 
 void MainComponent::layOutLowerArea()

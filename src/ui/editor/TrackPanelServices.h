@@ -55,6 +55,10 @@ public:
     virtual void repaintPanel() = 0;
     virtual void repaintTimeBar() = 0;
 
+    /** Forgets the hovered note, the hovered note boundary and the note previewed with the
+        preview key, and repaints the panel (before a message box covers it). */
+    virtual void clearHoverState()   { repaintPanel(); }
+
     /** Repaints the track panel and the time ruler after the processing regions changed. */
     virtual void repaintTrackPanelAndTimeBar()
     {
