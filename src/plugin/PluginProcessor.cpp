@@ -1,5 +1,8 @@
 #include "PluginProcessor.h"
 
+#include "ui/editor/MainComponent.h"
+#include "ui/editor/PluginEditor.h"
+
 namespace
 {
     constexpr int workBufferChannels = 2;
@@ -61,12 +64,18 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return nullptr;
+    if (editorComponent == nullptr)
+    {
+        editorComponent = std::make_unique<MainComponent>();
+        editorComponent->setRunMode (RunMode::plugin);
+    }
+
+    return new PluginEditor (this, editorComponent.get(), nullptr, nullptr);
 }
 
 bool PluginProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock&)

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+class MainComponent;
 
 /** The audio processor that the plug-in wrappers create for each instance. It holds a reference
     to the process-wide objects for its whole life (taken first, released last), reports its name
@@ -68,6 +71,10 @@ private:
     void addSaveNotificationParameter();
 
     SharedObjects::Holder sharedObjects;
+
+    // The track editor the window shows, made with the first window; until the plug-in base holds
+    // it. Declared after the shared objects, so it goes before them.
+    std::unique_ptr<MainComponent> editorComponent;
     const HostEnvironment environment = HostEnvironment::current();
     double preparedSampleRate = defaultSampleRate;
     int32_t preparedBlockSize = defaultBlockSize;

@@ -417,7 +417,7 @@ public:
     {
         bool shown = false;
         juce::String title, text;
-        double progress = -1.0;
+        std::atomic<double> progress { -1.0 };
     };
     AnalysisOverlayState analysisOverlay;
     std::unique_ptr<juce::Component> analysisInputBlocker;   // covers the editor while the overlay shows
