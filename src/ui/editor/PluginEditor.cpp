@@ -186,8 +186,12 @@ void PluginEditor::mainComponentRemoved (MainComponent* leaving)
 
 const ProjectIdentifier* PluginEditor::trackChooserOwner() const
 {
-    if (const auto* shown = mainComponent != nullptr ? mainComponent : initialMainComponent)
-        return shown->ownerId();
+    if (mainComponent != nullptr)
+        return mainComponent->ownerId();
+
+    // The first editor may be gone by now.
+    if (MainComponentManager::isRegistered (initialMainComponent))
+        return initialMainComponent->ownerId();
 
     return nullptr;
 }

@@ -26,13 +26,12 @@ bool ToolTip::alwaysShowsTip (const juce::Component& component)
     return component.getComponentID().contains (alwaysShowMarker);
 }
 
+bool ToolTip::allowsTipFor (const juce::Component& component) const
+{
+    return ! suppressed && (tipsSwitchedOn (mainComponent) || alwaysShowsTip (component));
+}
+
 juce::String ToolTip::getTipFor (juce::Component& component)
 {
-    if (suppressed)
-        return {};
-
-    if (! tipsSwitchedOn (mainComponent) && ! alwaysShowsTip (component))
-        return {};
-
-    return juce::TooltipWindow::getTipFor (component);
+    return allowsTipFor (component) ? juce::TooltipWindow::getTipFor (component) : juce::String();
 }

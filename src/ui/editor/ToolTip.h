@@ -17,6 +17,10 @@ public:
 
     juce::String getTipFor (juce::Component& component) override;
 
+    /** Our filter before the framework's own rule (foreground process, no mouse button down, a
+        tooltip client not blocked by a modal component). */
+    bool allowsTipFor (const juce::Component& component) const;
+
     /** Whether the editor lets every tooltip client show its tip: it is registered and its
         "Show Tooltips" option is on. */
     static bool tipsSwitchedOn (const MainComponent* editor);
