@@ -446,3 +446,28 @@ TEST_F (InfoWindowGui, EveryKindPaintsHeaderBodyAndReadableButtons)
                 EXPECT_TRUE (hasLightText (b->getBounds().reduced (4))) << b->getButtonText();
     }
 }
+
+TEST_F (InfoWindowTest, DeferredLoadMessagesAppearInTheirBoxesOnce)
+{
+    editor.setRunMode (RunMode::plugin);
+    editor.treatAsShowing = true;
+    editor.damagedData = true;
+    editor.newerVersion = true;
+    editor.periodicUpdateAt (0, 0);
+    editor.periodicUpdateAt (1, 0);
+
+    ASSERT_EQ (editor.openMessageBoxes.size(), 2u) << "shown once, without waiting";
+    const auto& damaged = *editor.openMessageBoxes[0];
+    const auto& newer = *editor.openMessageBoxes[1];
+    EXPECT_EQ (damaged.getType(), InfoWindow::okMedium);
+    EXPECT_EQ (damaged.titleLabel.getText(), "Damaged Data...");
+    EXPECT_EQ (damaged.messageEditor.getText(), "Pelinor could not load the project because the data is damaged.");
+    EXPECT_EQ (newer.getType(), InfoWindow::okLarge);
+    EXPECT_EQ (newer.titleLabel.getText(), "Version too old...");
+    EXPECT_TRUE (newer.messageEditor.getText().startsWith (
+        "Pelinor could not load the project because it was saved with a newer version of Pelinor, please download "
+        "the latest version of Pelinor from "));
+    EXPECT_FALSE (editor.damagedData.load());
+    EXPECT_FALSE (editor.newerVersion.load());
+    EXPECT_TRUE (newer.isCurrentlyModal (true)) << "the later one in front";
+}
