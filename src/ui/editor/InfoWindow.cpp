@@ -257,10 +257,12 @@ void InfoWindow::dismiss()
 void InfoWindow::choosePathThenClose (const PathRequest& request, int result)
 {
     const auto& chooser = pathChooserOverride();
+    const juce::Component::SafePointer<InfoWindow> alive (this);
     const auto path = chooser ? chooser (request) : chooseWithFramework (request);
 
-    // A cancelled chooser leaves the box open for another choice or another button.
-    if (path.isEmpty())
+    // The chooser runs a modal loop, in which the editor and its boxes may be closed. A cancelled
+    // chooser leaves the box open for another choice or another button.
+    if (alive == nullptr || path.isEmpty())
         return;
 
     selectedPath = path;
@@ -269,10 +271,14 @@ void InfoWindow::choosePathThenClose (const PathRequest& request, int result)
 
 void InfoWindow::closeWithResult (int result)
 {
+    const juce::Component::SafePointer<InfoWindow> alive (this);
+    const juce::Component::SafePointer<juce::Component> editor (owner);
+
     if (callback != nullptr)
         callback (result, owner, this);
 
-    if (owner != nullptr)
+    // The callback may have closed the editor (a close prompt), and the editor its boxes with it.
+    if (alive != nullptr && editor != nullptr)
         owner->removeInfoWindow (this, result);
 }
 

@@ -471,3 +471,35 @@ TEST_F (InfoWindowTest, DeferredLoadMessagesAppearInTheirBoxesOnce)
     EXPECT_FALSE (editor.newerVersion.load());
     EXPECT_TRUE (newer.isCurrentlyModal (true)) << "the later one in front";
 }
+
+namespace
+{
+    std::unique_ptr<MainComponent> closingEditor;
+    void closeTheEditor (int, MainComponent*, InfoWindow*) { closingEditor.reset(); }
+}
+
+TEST_F (InfoWindowTest, CallbackOrChooserThatClosesTheEditorEndsTheBoxSafely)
+{
+    // A close prompt's answer deletes the editor, and with it the box whose button is still running.
+    for (const auto kind : { InfoWindow::cancelNoYes, InfoWindow::okSmall })
+    {
+        closingEditor = std::make_unique<MainComponent>();
+        closingEditor->showInfoWindow (kind, "Closing...", "Do you want to save the changes?", false, closeTheEditor);
+        perform (*closingEditor->openMessageBoxes.back(), Action::right);
+        EXPECT_EQ (closingEditor, nullptr);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    }
+
+    // The editor closed while the user picks a file: the pick comes back to nothing.
+    closingEditor = std::make_unique<MainComponent>();
+    closingEditor->showInfoWindow (InfoWindow::cancelSetPath, "Error", "Could not find the source audio file:", false,
+                                   recordResult);
+    InfoWindow::setPathChooser ([] (const InfoWindow::PathRequest&) {
+        closingEditor.reset();
+        return juce::String ("/found.wav");
+    });
+    answer = {};
+    perform (*closingEditor->openMessageBoxes.back(), Action::right);
+    EXPECT_EQ (closingEditor, nullptr);
+    EXPECT_EQ (answer.calls, 0) << "no callback for a box its editor closed";
+}
