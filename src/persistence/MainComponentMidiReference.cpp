@@ -19,9 +19,11 @@ bool MainComponent::importMidiReference (const juce::String& path)
 
     if (! ok)
     {
-        juce::MessageManager::callAsync ([] {
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, MidiReference::readErrorTitle,
-                                                    MidiReference::readErrorText);
+        // Shown after the drop or menu action that asked has finished, over this editor if it is still there.
+        juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<MainComponent> (this)] {
+            if (editor != nullptr)
+                editor->showInfoWindow (InfoWindow::okSmall, MidiReference::readErrorTitle, MidiReference::readErrorText,
+                                        false);
         });
         return false;
     }

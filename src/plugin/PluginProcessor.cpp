@@ -8,6 +8,7 @@
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,12 +422,14 @@ void PluginProcessor::handleHostPosition (int32_t n, const HostPosition& positio
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return nullptr;
+    // The ARA roles pick their track here once the binding exists; a plain instance shows its base.
+    createPluginBaseIfNeeded();
+    return new PluginEditor (this, pluginBase != nullptr ? &pluginBase->getEditor() : nullptr, nullptr, nullptr);
 }
 
 bool PluginProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)

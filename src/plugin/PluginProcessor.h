@@ -98,6 +98,7 @@ private:
     void addSaveNotificationParameter();
 
     SharedObjects::Holder sharedObjects;
+
     const HostEnvironment environment = HostEnvironment::current();
     double preparedSampleRate = defaultSampleRate;
     int32_t preparedBlockSize = defaultBlockSize;

@@ -93,13 +93,7 @@ MainComponent::~MainComponent()
     }
     stepDone (Step::renderObjectsFreed);
 
-    for (auto& box : openMessageBoxes)
-    {
-        if (box->isCurrentlyModal (false))
-            box->exitModalState (0);
-        removeChildComponent (box.get());
-    }
-    openMessageBoxes.clear();
+    closeMessageBoxes();
     stepDone (Step::messageBoxesClosed);
 }
 

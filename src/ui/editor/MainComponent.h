@@ -15,6 +15,7 @@
 #include "model/TimeRange.h"
 #include "persistence/EditorStateValues.h"
 #include "resynthesis/RenderParameters.h"
+#include "ui/editor/InfoWindow.h"
 #include "ui/trackpanel/TimeBar.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -246,8 +247,8 @@ public:
     bool deferredMessagesShown = false;
     std::vector<DeferredMessage> shownDeferredMessages;
 
-    /** Shows one deferred message; the message-box shell sets it (a blocking box runs a modal
-        loop, in which the manager's timer fires again). Null shows nothing. */
+    /** Shows one deferred message in place of showDeferredMessageBox when set (tests). A blocking
+        box runs a modal loop, in which the manager's timer fires again. */
     std::function<void (DeferredMessage)> showDeferredMessage;
 
     /** Whether the editor counts as on screen for the deferred messages (isShowing, or set by tests
@@ -280,9 +281,42 @@ public:
     /** Refreshes the track switcher of the track panel; any thread, posted like notifyAndRepaint. */
     void repaintTrackPanelAsync();
 
-    /** Message boxes shown over the editor, owned. The editor's destruction ends their modal state
-        first, so that a blocking one returns instead of running on over a gone editor. */
-    std::vector<std::unique_ptr<juce::Component>> openMessageBoxes;
+    //==============================================================================
+    // Message boxes (src/ui/editor/MainComponentMessageBoxes.cpp). Message thread.
+
+    /** Opens a box of the kind over the editor. Blocking (runModalLoop): returns the box's result
+        and chosen path once it closed, with every command disabled meanwhile. Otherwise returns
+        0 and an empty path at once, the editor keeps the box in openMessageBoxes, and the result
+        reaches the callback (which may be null). */
+    InfoWindowResult showInfoWindow (int type, const juce::String& title, const juce::String& message,
+                                     bool runModalLoop, InfoWindow::ResultCallback callback = nullptr);
+
+    /** Ends the box's modal state with the result, takes it off the editor and deletes it when it
+        was shown asynchronously (showInfoWindow deletes a blocking one). */
+    void removeInfoWindow (InfoWindow* box, int result);
+
+    /** Centres every box on the editor again (after a resize). */
+    void centreMessageBoxes();
+
+    /** Ends every box's modal state with 0 and takes it off the editor, without callbacks; the
+        asynchronous ones are deleted. The editor's destruction does this. */
+    void closeMessageBoxes();
+
+    /** Set while a blocking box is open: every command reports itself disabled. */
+    bool modalPanelShown = false;
+
+    /** The boxes shown asynchronously, in the order they opened, owned. The editor's destruction
+        ends their modal state with 0 and deletes them without calling their callbacks, so that a
+        blocking loop started from one returns instead of running on over a gone editor. */
+    std::vector<std::unique_ptr<InfoWindow>> openMessageBoxes;
+
+    /** The boxes whose blocking loop runs, innermost last; showInfoWindow owns them. The editor's
+        destruction ends their loops with 0 as well. */
+    std::vector<InfoWindow*> blockingMessageBoxes;
+
+    /** Shows a deferred message in its box: the damaged-data and newer-version messages; the
+        missing-file messages are shown by the missing-file dialogs of the project loader. */
+    void showDeferredMessageBox (DeferredMessage message);
 
     /** Told of every teardown step; tests set it. */
     EditorTeardownObserver* teardownObserver = nullptr;
@@ -385,7 +419,7 @@ public:
     {
         bool shown = false;
         juce::String title, text;
-        double progress = -1.0;
+        std::atomic<double> progress { -1.0 };
     };
     AnalysisOverlayState analysisOverlay;
     std::unique_ptr<juce::Component> analysisInputBlocker;   // covers the editor while the overlay shows

@@ -360,6 +360,7 @@ void MainComponent::showAnalysisProgress (const juce::String& title, const juce:
 
     analysisProgressPanel->setTitle (title);
     analysisProgressPanel->setBusyText (text);
+    analysisProgressPanel->pullProgress();
     layOutAnalysisOverlay();
 
     if (takeFocus)

@@ -188,6 +188,7 @@ void MainComponent::resized()
     trackPanel->updateSize();
     trackPanel->applyZoomSliders (true);
     overviewPanel->trackPanelMoved();
+    centreMessageBoxes();
 }
 
 void MainComponent::layOutLowerArea()

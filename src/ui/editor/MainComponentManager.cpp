@@ -2,7 +2,9 @@
 
 #include "model/HostTempoMap.h"
 #include "resynthesis/ResynthesisEngine.h"
+#include "plugin/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <algorithm>
 
@@ -64,6 +66,11 @@ void MainComponentManager::unregister (MainComponent* editor)
 
     if (const auto found = std::find (list.begin(), list.end(), editor); found != list.end())
         list.erase (found);
+
+    // Windows showing it let go of it (and go back to their first editor where it is left).
+    for (auto* window : std::vector<PluginEditor*> (instance->pluginEditors.begin(), instance->pluginEditors.end()))
+        if (instance->pluginEditors.count (window) > 0)
+            window->mainComponentRemoved (editor);
 
     refreshAllTrackPanels();
     resetUnusedTempoMaps (key);
@@ -160,6 +167,12 @@ void MainComponentManager::tick()
     for (auto* editor : snapshot)
         if (isRegistered (editor))
             editor->periodicUpdate();
+
+    // Tips of an AAX window show only while the mouse is over it.
+    if (HostEnvironment::current().isAax())
+        for (auto* window : std::vector<PluginEditor*> (pluginEditors.begin(), pluginEditors.end()))
+            if (pluginEditors.count (window) > 0)
+                window->followMouseForTooltips();
 }
 
 bool MainComponentManager::isRegistered (const MainComponent* editor)

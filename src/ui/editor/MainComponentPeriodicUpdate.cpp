@@ -218,5 +218,7 @@ void MainComponent::showDeferredMessages()
         // A copy: the box may delete the editor, and with it this member, while it runs.
         if (auto show = showDeferredMessage)
             show (message);
+        else
+            showDeferredMessageBox (message);
     }
 }

@@ -36,6 +36,8 @@ class TrackChooserButton : public juce::Button
 public:
     TrackChooserButton();
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+    static constexpr int size = 22;
 };
 
 /** Shows or hides the overview strip: a small framed track with its visible range. */

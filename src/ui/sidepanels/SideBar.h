@@ -96,6 +96,10 @@ public:
 
     StoredControls controls;
 
+    /** The View option "Show Tooltips" (settings key "ShowTooltips", on by default): while it is
+        off only components marked "alwaysToolTip" show their tips. */
+    bool showTooltips = true;
+
     void writeState (juce::OutputStream& output) const;
 
     /** Reads what writeState wrote; false when a count cannot be real (the stream holds less than

@@ -1,6 +1,8 @@
 #include "TrackChooser.h"
 
 #include "ui/editor/MainComponent.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/lookandfeel/BrightnessManager.h"
 
 #include <algorithm>
 
@@ -11,6 +13,8 @@ TrackChooserTrackComponent::TrackChooserTrackComponent (TrackChooser& owner, Mai
 
 TrackChooser::~TrackChooser()
 {
+    hide (nullptr);
+
     for (const auto& [editor, row] : rows)
         unregisterTrackChooser (editor);
 }
@@ -95,4 +99,55 @@ std::vector<juce::String> TrackChooser::rowNames() const
         names.push_back (row->getEditor()->getName());
 
     return names;
+}
+
+void TrackChooser::show (PluginEditor& newWindow, bool shouldPin)
+{
+    if (getNumRows() == 0 || isShown())
+        return;
+
+    window = &newWindow;
+    pinned = shouldPin;
+    newWindow.addAndMakeVisible (*this);
+    layoutInEditor();
+    toFront (false);
+}
+
+void TrackChooser::hide (PluginEditor* fromWindow)
+{
+    if (! isShown() || (fromWindow != nullptr && fromWindow != window))
+        return;
+
+    window->removeChildComponent (this);
+    window = nullptr;
+    pinned = false;
+}
+
+bool TrackChooser::handleShortcutKey (PluginEditor&, const juce::KeyPress&, bool)
+{
+    return false;
+}
+
+void TrackChooser::layoutInEditor()
+{
+    if (window == nullptr)
+        return;
+
+    constexpr int rowGap = 3, margin = 148, minimumRow = 125, maximumRow = 145, sideMargin = 80;
+    const auto count = std::max (1, getNumRows());
+    const auto rowHeight = juce::jlimit (minimumRow, maximumRow, (window->getHeight() - rowGap * count - margin) / count);
+    const auto width = window->getWidth() - sideMargin;
+    setBounds (sideMargin / 2, std::max (0, (window->getHeight() - count * (rowHeight + rowGap)) / 2), width,
+               count * (rowHeight + rowGap));
+
+    int index = 0;
+    for (const auto* row : sortedRows())
+        const_cast<TrackChooserTrackComponent*> (row)->setBounds (0, index++ * (rowHeight + rowGap), width, rowHeight);
+}
+
+void TrackChooser::paint (juce::Graphics& g)
+{
+    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff2a2a2a)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (0xff191919)));
+    g.drawRect (getLocalBounds(), 1);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class MainComponent;
+class PluginEditor;
 class TrackChooser;
 
 /** One row of the track switcher: the editor it switches to and its place in the row order (the
@@ -60,7 +61,34 @@ public:
 
     int currentRowIndex = -1;
 
+    //==============================================================================
+    // Shown over a plug-in window.
+
+    /** Shows the chooser in the window, pinned (stays after T is released) or not; nothing
+        without rows or while it is shown already. */
+    void show (PluginEditor& window, bool pinned);
+
+    /** Takes the chooser out of its window; nothing when it is not shown, or when a window is
+        named that is not the chooser's. */
+    void hide (PluginEditor* window);
+
+    /** Whether the key is the switch shortcut and switched tracks; the chooser has no switch
+        shortcut yet, so no key is taken. */
+    bool handleShortcutKey (PluginEditor& window, const juce::KeyPress& key, bool canShow);
+
+    /** Lays the chooser and its rows out in its window. */
+    void layoutInEditor();
+
+    bool isShown() const noexcept           { return window != nullptr; }
+    bool isPinned() const noexcept          { return pinned; }
+    PluginEditor* getWindow() const noexcept { return window; }
+
+    void paint (juce::Graphics& g) override;
+
 private:
+    PluginEditor* window = nullptr;
+    bool pinned = false;
+
     std::vector<const TrackChooserTrackComponent*> sortedRows() const;
     void renumberRows();
 

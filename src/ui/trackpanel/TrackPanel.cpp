@@ -362,6 +362,14 @@ void TrackPanel::forgetOtherEditor (const MainComponent* other)
     repaint();
 }
 
+void TrackPanel::clearHoverState()
+{
+    hoveredItem = -1;
+    hoveredBoundary = -1;
+    hoveredHandle = -1;
+    repaintPanel();
+}
+
 void TrackPanel::repaintPanel()
 {
     repaint();

@@ -105,6 +105,9 @@ public:
 
     /** Repaints the panel, and the time ruler above it. */
     virtual void repaintPanel();
+
+    /** Forgets the hovered note and note boundary and repaints (before a message box covers the panel). */
+    void clearHoverState();
     virtual void repaintTimeBar();
 
     //==============================================================================

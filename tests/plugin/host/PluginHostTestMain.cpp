@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 
 // The plug-in runs inside this process: its settings go to a temporary HOME, and its
@@ -15,8 +17,24 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
     setenv ("PELINOR_SHARED_OBJECTS_LOG", home.getFile().getChildFile ("shared-objects.log").getFullPathName().toRawUTF8(), 1);
 
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const auto result = RUN_ALL_TESTS();
+    // The framework's window code reads the window manager's atoms without creating them; a bare X
+    // server (Xvfb) has none. Made here and held by a connection of our own for the run: the
+    // server forgets its atoms when its last client leaves.
+    XInitThreads();
+    Display* atomKeeper = XOpenDisplay (nullptr);
+    if (atomKeeper != nullptr)
+        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            XInternAtom (atomKeeper, name, False);
+
+    const auto result = [] {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        return RUN_ALL_TESTS();
+    }();
+
+    if (atomKeeper != nullptr)
+        XCloseDisplay (atomKeeper);
+
     home.getFile().deleteRecursively();
     return result;
 }

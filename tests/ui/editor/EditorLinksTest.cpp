@@ -124,15 +124,14 @@ TEST_F (EditorLinks, ClosingEditorEndsItsBlockingBoxFirst)
 {
     // A box's modal loop runs a message that closes the editor; the loop must end, not wait on.
     auto editor = make (RunMode::plugin, &documentA);
-    auto box = std::make_unique<juce::Component>();
-    auto* shown = box.get();
-    editor->addAndMakeVisible (*shown);
-    editor->openMessageBoxes.push_back (std::move (box));
+    editor->showInfoWindow (InfoWindow::okSmall, "Error", "open while the editor goes", false);
+    ASSERT_EQ (editor->openMessageBoxes.size(), 1u);
 
     juce::MessageManager::callAsync ([&] { editor.reset(); });
-    const auto result = shown->runModalLoop();
+    const auto shown = editor->showInfoWindow (InfoWindow::cancelNoYes, "Closing...", "Do you want to save the changes?",
+                                               true);
 
-    EXPECT_EQ (result, 0);
+    EXPECT_EQ (shown.result, 0);
     EXPECT_EQ (editor, nullptr);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }

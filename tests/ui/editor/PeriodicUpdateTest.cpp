@@ -1,6 +1,9 @@
 #include "EditorFixture.h"
 
 #include "plugin/HostEnvironment.h"
+#include "plugin/PluginProcessor.h"
+#include "support/TemporaryHome.h"
+#include "ui/editor/PluginEditor.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -221,14 +224,15 @@ TEST_F (MainComponentManagerTimer, RunsWhileAnEditorOrAWindowIsRegistered)
     first.reset();
     EXPECT_TRUE (MainComponentManager::isTimerActive());
 
-    // A window alone keeps it running.
-    int windowStandIn = 0;
-    auto* window = reinterpret_cast<PluginEditor*> (&windowStandIn);
-    MainComponentManager::registerPluginEditor (window);
+    // A window alone keeps it running (the processor's shared objects take over this manager).
+    const TemporaryHome home;
+    auto processor = std::make_unique<PluginProcessor>();
+    auto window = std::make_unique<PluginEditor> (processor.get(), nullptr, nullptr, nullptr);
     second.reset();
     EXPECT_TRUE (MainComponentManager::isTimerActive());
-    MainComponentManager::unregisterPluginEditor (window);
+    window.reset();
     EXPECT_FALSE (MainComponentManager::isTimerActive());
+    processor.reset();
 }
 
 TEST_F (MainComponentManagerTimer, BlockingBoxInAnUpdateNeitherReentersNorReachesGoneEditors)

@@ -1,0 +1,150 @@
+#include "VST3HostFixture.h"
+
+#include "support/SharedObjectsEvents.h"
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+    // The plug-in paints through its own event loop, which the host's loop runs: let it run until
+    // the window's area is no longer black, a bounded number of rounds.
+    constexpr int paintRounds = 40;
+    constexpr int roundMs = 50;
+
+    juce::File screenshotFile()
+    {
+        return juce::File (PELINOR_BUILD_DIR).getChildFile ("plugin-window.png");
+    }
+
+    /** The screen's pixels of the area, through ImageMagick's import, written to the file. */
+    juce::Image captureScreen (juce::Rectangle<int> area, const juce::File& file)
+    {
+        juce::ChildProcess import;
+        const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                              + juce::String (area.getX()) + "+" + juce::String (area.getY());
+        if (! import.start (juce::StringArray { "import", "-window", "root", "-crop", geometry,
+                                                file.getFullPathName() }))
+            return {};
+        import.waitForProcessToFinish (30000);
+        return juce::ImageFileFormat::loadFrom (file);
+    }
+
+    bool isBlack (juce::Colour colour)
+    {
+        return colour.getRed() < 4 && colour.getGreen() < 4 && colour.getBlue() < 4;
+    }
+
+    /** Opens the instance's window as a host does: on the desktop at the top left, without a frame. */
+    struct OpenWindow
+    {
+        explicit OpenWindow (juce::AudioPluginInstance& instance) : editor (instance.createEditor())
+        {
+            if (editor == nullptr)
+                return;
+
+            editor->setTopLeftPosition (0, 0);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            editor->toFront (false);
+        }
+
+        // Deleted while on the desktop: the embedded view goes before the window it lives in.
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+}
+
+class PluginWindowGui : public VST3HostFixture {};
+
+TEST_F (PluginWindowGui, OpensAtTheTrackEditorsSizeResizesWithinTheLimitsAndCloses)
+{
+    clearEventLog();
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (instance->hasEditor());
+
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            SCOPED_TRACE ("opening " + std::to_string (opening));
+            OpenWindow window (*instance);
+            ASSERT_NE (window.editor, nullptr);
+            auto& editor = *window.editor;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
+            EXPECT_EQ (editor.getBounds().withPosition (0, 0), juce::Rectangle<int> (1000, 600))
+                << "the track editor's size, kept between openings";
+
+            // Requests below the limits are held at 800 x 360; larger ones are taken.
+            struct Request { int width, height, expectedWidth, expectedHeight; };
+            const Request requests[] = {
+                { 500, 200, 800, 360 },
+                { 1200, 300, 1200, 360 },
+                { 700, 700, 800, 700 },
+                { 1400, 900, 1400, 900 },
+                { 1000, 600, 1000, 600 },
+            };
+            for (const auto& r : requests)
+            {
+                editor.setSize (r.width, r.height);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
+                EXPECT_EQ (editor.getWidth(), r.expectedWidth) << r.width << " x " << r.height;
+                EXPECT_EQ (editor.getHeight(), r.expectedHeight) << r.width << " x " << r.height;
+            }
+        }
+
+        EXPECT_EQ (instance->getActiveEditor(), nullptr) << "closed";
+    }
+
+    // The editor held nothing of the process-wide objects past the instance: the log is whole
+    // cycles (the host's scan of the bundle makes one of its own), the last one the instance's.
+    auto whole = sharedObjectsCreationEvents();
+    whole.addArray (sharedObjectsDeletionEvents());
+    const auto log = readEventLog();
+    ASSERT_GE (log.size(), whole.size());
+    EXPECT_EQ (log.size() % whole.size(), 0) << log.joinIntoString ("\n");
+    juce::StringArray last;
+    last.addArray (log, log.size() - whole.size());
+    EXPECT_EQ (last.joinIntoString ("\n"), whole.joinIntoString ("\n"));
+}
+
+TEST_F (PluginWindowGui, ScreenshotShowsEveryPanelAreaPainted)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    OpenWindow window (*instance);
+    ASSERT_NE (window.editor, nullptr);
+    const auto area = window.editor->getScreenBounds();
+
+    // Control bar, time ruler, note ruler and track panel of the default layout.
+    const juce::Point<int> probes[] = { { 500, 20 }, { 400, 60 }, { 18, 150 }, { 400, 150 } };
+    juce::Image shot;
+
+    for (int round = 0; round < paintRounds; ++round)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
+        shot = captureScreen (area, screenshotFile());
+        if (shot.isValid() && std::none_of (std::begin (probes), std::end (probes),
+                                            [&] (auto p) { return isBlack (shot.getPixelAt (p.x, p.y)); }))
+            break;
+    }
+
+    ASSERT_TRUE (shot.isValid()) << "no screenshot from import";
+    ASSERT_EQ (shot.getWidth(), 1000);
+    ASSERT_EQ (shot.getHeight(), 600);
+
+    std::set<juce::uint32> colours;
+    for (const auto p : probes)
+    {
+        const auto colour = shot.getPixelAt (p.x, p.y);
+        EXPECT_FALSE (isBlack (colour)) << "unpainted at " << p.toString();
+        colours.insert (colour.getARGB());
+    }
+    EXPECT_GE (colours.size(), 3u) << "the areas are told apart, not one flat fill";
+
+    // Nothing of the window is left unpainted.
+    int blackPixels = 0;
+    for (int y = 0; y < shot.getHeight(); y += 10)
+        for (int x = 0; x < shot.getWidth(); x += 10)
+            blackPixels += isBlack (shot.getPixelAt (x, y)) ? 1 : 0;
+    EXPECT_LT (blackPixels, 6000 / 20) << "under 5 % of the grid black";
+}
