@@ -34,7 +34,7 @@ namespace ara
         }
     }
 
-    DocumentControllerBase::DocumentControllerBase (const HostInstance& hostInstance) : host (hostInstance) {}
+    DocumentControllerBase::DocumentControllerBase (const HostInstance& hostInstance) : hostInterfaces (hostInstance) {}
 
     DocumentControllerBase::~DocumentControllerBase()
     {
@@ -60,6 +60,8 @@ namespace ara
             return;
 
         tearingDown = true;
+        trace ("willDestroyDocument");
+        willDestroyDocument();
 
         // Roles first: they hold regions and sequences. Then the host's readers, then the model
         // from the leaves up, each through its own entry point.
@@ -112,7 +114,7 @@ namespace ara
     {
         trace ("willNotifyModelUpdates");
         willNotifyModelUpdates();
-        changes.deliver (host.modelUpdate);
+        changes.deliver (hostInterfaces.modelUpdate);
         trace ("didNotifyModelUpdates");
         didNotifyModelUpdates();
     }
@@ -132,20 +134,20 @@ namespace ara
 
     bool DocumentControllerBase::restoreObjectsFromArchive (HostArchiveRef archive, const ArchiveFilter* filter)
     {
-        if (! editing || host.archiving == nullptr)
+        if (! editing || hostInterfaces.archiving == nullptr)
             return false;
 
-        ArchiveReader reader (*host.archiving, archive);
+        ArchiveReader reader (*hostInterfaces.archiving, archive);
         trace ("doRestoreObjectsFromArchive");
         return doRestoreObjectsFromArchive (reader, filter) && ! reader.hasFailed();
     }
 
     bool DocumentControllerBase::storeObjectsToArchive (HostArchiveRef archive, const ArchiveFilter* filter)
     {
-        if (editing || host.archiving == nullptr)
+        if (editing || hostInterfaces.archiving == nullptr)
             return false;
 
-        ArchiveWriter writer (*host.archiving, archive);
+        ArchiveWriter writer (*hostInterfaces.archiving, archive);
         trace ("doStoreObjectsToArchive");
         return doStoreObjectsToArchive (writer, filter) && ! writer.hasFailed();
     }

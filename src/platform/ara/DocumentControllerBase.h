@@ -51,7 +51,7 @@ namespace ara
         void teardown();
         bool isTearingDown() const noexcept { return tearingDown; }
 
-        const HostInstance& getHostInstance() const noexcept { return host; }
+        const HostInstance& getHostInstance() const noexcept { return hostInterfaces; }
         Document& getDocument() noexcept                     { return document; }
         const Document& getDocument() const noexcept         { return document; }
         bool isEditing() const noexcept                      { return editing; }
@@ -127,6 +127,13 @@ namespace ara
         void notifyDocumentDataChanged() noexcept { changes.markDocumentDataChanged(); }
         const ContentChangeQueue& pendingContentChanges() const noexcept { return changes; }
 
+        /** Whether the object is one of this document's (searched, never dereferenced). */
+        bool owns (const MusicalContext&) const;
+        bool owns (const RegionSequence&) const;
+        bool owns (const AudioSource&) const;
+        bool owns (const AudioModification&) const;
+        bool owns (const PlaybackRegion&) const;
+
         /** Where a host reference of this document's objects leads; null when unknown. */
         MusicalContext* findMusicalContext (HostRef hostRef) const;
         RegionSequence* findRegionSequence (HostRef hostRef) const;
@@ -151,6 +158,8 @@ namespace ara
     protected:
         //==============================================================================
         // Hooks, in the order of the model.
+        /** First step of teardown, before anything is destroyed. */
+        virtual void willDestroyDocument() {}
         virtual void willBeginEditing() {}
         virtual void didEndEditing() {}
         virtual void willNotifyModelUpdates() {}
@@ -242,11 +251,6 @@ namespace ara
 
         void trace (const char* hook) const;
         bool mayEdit() const noexcept { return editing || tearingDown; }
-        bool owns (const MusicalContext&) const;
-        bool owns (const RegionSequence&) const;
-        bool owns (const AudioSource&) const;
-        bool owns (const AudioModification&) const;
-        bool owns (const PlaybackRegion&) const;
         bool ownsReader (const ContentReader*) const;
         ContentReader* keepReader (std::unique_ptr<ContentReader> reader);
         void addToSequence (PlaybackRegion& region);
@@ -258,7 +262,7 @@ namespace ara
         void bindExtension (PlugInExtension& extension)   { extensions.insert (&extension); }
         void unbindExtension (PlugInExtension& extension) { extensions.erase (&extension); }
 
-        HostInstance host;
+        HostInstance hostInterfaces;
         Document document { *this };
         ContentChangeQueue changes;
         bool editing = false;

@@ -12,10 +12,10 @@ namespace ara
     class EditorRenderer
     {
     public:
-        explicit EditorRenderer (DocumentControllerBase& c) : controller (c) {}
+        explicit EditorRenderer (DocumentControllerBase& c) : owningController (c) {}
         virtual ~EditorRenderer() = default;
 
-        DocumentControllerBase& getDocumentController() const noexcept { return controller; }
+        DocumentControllerBase& getDocumentController() const noexcept { return owningController; }
         const std::vector<PlaybackRegion*>& getPlaybackRegions() const noexcept  { return regions; }
         const std::vector<RegionSequence*>& getRegionSequences() const noexcept  { return sequences; }
 
@@ -68,7 +68,7 @@ namespace ara
             return std::find (list.begin(), list.end(), item) != list.end();
         }
 
-        DocumentControllerBase& controller;
+        DocumentControllerBase& owningController;
         std::vector<PlaybackRegion*> regions;
         std::vector<RegionSequence*> sequences;
 

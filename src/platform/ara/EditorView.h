@@ -11,10 +11,10 @@ namespace ara
     class EditorView
     {
     public:
-        explicit EditorView (DocumentControllerBase& c) : controller (c) {}
+        explicit EditorView (DocumentControllerBase& c) : owningController (c) {}
         virtual ~EditorView() = default;
 
-        DocumentControllerBase& getDocumentController() const noexcept { return controller; }
+        DocumentControllerBase& getDocumentController() const noexcept { return owningController; }
 
         /** The host's last selection, as stored before the hook ran. */
         const ViewSelection& getViewSelection() const noexcept { return selection; }
@@ -46,7 +46,7 @@ namespace ara
         virtual void doNotifyHideRegionSequences (const std::vector<RegionSequence*>&) {}
 
     private:
-        DocumentControllerBase& controller;
+        DocumentControllerBase& owningController;
         ViewSelection selection;
         std::vector<RegionSequence*> hidden;
 

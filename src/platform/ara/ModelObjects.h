@@ -17,9 +17,9 @@ namespace ara
     class Document
     {
     public:
-        explicit Document (DocumentControllerBase& controllerToUse) : controller (controllerToUse) {}
+        explicit Document (DocumentControllerBase& c) : owningController (c) {}
 
-        DocumentControllerBase& getDocumentController() const noexcept { return controller; }
+        DocumentControllerBase& getDocumentController() const noexcept { return owningController; }
 
         DocumentProperties properties;
         std::vector<std::unique_ptr<MusicalContext>> musicalContexts;
@@ -27,7 +27,7 @@ namespace ara
         std::vector<std::unique_ptr<class AudioSource>> audioSources;
 
     private:
-        DocumentControllerBase& controller;
+        DocumentControllerBase& owningController;
 
         JUCE_DECLARE_NON_COPYABLE (Document)
     };
@@ -36,18 +36,18 @@ namespace ara
     {
     public:
         MusicalContext (Document& d, HostRef ref, const MusicalContextProperties& p)
-            : document (d), hostRef (ref), properties (p) {}
+            : owningDocument (d), hostReference (ref), properties (p) {}
         virtual ~MusicalContext() = default;
 
-        Document& getDocument() const noexcept { return document; }
-        HostRef getHostRef() const noexcept    { return hostRef; }
+        Document& getDocument() const noexcept { return owningDocument; }
+        HostRef getHostRef() const noexcept    { return hostReference; }
 
         /** The region sequences that use this context. */
         std::vector<RegionSequence*> regionSequences;
 
     private:
-        Document& document;
-        HostRef hostRef;
+        Document& owningDocument;
+        HostRef hostReference;
 
     public:
         MusicalContextProperties properties;
@@ -59,11 +59,11 @@ namespace ara
     {
     public:
         RegionSequence (Document& d, HostRef ref, const RegionSequenceProperties& p)
-            : document (d), hostRef (ref), properties (p) {}
+            : owningDocument (d), hostReference (ref), properties (p) {}
         virtual ~RegionSequence() = default;
 
-        Document& getDocument() const noexcept { return document; }
-        HostRef getHostRef() const noexcept    { return hostRef; }
+        Document& getDocument() const noexcept { return owningDocument; }
+        HostRef getHostRef() const noexcept    { return hostReference; }
         MusicalContext* getMusicalContext() const noexcept { return properties.musicalContext; }
         int32_t getOrderIndex() const noexcept { return properties.orderIndex; }
 
@@ -71,8 +71,8 @@ namespace ara
         std::vector<PlaybackRegion*> playbackRegions;
 
     private:
-        Document& document;
-        HostRef hostRef;
+        Document& owningDocument;
+        HostRef hostReference;
 
     public:
         RegionSequenceProperties properties;
@@ -84,11 +84,11 @@ namespace ara
     {
     public:
         AudioSource (Document& d, HostRef ref, const AudioSourceProperties& p)
-            : document (d), hostRef (ref), properties (p) {}
+            : owningDocument (d), hostReference (ref), properties (p) {}
         virtual ~AudioSource() = default;
 
-        Document& getDocument() const noexcept { return document; }
-        HostRef getHostRef() const noexcept    { return hostRef; }
+        Document& getDocument() const noexcept { return owningDocument; }
+        HostRef getHostRef() const noexcept    { return hostReference; }
         const juce::String& getPersistentId() const noexcept { return properties.persistentId; }
 
         bool isSampleAccessEnabled() const noexcept    { return sampleAccessEnabled; }
@@ -98,8 +98,8 @@ namespace ara
 
     private:
         friend class DocumentControllerBase;
-        Document& document;
-        HostRef hostRef;
+        Document& owningDocument;
+        HostRef hostReference;
         bool sampleAccessEnabled = false;
         bool deactivated = false;
 
@@ -113,11 +113,11 @@ namespace ara
     {
     public:
         AudioModification (AudioSource& s, HostRef ref, const AudioModificationProperties& p)
-            : source (s), hostRef (ref), properties (p) {}
+            : owningSource (s), hostReference (ref), properties (p) {}
         virtual ~AudioModification() = default;
 
-        AudioSource& getAudioSource() const noexcept { return source; }
-        HostRef getHostRef() const noexcept          { return hostRef; }
+        AudioSource& getAudioSource() const noexcept { return owningSource; }
+        HostRef getHostRef() const noexcept          { return hostReference; }
         const juce::String& getPersistentId() const noexcept { return properties.persistentId; }
         bool isDeactivatedForUndoHistory() const noexcept { return deactivated; }
 
@@ -125,8 +125,8 @@ namespace ara
 
     private:
         friend class DocumentControllerBase;
-        AudioSource& source;
-        HostRef hostRef;
+        AudioSource& owningSource;
+        HostRef hostReference;
         bool deactivated = false;
 
     public:
@@ -139,11 +139,11 @@ namespace ara
     {
     public:
         PlaybackRegion (AudioModification& m, HostRef ref, const PlaybackRegionProperties& p)
-            : modification (m), hostRef (ref), properties (p) {}
+            : owningModification (m), hostReference (ref), properties (p) {}
         virtual ~PlaybackRegion() = default;
 
-        AudioModification& getAudioModification() const noexcept { return modification; }
-        HostRef getHostRef() const noexcept                      { return hostRef; }
+        AudioModification& getAudioModification() const noexcept { return owningModification; }
+        HostRef getHostRef() const noexcept                      { return hostReference; }
         RegionSequence* getRegionSequence() const noexcept       { return properties.regionSequence; }
 
         double getStartInPlaybackTime() const noexcept    { return properties.startInPlaybackTime; }
@@ -156,8 +156,8 @@ namespace ara
         }
 
     private:
-        AudioModification& modification;
-        HostRef hostRef;
+        AudioModification& owningModification;
+        HostRef hostReference;
 
     public:
         PlaybackRegionProperties properties;

@@ -11,10 +11,10 @@ namespace ara
     class PlaybackRenderer
     {
     public:
-        explicit PlaybackRenderer (DocumentControllerBase& c) : controller (c) {}
+        explicit PlaybackRenderer (DocumentControllerBase& c) : owningController (c) {}
         virtual ~PlaybackRenderer() = default;
 
-        DocumentControllerBase& getDocumentController() const noexcept { return controller; }
+        DocumentControllerBase& getDocumentController() const noexcept { return owningController; }
         const std::vector<PlaybackRegion*>& getPlaybackRegions() const noexcept { return regions; }
 
         /** Host entry points; a region is held once. */
@@ -47,7 +47,7 @@ namespace ara
         virtual void didRemovePlaybackRegion (PlaybackRegion&) {}
 
     private:
-        DocumentControllerBase& controller;
+        DocumentControllerBase& owningController;
         std::vector<PlaybackRegion*> regions;
 
         JUCE_DECLARE_NON_COPYABLE (PlaybackRenderer)

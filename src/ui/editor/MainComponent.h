@@ -278,6 +278,20 @@ public:
     /** Refreshes the track switcher of the track panel; any thread, posted like notifyAndRepaint. */
     void repaintTrackPanelAsync();
 
+    //==============================================================================
+    // ARA host objects leaving the editor (src/plugin/MainComponentAraTracks.cpp). Message thread.
+
+    /** Reads the editor state parked under the track key into the editor (and, for an ARA track,
+        the track-switcher row after it); the block goes whether or not it could be read. */
+    static void restoreParkedState (int32_t trackKey, MainComponent* editor);
+
+    /** The host destroyed the modification: its source leaves the model and the id maps, and its
+        pending analyses and host maps are dropped. */
+    void removeHostModification (HostObject modification);
+
+    /** The host took the region away: its pending clips (with the readers they own) and its clip go. */
+    void removePlaybackRegion (HostObject region);
+
     /** Message boxes shown over the editor, owned. The editor's destruction ends their modal state
         first, so that a blocking one returns instead of running on over a gone editor. */
     std::vector<std::unique_ptr<juce::Component>> openMessageBoxes;
