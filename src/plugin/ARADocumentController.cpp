@@ -56,9 +56,17 @@ ARADocumentController::~ARADocumentController()
     leaving.clear();
     editorTrack.reset();
 
-    // What is left belongs to the controller alone; deleting one erases it from the set.
+    // In Steinberg hosts the readers left are the controller's own; elsewhere their users own
+    // them, and they only let go of the controller. A copy: deleting one erases it from the set.
     for (auto* reader : std::set<AraSourceReader*> (sourceReaders))
-        delete reader;
+    {
+        if (isSteinbergHost)
+            delete reader;
+        else
+            reader->controllerGone();
+    }
+
+    sourceReaders.clear();
 
     const juce::ScopedWriteLock sl (tempoLock);
     tempoGrids.clear();

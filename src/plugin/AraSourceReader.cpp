@@ -8,9 +8,10 @@ namespace
 }
 
 AraSourceReader::AraSourceReader (ARADocumentController& c, ara::AudioSource& source)
-    : juce::AudioFormatReader (nullptr, readerFormatName), controller (c), audioSource (&source)
+    : juce::AudioFormatReader (nullptr, readerFormatName), controller (&c),
+      access (c.getHostInstance().audioAccess), audioSource (&source)
 {
-    controller.sourceReaders.insert (this);
+    controller->sourceReaders.insert (this);
     bitsPerSample = 32;
     usesFloatingPointData = true;
     sampleRate = source.properties.sampleRate;
@@ -22,8 +23,16 @@ AraSourceReader::AraSourceReader (ARADocumentController& c, ara::AudioSource& so
 
 AraSourceReader::~AraSourceReader()
 {
-    controller.sourceReaders.erase (this);
+    if (controller != nullptr)
+        controller->sourceReaders.erase (this);
+
     detachSource();
+}
+
+void AraSourceReader::controllerGone()
+{
+    detachSource();
+    controller = nullptr;
 }
 
 bool AraSourceReader::hasHostReader() const
@@ -34,7 +43,6 @@ bool AraSourceReader::hasHostReader() const
 
 void AraSourceReader::createHostReader()
 {
-    auto* access = controller.getHostInstance().audioAccess;
     const juce::ScopedLock sl (readerLock);
 
     if (hostReader == nullptr && audioSource != nullptr && access != nullptr && audioSource->isSampleAccessEnabled())
@@ -43,7 +51,6 @@ void AraSourceReader::createHostReader()
 
 void AraSourceReader::destroyHostReader()
 {
-    auto* access = controller.getHostInstance().audioAccess;
     const juce::ScopedLock sl (readerLock);
 
     if (hostReader != nullptr && access != nullptr)
@@ -70,7 +77,6 @@ bool AraSourceReader::readSamples (int* const* destChannels, int numDestChannels
     };
 
     const juce::ScopedLock sl (readerLock);
-    auto* access = controller.getHostInstance().audioAccess;
 
     if (audioSource == nullptr || hostReader == nullptr || access == nullptr || numSamples <= 0)
     {

@@ -31,8 +31,13 @@ public:
     /** Message thread, before the source goes: the host reader is dropped and the source forgotten. */
     void detachSource();
 
+    /** Message thread: the controller goes while someone else still owns this reader. It is
+        detached and no longer reaches the controller. */
+    void controllerGone();
+
 private:
-    ARADocumentController& controller;
+    ARADocumentController* controller = nullptr;
+    ara::AudioAccessController* const access;       // the host's, as the controller was given it
     ara::AudioSource* audioSource = nullptr;
     ara::HostAudioReaderRef hostReader = nullptr;
     juce::CriticalSection readerLock;

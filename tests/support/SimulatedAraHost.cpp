@@ -199,6 +199,7 @@ bool SimulatedAraHost::restoreArchive (int index)
 //==============================================================================
 ara::HostAudioReaderRef SimulatedAraHost::createAudioReaderForSource (ara::HostRef audioSource, bool)
 {
+    const std::lock_guard<std::mutex> l (audioLock);
     ++audioReadersCreated;
     auto* token = &audioReaderTokens.emplace_back (int (audioReadersCreated));
     audioReaders[token] = static_cast<HostSource*> (audioSource);
@@ -207,6 +208,9 @@ ara::HostAudioReaderRef SimulatedAraHost::createAudioReaderForSource (ara::HostR
 
 bool SimulatedAraHost::readAudioSamples (ara::HostAudioReaderRef reader, int64_t position, int64_t count, float* const* buffers)
 {
+    const std::lock_guard<std::mutex> l (audioLock);
+    ++reads;
+    audioReadStarted.signal();
     const auto found = audioReaders.find (reader);
 
     if (found == audioReaders.end() || position < 0)
@@ -229,6 +233,7 @@ bool SimulatedAraHost::readAudioSamples (ara::HostAudioReaderRef reader, int64_t
 
 void SimulatedAraHost::destroyAudioReader (ara::HostAudioReaderRef reader)
 {
+    const std::lock_guard<std::mutex> l (audioLock);
     if (audioReaders.erase (reader) != 0)
         ++audioReadersDestroyed;
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -87,8 +88,10 @@ public:
 
     //==============================================================================
     // What the plug-in did through the host.
-    int64_t audioReadersCreated = 0, audioReadersDestroyed = 0;
-    int64_t liveAudioReaders() const noexcept { return audioReadersCreated - audioReadersDestroyed; }
+    int64_t audioReadersCreated = 0, audioReadersDestroyed = 0;   // audioLock
+    int64_t liveAudioReaders() const { const std::lock_guard<std::mutex> l (audioLock); return audioReadersCreated - audioReadersDestroyed; }
+    int64_t audioReads() const       { const std::lock_guard<std::mutex> l (audioLock); return reads; }
+    juce::WaitableEvent audioReadStarted { true };   // signalled by every read; tests reset it
     int64_t contentReadersCreated = 0, contentReadersDestroyed = 0;
     std::vector<Notice> notices;
     int documentDataChangedCount = 0;
@@ -155,6 +158,9 @@ private:
     ara::Factory& factory;
     ara::DocumentControllerBase* documentController = nullptr;
     std::deque<int> hostRefs;
+    // Analysis reads from pool threads while the message thread makes and drops readers.
+    mutable std::mutex audioLock;
+    int64_t reads = 0;
     std::map<ara::HostAudioReaderRef, HostSource*> audioReaders;
     std::deque<int> audioReaderTokens;
     std::vector<std::unique_ptr<ContentReader>> contentReaders;
