@@ -39,7 +39,10 @@ public:
     ARATrack* getOrCreateTrackFor (ara::EditorRenderer* renderer);
     /** The track of an editor view without a region sequence, made on first use. */
     ARATrack* standaloneEditorTrack();
+    /** The sequence's track or null. The audio callback calls it holding the read side of
+        getTrackListLock(); the message thread, which alone changes the map, needs no lock. */
     ARATrack* trackForRegionSequence (const ara::RegionSequence* sequence) const;
+    const juce::ReadWriteLock& getTrackListLock() const noexcept { return trackListLock; }
     ARATrack* getEditorTrack() const noexcept { return editorTrack.get(); }
     ARATrack* trackOfRenderer (const ara::EditorRenderer* renderer) const;
 

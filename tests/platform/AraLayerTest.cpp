@@ -369,3 +369,61 @@ TEST (AraLayerTempo, ConvertersNeedEnoughValidContent)
     EXPECT_EQ (bars.getPositionInBar (11.0), 0) << "the 6/8 bar after the first one";
     EXPECT_EQ (bars.getPositionInBar (-1.0), 3) << "before the first signature it still holds";
 }
+
+namespace
+{
+    /** Stores one string and reads it back, as a plug-in's archive payload would. */
+    class ArchivingController : public ara::DocumentControllerBase
+    {
+    public:
+        using ara::DocumentControllerBase::DocumentControllerBase;
+        juce::String stored { "payload of the document" };
+        juce::String restored;
+
+    protected:
+        bool doStoreObjectsToArchive (ara::ArchiveWriter& writer, const ara::ArchiveFilter*) override
+        {
+            return writer.writeString (stored);
+        }
+
+        bool doRestoreObjectsFromArchive (ara::ArchiveReader& reader, const ara::ArchiveFilter*) override
+        {
+            restored = reader.readString();
+            return ! reader.hasFailed();
+        }
+    };
+
+    class ArchivingConfig : public PlainConfig
+    {
+    public:
+        std::unique_ptr<ara::DocumentControllerBase> createDocumentController (const ara::HostInstance& h) const override
+        {
+            return std::make_unique<ArchivingController> (h);
+        }
+    };
+}
+
+TEST (AraLayerArchive, StoresAndRestoresThroughTheHostsArchive)
+{
+    ArchivingConfig config;
+    ara::Factory factory { config };
+    SimulatedAraHost host { factory };
+
+    host.createDocument();
+    const auto archive = host.storeArchive();
+    ASSERT_GE (archive, 0);
+    EXPECT_EQ (host.archives[size_t (archive)].getSize(), std::strlen ("payload of the document") + 1);
+
+    host.createDocument();
+    EXPECT_TRUE (host.restoreArchive (archive));
+    EXPECT_EQ (host.as<ArchivingController>().restored, "payload of the document");
+
+    // A cut archive ends the reader without reading past it; a host without archiving refuses both.
+    host.archives[size_t (archive)].setSize (5);
+    EXPECT_TRUE (host.restoreArchive (archive));
+    EXPECT_EQ (host.as<ArchivingController>().restored, "paylo");
+
+    host.createDocument (host.instance (true, false));
+    EXPECT_EQ (host.storeArchive(), -1);
+    EXPECT_FALSE (host.restoreArchive (archive));
+}
