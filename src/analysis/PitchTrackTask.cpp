@@ -4,6 +4,8 @@
 #include "analysis/PitchTrackEditor.h"
 #include "analysis/PitchTrackThreadJob.h"
 
+#include <algorithm>
+
 std::atomic<PitchTrackTask*> PitchTrackTask::instance { nullptr };
 
 namespace
@@ -186,20 +188,65 @@ void PitchTrackTask::deleteJob (size_t index)
     job.reset();
 }
 
-void PitchTrackTask::cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController)
+bool PitchTrackTask::cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController)
 {
     const juce::ScopedLock sl (jobLock);
+    const auto matches = [&] (const PitchTrackResult& request)
+    {
+        return request.sourceId == sourceId && request.documentController == documentController;
+    };
+
+    const auto queued = std::remove_if (pendingRequests.begin(), pendingRequests.end(),
+                                        [&] (const PendingRequest& p) { return matches (p.request); });
+    bool withdrawn = queued != pendingRequests.end();
+    pendingRequests.erase (queued, pendingRequests.end());
 
     for (size_t i = 0; i < runningJobs.size(); ++i)
     {
-        const auto& request = runningJobs[i]->getResult();
-
-        if (request.sourceId == sourceId && request.documentController == documentController)
+        if (matches (runningJobs[i]->getResult()))
         {
             deleteJob (i);
-            return;
+            return true;
         }
     }
+
+    return withdrawn;
+}
+
+void PitchTrackTask::cancelJobsOfController (const ARADocumentController* documentController)
+{
+    const juce::ScopedLock sl (jobLock);
+
+    pendingRequests.erase (std::remove_if (pendingRequests.begin(), pendingRequests.end(),
+                                           [documentController] (const PendingRequest& p)
+                                           { return p.request.documentController == documentController; }),
+                           pendingRequests.end());
+
+    for (size_t i = runningJobs.size(); i-- > 0;)
+        if (runningJobs[i]->getResult().documentController == documentController)
+            deleteJob (i);
+}
+
+void PitchTrackTask::renameSource (const juce::String& oldId, const juce::String& newId,
+                                   const ARADocumentController* documentController)
+{
+    const juce::ScopedLock jobs (jobLock);
+    {
+        const juce::ScopedLock sl (resultLock);
+        const auto old = results.find (oldId);
+
+        if (old != results.end() && results.count (newId) == 0)
+        {
+            auto renamed = std::make_shared<PitchTrackResult> (*old->second);
+            renamed->sourceId = newId;
+            results.erase (old);
+            results.emplace (newId, std::move (renamed));
+        }
+    }
+
+    for (auto& pending : pendingRequests)
+        if (pending.request.documentController == documentController && pending.request.sourceId == oldId)
+            pending.request.sourceId = newId;
 }
 
 void PitchTrackTask::cancelJobsOfOwner (const DocumentOwner* owner)

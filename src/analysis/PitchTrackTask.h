@@ -69,8 +69,17 @@ public:
         stored without a reader to hand over. */
     std::unique_ptr<juce::AudioFormatReader> takeResultReader (const juce::String& sourceId);
 
-    /** Removes, waiting for it when it runs, and deletes the first job of the source and controller. */
-    void cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController);
+    /** Withdraws the queued requests of the source and controller, and removes (waiting for it
+        when it runs) and deletes their first job; whether anything was withdrawn. */
+    bool cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController);
+
+    /** Withdraws every request and job of the controller, waiting for running ones to stop (its
+        destruction: the readers they use go next). */
+    void cancelJobsOfController (const ARADocumentController* documentController);
+
+    /** The host renamed a source: a result stored under the old identifier moves to the new one
+        unless that has one already; queued requests of the controller follow. */
+    void renameSource (const juce::String& oldId, const juce::String& newId, const ARADocumentController* documentController);
 
     /** Deletes every job whose request names the editor as its owner (from the editor's destructor). */
     void cancelJobsOfOwner (const DocumentOwner* owner);

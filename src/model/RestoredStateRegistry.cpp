@@ -177,6 +177,30 @@ bool RestoredStateRegistry::destroyRegisteredSource (const SourceData* source)
     return true;
 }
 
+void RestoredStateRegistry::removeFor (HostObject modification)
+{
+    if (instance == nullptr)
+        return;
+
+    for (auto* list : { &instance->registeredSources, &instance->parkedSources })
+    {
+        for (size_t i = list->size(); i-- > 0;)
+        {
+            if ((*list)[i].modification != modification)
+                continue;
+
+            auto entry = (*list)[i];
+            list->erase (list->begin() + static_cast<std::ptrdiff_t> (i));
+            destroyEntry (entry);
+        }
+    }
+
+    auto& blocks = instance->dataBlocks;
+    blocks.erase (std::remove_if (blocks.begin(), blocks.end(),
+                                  [modification] (const DataBlock& b) { return b.modification == modification; }),
+                  blocks.end());
+}
+
 void RestoredStateRegistry::forgetEditor (const DocumentOwner* editor)
 {
     if (instance == nullptr)

@@ -63,6 +63,10 @@ public:
         The caller has taken it out of its model already. */
     static bool destroyRegisteredSource (const SourceData* source);
 
+    /** The host destroyed the modification: its registered and parked entries go with their
+        sources (out of the editors showing them first), and its data blocks with their bytes. */
+    static void removeFor (HostObject modification);
+
     /** The editor is going away: entries keep their sources but no longer name it. */
     static void forgetEditor (const DocumentOwner* editor);
 

@@ -70,3 +70,30 @@ TEST_F (Registry, ParkedSourcesComeFirstAndGoWhenTheModificationRegistersAgain)
     EXPECT_TRUE (RestoredStateRegistry::destroyRegisteredSource (registered));
     EXPECT_EQ (registry.registeredSources.size(), 1u);
 }
+
+TEST_F (Registry, RemovingAModificationErasesItsEntriesInEveryListAndKeepsTheOthersInOrder)
+{
+    auto* other1 = newSource();
+    auto* other2 = newSource();
+    RestoredStateRegistry::registerSource (modification (0), nullptr, newSource());
+    RestoredStateRegistry::registerSource (modification (1), nullptr, other1);
+    registry.parkedSources.push_back ({ modification (0), nullptr, newSource(), 2 });
+    registry.parkedSources.push_back ({ modification (2), nullptr, other2, 2 });
+    registry.parkedSources.push_back ({ modification (0), nullptr, newSource(), 5 });
+    registry.dataBlocks.push_back ({ modification (1), 1, {} });
+    registry.dataBlocks.push_back ({ modification (0), 1, {} });
+    registry.dataBlocks.push_back ({ modification (2), 3, {} });
+
+    RestoredStateRegistry::removeFor (modification (0));   // frees its two parked and one registered source
+
+    ASSERT_EQ (registry.registeredSources.size(), 1u);
+    EXPECT_EQ (registry.registeredSources[0].source, other1);
+    ASSERT_EQ (registry.parkedSources.size(), 1u);
+    EXPECT_EQ (registry.parkedSources[0].source, other2);
+    ASSERT_EQ (registry.dataBlocks.size(), 2u);
+    EXPECT_EQ (registry.dataBlocks[0].modification, modification (1));
+    EXPECT_EQ (registry.dataBlocks[1].modification, modification (2));
+
+    RestoredStateRegistry::removeFor (modification (3));   // nothing of it: nothing changes
+    EXPECT_EQ (registry.registeredSources.size() + registry.parkedSources.size() + registry.dataBlocks.size(), 4u);
+}

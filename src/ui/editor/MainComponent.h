@@ -318,6 +318,19 @@ public:
         missing-file messages are shown by the missing-file dialogs of the project loader. */
     void showDeferredMessageBox (DeferredMessage message);
 
+    // ARA host objects leaving the editor (src/plugin/MainComponentAraTracks.cpp). Message thread.
+
+    /** Reads the editor state parked under the track key into the editor (and, for an ARA track,
+        the track-switcher row after it); the block goes whether or not it could be read. */
+    static void restoreParkedState (int32_t trackKey, MainComponent* editor);
+
+    /** The host destroyed the modification: its source leaves the model and the id maps, and its
+        pending analyses and host maps are dropped. */
+    void removeHostModification (HostObject modification);
+
+    /** The host took the region away: its pending clips (with the readers they own) and its clip go. */
+    void removePlaybackRegion (HostObject region);
+
     /** Told of every teardown step; tests set it. */
     EditorTeardownObserver* teardownObserver = nullptr;
 

@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -83,6 +84,11 @@ public:
     std::unique_ptr<ResynthesisEngine> sharedEngineA;
     std::unique_ptr<ResynthesisEngine> sharedEngineB;
     bool sharedEnginesBusy = false;
+
+    /** Editor states by ARA track key: those an archive restore left for tracks not made yet, and
+        those of tracks the host removed for its undo history, kept for its redo. */
+    std::map<int32_t, juce::MemoryBlock> parkedStates;
+    std::map<int32_t, juce::MemoryBlock> removedTrackStates;
 
 private:
     MainComponentManager();

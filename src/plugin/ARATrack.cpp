@@ -1,0 +1,431 @@
+#include "plugin/ARATrack.h"
+
+#include "model/RestoredStateRegistry.h"
+#include "persistence/BracketedIdentifier.h"
+#include "plugin/ARAAudioModification.h"
+#include "plugin/ARADocumentController.h"
+#include "plugin/AraSourceReader.h"
+#include "plugin/HostEnvironment.h"
+#include "ui/editor/MainComponent.h"
+
+#include <cmath>
+
+namespace
+{
+    bool isLogic()
+    {
+        return HostEnvironment::current().hostType == HostEnvironment::HostType::AppleLogic;
+    }
+
+    bool isAaxOrLuna()
+    {
+        const auto host = HostEnvironment::current();
+        return host.isAax() || host.isLuna();
+    }
+
+    juce::String validName (bool hasName, const juce::String& name)
+    {
+        // Host strings that are no valid UTF-8 show as no name at all.
+        return hasName && juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), std::numeric_limits<int>::max())
+                   ? name
+                   : juce::String();
+    }
+}
+
+ARATrack::ARATrack (ARADocumentController* c, ara::RegionSequence* sequence)
+    : controller (c), regionSequence (sequence), editor (std::make_unique<MainComponent>())
+{
+    editor->araTrack = this;
+    editor->araTrackServices = this;
+    editor->hostContentServices = this;
+    editor->ownerKey = controller;
+    editor->setRunMode (RunMode::ara);
+
+    if (regionSequence != nullptr)
+        takeSequenceNameAndColour();
+}
+
+ARATrack::~ARATrack()
+{
+    // The editor goes first, while every set it may still ask about is alive.
+    editor.reset();
+}
+
+int32_t ARATrack::orderIndex() const noexcept
+{
+    return regionSequence != nullptr ? regionSequence->getOrderIndex() : -1;
+}
+
+void ARATrack::setRegionSequence (ara::RegionSequence* sequence)
+{
+    regionSequence = sequence;
+
+    if (sequence == nullptr)
+        return;
+
+    MainComponent::restoreParkedState (orderIndex(), editor.get());
+    takeSequenceNameAndColour();
+
+    for (auto* region : sequence->playbackRegions)
+        if (! hasAddedRegion (region))
+            addPlaybackRegion (*region);
+
+    syncModifications();
+    addPendingRegions();
+}
+
+void ARATrack::takeSequenceNameAndColour()
+{
+    const auto& properties = regionSequence->properties;
+    const auto name = validName (properties.hasName, properties.name);
+
+    if (name.isNotEmpty())
+        setTrackName (name);
+
+    if (properties.hasColour)
+        setTrackColour (properties.colour);
+}
+
+void ARATrack::setTrackName (const juce::String& name)
+{
+    auto cleaned = name;
+
+    if (isLogic())
+        extractBracketedIdentifier (cleaned);
+
+    {
+        const juce::SpinLock::ScopedLockType sl (nameLock);
+        std::swap (trackName, cleaned);
+    }
+
+    editor->notifyAndRepaint();
+}
+
+juce::String ARATrack::getTrackName() const
+{
+    const juce::SpinLock::ScopedLockType sl (nameLock);
+    return trackName;
+}
+
+void ARATrack::setTrackColour (const ara::Colour& colour)
+{
+    if (isLogic())
+        return;
+
+    trackColour = juce::Colour::fromFloatRGBA (colour.red, colour.green, colour.blue, 1.0f).getARGB();
+    editor->notifyAndRepaint();
+}
+
+void ARATrack::setHostLoop (double startQuarters, double endQuarters, bool on)
+{
+    if (startQuarters == hostLoopStart && endQuarters == hostLoopEnd && on == hostLoopOn)
+        return;
+
+    hostLoopStart = startQuarters;
+    hostLoopEnd = endQuarters;
+    hostLoopOn = on;
+    reapplyHostLoop();
+}
+
+void ARATrack::reapplyHostLoop()
+{
+    const auto start = controller != nullptr ? controller->timeForQuarter (*this, hostLoopStart) : 0.0;
+    const auto end = controller != nullptr ? controller->timeForQuarter (*this, hostLoopEnd) : 0.0;
+
+    // A loop that ends before it starts keeps the converted range it had.
+    if (start <= end)
+    {
+        loopStartSeconds = float (start);
+        loopEndSeconds = float (end);
+        editor->hostTransport.loopStart = loopStartSeconds;
+        editor->hostTransport.loopEnd = loopEndSeconds;
+    }
+
+    editor->hostTransport.loopOn = hostLoopOn;
+    editor->hostTransport.loopChanged = true;
+    loopChanged = true;
+}
+
+void ARATrack::updateHostState()
+{
+    if (! HostEnvironment::current().isAax())
+        return;
+
+    // Engines are built outside the render locks (assignResynthesisEngines takes what it needs).
+    editor->assignResynthesisEngines();
+}
+
+void ARATrack::notifyHostContentChanged (bool refreshAll, bool allSources)
+{
+    if (controller == nullptr)
+        return;
+
+    if (isAaxOrLuna())
+    {
+        controller->notifyDocumentDataChanged();
+    }
+    else
+    {
+        // The track's content is that of its waiting and its handed-over modifications alike.
+        std::set<ara::AudioModification*> modifications (trackModifications);
+        modifications.insert (handedOverModifications.begin(), handedOverModifications.end());
+
+        for (auto* m : modifications)
+            notifyModificationChanged (*m, ara::ContentUpdate::everythingChanged);
+
+        if (allSources)
+            for (const auto& source : controller->getDocument().audioSources)
+                for (const auto& m : source->audioModifications)
+                    notifyModificationChanged (*m, ara::ContentUpdate::everythingChanged);
+    }
+
+    if (refreshAll)
+        controller->refreshAllTracks();
+}
+
+void ARATrack::notifyModificationChanged (ara::AudioModification& modification, int32_t flags)
+{
+    if (! controller->owns (modification))
+        return;
+
+    controller->notifyAudioModificationContentChanged (modification, flags);
+
+    for (const auto& region : modification.playbackRegions)
+        controller->notifyPlaybackRegionContentChanged (*region, flags);
+}
+
+//==============================================================================
+void ARATrack::addPlaybackRegion (ara::PlaybackRegion& region)
+{
+    syncModifications();
+    pendingRegions.insert (&region);
+
+    auto* modification = &region.getAudioModification();
+
+    if (handedOverModifications.count (modification) == 0 && trackModifications.count (modification) == 0)
+        editor->attachModification (toHostObject (modification));
+}
+
+void ARATrack::removePlaybackRegion (ara::PlaybackRegion& region)
+{
+    editor->removePlaybackRegion (toHostObject (&region));
+    {
+        const juce::ScopedWriteLock sl (trackLock);
+        addedRegions.erase (&region);
+    }
+    pendingRegions.erase (&region);
+}
+
+void ARATrack::syncModifications()
+{
+    if (trackModifications.empty())
+        return;
+
+    std::vector<HostObject> modifications;
+    std::vector<juce::String> modificationIds, sourceIds;
+    const bool studioOneFirstTrack = HostEnvironment::current().hostType == HostEnvironment::HostType::StudioOne
+                                  && orderIndex() == 0;
+
+    for (auto* m : trackModifications)
+    {
+        // Studio One hands the first track data that the archive stored for another one.
+        if (studioOneFirstTrack)
+            if (auto* registry = RestoredStateRegistry::getInstance())
+                if (std::any_of (registry->dataBlocks.begin(), registry->dataBlocks.end(),
+                                 [m] (const auto& b) { return b.modification == toHostObject (m) && b.trackKey != 0; }))
+                    continue;
+
+        if (handedOverModifications.count (m) != 0)
+            continue;
+
+        modifications.push_back (toHostObject (m));
+        modificationIds.push_back (m->getPersistentId());
+        sourceIds.push_back (m->getAudioSource().getPersistentId());
+        handedOverModifications.insert (m);
+        handedOverIds.insert (m->getPersistentId());
+    }
+
+    if (modifications.empty())
+        return;
+
+    editor->addPendingAnalyses (modifications, modificationIds, sourceIds);
+    editor->addFinishedAnalyses();
+}
+
+void ARATrack::forgetPendingModification (ara::AudioModification* modification, const juce::String& persistentId)
+{
+    trackModifications.erase (modification);
+    trackModificationIds.erase (persistentId);
+}
+
+double ARATrack::stretchFor (const ara::PlaybackRegionProperties& p, const ara::AudioSource& source)
+{
+    if ((p.transformationFlags & ara::PlaybackTransformation::timestretch) == 0)
+        return 1.0;
+
+    const auto sourceLength = source.properties.sampleRate > 0.0
+                                  ? double (source.properties.sampleCount) / source.properties.sampleRate
+                                  : 0.0;
+    const auto sourceEnd = p.startInModificationTime + p.durationInModificationTime;
+    const auto used = p.durationInModificationTime - std::max (0.0, sourceEnd - sourceLength);
+    return used > 0.0 && std::isfinite (used) ? p.durationInPlaybackTime / used : 1.0;
+}
+
+juce::String ARATrack::regionName (const ara::PlaybackRegionProperties& properties) const
+{
+    return isLogic() ? juce::String() : validName (properties.hasName, properties.name);
+}
+
+void ARATrack::addPendingRegions()
+{
+    bool handedOver = false;
+
+    for (auto* region : std::set<ara::PlaybackRegion*> (pendingRegions))
+    {
+        auto* modification = &region->getAudioModification();
+        auto& source = modification->getAudioSource();
+
+        if (handedOverModifications.count (modification) == 0 || ! source.isSampleAccessEnabled() || controller == nullptr)
+            continue;
+
+        const auto& p = region->properties;
+        const auto found = controller->findSourceReader (source);
+        juce::OptionalScopedPointer<juce::AudioFormatReader> reader (found.reader, ! found.kept);
+
+        editor->addPendingClip (toHostObject (region), toHostObject (modification), region->getStartInPlaybackTime(),
+                                region->getEndInPlaybackTime(), region->getStartInModificationTime(),
+                                region->getEndInModificationTime(), stretchFor (p, source),
+                                (p.transformationFlags & ara::PlaybackTransformation::contentBasedFadeAtHead) != 0,
+                                (p.transformationFlags & ara::PlaybackTransformation::contentBasedFadeAtTail) != 0,
+                                std::move (reader), false, {}, -1, regionName (p));
+
+        pendingRegions.erase (region);
+        {
+            const juce::ScopedWriteLock sl (trackLock);
+            addedRegions.insert (region);
+        }
+        handedOver = true;
+    }
+
+    std::set<HostObject> applied;
+    editor->applyPendingClips (applied, false);
+
+    if (handedOver && controller != nullptr)
+        controller->refreshAllTracks();
+}
+
+void ARATrack::applyPlaybackRegionProperties (ara::PlaybackRegion& region, const ara::PlaybackRegionProperties& p)
+{
+    // A region still waiting here reads its properties when it is handed over.
+    if (! hasAddedRegion (&region))
+        return;
+
+    const auto& old = region.properties;
+    const auto oldName = regionName (old);
+    const auto newName = regionName (p);
+    const auto fades = ara::PlaybackTransformation::contentBasedFadeAtHead | ara::PlaybackTransformation::contentBasedFadeAtTail;
+
+    if (old.startInPlaybackTime == p.startInPlaybackTime && old.durationInPlaybackTime == p.durationInPlaybackTime
+        && old.startInModificationTime == p.startInModificationTime
+        && old.durationInModificationTime == p.durationInModificationTime
+        && (old.transformationFlags & fades) == (p.transformationFlags & fades) && oldName == newName)
+        return;
+
+    editor->updateClipFromHost (toHostObject (&region), p.startInPlaybackTime, p.startInPlaybackTime + p.durationInPlaybackTime,
+                                p.startInModificationTime, p.startInModificationTime + p.durationInModificationTime,
+                                stretchFor (p, region.getAudioModification().getAudioSource()),
+                                (p.transformationFlags & ara::PlaybackTransformation::contentBasedFadeAtHead) != 0,
+                                (p.transformationFlags & ara::PlaybackTransformation::contentBasedFadeAtTail) != 0, newName);
+}
+
+void ARATrack::removeModification (ara::AudioModification& modification)
+{
+    if (! holdsModification (&modification))
+        return;
+
+    editor->removeHostModification (toHostObject (&modification));
+    handedOverModifications.erase (&modification);
+    trackModifications.erase (&modification);
+    handedOverIds.erase (modification.getPersistentId());
+    trackModificationIds.erase (modification.getPersistentId());
+}
+
+bool ARATrack::holdsRegion (const ara::PlaybackRegion* region) const
+{
+    return pendingRegions.count (const_cast<ara::PlaybackRegion*> (region)) != 0 || hasAddedRegion (region);
+}
+
+bool ARATrack::hasAddedRegion (const ara::PlaybackRegion* region) const
+{
+    const juce::ScopedReadLock sl (trackLock);
+    return addedRegions.count (const_cast<ara::PlaybackRegion*> (region)) != 0;
+}
+
+bool ARATrack::holdsModification (const ara::AudioModification* modification) const
+{
+    auto* m = const_cast<ara::AudioModification*> (modification);
+    return trackModifications.count (m) != 0 || handedOverModifications.count (m) != 0;
+}
+
+//==============================================================================
+void ARATrack::clearPendingModification (HostObject modification, const juce::String& persistentId)
+{
+    forgetPendingModification (toModification (modification), persistentId);
+}
+
+void ARATrack::addWaitingModification (HostObject modification, const juce::String& persistentId)
+{
+    trackModifications.insert (toModification (modification));
+    trackModificationIds.insert (persistentId);
+}
+
+void ARATrack::addLinkedModification (HostObject modification, const juce::String& persistentId)
+{
+    handedOverModifications.insert (toModification (modification));
+    handedOverIds.insert (persistentId);
+}
+
+bool ARATrack::isLinkedModification (HostObject modification) const
+{
+    return handedOverModifications.count (toModification (modification)) != 0;
+}
+
+juce::String ARATrack::persistentIdOf (HostObject modification) const
+{
+    return modification != nullptr ? toModification (modification)->getPersistentId() : juce::String();
+}
+
+HostObject ARATrack::copiedFrom (HostObject modification) const
+{
+    auto* m = dynamic_cast<ARAAudioModification*> (toModification (modification));
+    return m != nullptr ? toHostObject (m->clonedFrom) : nullptr;
+}
+
+void ARATrack::clearCopiedFrom (HostObject modification)
+{
+    if (auto* m = dynamic_cast<ARAAudioModification*> (toModification (modification)))
+        m->clonedFrom = nullptr;
+}
+
+bool ARATrack::runsAsAax() const
+{
+    return HostEnvironment::current().isAax();
+}
+
+void ARATrack::queueModificationContentChanged (HostObject audioModification, int32_t contentFlags)
+{
+    if (controller != nullptr && audioModification != nullptr)
+        notifyModificationChanged (*toModification (audioModification), contentFlags);
+}
+
+void ARATrack::resyncHostTracks (bool, bool removal)
+{
+    // Notices wait for the host's next model-update call either way.
+    notifyHostContentChanged (false, removal);
+}
+
+void ARATrack::refreshAllTracks()
+{
+    if (controller != nullptr)
+        controller->refreshAllTracks();
+}

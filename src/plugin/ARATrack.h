@@ -1,0 +1,131 @@
+#pragma once
+
+#include "model/AraTrackServices.h"
+#include "platform/ara/ModelObjects.h"
+#include "plugin/HostContentServices.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <set>
+
+class ARADocumentController;
+class MainComponent;
+
+/** The editor of one region sequence of an ARA document, or of one editor that shows no host track
+    yet. It owns its MainComponent and keeps what the host placed on the sequence: the regions not
+    yet given to the editor, the regions given as pending clips, and the audio modifications that
+    wait for their analysis or have been handed over.
+
+    The document controller owns its tracks. Everything runs on the message thread except the reads
+    of addedRegions (under trackLock) and of the name (swapped under its own lock). */
+class ARATrack : public AraTrackServices,
+                 public HostContentServices
+{
+public:
+    /** controller may be null (a track outside a document); sequence is null for an editor-only track. */
+    ARATrack (ARADocumentController* controller, ara::RegionSequence* sequence);
+    ~ARATrack() override;
+
+    MainComponent& getEditor() const noexcept                { return *editor; }
+    ARADocumentController* getController() const noexcept   { return controller; }
+    ara::RegionSequence* getRegionSequence() const noexcept { return regionSequence; }
+
+    /** The sequence's order index, -1 without a sequence: the key of stored and parked editor states. */
+    int32_t orderIndex() const noexcept;
+
+    /** Binds the track to the sequence: a parked state of its key is read, then its name, colour
+        and regions are taken over. */
+    void setRegionSequence (ara::RegionSequence* sequence);
+
+    void setTrackName (const juce::String& name);
+    void setTrackColour (const ara::Colour& colour);
+    juce::String getTrackName() const;
+    juce::uint32 getTrackColour() const noexcept { return trackColour; }
+
+    /** The host's loop in quarter notes, converted with the tempo grid of the sequence's context. */
+    void setHostLoop (double startQuarters, double endQuarters, bool on);
+    /** Converts the last loop again (the tempo changed). */
+    void reapplyHostLoop();
+
+    /** Under AAX the editor's engines are assigned again (a playback renderer gained or lost the track). */
+    void updateHostState();
+
+    /** The host learns that the track's content changed: under AAX and in LUNA through the
+        document-data flag, otherwise with everything-changed notices for the track's modifications
+        and their regions (with allSources for every modification of the document). */
+    void notifyHostContentChanged (bool refreshAll, bool allSources);
+
+    //==============================================================================
+    // Regions and modifications on the way to the editor.
+    void addPlaybackRegion (ara::PlaybackRegion& region);
+    void removePlaybackRegion (ara::PlaybackRegion& region);
+    void syncModifications();
+    void forgetPendingModification (ara::AudioModification* modification, const juce::String& persistentId);
+    void addPendingRegions();
+    void applyPlaybackRegionProperties (ara::PlaybackRegion& region, const ara::PlaybackRegionProperties& properties);
+
+    /** The host destroys the modification: it leaves every set of the track, waiting or handed
+        over, and the editor drops its source and its pending analyses. */
+    void removeModification (ara::AudioModification& modification);
+
+    bool holdsRegion (const ara::PlaybackRegion* region) const;
+    bool hasAddedRegion (const ara::PlaybackRegion* region) const;
+    bool holdsModification (const ara::AudioModification* modification) const;
+
+    /** The playback time stretch of a region: its playback duration over the part of its
+        modification range inside the source; 1 without stretching or without such a part. */
+    static double stretchFor (const ara::PlaybackRegionProperties& properties, const ara::AudioSource& source);
+
+    std::set<ara::AudioModification*> trackModifications;       // waiting for their analysis
+    std::set<juce::String> trackModificationIds;
+    std::set<ara::AudioModification*> handedOverModifications;  // given to the editor
+    std::set<juce::String> handedOverIds;
+    std::set<ara::PlaybackRegion*> pendingRegions;
+
+    /** The host loop as last given and as converted. */
+    double hostLoopStart = 0.0, hostLoopEnd = 0.0;
+    bool hostLoopOn = false;
+    float loopStartSeconds = 0.0f, loopEndSeconds = 0.0f;
+    bool loopChanged = false;
+
+    //==============================================================================
+    // AraTrackServices
+    int32_t regionSequenceIndex() const override { return orderIndex(); }
+    void clearPendingModification (HostObject modification, const juce::String& persistentId) override;
+    void addWaitingModification (HostObject modification, const juce::String& persistentId) override;
+    void addLinkedModification (HostObject modification, const juce::String& persistentId) override;
+    bool isLinkedModification (HostObject modification) const override;
+    juce::String persistentIdOf (HostObject modification) const override;
+    HostObject copiedFrom (HostObject modification) const override;
+    void clearCopiedFrom (HostObject modification) override;
+    bool runsAsAax() const override;
+    void setAppliedRegions (const std::set<HostObject>& regions) override { appliedRegions = regions; }
+
+    // HostContentServices
+    void queueModificationContentChanged (HostObject audioModification, int32_t contentFlags) override;
+    void resyncHostTracks (bool sendNow, bool removal) override;
+    void refreshAllTracks() override;
+    void announceStateChanged() override {}
+
+    static HostObject toHostObject (ara::AudioModification* m) noexcept { return static_cast<HostObject> (m); }
+    static HostObject toHostObject (ara::PlaybackRegion* r) noexcept    { return static_cast<HostObject> (r); }
+    static ara::AudioModification* toModification (HostObject o) noexcept { return static_cast<ara::AudioModification*> (o); }
+
+private:
+    void takeSequenceNameAndColour();
+    juce::String regionName (const ara::PlaybackRegionProperties& properties) const;
+    void notifyModificationChanged (ara::AudioModification& modification, int32_t flags);
+
+    ARADocumentController* controller = nullptr;
+    ara::RegionSequence* regionSequence = nullptr;
+    juce::String trackName;
+    mutable juce::SpinLock nameLock;
+    juce::uint32 trackColour = 0;
+    std::set<ara::PlaybackRegion*> addedRegions;   // trackLock
+    mutable juce::ReadWriteLock trackLock;
+    std::set<HostObject> appliedRegions;
+    std::unique_ptr<MainComponent> editor;
+
+    JUCE_DECLARE_NON_COPYABLE (ARATrack)
+};

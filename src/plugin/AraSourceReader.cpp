@@ -1,0 +1,111 @@
+#include "plugin/AraSourceReader.h"
+
+#include "plugin/ARADocumentController.h"
+
+namespace
+{
+    constexpr const char* readerFormatName = "ARAAudioSourceReader";
+}
+
+AraSourceReader::AraSourceReader (ARADocumentController& c, ara::AudioSource& source)
+    : juce::AudioFormatReader (nullptr, readerFormatName), controller (&c),
+      access (c.getHostInstance().audioAccess), audioSource (&source)
+{
+    controller->sourceReaders.insert (this);
+    bitsPerSample = 32;
+    usesFloatingPointData = true;
+    sampleRate = source.properties.sampleRate;
+    numChannels = static_cast<unsigned int> (std::max (0, source.properties.channelCount));
+    lengthInSamples = std::max<juce::int64> (0, source.properties.sampleCount);
+    channelPointers.resize (numChannels);
+    createHostReader();
+}
+
+AraSourceReader::~AraSourceReader()
+{
+    if (controller != nullptr)
+        controller->sourceReaders.erase (this);
+
+    detachSource();
+}
+
+void AraSourceReader::controllerGone()
+{
+    detachSource();
+    controller = nullptr;
+}
+
+bool AraSourceReader::hasHostReader() const
+{
+    const juce::ScopedLock sl (readerLock);
+    return hostReader != nullptr;
+}
+
+void AraSourceReader::createHostReader()
+{
+    const juce::ScopedLock sl (readerLock);
+
+    if (hostReader == nullptr && audioSource != nullptr && access != nullptr && audioSource->isSampleAccessEnabled())
+        hostReader = access->createAudioReaderForSource (audioSource->getHostRef(), false);
+}
+
+void AraSourceReader::destroyHostReader()
+{
+    const juce::ScopedLock sl (readerLock);
+
+    if (hostReader != nullptr && access != nullptr)
+        access->destroyAudioReader (hostReader);
+
+    hostReader = nullptr;
+}
+
+void AraSourceReader::detachSource()
+{
+    destroyHostReader();
+    const juce::ScopedLock sl (readerLock);
+    audioSource = nullptr;
+}
+
+bool AraSourceReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                   juce::int64 startSampleInFile, int numSamples)
+{
+    const auto clearDestinations = [&]
+    {
+        for (int i = 0; i < numDestChannels; ++i)
+            if (destChannels[i] != nullptr)
+                std::fill_n (destChannels[i] + startOffsetInDestBuffer, numSamples, 0);
+    };
+
+    const juce::ScopedLock sl (readerLock);
+
+    if (audioSource == nullptr || hostReader == nullptr || access == nullptr || numSamples <= 0)
+    {
+        clearDestinations();
+        return numSamples <= 0;
+    }
+
+    // The host fills every channel of the source; the ones the caller does not want land here.
+    thread_local std::vector<float> scratch;
+
+    if (scratch.size() < size_t (numSamples))
+        scratch.resize (size_t (numSamples));
+
+    for (size_t i = 0; i < channelPointers.size(); ++i)
+    {
+        const bool wanted = int (i) < numDestChannels && destChannels[i] != nullptr;
+        channelPointers[i] = wanted ? reinterpret_cast<float*> (destChannels[i] + startOffsetInDestBuffer) : scratch.data();
+    }
+
+    auto count = juce::int64 (numSamples);
+
+    if (startSampleInFile + count > lengthInSamples)
+    {
+        clearDestinations();
+        count = std::max<juce::int64> (0, lengthInSamples - startSampleInFile);
+    }
+
+    if (count == 0)
+        return true;
+
+    return access->readAudioSamples (hostReader, startSampleInFile, count, channelPointers.data());
+}

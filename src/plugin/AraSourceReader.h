@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/ara/HostInterfaces.h"
+#include "platform/ara/ModelObjects.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+class ARADocumentController;
+
+/** Host audio presented as an audio-format reader, so that analysis and rendering read an ARA
+    audio source like a file. It exists in its controller's reader set from construction to
+    destruction. Its host reader exists exactly while the host allows reading the source's samples;
+    without one, reads give silence and false. readSamples runs on pool and processing threads,
+    access changes on the message thread; readerLock keeps them apart. */
+class AraSourceReader : public juce::AudioFormatReader
+{
+public:
+    AraSourceReader (ARADocumentController& controller, ara::AudioSource& source);
+    ~AraSourceReader() override;
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+    ara::AudioSource* getAudioSource() const noexcept { return audioSource; }
+    bool hasHostReader() const;
+
+    /** Message thread: makes the host reader when access is allowed now, or drops it. */
+    void createHostReader();
+    void destroyHostReader();
+
+    /** Message thread, before the source goes: the host reader is dropped and the source forgotten. */
+    void detachSource();
+
+    /** Message thread: the controller goes while someone else still owns this reader. It is
+        detached and no longer reaches the controller. */
+    void controllerGone();
+
+private:
+    ARADocumentController* controller = nullptr;
+    ara::AudioAccessController* const access;       // the host's, as the controller was given it
+    ara::AudioSource* audioSource = nullptr;
+    ara::HostAudioReaderRef hostReader = nullptr;
+    juce::CriticalSection readerLock;
+    std::vector<float*> channelPointers;
+
+    JUCE_DECLARE_NON_COPYABLE (AraSourceReader)
+};

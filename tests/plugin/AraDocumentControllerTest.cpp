@@ -1,0 +1,450 @@
+#include "AraDocumentFixture.h"
+
+#include "model/SourceData.h"
+#include "plugin/AraSourceReader.h"
+#include "ui/editor/MainComponentManager.h"
+
+#include <optional>
+
+namespace
+{
+    using AraDocument = AraDocumentFixture;
+    using Notice = SimulatedAraHost::Notice;
+}
+
+TEST_F (AraDocument, FirstSequenceAdoptsTheEditorTrackAndTheSecondGetsItsOwn)
+{
+    auto* waiting = controller().standaloneEditorTrack();
+    auto* waitingEditor = &waiting->getEditor();
+    waitingEditor->setProcessingRegions ({ 1.0f, 2.0f });   // an edit made before the host had a track
+
+    EXPECT_EQ (waiting->orderIndex(), -1);
+    EXPECT_TRUE (waiting->getTrackName().isEmpty());
+    EXPECT_TRUE (controller().ownsEditor (waitingEditor));
+    EXPECT_TRUE (controller().sequenceTracksFor (waiting).empty());
+    EXPECT_EQ (controller().standaloneEditorTrack(), waiting) << "made once";
+
+    ara::RegionSequence *first = nullptr, *second = nullptr;
+    host.edit ([&] { first = host.addRegionSequence ("Lead", 0); });
+    host.edit ([&] { second = host.addRegionSequence ("Harmony", 1); });
+
+    auto* adopted = controller().trackForRegionSequence (first);
+    EXPECT_EQ (adopted, waiting);
+    EXPECT_EQ (&adopted->getEditor(), waitingEditor) << "the same editor, edits and all";
+    EXPECT_EQ (waitingEditor->processingRegionValues(), (std::vector<float> { 1.0f, 2.0f }));
+    EXPECT_EQ (adopted->orderIndex(), 0);
+    EXPECT_EQ (adopted->getTrackName(), "Lead");
+    EXPECT_EQ (controller().getEditorTrack(), nullptr);
+    EXPECT_FALSE (controller().ownsEditor (waitingEditor));
+
+    auto* other = controller().trackForRegionSequence (second);
+    ASSERT_NE (other, nullptr);
+    EXPECT_NE (&other->getEditor(), waitingEditor);
+    EXPECT_EQ (controller().collectTracks().size(), 2u);
+    EXPECT_EQ (waitingEditor->ownerId(), static_cast<const ProjectIdentifier*> (&controller()));
+    EXPECT_TRUE (waitingEditor->isAraMode());
+}
+
+TEST_F (AraDocument, HostUndoOfATrackRemovalAndItsRedoBringTheStateBack)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    editorOf (track.sequence).setProcessingRegions ({ 0.5f, 1.5f });
+    auto& removed = MainComponentManager::getInstance()->removedTrackStates;
+
+    host.removeTrackForUndo (*track.sequence);
+
+    EXPECT_EQ (controller().trackForRegionSequence (track.sequence), nullptr);
+    ASSERT_EQ (removed.count (0), 1u) << "kept under the order index for the redo";
+    ASSERT_EQ (RestoredStateRegistry::getInstance()->parkedSources.size(), 1u) << "the source waits under the track key";
+    EXPECT_EQ (RestoredStateRegistry::getInstance()->parkedSources[0].trackKey, 0);
+
+    auto* back = host.restoreRemovedTrack();
+
+    ASSERT_NE (back, nullptr);
+    auto& editor = editorOf (back);
+    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.5f, 1.5f }));
+    EXPECT_TRUE (removed.empty()) << "the block is used once";
+    EXPECT_EQ (editor.model.getClips().size(), 1u) << "the region came back as a clip";
+}
+
+TEST_F (AraDocument, WithoutUndoDeactivationARemovedTrackStoresNothing)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    editorOf (track.sequence).setProcessingRegions ({ 0.5f, 1.5f });
+
+    host.removeTrackForUndo (*track.sequence, false);
+    EXPECT_TRUE (MainComponentManager::getInstance()->removedTrackStates.empty());
+
+    auto* back = host.restoreRemovedTrack();
+    EXPECT_TRUE (editorOf (back).processingRegionValues().empty());
+}
+
+TEST_F (AraDocument, AnOrderIndexChangeAloneTellsTheHostEverythingChanged)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    controller().notifyModelUpdates();
+    host.notices.clear();
+
+    // A name change alone is no content change.
+    auto renamed = track.sequence->properties;
+    renamed.name = "Lead vocal";
+    host.edit ([&] { controller().updateRegionSequenceProperties (*track.sequence, renamed); });
+    controller().notifyModelUpdates();
+    EXPECT_TRUE (host.notices.empty());
+    EXPECT_EQ (controller().trackForRegionSequence (track.sequence)->getTrackName(), "Lead vocal");
+
+    auto moved = track.sequence->properties;
+    moved.orderIndex = 3;
+    host.edit ([&] { controller().updateRegionSequenceProperties (*track.sequence, moved); });
+    controller().notifyModelUpdates();
+
+    ASSERT_EQ (host.notices.size(), 2u);
+    EXPECT_EQ (host.notices[0].kind, Notice::Kind::audioModification);
+    EXPECT_EQ (host.notices[0].object, track.modification->getHostRef());
+    EXPECT_EQ (host.notices[1].kind, Notice::Kind::playbackRegion);
+    EXPECT_EQ (host.notices[1].object, track.region->getHostRef());
+
+    for (const auto& n : host.notices)
+        EXPECT_EQ (n.flags, ara::ContentUpdate::everythingChanged);
+}
+
+TEST_F (AraDocument, AClonedModificationStartsFromItsTemplatesData)
+{
+    // Frame counts tell the candidates apart: parked 100, shown by an ARA track 200, shown by any editor 300.
+    enum Candidate { parked, araRegistered, plainRegistered };
+    struct Case { const char* name; std::vector<Candidate> entries; std::optional<int32_t> copiedFrames; };
+    const Case cases[] = {
+        { "parked first", { plainRegistered, araRegistered, parked }, 100 },
+        { "then an ARA track's", { plainRegistered, araRegistered }, 200 },
+        { "then any", { plainRegistered }, 300 },
+        { "nothing", {}, std::nullopt },
+    };
+
+    const auto track = addAnalysedTrack ("Lead", 0);
+    auto* araEditor = static_cast<DocumentOwner*> (&editorOf (track.sequence));
+    MainComponent plainEditor;
+    auto& registry = *RestoredStateRegistry::getInstance();
+    const auto templateKey = ARATrack::toHostObject (track.modification);
+    RestoredStateRegistry::removeFor (templateKey);   // only the entries of each case
+
+    for (const auto& c : cases)
+    {
+        for (auto candidate : c.entries)
+        {
+            const int32_t frames = candidate == parked ? 100 : candidate == araRegistered ? 200 : 300;
+            auto* data = new SourceData (nullptr, 0, makeConstantResult (frames, 44100.0, 220.0f), 440.0f);
+            auto& list = candidate == parked ? registry.parkedSources : registry.registeredSources;
+            list.push_back ({ templateKey, candidate == parked ? nullptr : (candidate == araRegistered ? araEditor : &plainEditor),
+                              data, candidate == parked ? 4 : -1 });
+        }
+
+        ara::AudioModification* clone = nullptr;
+        host.edit ([&] { clone = host.cloneModification (*track.modification, "clone"); });
+        const auto cloneKey = ARATrack::toHostObject (clone);
+        const auto copy = std::find_if (registry.parkedSources.begin(), registry.parkedSources.end(),
+                                        [cloneKey] (const auto& e) { return e.modification == cloneKey; });
+
+        if (c.copiedFrames.has_value())
+        {
+            ASSERT_NE (copy, registry.parkedSources.end()) << c.name;
+            EXPECT_EQ (copy->source->frameCount(), *c.copiedFrames) << c.name;
+            EXPECT_EQ (copy->editor, nullptr);
+            EXPECT_EQ (copy->trackKey, -1);
+        }
+        else
+        {
+            EXPECT_EQ (copy, registry.parkedSources.end()) << c.name;
+        }
+
+        host.edit ([&] { controller().destroyAudioModification (*clone); });
+        EXPECT_TRUE (std::none_of (registry.parkedSources.begin(), registry.parkedSources.end(),
+                                   [cloneKey] (const auto& e) { return e.modification == cloneKey; }))
+            << "a destroyed modification takes its data along";
+        RestoredStateRegistry::removeFor (templateKey);
+    }
+
+    // A new modification (no template) gets nothing.
+    const auto before = registry.parkedSources.size();
+    host.edit ([&] { host.addModification (*track.source, "fresh"); });
+    EXPECT_EQ (registry.parkedSources.size(), before);
+}
+
+TEST_F (AraDocument, GivesTheFixedAnswers)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    auto& c = controller();
+    using ara::ContentType;
+
+    for (auto type : { ContentType::notes, ContentType::tempoEntries })
+    {
+        EXPECT_EQ (c.getAudioSourceContentGrade (*track.source, type), ara::ContentGrade::detected);
+        EXPECT_EQ (c.getAudioModificationContentGrade (*track.modification, type), ara::ContentGrade::detected);
+        EXPECT_EQ (c.getPlaybackRegionContentGrade (*track.region, type), ara::ContentGrade::detected);
+    }
+
+    double head = -1.0, tail = -1.0;
+    c.getPlaybackRegionHeadAndTailTime (*track.region, head, tail);
+    EXPECT_EQ (head, 0.0);
+    EXPECT_EQ (tail, 0.0);
+    EXPECT_FALSE (c.isAudioModificationPreservingAudioSourceSignal (*track.modification));
+
+    EXPECT_EQ (c.getProcessingAlgorithmsCount(), 1);
+    const auto* algorithm = c.getProcessingAlgorithmProperties (0);
+    ASSERT_NE (algorithm, nullptr);
+    EXPECT_EQ (algorithm->persistentId, "Vocals");
+    EXPECT_EQ (algorithm->name, "Vocals");
+    EXPECT_EQ (c.getProcessingAlgorithmProperties (1), nullptr);
+    EXPECT_EQ (c.getProcessingAlgorithmForAudioSource (*track.source), 0);
+
+    // Notes only, and only what has been analysed or become a clip.
+    EXPECT_TRUE (c.isAudioSourceContentAvailable (*track.source, ContentType::notes));
+    EXPECT_FALSE (c.isAudioSourceContentAnalysisIncomplete (*track.source, ContentType::notes));
+    EXPECT_TRUE (c.isAudioModificationContentAvailable (*track.modification, ContentType::notes));
+    EXPECT_TRUE (c.isPlaybackRegionContentAvailable (*track.region, ContentType::notes));
+
+    for (auto type : { ContentType::tempoEntries, ContentType::barSignatures, ContentType::sheetChords })
+    {
+        EXPECT_FALSE (c.isAudioSourceContentAvailable (*track.source, type));
+        EXPECT_TRUE (c.isAudioSourceContentAnalysisIncomplete (*track.source, type));
+        EXPECT_FALSE (c.isAudioModificationContentAvailable (*track.modification, type));
+        EXPECT_FALSE (c.isPlaybackRegionContentAvailable (*track.region, type));
+        EXPECT_EQ (c.createAudioSourceContentReader (*track.source, type, nullptr), nullptr);
+    }
+}
+
+TEST (AraFactoryConfigValues, AreThoseTheHostSees)
+{
+    const auto& config = ARAFactoryConfig::instance();
+    EXPECT_EQ (config.getLowestSupportedApiGeneration(), 3);
+    EXPECT_EQ (config.getHighestSupportedApiGeneration(), 5);
+    EXPECT_EQ (config.getFactoryId(), "com.pelinor.pelinor.arafactory");
+    EXPECT_EQ (config.getPlugInName(), "Pelinor");
+    EXPECT_EQ (config.getManufacturerName(), "Pelinor");
+    EXPECT_EQ (config.getVersion(), "1.0.16");
+    EXPECT_EQ (config.getDocumentArchiveId(), "com.pelinor.pelinor.aradocumentarchive.version1");
+    EXPECT_EQ (config.getCompatibleDocumentArchiveIdsCount(), 1);
+    EXPECT_EQ (config.getCompatibleDocumentArchiveId (0), config.getDocumentArchiveId());
+    EXPECT_EQ (config.getSupportedPlaybackTransformationFlags(), ara::PlaybackTransformation::timestretch);
+    EXPECT_FALSE (config.supportsStoringAudioFileChunks());
+    EXPECT_TRUE (config.getInformationUrl().startsWith ("https://"));
+
+    ara::Factory factory { config };
+    EXPECT_EQ (factory.analyzeableContentTypes(), std::vector<ara::ContentType> { ara::ContentType::notes })
+        << "no tempo or chord analysis is announced";
+    EXPECT_TRUE (factory.isCompatibleDocumentArchiveId ("com.pelinor.pelinor.aradocumentarchive.version1"));
+    EXPECT_FALSE (factory.isCompatibleDocumentArchiveId ("com.pelinor.pelinor.aradocumentarchive.version2"));
+
+    struct Case { ara::ApiGeneration low, high; std::optional<ara::ApiGeneration> chosen; };
+    for (const auto& c : { Case { 1, 2, std::nullopt }, Case { 1, 5, 5 }, Case { 3, 4, 4 } })
+    {
+        EXPECT_EQ (factory.initialise (c.low, c.high), c.chosen.has_value());
+        EXPECT_EQ (factory.getApiGeneration(), c.chosen) << c.low << ".." << c.high;
+    }
+}
+
+TEST_F (AraDocument, DestroyingAWaitingModificationLeavesEveryTrack)
+{
+    // Without samples access the modification waits on both tracks. Destroyed in a later edit it
+    // has been handed over (with a pending analysis in each editor); destroyed in the edit that
+    // added it, it still waits in the tracks' own sets.
+    for (const bool sameEdit : { false, true })
+    {
+        ara::RegionSequence *a = nullptr, *b = nullptr;
+        ara::AudioModification* modification = nullptr;
+        const auto id = juce::String (sameEdit ? "same" : "later");
+        const auto destroy = [&] { controller().destroyAudioModification (*modification); };
+
+        host.edit ([&]
+        {
+            a = host.addRegionSequence ("A" + id, 0);
+            b = host.addRegionSequence ("B" + id, 1);
+            modification = host.addModification (*host.addAudioSource ("unanalysed-" + id, 44100, 1, 44100.0, false), id);
+            host.addRegion (*modification, a, 0.0, 1.0);
+            host.addRegion (*modification, b, 0.0, 1.0);
+
+            for (auto* sequence : { a, b })
+                ASSERT_TRUE (controller().trackForRegionSequence (sequence)->trackModifications.count (modification));
+
+            if (sameEdit)
+                destroy();
+        });
+
+        if (! sameEdit)
+        {
+            for (auto* sequence : { a, b })
+            {
+                auto* track = controller().trackForRegionSequence (sequence);
+                ASSERT_TRUE (track->handedOverModifications.count (modification));
+                ASSERT_EQ (track->getEditor().pendingAnalyses.size(), 1u);
+                ASSERT_EQ (track->pendingRegions.size(), 1u);
+            }
+
+            host.edit (destroy);
+        }
+
+        for (auto* sequence : { a, b })
+        {
+            auto* track = controller().trackForRegionSequence (sequence);
+            EXPECT_FALSE (track->holdsModification (modification)) << id;
+            EXPECT_TRUE (track->trackModificationIds.empty() && track->handedOverIds.empty()) << id;
+            EXPECT_TRUE (track->getEditor().pendingAnalyses.empty()) << id << ": its pending source went too";
+            EXPECT_TRUE (track->pendingRegions.empty()) << id;
+        }
+
+        host.edit ([&]
+        {
+            controller().destroyRegionSequence (*a);
+            controller().destroyRegionSequence (*b);
+        });
+    }
+}
+
+TEST_F (AraDocument, ATrackDeletedOutsideTheRemovalHookLeavesNoSourceNamingItsEditor)
+{
+    ara::PlugInExtension instance;
+    ASSERT_TRUE (instance.bindToDocumentController (controller(), ara::Role::all, ara::Role::editorRenderer));
+    auto* renderer = instance.getEditorRenderer();
+    auto& registry = *RestoredStateRegistry::getInstance();
+
+    const auto registerFor = [&] (MainComponent& editor)
+    {
+        registry.registeredSources.push_back ({ &registry, &editor,
+                                                new SourceData (nullptr, 0, makeConstantResult (50, 44100.0, 220.0f), 440.0f), -1 });
+        return static_cast<DocumentOwner*> (&editor);
+    };
+    const auto named = [&] (const DocumentOwner* editor)
+    {
+        return std::any_of (registry.registeredSources.begin(), registry.registeredSources.end(),
+                            [editor] (const auto& e) { return e.editor == editor; });
+    };
+
+    // A sequence's track replaced by the renderer's track when the host gives the renderer that sequence.
+    ara::RegionSequence* sequence = nullptr;
+    host.edit ([&] { sequence = host.addRegionSequence ("Lead", 0); });
+    const auto* replaced = registerFor (editorOf (sequence));
+    auto* rendererTrack = controller().getOrCreateTrackFor (renderer);
+    renderer->addRegionSequence (*sequence);
+    EXPECT_EQ (controller().trackForRegionSequence (sequence), rendererTrack);
+    EXPECT_FALSE (named (replaced));
+
+    // A renderer's own track, deleted with the renderer.
+    ara::PlugInExtension second;
+    ASSERT_TRUE (second.bindToDocumentController (controller(), ara::Role::all, ara::Role::editorRenderer));
+    const auto* ofRenderer = registerFor (controller().getOrCreateTrackFor (second.getEditorRenderer())->getEditor());
+    second.unbind();
+    EXPECT_FALSE (named (ofRenderer));
+
+    RestoredStateRegistry::removeFor (&registry);
+}
+
+TEST_F (AraDocument, ARegionWaitsForSamplesAccessAndItsAnalysis)
+{
+    const auto track = addAnalysedTrack ("Lead", 0, false);
+    auto* araTrack = controller().trackForRegionSequence (track.sequence);
+    EXPECT_EQ (araTrack->pendingRegions.size(), 1u);
+    EXPECT_TRUE (araTrack->getEditor().model.getClips().empty());
+
+    controller().enableAudioSourceSamplesAccess (*track.source, true);
+
+    EXPECT_TRUE (araTrack->pendingRegions.empty());
+    EXPECT_TRUE (araTrack->hasAddedRegion (track.region));
+    ASSERT_EQ (araTrack->getEditor().model.getClips().size(), 1u);
+    EXPECT_EQ (araTrack->getEditor().regionClipIds.count (ARATrack::toHostObject (track.region)), 1u);
+
+    // Removing the region takes its clip along.
+    host.edit ([&] { controller().destroyPlaybackRegion (*track.region); });
+    EXPECT_TRUE (araTrack->getEditor().model.getClips().empty());
+    EXPECT_FALSE (araTrack->holdsRegion (track.region));
+}
+
+TEST_F (AraDocument, SourceReadersReadTheHostsSamplesWhileAccessLasts)
+{
+    ara::AudioSource* source = nullptr;
+    host.edit ([&] { source = host.addAudioSource ("stereo", 1000, 2); });
+    storeResult ("stereo");
+    const auto& samples = host.sources.back().channels;
+    std::unique_ptr<AraSourceReader> reader (controller().findSourceReader (*source).reader);
+    ASSERT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, 1000);
+
+    struct Case { const char* name; int64_t start; int count; int destChannels; bool access; bool result; };
+    const Case cases[] = {
+        { "inside", 100, 50, 2, true, true },
+        { "past the end", 980, 50, 2, true, true },
+        { "one channel wanted", 10, 20, 1, true, true },
+        { "access withdrawn", 100, 50, 2, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        controller().enableAudioSourceSamplesAccess (*source, c.access);
+        juce::AudioBuffer<float> buffer (2, c.count);
+        buffer.applyGain (0.0f);
+        buffer.setSample (0, 0, 9.0f);
+
+        auto* const* channels = reinterpret_cast<int* const*> (buffer.getArrayOfWritePointers());
+        EXPECT_EQ (reader->readSamples (channels, c.destChannels, 0, c.start, c.count), c.result) << c.name;
+
+        for (int ch = 0; ch < c.destChannels; ++ch)
+            for (int i = 0; i < c.count; ++i)
+            {
+                const auto at = c.start + i;
+                const float expected = c.access && at < 1000 ? samples[size_t (ch)][size_t (at)] : 0.0f;
+                ASSERT_EQ (buffer.getSample (ch, i), expected) << c.name << " channel " << ch << " sample " << i;
+            }
+    }
+
+    EXPECT_FALSE (reader->hasHostReader());
+    controller().enableAudioSourceSamplesAccess (*source, true);
+    EXPECT_TRUE (reader->hasHostReader()) << "access back: the reader reads again";
+}
+
+TEST_F (AraDocument, TempoGridsNeedTwoTempoEntriesAndASignatureAndStopAtTheBeatCap)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<ara::ContentTempoEntry> tempo;
+        std::vector<ara::ContentBarSignature> bars;
+        bool hasBeats;
+        double secondsAtQuarter8;
+    };
+    const Case cases[] = {
+        { "one tempo entry", { { 0.0, 0.0 } }, { { 4, 4, 0.0 } }, false, 0.0 },
+        { "no signature", { { 0.0, 0.0 }, { 0.5, 1.0 } }, {}, false, 4.0 },
+        { "120 in 4/4", { { 0.0, 0.0 }, { 0.5, 1.0 } }, { { 4, 4, 0.0 } }, true, 4.0 },
+        { "absurdly fast", { { 0.0, 0.0 }, { 1.0e-9, 1.0 } }, { { 4, 4, 0.0 } }, true, 8.0e-9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ara::RegionSequence* sequence = nullptr;
+        host.edit ([&]
+        {
+            auto* context = host.addMusicalContext (c.tempo, c.bars);
+            sequence = host.addRegionSequence (c.name, 0, context);
+        });
+        auto& editor = editorOf (sequence);
+        const auto grid = controller().tempoGridFor (&editor);
+
+        EXPECT_FLOAT_EQ (grid.length, 65.0f) << "60 s at least, plus 5 s";
+        EXPECT_EQ (grid.tempoEntries.size(), c.tempo.size()) << c.name;
+        EXPECT_EQ (! grid.beatTimes.empty(), c.hasBeats) << c.name;
+        EXPECT_LE (grid.beatTimes.size(), size_t (AraTempoGrid::maxBeatCount)) << c.name;
+        EXPECT_DOUBLE_EQ (controller().timeForQuarter (*controller().trackForRegionSequence (sequence), 8.0),
+                          c.secondsAtQuarter8) << c.name;
+
+        if (std::string (c.name) == "120 in 4/4")
+        {
+            // 65 s at 2 beats a second, one bar beyond: beats 0 to 134.
+            EXPECT_EQ (grid.beatTimes.size(), 135u);
+            EXPECT_EQ (grid.barTimes.size(), 34u);
+            EXPECT_FLOAT_EQ (grid.beatTimes[5], 2.5f);
+            EXPECT_TRUE (grid.barStarts[4] && ! grid.barStarts[5]);
+        }
+
+        host.edit ([&] { controller().destroyRegionSequence (*sequence); });
+    }
+
+    EXPECT_EQ (host.contentReadersCreated, host.contentReadersDestroyed);
+}
