@@ -116,13 +116,13 @@ void ExportTask::run()
     const bool rendered = render();
     const bool stopped = threadShouldExit();
 
-    // Deleting the writer completes the temporary file.
-    const bool flushed = job.writer->flush();
+    // Deleting the writer completes the temporary file; only some formats can flush before.
+    job.writer->flush();
     job.writer.reset();
 
     juce::String error;
 
-    if (! rendered || ! flushed)
+    if (! rendered)
         error = "Could not write " + job.target.getFullPathName();
     else if (stopped)
         error = "The export of " + job.target.getFullPathName() + " was stopped";

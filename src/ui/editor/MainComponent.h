@@ -36,6 +36,7 @@ class ControlBar;
 class EditorTeardownObserver;
 class ExportDialog;
 class ExportTask;
+class SourceData;
 class FrequencyBar;
 class HostEnvironment;
 class NoteBar;
@@ -503,6 +504,28 @@ public:
     juce::File defaultExportFile (const juce::String& extension) const;
 
     std::unique_ptr<ExportTask> exportTask;     // set by the constructor's first export, kept for the editor's life
+
+    //==============================================================================
+    // MIDI export (src/persistence/MainComponentMidiExport.cpp). Message thread.
+
+    /** A note as hosts and the MIDI export see it: timeline (or source) seconds, Hz, note number, level. */
+    struct HostNote
+    {
+        float start = 0.0f, end = 0.0f, frequency = 0.0f;
+        int32_t pitch = 0;
+        float level = 0.0f;
+    };
+
+    /** The source's notes of at least 8 counted frames with a voiced frame; with a clip only those
+        overlapping its frames, at timeline times, else at the source's frame times. */
+    std::vector<HostNote> buildHostNoteList (const SourceData& source, const Clip* clip) const;
+
+    /** Stops playback, asks for the ".mid" file ("Midi Export...") and writes it. */
+    void exportMidi();
+
+    /** Writes the notes of every clip with the document's tempo and the beat grid's signature
+        through a temporary file beside the target; the note count, or -1 with the reason. */
+    int exportMidiTo (const juce::File& target, juce::String& error);
 
     //==============================================================================
     // The export dialog (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
