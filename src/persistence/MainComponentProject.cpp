@@ -39,7 +39,9 @@ namespace
         }
 
         out.flush();
-        return complete && out.getStatus().wasOk();
+
+        // A short write (a full disk, a size limit) still reports success: the size tells.
+        return complete && out.getStatus().wasOk() && file.getSize() == out.getPosition();
     }
 }
 
