@@ -37,6 +37,41 @@ namespace
     }
 }
 
+namespace
+{
+    /** A file output stream that remembers the furthest byte it was asked to write. */
+    class CountingFileStream : public juce::FileOutputStream
+    {
+    public:
+        CountingFileStream (const juce::File& file, std::shared_ptr<std::atomic<juce::int64>> furthestToSet)
+            : juce::FileOutputStream (file, ExportTask::streamBufferBytes), furthest (std::move (furthestToSet))
+        {
+        }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            const bool ok = juce::FileOutputStream::write (data, numBytes);
+            *furthest = std::max (furthest->load(), getPosition());
+            return ok;
+        }
+
+    private:
+        std::shared_ptr<std::atomic<juce::int64>> furthest;
+    };
+}
+
+std::unique_ptr<juce::OutputStream> ExportTask::createCountingStream (const juce::File& file,
+                                                                     std::shared_ptr<std::atomic<juce::int64>>& furthest)
+{
+    furthest = std::make_shared<std::atomic<juce::int64>> (0);
+    auto stream = std::make_unique<CountingFileStream> (file, furthest);
+
+    if (! stream->openedOk())
+        return nullptr;
+
+    return stream;
+}
+
 ExportTask::ExportTask (MainComponent& owner)
     : juce::Thread ("Export Thread"),
       editor (owner)
@@ -122,7 +157,9 @@ void ExportTask::run()
 
     juce::String error;
 
-    if (! rendered)
+    const bool complete = job.bytesWritten == nullptr || job.temporaryFile.getSize() >= job.bytesWritten->load();
+
+    if (! rendered || ! complete)
         error = "Could not write " + job.target.getFullPathName();
     else if (stopped)
         error = "The export of " + job.target.getFullPathName() + " was stopped";

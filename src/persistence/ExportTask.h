@@ -33,6 +33,7 @@ public:
     struct Job
     {
         std::unique_ptr<juce::AudioFormatWriter> writer;   // on the temporary file
+        std::shared_ptr<std::atomic<juce::int64>> bytesWritten;   // the furthest the writer's stream reached
         juce::File temporaryFile;
         juce::File target;
         int32_t clipId = 0;
@@ -41,6 +42,11 @@ public:
         bool includeBackground = false;
         float cycleStart = -1.0f, cycleEnd = -1.0f;
     };
+
+    /** The file output stream for a writer, counting how far it wrote: a short write (a full
+        disk, a size limit) reports success, and only the file's size tells afterwards. */
+    static std::unique_ptr<juce::OutputStream> createCountingStream (const juce::File& file,
+                                                                     std::shared_ptr<std::atomic<juce::int64>>& furthest);
 
     /** Takes the job, shows the progress panel and starts the thread. */
     void prepare (Job job);

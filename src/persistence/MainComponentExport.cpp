@@ -101,12 +101,13 @@ bool MainComponent::exportAudioTo (const juce::File& target, const juce::String&
         return false;
 
     auto audioFormat = formatFor (exportExtensionFor (format));
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary, ExportTask::streamBufferBytes);
+    std::shared_ptr<std::atomic<juce::int64>> bytesWritten;
+    auto stream = ExportTask::createCountingStream (temporary, bytesWritten);
     std::unique_ptr<juce::AudioFormatWriter> writer;
 
-    if (stream->openedOk())
+    if (stream != nullptr)
         writer.reset (audioFormat->createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
-                                                bitsPerSample, {}, 0));
+                                                    bitsPerSample, {}, 0));
 
     if (writer == nullptr)
     {
@@ -123,6 +124,7 @@ bool MainComponent::exportAudioTo (const juce::File& target, const juce::String&
     ExportTask::Job job;
     job.writer = std::move (writer);
     job.temporaryFile = temporary;
+    job.bytesWritten = bytesWritten;
     job.target = target;
     job.clipId = exportedClipId;
     job.clip = clip;

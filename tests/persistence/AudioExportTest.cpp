@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace
 {
@@ -173,6 +175,27 @@ TEST_F (AudioExport, AFormatThatRefusesTheSettingsLeavesTheOldFileAndWritesNothi
 
     EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"),
                folder.getFile().getNumberOfChildFiles (juce::File::findFiles, "*")) << "no temporary file stays";
+}
+
+TEST_F (AudioExport, AWriteCutShortFailsTheExportAndKeepsTheOldFile)
+{
+    const auto target = folder.getFile().getChildFile ("short.wav");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    // Files may not grow past 64 kB: the writes are cut short for root as well as for anyone.
+    std::signal (SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    getrlimit (RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 65536;
+    setrlimit (RLIMIT_FSIZE, &limited);
+    const auto file = exportTo ("short.wav", "Wav", 44100.0, 24, 2);
+    setrlimit (RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ (file, target);
+    EXPECT_TRUE (lastError.contains (target.getFullPathName())) << lastError;
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "no temporary file stays";
 }
 
 TEST_F (AudioExport, UneditedExportAtTheVoiceRateIsWhatPlaybackRenders)
