@@ -178,7 +178,11 @@ int main (int argc, char** argv)
     juce::String error;
 
     if (! parse (argc, argv, options, error))
-        return error.isEmpty() ? usage() : fail (error);
+    {
+        if (error.isNotEmpty())
+            std::fprintf (stderr, "pelinor-export: %s\n", error.toRawUTF8());
+        return usage();
+    }
 
     const juce::ScopedJuceInitialiser_GUI framework;
     PitchTrackTask::createInstance();
