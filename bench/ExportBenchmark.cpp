@@ -18,13 +18,7 @@ namespace
 
     const PitchTrackResult& benchmarkAnalysis()
     {
-        static const auto result = []
-        {
-            MemoryAudioReader reader (benchmarkVoice().audio, benchmarkVoice().sampleRate);
-            PitchTrackResult analysed;
-            PlaybackRenderSession::analyse (reader, analysed);
-            return analysed;
-        }();
+        static const auto result = PlaybackRenderSession::analyseBuffer (benchmarkVoice().audio, benchmarkVoice().sampleRate);
         return result;
     }
 

@@ -229,7 +229,6 @@ bool ExportTask::render()
         scratch.setSize (std::max (2, channels), largestPassOutput (*state, exportRate));
         editor.seekTrackRenderer (*state, job.clip, startSample, exportRate, true, false, false);
 
-        auto* background = job.includeBackground ? editor.renderParameters.getBackgroundSource() : nullptr;
         int idlePasses = 0;
         bool first = true;
 
@@ -241,7 +240,7 @@ bool ExportTask::render()
             n = std::clamp (n, 0, state->blockBuffer.getNumSamples());
 
             // Past its end the background is silent, but the voice keeps its cross-fader gain.
-            if (background != nullptr)
+            if (auto* background = job.includeBackground ? editor.renderParameters.getBackgroundSource() : nullptr)
                 editor.mixBackgroundTrack (*state, state->blockBuffer, background, n);
 
             const int32_t skipped = first ? std::min (std::max (0, state->skipSamples), n) : 0;
@@ -253,8 +252,12 @@ bool ExportTask::render()
             if (state->sampleRate != exportRate)
                 n = state->resampler.process (state->blockBuffer, scratch, skipped, n);
             else
+            {
+                n = std::min (n, scratch.getNumSamples());
+
                 for (int c = 0; c < 2; ++c)
                     scratch.copyFrom (c, 0, state->blockBuffer, c, skipped, n);
+            }
 
             idlePasses = n > 0 ? 0 : idlePasses + 1;
             const int32_t count = std::min (n, length - produced);

@@ -1,4 +1,6 @@
+#include "support/AudioFileChecks.h"
 #include "support/MemoryAudioReader.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/PlaybackRenderSession.h"
 #include "support/SungVoice.h"
 
@@ -12,8 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -27,13 +27,7 @@ namespace
 
     const PitchTrackResult& analysisOfVoice()
     {
-        static const auto result = []
-        {
-            MemoryAudioReader reader (voice().audio, voice().sampleRate);
-            PitchTrackResult analysed;
-            EXPECT_TRUE (PlaybackRenderSession::analyse (reader, analysed));
-            return analysed;
-        }();
+        static const auto result = PlaybackRenderSession::analyseBuffer (voice().audio, voice().sampleRate);
         return result;
     }
 
@@ -44,20 +38,11 @@ namespace
         int rate = 0, channels = 0, bits = 0;
     };
 
-    juce::String soxi (const char* option, const juce::File& file)
-    {
-        juce::ChildProcess process;
-        if (! process.start (juce::StringArray { "soxi", option, file.getFullPathName() }, juce::ChildProcess::wantStdOut))
-            return {};
-        const auto out = process.readAllProcessOutput().trim();
-        process.waitForProcessToFinish (-1);
-        return process.getExitCode() == 0 ? out : juce::String();
-    }
-
     SoxInfo soxInfo (const juce::File& file)
     {
-        return { soxi ("-s", file).getLargeIntValue(), soxi ("-r", file).getIntValue(), soxi ("-c", file).getIntValue(),
-                 soxi ("-b", file).getIntValue() };
+        using Sox = AudioFileChecks;
+        return { Sox::soxi ("-s", file).getLargeIntValue(), Sox::soxi ("-r", file).getIntValue(),
+                 Sox::soxi ("-c", file).getIntValue(), Sox::soxi ("-b", file).getIntValue() };
     }
 
     juce::AudioBuffer<float> readBack (const juce::File& file)
@@ -182,15 +167,11 @@ TEST_F (AudioExport, AWriteCutShortFailsTheExportAndKeepsTheOldFile)
     const auto target = folder.getFile().getChildFile ("short.wav");
     ASSERT_TRUE (target.replaceWithText ("old"));
 
-    // Files may not grow past 64 kB: the writes are cut short for root as well as for anyone.
-    std::signal (SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    getrlimit (RLIMIT_FSIZE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = 65536;
-    setrlimit (RLIMIT_FSIZE, &limited);
-    const auto file = exportTo ("short.wav", "Wav", 44100.0, 24, 2);
-    setrlimit (RLIMIT_FSIZE, &saved);
+    juce::File file;
+    {
+        const ScopedFileSizeLimit limit (65536);
+        file = exportTo ("short.wav", "Wav", 44100.0, 24, 2);
+    }
 
     EXPECT_EQ (file, target);
     EXPECT_TRUE (lastError.contains (target.getFullPathName())) << lastError;
@@ -347,4 +328,22 @@ TEST_F (AudioExport, BackgroundSetsTheLengthAndTheVoiceKeepsItsGainPastTheBackgr
 
     const auto file = exportTo ("long.wav", "Wav", 48000.0, 16, 2, true);
     EXPECT_EQ (soxInfo (file).samples, std::llround (tone.getNumSamples() * 48000.0 / 44100.0));
+}
+
+TEST_F (AudioExport, FormatTextsChooseTheExtensionAndTheTargetStartsInTheLastFolder)
+{
+    const std::pair<const char*, const char*> extensions[] = {
+        { "Aiff", ".aiff" }, { "Wav", ".wav" }, { "Flac", ".flac" }, { "Ogg", ".flac" }, { "", ".flac" }, { "wav", ".flac" },
+    };
+    for (const auto& [format, extension] : extensions)
+        EXPECT_EQ (MainComponent::exportExtensionFor (format), extension) << format;
+
+    const auto songs = folder.getFile().getChildFile ("songs");
+    editor.stateValues.mainAudioPath = songs.getChildFile ("take.wav").getFullPathName();
+    EXPECT_EQ (editor.defaultExportFile (".wav"), songs.getChildFile ("Export.wav"));
+
+    const auto file = exportTo ("elsewhere.aiff", "Aiff", 44100.0, 16, 1);
+    ASSERT_TRUE (file.existsAsFile()) << lastError;
+    EXPECT_EQ (editor.defaultExportFile (".flac"), folder.getFile().getChildFile ("Export.flac"))
+        << "the folder of the last export wins";
 }

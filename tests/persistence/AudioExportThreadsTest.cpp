@@ -18,13 +18,7 @@ namespace
 
     const PitchTrackResult& analysisOfVoice()
     {
-        static const auto result = []
-        {
-            MemoryAudioReader reader (voice().audio, voice().sampleRate);
-            PitchTrackResult analysed;
-            EXPECT_TRUE (PlaybackRenderSession::analyse (reader, analysed));
-            return analysed;
-        }();
+        static const auto result = PlaybackRenderSession::analyseBuffer (voice().audio, voice().sampleRate);
         return result;
     }
 }

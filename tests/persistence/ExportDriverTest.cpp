@@ -1,5 +1,6 @@
 #ifdef PELINOR_EXPORT_TOOL
 
+#include "support/AudioFileChecks.h"
 #include "support/SungVoice.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -31,16 +32,6 @@ namespace
         return result;
     }
 
-    juce::String soxi (const char* option, const juce::File& file)
-    {
-        juce::ChildProcess process;
-        if (! process.start (juce::StringArray { "soxi", option, file.getFullPathName() }, juce::ChildProcess::wantStdOut))
-            return {};
-        const auto out = process.readAllProcessOutput().trim();
-        process.waitForProcessToFinish (-1);
-        return out;
-    }
-
     class ExportDriver : public ::testing::Test
     {
     protected:
@@ -48,10 +39,7 @@ namespace
         {
             ASSERT_TRUE (folder.createDirectory());
             const auto voice = generateSungVoice (SungVoiceSettings::melody ({ 57.0f, 60.0f, 62.0f, 59.0f, 57.0f }, 0.5, 0.0, 44100.0));
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (input.createOutputStream().release(), 44100.0, 1, 16, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            writer->writeFromAudioSampleBuffer (voice.audio, 0, voice.audio.getNumSamples());
+            ASSERT_TRUE (AudioFileChecks::writeWav (input, voice.audio, 44100.0, 16));
         }
 
         void TearDown() override { folder.deleteRecursively(); }
@@ -104,10 +92,10 @@ TEST_F (ExportDriver, AudioExportWritesWhatWasAskedFor)
     EXPECT_EQ (result.output.trim(), "wrote " + path ("cycle.wav") + ": Wav, 48000 samples, 48000 Hz, 1 channel(s), 24 bit");
 
     const auto file = folder.getChildFile ("cycle.wav");
-    EXPECT_EQ (soxi ("-s", file), "48000");
-    EXPECT_EQ (soxi ("-r", file), "48000");
-    EXPECT_EQ (soxi ("-c", file), "1");
-    EXPECT_EQ (soxi ("-b", file), "24");
+    EXPECT_EQ (AudioFileChecks::soxi ("-s", file), "48000");
+    EXPECT_EQ (AudioFileChecks::soxi ("-r", file), "48000");
+    EXPECT_EQ (AudioFileChecks::soxi ("-c", file), "1");
+    EXPECT_EQ (AudioFileChecks::soxi ("-b", file), "24");
 }
 
 TEST_F (ExportDriver, AProjectSavedByTheDriverExportsLikeItsAudioFileAndTheMidiFileIsWritten)

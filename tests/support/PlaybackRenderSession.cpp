@@ -2,6 +2,7 @@
 
 #include "analysis/AudioFileOpener.h"
 #include "analysis/PitchTrackThreadJob.h"
+#include "support/MemoryAudioReader.h"
 #include "model/Clip.h"
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
@@ -24,6 +25,14 @@ bool PlaybackRenderSession::analyse (juce::AudioFormatReader& reader, PitchTrack
     result = job.getResult();
     result.reader = nullptr;
     return true;
+}
+
+PitchTrackResult PlaybackRenderSession::analyseBuffer (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    MemoryAudioReader reader (audio, sampleRate);
+    PitchTrackResult result;
+    analyse (reader, result);
+    return result;
 }
 
 bool PlaybackRenderSession::analyseFile (const juce::File& file, AnalysedFile& analysed)

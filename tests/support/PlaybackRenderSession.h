@@ -23,6 +23,9 @@ public:
         double renderSeconds = 0.0;
     };
 
+    /** The pitch-track job's result for audio in memory (empty when it did not complete). */
+    static PitchTrackResult analyseBuffer (const juce::AudioBuffer<float>& audio, double sampleRate);
+
     /** An audio file opened twice, analysed through one reader, with the other one left for rendering. */
     struct AnalysedFile
     {

@@ -208,6 +208,34 @@ TEST_F (ExportDialogFixture, OpeningFollowsTheEditorAndExportStoresTheChoicesAnd
     GlobalPropertiesFile::saveAndDelete();
 }
 
+TEST_F (ExportDialogFixture, OpeningWhileAnExportRunsDoesNothing)
+{
+    const TemporaryHome home;
+    addVoiceClip (1);
+    const auto target = settingsFile.getSiblingFile ("running.wav");
+    {
+        // The export thread waits for the render lock this thread holds, so it is running throughout.
+        const juce::ScopedLock hold (editor.renderLockA);
+        juce::String error;
+        ASSERT_TRUE (editor.exportAudioTo (target, "Wav", 44100.0, 16, 1, false, false, error)) << error;
+        ASSERT_TRUE (editor.isExportRunning());
+
+        editor.showExportDialog();
+        EXPECT_EQ (editor.getExportDialog().getParentComponent(), nullptr);
+        EXPECT_FALSE (editor.modalPanelShown);
+
+        juce::String second;
+        EXPECT_FALSE (editor.exportAudioTo (target, "Wav", 44100.0, 16, 1, false, false, second));
+        EXPECT_EQ (second, "An export is already running.");
+    }
+
+    editor.exportTask->waitUntilFinished();
+    EXPECT_TRUE (target.existsAsFile());
+    target.deleteFile();
+    editor.exportDialog.reset();
+    GlobalPropertiesFile::saveAndDelete();
+}
+
 TEST_F (ExportDialogFixture, ChildrenSitWhereTheLayoutPutsThem)
 {
     auto dialog = makeDialog();

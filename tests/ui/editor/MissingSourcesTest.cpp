@@ -1,3 +1,4 @@
+#include "support/AudioFileChecks.h"
 #include "support/PlaybackRenderSession.h"
 #include "support/SungVoice.h"
 
@@ -18,10 +19,7 @@ namespace
 
     void writeVoice (const juce::File& file)
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 44100.0, 1, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (voice().audio, 0, voice().audio.getNumSamples());
+        ASSERT_TRUE (AudioFileChecks::writeWav (file, voice().audio, 44100.0, 16));
     }
 
     struct Shown

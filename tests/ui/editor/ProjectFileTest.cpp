@@ -1,4 +1,6 @@
 #include "model/EditFixtures.h"
+#include "support/AudioFileChecks.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/PlaybackRenderSession.h"
 #include "support/SungVoice.h"
 
@@ -11,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -63,11 +63,7 @@ namespace
         {
             ASSERT_TRUE (folder.createDirectory());
             audioFile = folder.getChildFile ("voice.wav");
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (audioFile.createOutputStream().release(), 44100.0, 1, 24, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            writer->writeFromAudioSampleBuffer (voice().audio, 0, voice().audio.getNumSamples());
+            ASSERT_TRUE (AudioFileChecks::writeWav (audioFile, voice().audio, 44100.0, 24));
         }
 
         void TearDown() override
@@ -231,17 +227,13 @@ TEST_F (ProjectFile, AFailedSaveKeepsTheOldFileThePathAndTheModifiedFlag)
     saver.editor.model.setTempo (77.0);
     saver.editor.setModified (true);
 
-    // Files may not grow past a few bytes: the write fails for root as well as for anyone.
-    std::signal (SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    getrlimit (RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    setrlimit (RLIMIT_FSIZE, &small);
-    const bool saved_ok = saver.editor.saveProject();
-    setrlimit (RLIMIT_FSIZE, &saved);
+    bool savedAgain = true;
+    {
+        const ScopedFileSizeLimit limit (64);
+        savedAgain = saver.editor.saveProject();
+    }
 
-    EXPECT_FALSE (saved_ok);
+    EXPECT_FALSE (savedAgain);
     EXPECT_TRUE (saver.editor.isModified());
     EXPECT_EQ (saver.editor.currentProjectPath, project.getFullPathName());
     juce::MemoryBlock now;
