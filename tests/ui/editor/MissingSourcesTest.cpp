@@ -82,10 +82,18 @@ namespace
             return out.getMemoryBlock();
         }
 
-        void readInto (MainComponent& target, const juce::MemoryBlock& state)
+        /** Reads the editor's state after its two transfer files went to another folder. */
+        void loadWithFilesMovedTo (const juce::File& moved, const char* firstName, const char* secondName)
         {
+            const auto first = folder.getChildFile (firstName);
+            const auto second = folder.getChildFile (secondName);
+            const auto state = stateWithTwoTransferFiles (first, second);
+            ASSERT_TRUE (moved.createDirectory());
+            ASSERT_TRUE (first.moveFileTo (moved.getChildFile (firstName)));
+            ASSERT_TRUE (second.moveFileTo (moved.getChildFile (secondName)));
+
             juce::MemoryInputStream in (state, false);
-            ASSERT_TRUE (target.readState (in));
+            ASSERT_TRUE (editor.readState (in));
         }
 
         juce::ScopedJuceInitialiser_GUI framework;
@@ -167,15 +175,8 @@ TEST_F (MissingSources, TheMainAudioQuestionRepeatsUntilAReadableFileIsChosen)
 
 TEST_F (MissingSources, TransferFilesAreListedThenFoundInAChosenFolder)
 {
-    const auto first = folder.getChildFile ("2026-12-01--10-00-00.wav");
-    const auto second = folder.getChildFile ("2026-12-01--10-05-00.wav");
-    const auto state = stateWithTwoTransferFiles (first, second);
     const auto moved = folder.getChildFile ("moved");
-    ASSERT_TRUE (moved.createDirectory());
-    ASSERT_TRUE (first.moveFileTo (moved.getChildFile (first.getFileName())));
-    ASSERT_TRUE (second.moveFileTo (moved.getChildFile (second.getFileName())));
-
-    readInto (editor, state);
+    loadWithFilesMovedTo (moved, "2026-12-01--10-00-00.wav", "2026-12-01--10-05-00.wav");
     ASSERT_EQ (editor.parkedTrackRenderers.size(), 2u);
     EXPECT_TRUE (editor.trackRenderers.empty());
     EXPECT_TRUE (editor.stateValues.missingRendererFiles.load());
@@ -207,16 +208,10 @@ TEST_F (MissingSources, TransferFilesAreListedThenFoundInAChosenFolder)
 
 TEST_F (MissingSources, AnUnreadableRelinkedFileStaysMissingAndDiscardKeepsTheClipsParked)
 {
-    const auto first = folder.getChildFile ("a.wav");
-    const auto second = folder.getChildFile ("b.wav");
-    const auto state = stateWithTwoTransferFiles (first, second);
     const auto moved = folder.getChildFile ("elsewhere");
-    ASSERT_TRUE (moved.createDirectory());
-    ASSERT_TRUE (first.moveFileTo (moved.getChildFile ("a.wav")));
-    ASSERT_TRUE (second.deleteFile());
+    loadWithFilesMovedTo (moved, "a.wav", "b.wav");
     ASSERT_TRUE (moved.getChildFile ("b.wav").replaceWithText ("no audio here"));
 
-    readInto (editor, state);
     editor.showMissingTransferFilesDialog();
     ASSERT_EQ (shown.size(), 1u);
 
