@@ -3,8 +3,10 @@
 // formants, renders the clip through the render-ahead into its playback ring at the output rate
 // (default: the file's) and writes what the ring gives as a 32-bit float WAV.
 
-#include "analysis/AudioFileOpener.h"
+#include "DriverArguments.h"
+
 #include "analysis/GlobalThreadPool.h"
+#include "model/EngineGeometry.h"
 #include "persistence/FileReplacement.h"
 #include "support/PlaybackRenderSession.h"
 #include "ui/sidepanels/SideBar.h"
@@ -25,10 +27,7 @@ namespace
         return 2;
     }
 
-    double secondsSince (std::chrono::steady_clock::time_point begin)
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
-    }
+    using DriverArguments::secondsSince;
 
     constexpr double maxShiftSemitones = 36.0;
 
@@ -87,9 +86,8 @@ int main (int argc, char** argv)
             return usage();
 
         const char* text = argv[++i];
-        char* end = nullptr;
-        const double value = std::strtod (text, &end);
-        const bool isNumber = end != text && *end == '\0' && std::isfinite (value);
+        double value = 0.0;
+        const bool isNumber = DriverArguments::parseNumber (text, value);
 
         if (arg == "--pitch" || arg == "--formant")
         {
@@ -111,31 +109,19 @@ int main (int argc, char** argv)
         }
     }
 
-    auto analysisFile = AudioFileOpener::open (input);
-    auto renderFile = AudioFileOpener::open (input);
-
-    if (! analysisFile || ! renderFile)
-    {
-        std::fprintf (stderr, "pelinor-render: %s\n", (analysisFile ? renderFile : analysisFile).error.toRawUTF8());
-        return 1;
-    }
-
-    auto& analysisReader = analysisFile.reader;
-    auto& renderReader = renderFile.reader;
-
-    const double seconds = static_cast<double> (analysisReader->lengthInSamples) / analysisReader->sampleRate;
-    const int channels = juce::jlimit (1, 2, (int) analysisReader->numChannels);
-    const double outputRate = rate > 0.0 ? rate : analysisReader->sampleRate;
-
-    PitchTrackResult result;
+    PlaybackRenderSession::AnalysedFile analysed;
     auto begin = std::chrono::steady_clock::now();
 
-    if (! PlaybackRenderSession::analyse (*analysisReader, result))
+    if (! PlaybackRenderSession::analyseFile (input, analysed))
     {
-        std::fprintf (stderr, "pelinor-render: the analysis did not complete\n");
+        std::fprintf (stderr, "pelinor-render: %s\n", analysed.error.toRawUTF8());
         return 1;
     }
 
+    const auto& result = analysed.result;
+    const double seconds = analysed.seconds;
+    const int channels = analysed.channels;
+    const double outputRate = rate > 0.0 ? rate : analysed.sampleRate;
     const double analysisSeconds = secondsSince (begin);
 
     MainComponent editor;
@@ -143,7 +129,7 @@ int main (int argc, char** argv)
     // Made after the editor, so that it renders ahead on this thread only, while the second-channel
     // and harmony jobs of its frames run on the pool's workers as in the editor.
     GlobalThreadPool::createInstance();
-    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, result, std::move (renderReader),
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, result, std::move (analysed.renderReader),
                                                                 input.getFileNameWithoutExtension());
     editor.sideBar->setMainPitchShift (pitch);
     editor.sideBar->setMainFormantShift (formant);

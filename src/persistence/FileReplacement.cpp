@@ -12,27 +12,22 @@ namespace
     }
 }
 
-bool FileReplacement::write (const juce::File& target, const std::function<bool (const juce::File&)>& writer,
-                             juce::String& error)
+juce::File FileReplacement::temporaryFileFor (const juce::File& target, juce::String& error)
 {
     error = {};
 
     if (isOtherThanRegularFile (target))
     {
         error = "will not replace " + target.getFullPathName() + ": it is not a regular file";
-        return false;
+        return {};
     }
 
     // Beside the target, so that the rename stays on one file system and is atomic.
-    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".tmp").getNonexistentSibling (false);
+    return target.getSiblingFile ("." + target.getFileName() + ".tmp").getNonexistentSibling (false);
+}
 
-    if (! writer (temporary))
-    {
-        temporary.deleteFile();
-        error = "cannot write " + target.getFullPathName();
-        return false;
-    }
-
+bool FileReplacement::replaceTarget (const juce::File& temporary, const juce::File& target, juce::String& error)
+{
     if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
         temporary.deleteFile();
@@ -41,6 +36,24 @@ bool FileReplacement::write (const juce::File& target, const std::function<bool 
     }
 
     return true;
+}
+
+bool FileReplacement::write (const juce::File& target, const std::function<bool (const juce::File&)>& writer,
+                             juce::String& error)
+{
+    const auto temporary = temporaryFileFor (target, error);
+
+    if (temporary == juce::File())
+        return false;
+
+    if (! writer (temporary))
+    {
+        temporary.deleteFile();
+        error = "cannot write " + target.getFullPathName();
+        return false;
+    }
+
+    return replaceTarget (temporary, target, error);
 }
 
 bool FileReplacement::writeText (const juce::File& target, const std::string& text, juce::String& error)

@@ -18,6 +18,12 @@ public:
     static bool write (const juce::File& target, const std::function<bool (const juce::File&)>& writer,
                        juce::String& error);
 
+    /** The two halves of write, for a writer that finishes later (on another thread): a fresh
+        temporary file beside the target (no file, with the error, when the target is refused),
+        then the rename over the target, which removes the temporary file when it fails. */
+    static juce::File temporaryFileFor (const juce::File& target, juce::String& error);
+    static bool replaceTarget (const juce::File& temporary, const juce::File& target, juce::String& error);
+
     /** The same for text. */
     static bool writeText (const juce::File& target, const std::string& text, juce::String& error);
 };

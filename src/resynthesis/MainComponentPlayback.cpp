@@ -294,18 +294,22 @@ void MainComponent::mixBackgroundTrack (TrackRenderState& state, juce::AudioBuff
     if (backgroundSource == nullptr || count <= 0)
         return;
 
-    // Up to the background's last sample; a block that reaches past it gets what is left.
+    // Up to the background's last sample; a block that reaches past it gets what is left. The voice
+    // keeps its cross-fader gain and the position advances past the end as well, so the voice does
+    // not jump in level where the background ends.
     const auto length = backgroundSource->getTotalLength();
     const auto available = std::min<juce::int64> (count, length - state.backgroundPosition);
-
-    if (available <= 0)
-        return;
-
     const double x = renderParameters.getCrossFader() / 100.0;
     const int channels = std::min (2, block.getNumChannels());
 
     for (int channel = 0; channel < channels; ++channel)
         block.applyGain (channel, 0, count, static_cast<float> (std::min (1.0, 1.0 - x)));
+
+    if (available <= 0)
+    {
+        state.backgroundPosition += count;
+        return;
+    }
 
     auto& backgroundBlock = renderResources->backgroundBlock;
     const auto n = static_cast<int> (std::min<juce::int64> (available, backgroundBlock.getNumSamples()));

@@ -57,6 +57,25 @@ TrackRenderState::~TrackRenderState()
     reader.release();
 }
 
+std::unique_ptr<TrackRenderState> TrackRenderState::copyWithSource (std::shared_ptr<juce::AudioFormatReader> newSource) const
+{
+    auto copy = std::make_unique<TrackRenderState> (blockSize, hop, sampleRate, std::move (newSource));
+    copy->sourceId = sourceId;
+    copy->startSample = startSample;
+    copy->endSample = endSample;
+    copy->sourceOffset = sourceOffset;
+    copy->sourceEndSample = sourceEndSample;
+    copy->leadInSamples = leadInSamples;
+    copy->framePosition = framePosition;
+    copy->endPadding = endPadding;
+    copy->fadeIn = fadeIn;
+    copy->fadeOut = fadeOut;
+    copy->isTransfer = isTransfer;
+    copy->name = name;
+    copy->resampler.setRatio (resampler.getRatio());
+    return copy;
+}
+
 void TrackRenderState::setRangeSeconds (double start, double end, double sourceStart, double sourceEnd, double leadIn)
 {
     startSample = static_cast<int32_t> (roundHalfAway (start * sampleRate));

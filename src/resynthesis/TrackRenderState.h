@@ -51,6 +51,10 @@ public:
     /** Releases both readers, then the source reader when the state owns it. */
     ~TrackRenderState();
 
+    /** A new state with this one's geometry, placement, flags, name and resampling ratio, reading
+        the given source (null: silent); its positions, ring and rendering state start afresh. */
+    std::unique_ptr<TrackRenderState> copyWithSource (std::shared_ptr<juce::AudioFormatReader> newSource) const;
+
     /** Places the track on the timeline and in its source (seconds): start, source start and
         lead-in here, end and source end through setRange. */
     void setRangeSeconds (double start, double end, double sourceStart, double sourceEnd, double leadIn);

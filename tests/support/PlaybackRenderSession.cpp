@@ -1,6 +1,8 @@
 #include "PlaybackRenderSession.h"
 
+#include "analysis/AudioFileOpener.h"
 #include "analysis/PitchTrackThreadJob.h"
+#include "support/MemoryAudioReader.h"
 #include "model/Clip.h"
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
@@ -22,6 +24,40 @@ bool PlaybackRenderSession::analyse (juce::AudioFormatReader& reader, PitchTrack
 
     result = job.getResult();
     result.reader = nullptr;
+    return true;
+}
+
+PitchTrackResult PlaybackRenderSession::analyseBuffer (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    MemoryAudioReader reader (audio, sampleRate);
+    PitchTrackResult result;
+    analyse (reader, result);
+    return result;
+}
+
+bool PlaybackRenderSession::analyseFile (const juce::File& file, AnalysedFile& analysed)
+{
+    auto analysisFile = AudioFileOpener::open (file);
+    auto renderFile = AudioFileOpener::open (file);
+
+    if (! analysisFile || ! renderFile)
+    {
+        analysed.error = (analysisFile ? renderFile : analysisFile).error;
+        return false;
+    }
+
+    const auto& reader = *analysisFile.reader;
+    analysed.sampleRate = reader.sampleRate;
+    analysed.seconds = static_cast<double> (reader.lengthInSamples) / reader.sampleRate;
+    analysed.channels = juce::jlimit (1, 2, (int) reader.numChannels);
+
+    if (! analyse (*analysisFile.reader, analysed.result))
+    {
+        analysed.error = "the analysis did not complete";
+        return false;
+    }
+
+    analysed.renderReader = std::move (renderFile.reader);
     return true;
 }
 

@@ -23,6 +23,23 @@ public:
         double renderSeconds = 0.0;
     };
 
+    /** The pitch-track job's result for audio in memory (empty when it did not complete). */
+    static PitchTrackResult analyseBuffer (const juce::AudioBuffer<float>& audio, double sampleRate);
+
+    /** An audio file opened twice, analysed through one reader, with the other one left for rendering. */
+    struct AnalysedFile
+    {
+        PitchTrackResult result;
+        std::unique_ptr<juce::AudioFormatReader> renderReader;
+        double seconds = 0.0;
+        double sampleRate = 0.0;
+        int channels = 0;             // 1 or 2
+        juce::String error;           // why there is no analysis; empty on success
+    };
+
+    /** Opens the file through the system's opener and analyses it; false with the error. */
+    static bool analyseFile (const juce::File& file, AnalysedFile& analysed);
+
     /** Runs the pitch-track job over the reader on the calling thread; false when it did not complete. */
     static bool analyse (juce::AudioFormatReader& reader, PitchTrackResult& result);
 

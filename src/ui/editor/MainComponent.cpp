@@ -4,12 +4,14 @@
 #include "model/Clip.h"
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
+#include "persistence/ExportTask.h"
 #include "persistence/MidiReference.h"
 #include "persistence/TransferRecorder.h"
 #include "plugin/HostContentServices.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/EditorTeardownObserver.h"
+#include "ui/editor/ExportDialog.h"
 #include "ui/sidepanels/OvertonePanel.h"
 #include "ui/sidepanels/OverviewPanel.h"
 #include "ui/trackpanel/FrequencyBar.h"
@@ -84,6 +86,9 @@ MainComponent::~MainComponent()
 
     // The preview plays render states and model data: it ends before they go.
     previewRendering.reset();
+
+    // So does an export: a stopped one leaves its target as it was.
+    exportTask.reset();
 
     {
         // Render states go before the clips and sources they play.

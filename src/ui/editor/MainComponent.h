@@ -14,6 +14,7 @@
 #include "model/RunMode.h"
 #include "model/TimeRange.h"
 #include "persistence/EditorStateValues.h"
+#include "ui/editor/EditorMessage.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/editor/InfoWindow.h"
 #include "ui/trackpanel/TimeBar.h"
@@ -35,6 +36,9 @@ class AraTrackServices;
 class Clip;
 class ControlBar;
 class EditorTeardownObserver;
+class ExportDialog;
+class ExportTask;
+class SourceData;
 class FrequencyBar;
 class HostEnvironment;
 class NoteBar;
@@ -302,7 +306,7 @@ public:
         asynchronous ones are deleted. The editor's destruction does this. */
     void closeMessageBoxes();
 
-    /** Set while a blocking box is open: every command reports itself disabled. */
+    /** Set while a blocking box or one of the editor's dialogs is open: every command reports itself disabled. */
     bool modalPanelShown = false;
 
     /** The boxes shown asynchronously, in the order they opened, owned. The editor's destruction
@@ -437,6 +441,158 @@ public:
     AnalysisOverlayState analysisOverlay;
     std::unique_ptr<juce::Component> analysisInputBlocker;   // covers the editor while the overlay shows
     std::unique_ptr<ProgressPanel> analysisProgressPanel;
+
+    //==============================================================================
+    // Messages and file questions (src/ui/editor/MainComponentMessages.cpp). Message thread.
+
+    /** Every message box of the editor goes through here: a blocking one returns its result
+        (EditorMessage's table) and, after "Set Path", the chosen path; one that does not wait
+        returns 0 and answers through its callback, never after the editor is gone. */
+    int showMessage (const EditorMessage& message, juce::String* chosenPath = nullptr);
+
+    /** A chosen file or folder, or no file when the user cancelled or chose nothing. */
+    juce::File askForFile (const FileQuestion& question);
+
+    /** Stand-ins for the message box and the file chooser (tests, drivers); null: the editor's
+        own message box and the framework's file chooser. */
+    std::function<int (const EditorMessage&, juce::String& chosenPath)> messageHandler;
+    std::function<juce::File (const FileQuestion&)> fileQuestionHandler;
+
+    /** Where the answers of the message boxes shown by showMessage without waiting go, per box. */
+    std::map<const InfoWindow*, std::function<void (int result, const juce::String& chosenPath)>> messageAnswers;
+
+    //==============================================================================
+    // Project files (src/persistence/MainComponentProject.cpp). Message thread.
+
+    /** Save: to the current project path, or as Save As when there is none. True once the file is
+        written; false when the user cancelled or the write failed. */
+    bool saveProject();
+
+    /** Save As: asks for a ".vpf" file, starting on the current project path or else the main
+        audio path with ".vpf"; false when cancelled (or nothing chosen) or the write failed. */
+    bool showSaveProjectDialog();
+
+    /** Writes the project file (a container around the editor state stream) through a temporary
+        file beside the target, then makes the path the current project path. On failure the old
+        file, the current path and the modified flag stay, the user is told and false comes back. */
+    bool saveProjectTo (const juce::String& path);
+
+    /** Opens a project file (extension exactly ".vpf") or an audio file into this editor. A damaged
+        or newer project leaves the document as it was and fails with its message; an audio file
+        becomes a new source through the analysis queue (addToDocument: into the current document). */
+    bool openProjectFile (const juce::String& path, bool addToDocument);
+
+    /** The file name of the current project path, else of the main audio path, else empty. */
+    juce::String lastProjectPath() const;
+
+    void showDamagedDataMessage();
+    void showNewerVersionMessage();
+
+    /** Reconnects parked renderers whose files reappeared and, while files are still missing,
+        shows the Retry / Discard / Set Path question; its answer comes to relinkPathCallback. */
+    void showMissingTransferFilesDialog();
+    void relinkPathCallback (int result, const juce::String& chosenFolder);
+
+    /** Gives each parked renderer of an entry not in stillMissing a reader on the entry's path and
+        brings its clip back; an entry whose file cannot be opened stays missing. */
+    void relinkSourcePaths (std::vector<std::pair<int32_t, juce::String>>& entries, const std::set<int32_t>& stillMissing);
+
+    /** The (clip id, path) pairs of parked renderers without audio. */
+    std::vector<std::pair<int32_t, juce::String>> parkedRendererPaths() const;
+
+    static constexpr const char* projectExtension = ".vpf";
+
+    /** The path a project was last saved to or opened from; empty until then. */
+    juce::String currentProjectPath;
+
+    /** The folder of the last audio or MIDI export; empty until the first. */
+    juce::String lastExportFolder;
+
+    /** Set when the main audio file was re-attached from a new place. */
+    bool projectFlag = false;
+
+    /** The web site named by "Version too old...". */
+    juce::String makerWebSite { "https://www.pelinor.com" };
+
+    //==============================================================================
+    // Missing source files and the close prompt (src/ui/editor/MainComponentSources.cpp). Message thread.
+
+    /** The ids of entries whose files are missing: a path with "/" (another system's), or one
+        that does not exist here; entries with empty paths are skipped. */
+    static std::set<int32_t> findMissingSourceFiles (const std::vector<std::pair<int32_t, juce::String>>& entries);
+
+    /** The file-name part of a path of either system. */
+    static juce::String missingFileMessage (const juce::String& path);
+
+    /** Opens the main audio file; with ask, asks for its new place until it opens or the user
+        cancels; with attach, gives it to the renderers that have no audio. */
+    std::unique_ptr<juce::AudioFormatReader> reopenMissingSource (bool ask, bool attach);
+
+    /** Standalone: waits for a running export, then asks whether to save a modified document.
+        True when the document stays open (Cancel, or "Yes" with a save that was cancelled or failed). */
+    bool closeWithSavePrompt();
+
+    /** Selects the document's tab before the close prompt; set by the document tabs. */
+    std::function<void()> selectDocumentTab;
+
+    //==============================================================================
+    // Audio export (src/persistence/MainComponentExport.cpp, ExportTask). Message thread.
+
+    /** Stops playback, asks for the target ("Export..." chooser) and starts exportAudioTo. */
+    void startAudioExport (const juce::String& format, double sampleRate, int bitsPerSample, int numChannels,
+                           bool includeBackground, bool cycleOnly);
+
+    /** Starts the export thread writing clip 0 to the target: format "Aiff", "Wav" or anything
+        else for FLAC. False (with the reason) when there is nothing to export or the format
+        refuses the settings; the target is then untouched. */
+    bool exportAudioTo (const juce::File& target, const juce::String& format, double sampleRate, int bitsPerSample,
+                        int numChannels, bool includeBackground, bool cycleOnly, juce::String& error);
+
+    bool isExportRunning() const;
+
+    /** The extension the export writes for a format text. */
+    static juce::String exportExtensionFor (const juce::String& format);
+
+    /** The file the export chooser starts on for an extension. */
+    juce::File defaultExportFile (const juce::String& extension) const;
+
+    std::unique_ptr<ExportTask> exportTask;     // set by the constructor's first export, kept for the editor's life
+
+    //==============================================================================
+    // MIDI export (src/persistence/MainComponentMidiExport.cpp). Message thread.
+
+    /** A note as hosts and the MIDI export see it: timeline (or source) seconds, Hz, note number, level. */
+    struct HostNote
+    {
+        float start = 0.0f, end = 0.0f, frequency = 0.0f;
+        int32_t pitch = 0;
+        float level = 0.0f;
+    };
+
+    /** The source's notes of at least 8 counted frames with a voiced frame; with a clip only those
+        overlapping its frames, at timeline times, else at the source's frame times. */
+    std::vector<HostNote> buildHostNoteList (const SourceData& source, const Clip* clip) const;
+
+    /** Stops playback, asks for the ".mid" file ("Midi Export...") and writes it. */
+    void exportMidi();
+
+    /** Writes the notes of every clip with the document's tempo and the beat grid's signature
+        through a temporary file beside the target; the note count, or -1 with the reason. */
+    int exportMidiTo (const juce::File& target, juce::String& error);
+
+    //==============================================================================
+    // The export dialog (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
+
+    /** Opens the export dialog; nothing while it is open or an export runs. */
+    void showExportDialog();
+
+    /** Closes a modal panel of the editor; the panel and its choices stay. */
+    void closeModalPanel (juce::Component& panel);
+
+    /** The dialog, built on first use and kept. */
+    ExportDialog& getExportDialog();
+
+    std::unique_ptr<ExportDialog> exportDialog;
 
     //==============================================================================
     // Processing regions that note deletion and transfers keep in step

@@ -1,0 +1,77 @@
+#include "support/MemoryAudioReader.h"
+#include "support/PlaybackRenderSession.h"
+#include "support/SceneVoices.h"
+#include "support/SungVoice.h"
+
+#include "persistence/ExportTask.h"
+#include "ui/sidepanels/SideBar.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    const GeneratedVoice& benchmarkVoice()
+    {
+        static const auto voice = generateSungVoice (SceneVoices::vibratoPhrase (1));
+        return voice;
+    }
+
+    const PitchTrackResult& benchmarkAnalysis()
+    {
+        static const auto result = PlaybackRenderSession::analyseBuffer (benchmarkVoice().audio, benchmarkVoice().sampleRate);
+        return result;
+    }
+
+    /** One pitch-shifted voice exported as a stereo 24-bit WAV on the export thread, at the export
+        rate of the first argument, with the background track mixed in when the second is 1. The
+        counter "x_real_time" is audio seconds exported per second. */
+    void exportVoice (benchmark::State& state)
+    {
+        const juce::ScopedJuceInitialiser_GUI framework;
+        const double exportRate = static_cast<double> (state.range (0));
+        const bool background = state.range (1) != 0;
+        const auto& voice = benchmarkVoice();
+        const double seconds = voice.numSamples() / voice.sampleRate;
+        const juce::TemporaryFile target (".wav");
+        double exported = 0.0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto editor = std::make_unique<MainComponent>();
+            PlaybackRenderSession::addAnalysedClip (*editor, benchmarkAnalysis(),
+                                                    std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
+            editor->sideBar->setMainPitchShift (3.0);
+
+            if (background)
+            {
+                auto copy = voice.audio;
+                const juce::ScopedLock lock (editor->renderLockA);
+                editor->sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (copy, true), 1);
+            }
+            state.ResumeTiming();
+
+            juce::String error;
+            if (! editor->exportAudioTo (target.getFile(), "Wav", exportRate, 24, 2, background, false, error))
+                state.SkipWithError (error.toRawUTF8());
+            editor->exportTask->waitUntilFinished();
+            exported += seconds;
+
+            state.PauseTiming();
+            editor.reset();
+            state.ResumeTiming();
+        }
+
+        state.counters["x_real_time"] = benchmark::Counter (exported, benchmark::Counter::kIsRate);
+    }
+}
+
+BENCHMARK (exportVoice)
+    ->ArgNames ({ "rate", "background" })
+    ->Args ({ 44100, 0 })
+    ->Args ({ 48000, 0 })
+    ->Args ({ 96000, 0 })
+    ->Args ({ 44100, 1 })
+    ->Args ({ 48000, 1 })
+    ->Unit (benchmark::kMillisecond)
+    ->UseRealTime();

@@ -1,0 +1,61 @@
+// The editor's export dialog: opening it over the editor and closing its modal panels.
+
+#include "ui/editor/MainComponent.h"
+
+#include "persistence/GlobalPropertiesFile.h"
+#include "resynthesis/TrackRenderState.h"
+#include "ui/editor/ExportDialog.h"
+
+ExportDialog& MainComponent::getExportDialog()
+{
+    if (exportDialog == nullptr)
+        exportDialog = std::make_unique<ExportDialog> (*this, getGlobalPropertiesFile());
+
+    return *exportDialog;
+}
+
+void MainComponent::showExportDialog()
+{
+    auto& dialog = getExportDialog();
+
+    if (juce::Component::getCurrentlyModalComponent() == &dialog || isExportRunning())
+        return;
+
+    // A stereo first clip (or none at all) exports both channels.
+    const auto first = trackRenderers.begin();
+    const auto source = first != trackRenderers.end() ? first->second->getSharedSource() : nullptr;
+
+    if (first == trackRenderers.end() || (source != nullptr && source->numChannels > 1))
+        dialog.channelsBox.setSelectedId (2, juce::sendNotificationAsync);
+
+    const auto enableOrUntick = [] (juce::ToggleButton& toggle, bool enabled)
+    {
+        toggle.setEnabled (enabled);
+
+        if (! enabled)
+            toggle.setToggleState (false, juce::dontSendNotification);
+    };
+
+    enableOrUntick (dialog.cycleToggle, timeBar.getCycleStart() >= 0.0f);
+    enableOrUntick (dialog.backgroundToggle, renderParameters.getBackgroundSource() != nullptr);
+
+    modalPanelShown = true;
+    commandStatusChanged();
+    dialog.setCentrePosition (getLocalBounds().getCentre());
+    addAndMakeVisible (dialog);
+    dialog.enterModalState (true, nullptr, false);
+    addComponentListener (&dialog);
+}
+
+void MainComponent::closeModalPanel (juce::Component& panel)
+{
+    if (panel.isCurrentlyModal (false))
+        panel.exitModalState (0);
+
+    if (auto* listener = dynamic_cast<juce::ComponentListener*> (&panel))
+        removeComponentListener (listener);
+
+    modalPanelShown = false;
+    commandStatusChanged();
+    removeChildComponent (&panel);
+}
