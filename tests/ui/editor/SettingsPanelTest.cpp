@@ -65,8 +65,7 @@ TEST_F (SettingsPanelTest, IntervalRowsReadAndWriteTheStoredValue)
         EXPECT_EQ (box.getText(), c.shown);
         if (c.choose != nullptr)
             box.setText (c.choose, juce::dontSendNotification);
-        panel.getOkButton().triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        panel.getOkButton().onClick();
         EXPECT_FALSE (panel.isVisible());
         EXPECT_EQ (settings.getValue ("UpdateCheckInterval"), juce::String (c.written));
     }
@@ -130,8 +129,7 @@ TEST_F (SettingsPanelTest, CheckNowShowsEveryOutcomeAndOpeningResetsIt)
     {
         server.setReply (c.reply);
         const auto before = juce::Time::currentTimeMillis();
-        panel.getCheckNowButton().triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        panel.getCheckNowButton().onClick();
         EXPECT_EQ (panel.getStatusLabel().getText(), c.status);
         EXPECT_EQ (panel.getDownloadButton().isEnabled(), c.download);
         const auto stored = settings.getValue ("LastUpdateCheck").getLargeIntValue();
@@ -140,8 +138,7 @@ TEST_F (SettingsPanelTest, CheckNowShowsEveryOutcomeAndOpeningResetsIt)
     }
 
     server.setReply ({ "200 OK", "<u responseType=\"Available\"/>" });
-    panel.getCheckNowButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    panel.getCheckNowButton().onClick();
     editor.closeModalPanel (panel);
     open();
     EXPECT_EQ (panel.getStatusLabel().getText(), "Status: -");
