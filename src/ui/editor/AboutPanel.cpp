@@ -49,19 +49,20 @@ std::unique_ptr<juce::Drawable> AboutPanel::makeIcon()
 
 std::unique_ptr<juce::Drawable> AboutPanel::makeLogo()
 {
-    // The product name as outlines with an underline wave, twice as wide as high.
+    // The product name as outlines over a wave, twice as wide as high; the content stays in the
+    // upper part, above the version label that the panel places over the lower part.
     auto logo = std::make_unique<juce::DrawableComposite>();
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (PelinorFonts::arial (72.0f, 0.02f), "pelinor", 0.0f, 0.0f, 400.0f, 150.0f,
+    glyphs.addFittedText (PelinorFonts::arial (64.0f, 0.02f), "pelinor", 0.0f, 0.0f, 400.0f, 70.0f,
                           juce::Justification::centred, 1);
     juce::Path letters;
     glyphs.createPath (letters);
     logo->addAndMakeVisible (filled (letters, light).release());
 
     juce::Path wave;
-    wave.startNewSubPath (40.0f, 150.0f);
+    wave.startNewSubPath (40.0f, 84.0f);
     for (int i = 1; i <= 8; ++i)
-        wave.quadraticTo (40.0f + 40.0f * (float) i - 20.0f, (i % 2) ? 138.0f : 162.0f, 40.0f + 40.0f * (float) i, 150.0f);
+        wave.quadraticTo (40.0f + 40.0f * (float) i - 20.0f, (i % 2) ? 76.0f : 92.0f, 40.0f + 40.0f * (float) i, 84.0f);
     juce::Path stroke;
     juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroke, wave);
     logo->addAndMakeVisible (filled (stroke, accent).release());
