@@ -87,9 +87,6 @@ AboutPanel::AboutPanel (MainComponent& owner) : editor (owner)
     versionLabel.setJustificationType (juce::Justification::centredTop);
     addAndMakeVisible (versionLabel);
 
-    const auto site = UpdateChecker::defaultAddresses().reachability;
-    webLink.setButtonText (juce::URL (site).getDomain());
-    webLink.setURL (juce::URL (site));
     webLink.setFont (PelinorFonts::arial (linkHeight, kerning), false, juce::Justification::centredRight);
     webLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffdcdcdc));
     addAndMakeVisible (webLink);
@@ -104,6 +101,11 @@ AboutPanel::AboutPanel (MainComponent& owner) : editor (owner)
 AboutPanel::~AboutPanel()
 {
     editor.removeComponentListener (this);
+}
+
+juce::URL AboutPanel::webSite()
+{
+    return juce::URL (UpdateChecker::defaultAddresses().reachability);
 }
 
 juce::Rectangle<float> AboutPanel::logoArea (float logoWidth, float logoHeight)

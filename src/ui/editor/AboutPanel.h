@@ -34,13 +34,18 @@ public:
     static std::unique_ptr<juce::Drawable> makeIcon();
     static std::unique_ptr<juce::Drawable> makeLogo();
 
+    /** The maker's web site the link opens. */
+    static juce::URL webSite();
+
 private:
     MainComponent& editor;
     juce::DropShadower shadower { juce::DropShadow (juce::Colour (0x99000000), 10, {}) };
     std::unique_ptr<juce::Drawable> icon = makeIcon();
     std::unique_ptr<juce::Drawable> logo = makeLogo();
     juce::Label versionLabel;
-    juce::HyperlinkButton webLink;
+    // Given its address when built: assigning an address later copies it in a way the
+    // sanitizer reports as a null copy.
+    juce::HyperlinkButton webLink { webSite().getDomain(), webSite() };
     LabelButton closeButton { 1 };
 
     JUCE_DECLARE_NON_COPYABLE (AboutPanel)

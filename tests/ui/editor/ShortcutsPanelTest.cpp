@@ -70,7 +70,9 @@ TEST_F (ShortcutsPanelTest, RowsPerRunMode)
         SCOPED_TRACE ((int) c.mode);
         auto editor = makeEditor (c.mode);
         auto& panel = editor->getShortcutsPanel();
-        rebuild (panel, { {}, "Ctrl + Tab" });
+        ShortcutsPanel::Inputs inputs;
+        inputs.switchTracksKey = "Ctrl + Tab";
+        rebuild (panel, inputs);
         EXPECT_EQ (find (panel, "Multi-Track Editing") != nullptr, c.multiTrack);
         EXPECT_EQ (find (panel, "Reference To Front") != nullptr, c.reference);
         EXPECT_EQ (find (panel, "Switch Tracks") != nullptr, c.multiTrack);
