@@ -58,7 +58,11 @@ class PluginBase;
 class ProjectIdentifier;
 class PreviewRendering;
 class RenderResources;
+namespace juce { class AudioDeviceManager; }
 class ProgressPanel;
+class AboutPanel;
+class SettingsPanel;
+class ShortcutsPanel;
 class SideBar;
 class SidePanelServices;
 class TrackRenderState;
@@ -872,6 +876,40 @@ public:
     juce::CriticalSection previewRingLock;
     juce::WaitableEvent previewRingReady;                 // automatic reset; signalled after each write
     std::unique_ptr<PreviewRendering> previewRendering;   // built on the three above, destroyed before them
+
+    //==============================================================================
+    // Settings, shortcuts and about panels (src/ui/editor/MainComponentDialogs.cpp). Message thread.
+
+    void showSettingsPanel();
+    void showShortcutsPanel();
+    void showAboutPanel();
+
+    /** Closes a modal panel of the editor; the panel and its choices stay. */
+    void closeModalPanel (juce::Component& panel);
+    void closeSidePanel (juce::Component& panel) { closeModalPanel (panel); }
+
+    /** Built on first use and kept; the shortcuts panel builds its rows then. */
+    SettingsPanel& getSettingsPanel();
+    ShortcutsPanel& getShortcutsPanel();
+    AboutPanel& getAboutPanel();
+
+    /** The settings the panels use: the process's settings file unless one is set here first. */
+    juce::PropertiesFile* dialogSettings = nullptr;
+
+    /** The standalone program's device manager; the settings panel's audio rows need it. */
+    juce::AudioDeviceManager* audioDeviceManager = nullptr;
+
+    /** Set while one of the editor's dialogs is open: every command reports itself disabled. */
+    bool modalPanelShown = false;
+
+private:
+    // Shared owners: the panel types stay incomplete here and in the editor's own source.
+    std::shared_ptr<SettingsPanel> settingsPanel;
+    std::shared_ptr<ShortcutsPanel> shortcutsPanel;
+    std::shared_ptr<AboutPanel> aboutPanel;
+    void showModalPanel (juce::Component& panel);
+
+public:
 
 private:
     struct BackgroundPreparation

@@ -1,0 +1,84 @@
+#include "MainComponent.h"
+
+#include "AboutPanel.h"
+#include "SettingsPanel.h"
+#include "ShortcutsPanel.h"
+#include "persistence/GlobalPropertiesFile.h"
+
+namespace
+{
+bool isInnermostModal (const juce::Component& panel)
+{
+    return juce::ModalComponentManager::getInstance()->getModalComponent (0) == &panel;
+}
+}
+
+SettingsPanel& MainComponent::getSettingsPanel()
+{
+    if (settingsPanel == nullptr)
+        settingsPanel = std::make_shared<SettingsPanel> (*this, audioDeviceManager,
+                                                         dialogSettings != nullptr ? *dialogSettings : getGlobalPropertiesFile());
+    return *settingsPanel;
+}
+
+ShortcutsPanel& MainComponent::getShortcutsPanel()
+{
+    if (shortcutsPanel == nullptr)
+    {
+        shortcutsPanel = std::make_shared<ShortcutsPanel> (*this, dialogSettings != nullptr ? *dialogSettings
+                                                                                            : getGlobalPropertiesFile());
+        shortcutsPanel->rebuildEntries();
+    }
+    return *shortcutsPanel;
+}
+
+AboutPanel& MainComponent::getAboutPanel()
+{
+    if (aboutPanel == nullptr)
+        aboutPanel = std::make_shared<AboutPanel> (*this);
+    return *aboutPanel;
+}
+
+void MainComponent::showModalPanel (juce::Component& panel)
+{
+    if (isInnermostModal (panel))
+        return;
+    modalPanelShown = true;
+    commandStatusChanged();
+    panel.setCentrePosition (getWidth() / 2, getHeight() / 2);
+    panel.setVisible (true);
+    addChildComponent (panel);
+    panel.toFront (false);
+    panel.enterModalState (true, nullptr, false);
+    removeComponentListener (dynamic_cast<juce::ComponentListener*> (&panel));
+    addComponentListener (dynamic_cast<juce::ComponentListener*> (&panel));
+}
+
+void MainComponent::showSettingsPanel()
+{
+    showModalPanel (getSettingsPanel());
+}
+
+void MainComponent::showShortcutsPanel()
+{
+    auto& panel = getShortcutsPanel();
+    if (isInnermostModal (panel))
+        return;
+    panel.setSize (ShortcutsPanel::openedSize (getHeight()).getWidth(), ShortcutsPanel::openedSize (getHeight()).getHeight());
+    showModalPanel (panel);
+}
+
+void MainComponent::showAboutPanel()
+{
+    showModalPanel (getAboutPanel());
+}
+
+void MainComponent::closeModalPanel (juce::Component& panel)
+{
+    panel.exitModalState (0);
+    removeComponentListener (dynamic_cast<juce::ComponentListener*> (&panel));
+    modalPanelShown = false;
+    commandStatusChanged();
+    removeChildComponent (&panel);
+    panel.setVisible (false);
+}

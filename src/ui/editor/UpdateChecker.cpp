@@ -1,0 +1,185 @@
+#include "UpdateChecker.h"
+
+#include <atomic>
+
+#ifndef PELINOR_UPDATE_SERVER_ADDRESS
+ #define PELINOR_UPDATE_SERVER_ADDRESS "https://update.pelinor.app/"
+#endif
+#ifndef PELINOR_WEB_SITE_ADDRESS
+ #define PELINOR_WEB_SITE_ADDRESS "https://pelinor.app/"
+#endif
+
+UpdateChecker* UpdateChecker::instance = nullptr;
+
+namespace
+{
+std::atomic<bool> plainHttpAllowed { false };
+}
+
+UpdateChecker::UpdateChecker (juce::PropertiesFile& settingsToUse, Addresses addressesToUse)
+    : settings (settingsToUse), addresses (std::move (addressesToUse))
+{
+    instance = this;
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+UpdateChecker::Addresses UpdateChecker::defaultAddresses()
+{
+    return { PELINOR_UPDATE_SERVER_ADDRESS, PELINOR_WEB_SITE_ADDRESS };
+}
+
+void UpdateChecker::allowPlainHttpForTests (bool allow) noexcept
+{
+    plainHttpAllowed = allow;
+}
+
+bool UpdateChecker::isAllowedAddress (const juce::String& address) const
+{
+    return address.startsWithIgnoreCase ("https://")
+        || (plainHttpAllowed && address.startsWithIgnoreCase ("http://"));
+}
+
+int32_t UpdateChecker::checkForUpdate (bool forced)
+{
+    const auto url = juce::URL (addresses.server + "updateCheck")
+                         .withParameter ("os", "w")
+                         .withParameter ("version", programVersion);
+
+    const auto answer = request (url, forced ? forcedTimeoutMs : automaticTimeoutMs);
+    if (answer == nullptr)
+        return -1;
+
+    responseType = answer->getStringAttribute ("responseType");
+    if (responseType != "Available")
+        return 0;
+
+    link = answer->getStringAttribute ("link");
+    updateVersion = answer->getStringAttribute ("updateVersion");
+    changeLog = answer->getStringAttribute ("changeLog");
+
+    const auto skipped = settings.getValue ("SkipUpdateVersion");
+    return (forced || updateVersion != skipped) ? 1 : 0;
+}
+
+std::unique_ptr<juce::XmlElement> UpdateChecker::request (const juce::URL& url, int timeoutMs)
+{
+    const auto withApi = url.withParameter ("API", "1.0");
+    if (! isAllowedAddress (withApi.toString (false)))
+    {
+        responseType = "ServerUnavailable";
+        return nullptr;
+    }
+
+    juce::WebInputStream* current = nullptr;
+    {
+        const juce::ScopedLock sl (streamLock);
+        stream = std::make_unique<juce::WebInputStream> (withApi, true);
+        current = stream.get();
+    }
+
+    current->withConnectionTimeout (timeoutMs);
+    if (! current->connect (nullptr))
+    {
+        responseType = hasInternetConnection() ? "ServerUnavailable" : "NoInternetConnection";
+        return nullptr;
+    }
+
+    // An error page may well be XML; only a successful status counts as an answer.
+    const auto status = current->getStatusCode();
+    if (status < 200 || status > 299)
+    {
+        responseType = "ServerUnavailable";
+        return nullptr;
+    }
+
+    const auto body = readBody (*current);
+    if (body.getSize() == 0)
+        return nullptr;
+
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (body.getData()),
+                                                   static_cast<int> (body.getSize())));
+}
+
+juce::MemoryBlock UpdateChecker::readBody (juce::WebInputStream& input)
+{
+    constexpr int maximumEmptyReads = 10;
+    constexpr int pauseMs = 200;
+
+    const auto announced = input.getTotalLength();
+    // A length above the cap is refused before anything is allocated for it.
+    if (announced > maximumBodyBytes)
+        return {};
+
+    const auto capacity = announced >= 0 ? static_cast<size_t> (announced) + 32 : static_cast<size_t> (maximumBodyBytes);
+    juce::MemoryBlock buffer (capacity);
+    size_t used = 0;
+    int emptyReads = 0;
+
+    while (! input.isExhausted() && ! input.isError())
+    {
+        auto wanted = capacity - used;
+        if (announced >= 0)
+            wanted = juce::jmin (wanted, static_cast<size_t> (announced) - used);
+        if (wanted == 0)
+        {
+            // Full buffer without an announced length: the body is cut off, so no answer.
+            if (announced < 0 && ! input.isExhausted())
+                return {};
+            break;
+        }
+
+        const auto got = input.read (static_cast<char*> (buffer.getData()) + used, static_cast<int> (wanted));
+        if (got < 0)
+            break;
+        if (got == 0)
+        {
+            if (++emptyReads >= maximumEmptyReads)
+                break;
+            juce::Thread::sleep (pauseMs);
+            continue;
+        }
+        used += static_cast<size_t> (got);
+        if (announced >= 0 && used >= static_cast<size_t> (announced))
+            break;
+    }
+
+    buffer.setSize (used);
+    return buffer;
+}
+
+bool UpdateChecker::hasInternetConnection() const
+{
+    return isAllowedAddress (addresses.reachability) && openUrlStream (juce::URL (addresses.reachability));
+}
+
+void UpdateChecker::openDownloadLink() const
+{
+    if (link.isNotEmpty() && isAllowedAddress (link))
+        juce::URL (link).launchInDefaultBrowser();
+}
+
+bool UpdateChecker::isAutomaticCheckDue (const juce::PropertiesFile& settings, juce::int64 nowMs)
+{
+    constexpr juce::int64 msPerDay = 24 * 60 * 60 * 1000;
+    const auto interval = settings.getIntValue ("UpdateCheckInterval", 1);
+    if (interval < 0)
+        return false;
+    if (interval == 0 || ! settings.containsKey ("LastUpdateCheck"))
+        return true;
+    const auto last = settings.getValue ("LastUpdateCheck").getLargeIntValue();
+    return nowMs - last >= interval * msPerDay;
+}
+
+bool openUrlStream (const juce::URL& url)
+{
+    constexpr int timeoutMs = 2000;
+    constexpr int redirects = 5;
+    return url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                      .withConnectionTimeoutMs (timeoutMs)
+                                      .withNumRedirectsToFollow (redirects)) != nullptr;
+}
