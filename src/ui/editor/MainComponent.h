@@ -884,8 +884,6 @@ public:
     void showShortcutsPanel();
     void showAboutPanel();
 
-    /** Closes a modal panel of the editor; the panel and its choices stay. */
-    void closeModalPanel (juce::Component& panel);
     void closeSidePanel (juce::Component& panel) { closeModalPanel (panel); }
 
     /** Built on first use and kept; the shortcuts panel builds its rows then. */
@@ -898,9 +896,6 @@ public:
 
     /** The standalone program's device manager; the settings panel's audio rows need it. */
     juce::AudioDeviceManager* audioDeviceManager = nullptr;
-
-    /** Set while one of the editor's dialogs is open: every command reports itself disabled. */
-    bool modalPanelShown = false;
 
 private:
     // Shared owners: the panel types stay incomplete here and in the editor's own source.

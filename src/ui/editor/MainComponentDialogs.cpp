@@ -75,8 +75,12 @@ void MainComponent::showAboutPanel()
 
 void MainComponent::closeModalPanel (juce::Component& panel)
 {
-    panel.exitModalState (0);
-    removeComponentListener (dynamic_cast<juce::ComponentListener*> (&panel));
+    if (panel.isCurrentlyModal (false))
+        panel.exitModalState (0);
+
+    if (auto* listener = dynamic_cast<juce::ComponentListener*> (&panel))
+        removeComponentListener (listener);
+
     modalPanelShown = false;
     commandStatusChanged();
     removeChildComponent (&panel);

@@ -47,15 +47,3 @@ void MainComponent::showExportDialog()
     addComponentListener (&dialog);
 }
 
-void MainComponent::closeModalPanel (juce::Component& panel)
-{
-    if (panel.isCurrentlyModal (false))
-        panel.exitModalState (0);
-
-    if (auto* listener = dynamic_cast<juce::ComponentListener*> (&panel))
-        removeComponentListener (listener);
-
-    modalPanelShown = false;
-    commandStatusChanged();
-    removeChildComponent (&panel);
-}
