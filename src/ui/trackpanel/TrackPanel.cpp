@@ -54,15 +54,20 @@ TrackPanel::TrackPanel (MainComponent* owningEditor, DocumentModel* document, ju
     viewOrderButton.setVisible (model != nullptr && ! model->getOverlapClipSets().empty());
 
     // The property set itself announces every change of a key.
-    if (settings != nullptr)
-        settings->getProperties().addChangeListener (this);
+    if (liveSettings() != nullptr)
+        liveSettings()->getProperties().addChangeListener (this);
     updateVerticalAutoZoomSetting();
+}
+
+GlobalPropertiesFile* TrackPanel::liveSettings() const noexcept
+{
+    return settings != nullptr && settings == GlobalPropertiesFile::getInstance() ? settings : nullptr;
 }
 
 TrackPanel::~TrackPanel()
 {
-    if (settings != nullptr)
-        settings->getProperties().removeChangeListener (this);
+    if (liveSettings() != nullptr)
+        liveSettings()->getProperties().removeChangeListener (this);
 
     stopTimer (delayedClickTimer);
     stopTimer (autoCycleHoverTimer);
@@ -181,8 +186,8 @@ void TrackPanel::setupAutoZoomOptions()
         toggle.setLookAndFeel (&sideBarButtonLookAndFeel);
         toggle.onClick = [this]
         {
-            if (settings != nullptr)
-                settings->getProperties().setValue ("VerticalAutoZoom", verticalAutoZoomSettingString());
+            if (liveSettings() != nullptr)
+                liveSettings()->getProperties().setValue ("VerticalAutoZoom", verticalAutoZoomSettingString());
         };
         autoZoomOptionToggles[i] = &toggle;
         zoomOptions.toggles[i] = &toggle;
@@ -197,8 +202,8 @@ void TrackPanel::onOverviewButton()
 
     owner->overviewShown = overviewButton.getToggleState();
 
-    if (settings != nullptr)
-        settings->getProperties().setValue (overviewKey, owner->overviewShown);
+    if (liveSettings() != nullptr)
+        liveSettings()->getProperties().setValue (overviewKey, owner->overviewShown);
 
     owner->resized();
 }
@@ -323,7 +328,7 @@ void TrackPanel::startKeyZoom (bool zoomIn, bool horizontal, bool vertical)
 
 void TrackPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (settings != nullptr && source == &settings->getProperties())
+    if (liveSettings() != nullptr && source == &liveSettings()->getProperties())
         updateVerticalAutoZoomSetting();
 }
 

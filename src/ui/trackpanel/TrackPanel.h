@@ -476,6 +476,9 @@ protected:
     juce::Viewport* viewport = nullptr;
     GlobalPropertiesFile* settings = nullptr;
 
+    /** The settings file while it still exists: the process-wide objects can go before an editor. */
+    GlobalPropertiesFile* liveSettings() const noexcept;
+
 private:
     int viewWidth() const;
     int viewHeight() const;

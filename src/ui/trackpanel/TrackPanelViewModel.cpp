@@ -380,10 +380,10 @@ void TrackPanel::applyVerticalAutoZoomString (const juce::String& text)
 
 void TrackPanel::updateVerticalAutoZoomSetting()
 {
-    if (settings == nullptr)
+    if (liveSettings() == nullptr)
         return;
 
-    auto& properties = settings->getProperties();
+    auto& properties = liveSettings()->getProperties();
     juce::String stored;
     bool exists = false;
     {
