@@ -163,7 +163,8 @@ TEST (InstanceChannelTest, AnotherUsersPeerIsNotAccepted)
         if (::connect (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
             ::_exit (3);
 
-        (void) ::write (s, wire.getData(), wire.getSize());
+        // The listener may already have dropped us: a broken pipe must not kill the child.
+        (void) ::send (s, wire.getData(), wire.getSize(), MSG_NOSIGNAL);
         ::shutdown (s, SHUT_WR);
         char answer[4] = {};
         const auto n = ::read (s, answer, sizeof (answer));
