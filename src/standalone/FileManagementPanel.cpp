@@ -225,9 +225,13 @@ bool FileManagementPanel::staysOpen (MainComponent& document)
         juce::Thread::sleep (waitStepMs);
     }
 
-    const auto previousPath = document.currentProjectPath;
+    // Only a "Yes" that saved clears the flag.
+    const bool wasModified = document.isModified();
     const bool staysOpen = document.closeWithSavePrompt();
-    noteSaved (document, previousPath);
+
+    if (wasModified && ! document.isModified())
+        noteSaved (document);
+
     return staysOpen;
 }
 
@@ -236,16 +240,13 @@ bool FileManagementPanel::saveDocument (MainComponent& document, bool asAnother)
     const bool saved = asAnother ? document.showSaveProjectDialog() : document.saveProject();
 
     if (saved)
-        noteSaved (document, {});
+        noteSaved (document);
 
     return saved;
 }
 
-void FileManagementPanel::noteSaved (const MainComponent& document, const juce::String& previousPath)
+void FileManagementPanel::noteSaved (const MainComponent& document)
 {
-    if (document.currentProjectPath.isEmpty() || document.currentProjectPath == previousPath)
-        return;
-
     addToRecentFiles (document.currentProjectPath);
     updateTabNames();
 }

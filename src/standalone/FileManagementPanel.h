@@ -120,7 +120,7 @@ private:
     void selectDocument (MainComponent* document);
     void removeDocument (MainComponent* document);
     bool staysOpen (MainComponent& document);
-    void noteSaved (const MainComponent& document, const juce::String& previousPath);
+    void noteSaved (const MainComponent& document);
     FileTabButton* tabOf (const MainComponent* document) const;
 
     juce::Viewport tabViewport;
