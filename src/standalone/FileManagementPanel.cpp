@@ -1,6 +1,5 @@
 #include "FileManagementPanel.h"
 
-#include "DocumentLoader.h"
 #include "StandaloneProcessor.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
@@ -16,9 +15,9 @@ namespace
     constexpr juce::uint32 backgroundTop = 0xff2d2d2d;
     constexpr juce::uint32 backgroundBottom = 0xff232323;
 
-    void showInBox (const juce::String& title, const juce::String& text)
+    juce::String extensionOf (const juce::String& path)
     {
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, text);
+        return juce::File::createFileWithoutCheckingPath (path).getFileExtension();
     }
 
     /** The file-drop symbol: a ring with an arrow into it, centred on the point. */
@@ -42,13 +41,6 @@ FileManagementPanel::FileManagementPanel (StandaloneProcessor* processorToUse, j
 
     if (settings != nullptr && settings->containsKey (recentFilesKey))
         recentFiles.restoreFromString (settings->getValue (recentFilesKey));
-
-    showMessage = showInBox;
-    closePrompt.onSaved = [this] (const juce::String& path)
-    {
-        addToRecentFiles (path);
-        updateTabNames();
-    };
 
     tabViewport.setScrollBarsShown (false, false, false, true);
     tabViewport.setViewedComponent (&tabStrip, false);
@@ -92,6 +84,8 @@ MainComponent* FileManagementPanel::addDocumentTab()
     document->setRunMode (RunMode::standalone);
     document->fileManagementPanel = this;
     document->outputSampleRate = 44100.0;
+    document->messageHandler = messageHandler;
+    document->fileQuestionHandler = fileQuestionHandler;
 
     auto tab = std::make_unique<FileTabButton> (document.get(), juce::String());
     tab->setRadioGroupId (tabRadioGroup);
@@ -105,7 +99,7 @@ MainComponent* FileManagementPanel::addDocumentTab()
     tab->closeButton.addListener (this);
 
     auto* added = document.get();
-    files[added] = {};
+    added->selectDocumentTab = [this, added] { selectDocument (added); };
     addAndMakeVisible (*document);
     tabStrip.addAndMakeVisible (*tab);
     documents.push_back (std::move (document));
@@ -126,7 +120,7 @@ bool FileManagementPanel::openDocument (const juce::String& path)
     MainComponent* target = nullptr;
     bool isNewTab = false;
 
-    if (documents.size() == 1 && ! files[documents.front().get()].fileLoaded)
+    if (documents.size() == 1 && ! hasFile (*documents.front()))
     {
         target = documents.front().get();
     }
@@ -138,10 +132,13 @@ bool FileManagementPanel::openDocument (const juce::String& path)
         resized();
     }
 
-    if (! DocumentLoader::load (*target, files[target], path, showMessage))
+    // A load starts from the beginning.
+    target->playHeadPosition = 0;
+
+    if (! target->openProjectFile (path, false))
     {
-        // The loader never closes its own document: a tab made for the file goes here, once.
-        if (isNewTab && filesOf (target) != nullptr)
+        // The load never closes its own document: a tab made for the file goes here, once.
+        if (isNewTab && owns (target))
             closeDocument (target, false);
 
         updateTabNames();
@@ -185,9 +182,8 @@ void FileManagementPanel::updateTabNames()
 {
     for (auto& tab : tabs)
     {
-        const auto& documentFiles = files[tab->document];
-        tab->name = documentFiles.shownName();
-        tab->setTooltip (documentFiles.shownPath());
+        tab->name = tab->document->lastProjectPath();
+        tab->setTooltip (shownPath (*tab->document));
         tab->repaint();
     }
 }
@@ -195,12 +191,10 @@ void FileManagementPanel::updateTabNames()
 //==============================================================================
 bool FileManagementPanel::closeDocument (MainComponent* document, bool quitWhenNoneLeft)
 {
-    auto* documentFiles = filesOf (document);
-
-    if (documentFiles == nullptr)
+    if (! owns (document))
         return false;
 
-    if (closePrompt.closeWithSavePrompt (*document, *documentFiles, [this, document] { selectDocument (document); }))
+    if (staysOpen (*document))
         return true;
 
     const bool wasSelected = currentDocument == document;
@@ -216,13 +210,67 @@ bool FileManagementPanel::closeDocument (MainComponent* document, bool quitWhenN
     return false;
 }
 
+bool FileManagementPanel::staysOpen (MainComponent& document)
+{
+    // Bounded: a document whose work never ends stays open instead of hanging the program.
+    for (int step = 0; backgroundBusy != nullptr && backgroundBusy (document); ++step)
+    {
+        if (step >= maxWaitSteps)
+        {
+            document.showMessage ({ EditorMessage::plain, "Error",
+                                    "The document is still busy and cannot be closed yet. Please try again.", true, {} });
+            return true;
+        }
+
+        juce::Thread::sleep (waitStepMs);
+    }
+
+    // Only a "Yes" that saved clears the flag.
+    const bool wasModified = document.isModified();
+    const bool staysOpen = document.closeWithSavePrompt();
+
+    if (wasModified && ! document.isModified())
+        noteSaved (document);
+
+    return staysOpen;
+}
+
+bool FileManagementPanel::saveDocument (MainComponent& document, bool asAnother)
+{
+    const bool saved = asAnother ? document.showSaveProjectDialog() : document.saveProject();
+
+    if (saved)
+        noteSaved (document);
+
+    return saved;
+}
+
+void FileManagementPanel::noteSaved (const MainComponent& document)
+{
+    addToRecentFiles (document.currentProjectPath);
+    updateTabNames();
+}
+
+void FileManagementPanel::setMessageHandlers (std::function<int (const EditorMessage&, juce::String& chosenPath)> messages,
+                                              std::function<juce::File (const FileQuestion&)> fileQuestions)
+{
+    messageHandler = std::move (messages);
+    fileQuestionHandler = std::move (fileQuestions);
+
+    for (auto& document : documents)
+    {
+        document->messageHandler = messageHandler;
+        document->fileQuestionHandler = fileQuestionHandler;
+    }
+}
+
 bool FileManagementPanel::closeAllDocuments()
 {
     while (! documents.empty())
     {
         auto* first = documents.front().get();
 
-        if (closePrompt.closeWithSavePrompt (*first, files[first], [this, first] { selectDocument (first); }))
+        if (staysOpen (*first))
             return false;
 
         const bool wasSelected = currentDocument == first;
@@ -265,7 +313,6 @@ void FileManagementPanel::removeDocument (MainComponent* document)
         processor->removeDocument (document);
 
     removeChildComponent (document);
-    files.erase (document);
     documents.erase (std::find_if (documents.begin(), documents.end(), [document] (const auto& d) { return d.get() == document; }));
 }
 
@@ -387,7 +434,7 @@ void FileManagementPanel::filesDropped (const juce::StringArray& dropped, int, i
 
     // Only exactly ".mid" or ".midi" is imported, and only the first such file.
     const auto midi = std::find_if (dropped.begin(), dropped.end(),
-                                    [] (const juce::String& f) { return midiExtensions.contains (DocumentFiles::extensionOf (f), false); });
+                                    [] (const juce::String& f) { return midiExtensions.contains (extensionOf (f), false); });
 
     if (midi == dropped.end())
         return;
@@ -401,10 +448,19 @@ void FileManagementPanel::filesDropped (const juce::StringArray& dropped, int, i
 }
 
 //==============================================================================
-DocumentFiles* FileManagementPanel::filesOf (const MainComponent* document)
+bool FileManagementPanel::owns (const MainComponent* document) const
 {
-    const auto found = files.find (document);
-    return found != files.end() ? &found->second : nullptr;
+    return std::any_of (documents.begin(), documents.end(), [document] (const auto& d) { return d.get() == document; });
+}
+
+bool FileManagementPanel::hasFile (const MainComponent& document)
+{
+    return shownPath (document).isNotEmpty();
+}
+
+juce::String FileManagementPanel::shownPath (const MainComponent& document)
+{
+    return document.currentProjectPath.isNotEmpty() ? document.currentProjectPath : document.stateValues.mainAudioPath;
 }
 
 FileTabButton* FileManagementPanel::tabOf (const MainComponent* document) const
@@ -415,11 +471,11 @@ FileTabButton* FileManagementPanel::tabOf (const MainComponent* document) const
 
 bool FileManagementPanel::isDocumentPath (const juce::String& path)
 {
-    return documentExtensions.contains (DocumentFiles::extensionOf (path).toLowerCase());
+    return documentExtensions.contains (extensionOf (path).toLowerCase());
 }
 
 bool FileManagementPanel::isDraggablePath (const juce::String& path)
 {
-    const auto extension = DocumentFiles::extensionOf (path).toLowerCase();
+    const auto extension = extensionOf (path).toLowerCase();
     return documentExtensions.contains (extension) || midiExtensions.contains (extension);
 }

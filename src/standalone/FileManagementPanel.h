@@ -1,14 +1,12 @@
 #pragma once
 
-#include "DocumentClosePrompt.h"
-#include "DocumentFiles.h"
 #include "StandaloneMenuModel.h"
+#include "ui/editor/EditorMessage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -60,8 +58,23 @@ public:
     void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
-    /** The files of a document of this panel, or null. */
-    DocumentFiles* filesOf (const MainComponent* document);
+    /** Whether the document is one of this panel's. */
+    bool owns (const MainComponent* document) const;
+
+    /** Whether a file was opened into the document or it was saved: a project or a main audio path. */
+    static bool hasFile (const MainComponent& document);
+
+    /** The project path when there is one, else the main audio path. */
+    static juce::String shownPath (const MainComponent& document);
+
+    /** Saves the document (Save As with asAnother or without a project path); the saved file
+        becomes a recent file and names its tab. */
+    bool saveDocument (MainComponent& document, bool asAnother);
+
+    /** Stand-ins for the documents' message boxes and file choosers, given to every document
+        now and later (tests); null: the editor's own. */
+    void setMessageHandlers (std::function<int (const EditorMessage&, juce::String& chosenPath)> messages,
+                             std::function<juce::File (const FileQuestion&)> fileQuestions);
 
     /** Whether the lower-cased extension of the path is one of the nine document types (or one
         of the eleven a drag accepts, with the MIDI types). */
@@ -78,11 +91,12 @@ public:
     /** Asks the program to quit (the application's quit request); tests count it. */
     std::function<void()> quitRequested;
 
-    /** Shows a message to the user; tests collect them. */
-    std::function<void (const juce::String& title, const juce::String& text)> showMessage;
+    /** Whether the document still runs work that must end before it is deleted; null: none. */
+    std::function<bool (MainComponent& document)> backgroundBusy;
 
-    /** Saves and closes: the one save prompt of the program. */
-    DocumentClosePrompt closePrompt;
+    /** How long a close waits for that work, in steps of waitStepMs. */
+    int maxWaitSteps = 2500;
+    static constexpr int waitStepMs = 2;
 
     static constexpr const char* recentFilesKey = "RecentFiles";
     static constexpr int maxRecentFiles = 25;
@@ -105,13 +119,16 @@ public:
 private:
     void selectDocument (MainComponent* document);
     void removeDocument (MainComponent* document);
+    bool staysOpen (MainComponent& document);
+    void noteSaved (const MainComponent& document);
     FileTabButton* tabOf (const MainComponent* document) const;
 
     juce::Viewport tabViewport;
     juce::Component tabStrip;
     std::vector<std::unique_ptr<FileTabButton>> tabs;
     std::vector<std::unique_ptr<MainComponent>> documents;
-    std::map<const MainComponent*, DocumentFiles> files;
+    std::function<int (const EditorMessage&, juce::String& chosenPath)> messageHandler;
+    std::function<juce::File (const FileQuestion&)> fileQuestionHandler;
     juce::TooltipWindow toolTip { this };
     MainComponent* currentDocument = nullptr;
     juce::Point<int> dragPosition { -1, -1 };

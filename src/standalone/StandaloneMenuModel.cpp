@@ -93,23 +93,15 @@ bool StandaloneMenuModel::perform (const InvocationInfo& info)
 
         case saveProject:
         case saveProjectAs:
-            if (auto* files = panel.filesOf (document))
-            {
-                auto target = *files;
-
-                if (info.commandID == saveProjectAs)
-                    target.projectPath = {};
-
-                if (panel.closePrompt.save (*document, target))
-                    files->projectPath = target.projectPath;
-            }
+            if (document != nullptr && panel.owns (document))
+                panel.saveDocument (*document, info.commandID == saveProjectAs);
             return true;
 
         case closeDocument:
             // Posted: the close deletes the document whose command is running.
             juce::MessageManager::callAsync ([safePanel, document]
             {
-                if (safePanel != nullptr && safePanel->filesOf (document) != nullptr)
+                if (safePanel != nullptr && safePanel->owns (document))
                     safePanel->closeDocument (document, true);
             });
             return true;

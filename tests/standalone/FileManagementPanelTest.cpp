@@ -11,21 +11,13 @@
 
 namespace
 {
-    using Answer = DocumentClosePrompt::Answer;
-
     class FileManagementPanelTest : public ::testing::Test
     {
     protected:
         FileManagementPanelTest()
         {
             panel.quitRequested = [this] { ++quitRequests; };
-            panel.showMessage = [this] (const juce::String& title, const juce::String& text) { messages.add (title + ": " + text); };
-            panel.closePrompt.showError = panel.showMessage;
-            panel.closePrompt.ask = [this] (const juce::String& title, const juce::String&)
-            {
-                prompts.add (title);
-                return answers.empty() ? Answer::no : answers[std::min (prompts.size() - 1, int (answers.size()) - 1)];
-            };
+            panel.setMessageHandlers (boxes.handler(), nullptr);
         }
 
         ~FileManagementPanelTest() override
@@ -65,8 +57,10 @@ namespace
         juce::ApplicationCommandManager commandManager;
         juce::MenuBarComponent menuBar;
         FileManagementPanel panel { &processor, &commandManager, &menuBar, &settings };
-        juce::StringArray messages, prompts;
-        std::vector<Answer> answers;
+        MessageRecorder boxes;
+        juce::StringArray& messages = boxes.messages;
+        juce::StringArray& prompts = boxes.prompts;
+        std::vector<int>& answers = boxes.answers;
         int quitRequests = 0;
     };
 }
@@ -84,7 +78,7 @@ TEST_F (FileManagementPanelTest, StartsWithOneEmptySelectedDocumentFillsItFirstA
     ASSERT_EQ (documentCount(), 1);
     EXPECT_FALSE (panel.getTabViewport().isVisible());
     EXPECT_EQ (document (0)->getBounds(), panel.getLocalBounds());
-    EXPECT_EQ (panel.filesOf (document (0))->audioPath, environment.home.folder().getChildFile ("voice0.wav").getFullPathName());
+    EXPECT_EQ (document (0)->stateValues.mainAudioPath, environment.home.folder().getChildFile ("voice0.wav").getFullPathName());
 
     ASSERT_TRUE (panel.openDocument (voice ("voice1.wav").getFullPathName()));
     ASSERT_EQ (documentCount(), 2);
@@ -112,7 +106,7 @@ TEST_F (FileManagementPanelTest, OnlyDocumentTypesOpenWhateverTheirCase)
 
     panel.openFile (environment.home.folder().getChildFile ("notes.txt").getFullPathName());
     EXPECT_TRUE (messages.isEmpty());
-    EXPECT_FALSE (panel.filesOf (document (0))->fileLoaded);
+    EXPECT_FALSE (FileManagementPanel::hasFile (*document (0)));
 }
 
 TEST_F (FileManagementPanelTest, RecentFilesKeepTwentyFiveMostRecentFirstWithoutDuplicates)
@@ -133,7 +127,7 @@ TEST_F (FileManagementPanelTest, RecentFilesKeepTwentyFiveMostRecentFirstWithout
 
     // A new panel starts from the stored list; a successful open puts its file first.
     FileManagementPanel later (&processor, nullptr, nullptr, &settings);
-    later.showMessage = panel.showMessage;
+    later.setMessageHandlers (boxes.handler(), nullptr);
     EXPECT_EQ (later.recentFiles.getNumFiles(), 25);
     const auto file = voice ("fresh.wav").getFullPathName();
     ASSERT_TRUE (later.openDocument (file));
@@ -158,10 +152,10 @@ TEST_F (FileManagementPanelTest, AnUnreadableFileWhileAnotherIsOpenShowsOneMessa
     // Into the only, empty document: it stays open and empty.
     openDocuments (0);
     FileManagementPanel fresh (&processor, nullptr, nullptr, &settings);
-    fresh.showMessage = panel.showMessage;
+    fresh.setMessageHandlers (boxes.handler(), nullptr);
     EXPECT_FALSE (fresh.openDocument (bad.getFullPathName()));
     EXPECT_EQ (fresh.getDocuments().size(), 1u);
-    EXPECT_FALSE (fresh.filesOf (fresh.getDocuments()[0].get())->fileLoaded);
+    EXPECT_FALSE (FileManagementPanel::hasFile (*fresh.getDocuments()[0]));
 }
 
 TEST_F (FileManagementPanelTest, ClosingSelectsTheLastTabAndAskedPromptsSelectTheirDocumentFirst)
@@ -176,14 +170,15 @@ TEST_F (FileManagementPanelTest, ClosingSelectsTheLastTabAndAskedPromptsSelectTh
     for (const auto& c : cases)
     {
         FileManagementPanel local (&processor, nullptr, nullptr, &settings);
-        local.showMessage = panel.showMessage;
+        local.setMessageHandlers (boxes.handler(), nullptr);
         int localPrompts = 0;
-        local.closePrompt.ask = [&localPrompts, &local] (const juce::String&, const juce::String&)
+        local.setMessageHandlers ([&localPrompts, &local] (const EditorMessage& message, juce::String&)
         {
+            EXPECT_EQ (message.kind, EditorMessage::cancelNoOrYes) << message.title << ": " << message.text;
             ++localPrompts;
             EXPECT_EQ (local.getTabs()[1]->getToggleState(), true);
-            return Answer::no;
-        };
+            return int (EditorMessage::no);
+        }, nullptr);
 
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE (local.openDocument (voice ("v" + juce::String (i) + ".wav").getFullPathName()));
@@ -203,13 +198,13 @@ TEST_F (FileManagementPanelTest, ClosingSelectsTheLastTabAndAskedPromptsSelectTh
 TEST_F (FileManagementPanelTest, ClosingTheLastDocumentQuitsAndLeavesNoTargetForCommands)
 {
     document (0)->setModified (true);
-    answers = { Answer::cancel };
+    answers = { EditorMessage::cancel };
     EXPECT_TRUE (panel.closeDocument (document (0), true));
     EXPECT_EQ (documentCount(), 1);
     EXPECT_EQ (prompts, juce::StringArray ("Closing..."));
     EXPECT_EQ (quitRequests, 0);
 
-    answers = { Answer::no };
+    answers = { EditorMessage::no };
     EXPECT_FALSE (panel.closeDocument (document (0), true));
     EXPECT_EQ (documentCount(), 0);
     EXPECT_EQ (quitRequests, 1);
@@ -225,14 +220,14 @@ TEST_F (FileManagementPanelTest, QuitStopsAtTheFirstCancelledPromptAndKeepsTheRe
     for (auto& d : panel.getDocuments())
         d->setModified (true);
 
-    answers = { Answer::no, Answer::cancel };
+    answers = { EditorMessage::no, EditorMessage::cancel };
     EXPECT_FALSE (panel.closeAllDocuments());
     EXPECT_EQ (prompts, juce::StringArray ({ "Closing \"voice0.wav\"...", "Closing \"voice1.wav\"..." }));
     ASSERT_EQ (documentCount(), 2);
-    EXPECT_EQ (panel.filesOf (document (0))->shownName(), "voice1.wav");
+    EXPECT_EQ (document (0)->lastProjectPath(), "voice1.wav");
     EXPECT_EQ (quitRequests, 0);
 
-    answers = { Answer::no };
+    answers = { EditorMessage::no };
     prompts.clear();
     EXPECT_TRUE (panel.closeAllDocuments());
     EXPECT_EQ (documentCount(), 0);
@@ -260,8 +255,8 @@ TEST_F (FileManagementPanelTest, DropsOpenDocumentsAndImportOnlyExactMidiExtensi
     const auto second = voice ("drop2.wav").getFullPathName();
     panel.filesDropped ({ first, second, midi }, 10, 10);
     ASSERT_EQ (documentCount(), 2);
-    EXPECT_EQ (panel.filesOf (document (0))->audioPath, first);
-    EXPECT_EQ (panel.filesOf (document (1))->audioPath, second);
+    EXPECT_EQ (document (0)->stateValues.mainAudioPath, first);
+    EXPECT_EQ (document (1)->stateValues.mainAudioPath, second);
     EXPECT_EQ (document (0)->midiReference, nullptr);
     ASSERT_NE (document (1)->midiReference, nullptr);   // the visible one
     EXPECT_TRUE (document (1)->isModified());

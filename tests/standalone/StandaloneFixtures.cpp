@@ -2,6 +2,7 @@
 
 #include "support/SungVoice.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace
@@ -66,4 +67,19 @@ bool dispatchUntil (const std::function<bool()>& condition, int maxSteps, int st
     }
 
     return condition();
+}
+
+std::function<int (const EditorMessage&, juce::String&)> MessageRecorder::handler()
+{
+    return [this] (const EditorMessage& message, juce::String&)
+    {
+        if (message.kind != EditorMessage::cancelNoOrYes)
+        {
+            messages.add (message.title + ": " + message.text);
+            return int (EditorMessage::ok);
+        }
+
+        prompts.add (message.title);
+        return answers.empty() ? int (EditorMessage::no) : answers[size_t (std::min (prompts.size(), int (answers.size()))) - 1];
+    };
 }

@@ -2,11 +2,14 @@
 
 #include "plugin/SharedObjects.h"
 #include "support/TemporaryHome.h"
+#include "ui/editor/EditorMessage.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 /** What a standalone test runs in: the framework, a fresh HOME (settings) and the process-wide
     shared objects, as the program has them. */
@@ -28,3 +31,14 @@ juce::File writeMidiFile (const juce::File& file);
 /** Runs the message loop until the condition holds, in short dispatch steps, at most the given
     number of steps; answers whether it held. */
 bool dispatchUntil (const std::function<bool()>& condition, int maxSteps = 1200, int stepMs = 50);
+
+/** Answers the documents' message boxes in a test: a save question with the next of answers (the
+    last one repeats; "No" without any), recording its title; every other box with OK, recording
+    "title: text". */
+struct MessageRecorder
+{
+    juce::StringArray messages, prompts;
+    std::vector<int> answers;
+
+    std::function<int (const EditorMessage&, juce::String& chosenPath)> handler();
+};

@@ -54,10 +54,11 @@ namespace
         auto window = std::make_unique<MainWindow> ("Pelinor", look,
                                                     std::make_unique<FakeAudioIODeviceType> (juce::Array<double> { 44100.0 }, ear.tap()));
         window->quitProgram = [&quits] { ++quits; };
-        window->getPanel().showMessage = [] (const juce::String& title, const juce::String& text)
+        window->getPanel().setMessageHandlers ([] (const EditorMessage& message, juce::String&)
         {
-            ADD_FAILURE() << "message shown: " << title << ": " << text;
-        };
+            ADD_FAILURE() << "message shown: " << message.title << ": " << message.text;
+            return int (EditorMessage::cancel);
+        }, nullptr);
         return window;
     }
 }
@@ -106,15 +107,15 @@ TEST (StandaloneProgramGui, OpensAnalysesAndPlaysAVoiceShowsItsWindowAndQuitsThr
     // Quit with a modified document asks first; Cancel keeps everything, No quits.
     document->setModified (true);
     juce::StringArray prompts;
-    auto answer = DocumentClosePrompt::Answer::cancel;
-    panel.closePrompt.ask = [&] (const juce::String& title, const juce::String&) { prompts.add (title); return answer; };
+    int answer = EditorMessage::cancel;
+    panel.setMessageHandlers ([&] (const EditorMessage& message, juce::String&) { prompts.add (message.title); return answer; }, nullptr);
 
     window->closeButtonPressed();
     EXPECT_EQ (prompts, juce::StringArray ("Closing \"voice.wav\"..."));
     EXPECT_EQ (panel.getDocuments().size(), 1u);
     EXPECT_EQ (quits, 0);
 
-    answer = DocumentClosePrompt::Answer::no;
+    answer = EditorMessage::no;
     window->closeButtonPressed();
     EXPECT_TRUE (panel.getDocuments().empty());
     EXPECT_EQ (quits, 1);

@@ -322,8 +322,7 @@ public:
         destruction ends their loops with 0 as well. */
     std::vector<InfoWindow*> blockingMessageBoxes;
 
-    /** Shows a deferred message in its box: the damaged-data and newer-version messages; the
-        missing-file messages are shown by the missing-file dialogs of the project loader. */
+    /** Shows a deferred message through the project loader's own message or missing-file dialog. */
     void showDeferredMessageBox (DeferredMessage message);
 
     // ARA host objects leaving the editor (src/plugin/MainComponentAraTracks.cpp). Message thread.

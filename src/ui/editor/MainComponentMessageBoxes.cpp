@@ -7,17 +7,6 @@
 
 namespace
 {
-constexpr const char* damagedDataTitle = "Damaged Data...";
-constexpr const char* damagedDataText = "Pelinor could not load the project because the data is damaged.";
-constexpr const char* newerVersionTitle = "Version too old...";
-constexpr const char* makerWebsite = "https://pelinor.org";
-
-juce::String newerVersionText()
-{
-    return juce::String ("Pelinor could not load the project ") + "because it was saved with a newer version of Pelinor, "
-           + "please download the latest version of Pelinor from " + makerWebsite + ".";
-}
-
 // In the standalone program the document window comes forward and, when the box would lie partly
 // off screen, is fitted into the main display so that the box can be read and answered.
 void bringStandaloneWindowToBox (juce::Component& editor, const InfoWindow& box)
@@ -149,17 +138,9 @@ void MainComponent::showDeferredMessageBox (DeferredMessage message)
 {
     switch (message)
     {
-        case DeferredMessage::damagedData:
-            showInfoWindow (InfoWindow::okMedium, damagedDataTitle, damagedDataText, false);
-            damagedData = false;
-            break;
-        case DeferredMessage::newerVersion:
-            showInfoWindow (InfoWindow::okLarge, newerVersionTitle, newerVersionText(), false);
-            newerVersion = false;
-            break;
-        case DeferredMessage::missingSources:
-        case DeferredMessage::missingTransferFiles:
-            // The missing-file dialogs of the project loader ask for these.
-            break;
+        case DeferredMessage::damagedData:          showDamagedDataMessage(); break;
+        case DeferredMessage::newerVersion:         showNewerVersionMessage(); break;
+        case DeferredMessage::missingSources:       reopenMissingSource (true, true); break;
+        case DeferredMessage::missingTransferFiles: showMissingTransferFilesDialog(); break;
     }
 }
