@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/ProductAddresses.h"
+
 #include "platform/ara/Factory.h"
 
 /** What the plug-in's ARA factory tells hosts: API generations 3 to 5, its identifiers, the one
@@ -41,5 +43,5 @@ public:
     static constexpr const char* plugInName = "Pelinor";
     static constexpr const char* version = "1.0.16";
     static constexpr const char* documentArchiveId = "com.pelinor.pelinor.aradocumentarchive.version1";
-    static constexpr const char* informationUrl = "https://www.pelinor.com";
+    static constexpr const char* informationUrl = PELINOR_WEB_SITE_ADDRESS;
 };

@@ -514,8 +514,9 @@ public:
     /** Set when the main audio file was re-attached from a new place. */
     bool projectFlag = false;
 
-    /** The web site named by "Version too old...". */
-    juce::String makerWebSite { "https://www.pelinor.com" };
+    /** The product's web site (a build constant, without the closing "/"), named by "Version too old...". */
+    static juce::String defaultWebSite();
+    juce::String makerWebSite { defaultWebSite() };
 
     //==============================================================================
     // Missing source files and the close prompt (src/ui/editor/MainComponentSources.cpp). Message thread.

@@ -3,6 +3,7 @@
 #include "AboutPanel.h"
 #include "SettingsPanel.h"
 #include "ShortcutsPanel.h"
+#include "UpdateChecker.h"
 #include "persistence/GlobalPropertiesFile.h"
 
 namespace
@@ -85,4 +86,9 @@ void MainComponent::closeModalPanel (juce::Component& panel)
     commandStatusChanged();
     removeChildComponent (&panel);
     panel.setVisible (false);
+}
+
+juce::String MainComponent::defaultWebSite()
+{
+    return UpdateChecker::defaultAddresses().reachability.trimCharactersAtEnd ("/");
 }

@@ -1,13 +1,9 @@
 #include "UpdateChecker.h"
 
+#include "plugin/ProductAddresses.h"
+
 #include <atomic>
 
-#ifndef PELINOR_UPDATE_SERVER_ADDRESS
- #define PELINOR_UPDATE_SERVER_ADDRESS "https://update.pelinor.app/"
-#endif
-#ifndef PELINOR_WEB_SITE_ADDRESS
- #define PELINOR_WEB_SITE_ADDRESS "https://pelinor.app/"
-#endif
 
 UpdateChecker* UpdateChecker::instance = nullptr;
 

@@ -405,7 +405,7 @@ TEST_F (InfoWindowGui, EveryKindPaintsHeaderBodyAndReadableButtons)
         "Could not read audio file...",
         "Pelinor could not load the project because the data is damaged.",
         "Pelinor could not load the project because it was saved with a newer version of Pelinor, please download "
-        "the latest version of Pelinor from https://pelinor.org.",
+        "the latest version of Pelinor from https://www.pelinor.com.",
         "Could not find the source audio file:\n\nlead.wav\n\nYou can set a path where the audio file is located.",
         "Do you want to save the changes?",
         "Do you want to replace the reference?",
