@@ -93,7 +93,11 @@ MainComponent* FileManagementPanel::addDocumentTab()
     tab->setClickingTogglesState (true);
 
     if (processor != nullptr)
+    {
         processor->addDocument (document.get());
+        // The settings panel's audio rows choose the program's device.
+        document->audioDeviceManager = &processor->deviceManager;
+    }
 
     tab->addListener (this);
     tab->closeButton.addListener (this);
