@@ -6,21 +6,21 @@ class ScriptedDevice : public juce::AudioIODevice
 {
 public:
     ScriptedDevice (SettingsTestDeviceType& owner, const SettingsTestDeviceType::Device& d)
-        : juce::AudioIODevice (d.name, owner.getTypeName()), type (owner), spec (d)
+        : juce::AudioIODevice (d.name, owner.getTypeName()), type (owner), device (d)
     {
     }
 
     juce::StringArray getOutputChannelNames() override
     {
         juce::StringArray names;
-        for (int i = 0; i < spec.outputChannels; ++i)
+        for (int i = 0; i < device.outputChannels; ++i)
             names.add ("Out " + juce::String (i + 1));
         return names;
     }
     juce::StringArray getInputChannelNames() override { return {}; }
-    juce::Array<double> getAvailableSampleRates() override { return spec.rates; }
-    juce::Array<int> getAvailableBufferSizes() override { return spec.bufferSizes; }
-    int getDefaultBufferSize() override { return spec.bufferSizes.isEmpty() ? 512 : spec.bufferSizes[0]; }
+    juce::Array<double> getAvailableSampleRates() override { return device.rates; }
+    juce::Array<int> getAvailableBufferSizes() override { return device.bufferSizes; }
+    int getDefaultBufferSize() override { return device.bufferSizes.isEmpty() ? 512 : device.bufferSizes[0]; }
 
     juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double, int) override
     {
@@ -35,8 +35,8 @@ public:
     void stop() override {}
     bool isPlaying() override { return false; }
     juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return spec.currentBufferSize; }
-    double getCurrentSampleRate() override { return spec.currentRate; }
+    int getCurrentBufferSizeSamples() override { return device.currentBufferSize; }
+    double getCurrentSampleRate() override { return device.currentRate; }
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return active; }
     juce::BigInteger getActiveInputChannels() const override { return {}; }
@@ -45,7 +45,7 @@ public:
 
 private:
     SettingsTestDeviceType& type;
-    SettingsTestDeviceType::Device spec;
+    SettingsTestDeviceType::Device device;
     juce::BigInteger active;
     bool opened = false;
 };

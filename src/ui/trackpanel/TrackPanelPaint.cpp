@@ -344,7 +344,7 @@ void TrackPanel::paintNoteImages (juce::Graphics& g)
 }
 
 //==============================================================================
-// Layers whose tools and data come with the later parts of the panel draw nothing yet.
+// Layers whose data and tools the panel does not hold yet draw nothing.
 void TrackPanel::paintClipAreas (juce::Graphics&) {}
 void TrackPanel::paintAmplitudeEnvelope (juce::Graphics&) {}
 void TrackPanel::paintMidiReference (juce::Graphics&, bool) {}
