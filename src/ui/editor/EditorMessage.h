@@ -9,7 +9,8 @@
 
     Kinds and their buttons, left to right, with the result each gives:
     0 to 2 "OK" (1); 3 "Cancel" (0), "Set Path" (1); 4 "Cancel" (0), "No" (-1), "Yes" (1);
-    5 "No" (-1), "Yes" (1); 6 "Retry" (0), "Discard" (-1), "Set Path" (1). */
+    5 "No" (-1), "Yes" (1); 6 "Retry" (0), "Discard" (-1), "Set Path" (1).
+    MainComponent::showMessage maps the message box's own results onto these. */
 struct EditorMessage
 {
     enum Kind
@@ -29,32 +30,6 @@ struct EditorMessage
 
     /** The answer of a box that does not wait, with the path chosen after "Set Path". */
     std::function<void (int result, const juce::String& chosenPath)> onResult;
-
-    /** The button texts of a kind, left to right. */
-    static juce::StringArray buttonsOf (int kind)
-    {
-        switch (kind)
-        {
-            case cancelOrSetPath:       return { "Cancel", "Set Path" };
-            case cancelNoOrYes:         return { "Cancel", "No", "Yes" };
-            case noOrYes:               return { "No", "Yes" };
-            case retryDiscardOrSetPath: return { "Retry", "Discard", "Set Path" };
-            default:                    return { "OK" };
-        }
-    }
-
-    /** The result of the button at the index (left to right). */
-    static int resultOfButton (int kind, int index)
-    {
-        switch (kind)
-        {
-            case cancelOrSetPath:       return index == 1 ? setPath : cancel;
-            case cancelNoOrYes:         return index == 2 ? yes : index == 1 ? no : cancel;
-            case noOrYes:               return index == 1 ? yes : no;
-            case retryDiscardOrSetPath: return index == 2 ? setPath : index == 1 ? discard : retry;
-            default:                    return ok;
-        }
-    }
 };
 
 /** A file or folder question of an editor: the chooser's title, the file it starts on, its
