@@ -4,6 +4,7 @@
 #include "analysis/SignalProcessing.h"
 #include "model/Clip.h"
 #include "model/EngineGeometry.h"
+#include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/PlaybackRingBuffer.h"
@@ -24,13 +25,6 @@ namespace
     float semitoneRatio (float semitones) noexcept
     {
         return std::pow (2.0f, semitones / semitonesPerOctave);
-    }
-
-    int32_t clampToInt (double value) noexcept
-    {
-        constexpr double lowest = std::numeric_limits<int32_t>::min();
-        constexpr double highest = std::numeric_limits<int32_t>::max();
-        return std::isfinite (value) ? static_cast<int32_t> (std::clamp (value, lowest, highest)) : 0;
     }
 }
 
@@ -354,7 +348,7 @@ float PreviewRendering::timeAtFrame (int32_t frame) const noexcept
 
 void PreviewRendering::writeToRing (int32_t frame, int32_t finalLength)
 {
-    const auto position = clampToInt (std::round (outputSampleRate * static_cast<double> (timeAtFrame (frame))));
+    const auto position = saturatingRound (outputSampleRate * static_cast<double> (timeAtFrame (frame)));
     const juce::AudioBuffer<float>* output = &frameBuffer;
     int32_t count = finalLength;
 

@@ -3,6 +3,7 @@
 #include "analysis/SignalProcessing.h"
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
+#include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 
@@ -161,8 +162,13 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
     const auto* source = clip != nullptr ? clip->source() : nullptr;
 
     const auto s = r.pixelScale;
-    const auto width = std::max (1, juce::roundToInt (r.rect.getWidth() * s));
-    const auto height = std::max (1, juce::roundToInt (r.rect.getHeight() * s));
+    // A note wider than any screen (a long note at the closest zoom, or a damaged project's times) is
+    // drawn from an image of at most maxImageSide pixels, stretched.
+    constexpr int maxImageSide = 16384;
+    const auto fullWidth = r.rect.getWidth() * s, fullHeight = r.rect.getHeight() * s;
+    const auto stretched = fullWidth > static_cast<float> (maxImageSide) || fullHeight > static_cast<float> (maxImageSide);
+    const auto width = std::clamp (saturatingRound (fullWidth), 1, maxImageSide);
+    const auto height = std::clamp (saturatingRound (fullHeight), 1, maxImageSide);
     juce::Image image (juce::Image::ARGB, width, height, true);
 
     if (source == nullptr || source->loudness.empty())
@@ -175,7 +181,9 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
     taper (samples, r.note, r.panel->hann48);
 
     const auto colours = r.colours (r.deviation(), BrightnessManager::colourFactor());
-    const auto half = height * 0.5f;
+    // Drawn in the note's own pixels; a stretched image scales them into its own.
+    const auto drawnHeight = stretched ? fullHeight : static_cast<float> (height);
+    const auto half = drawnHeight * 0.5f;
     const auto startTime = clip->timeAtFrame (r.frameRange.first);
     const auto xAt = [&] (size_t i)
     {
@@ -193,9 +201,13 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
 
     juce::Graphics g (image);
 
+    if (stretched)
+        g.addTransform (juce::AffineTransform::scale (std::min (1.0f, static_cast<float> (width) / fullWidth),
+                                                      std::min (1.0f, static_cast<float> (height) / fullHeight)));
+
     if (r.referenceLook)
     {
-        juce::ColourGradient gradient (colours.body, 0.0f, 0.0f, colours.body, 0.0f, (float) height, false);
+        juce::ColourGradient gradient (colours.body, 0.0f, 0.0f, colours.body, 0.0f, drawnHeight, false);
         gradient.addColour (0.5, colours.body.withAlpha (static_cast<juce::uint8> (0x40)));
         g.setGradientFill (gradient);
         g.fillPath (body);

@@ -6,6 +6,7 @@
 #include "analysis/ScaleDefinition.h"
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
+#include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 
@@ -65,18 +66,24 @@ juce::Rectangle<int> TrackPanel::noteRect (int clipId, const Note& note, const D
     const auto b = frameRange.first >= 0 ? frameRange.first : note.firstFrame;
     const auto c = frameRange.first >= 0 ? frameRange.second : note.endFrame;
 
-    const auto w = juce::roundToInt (std::max (1.0f, (clip->timeAtFrame (c) - clip->timeAtFrame (b)) * pxPerSecond));
+    // Pixel figures go through saturatingInt: a damaged project can hold any time, level or pitch.
+    const auto w = std::max (1, saturatingRound ((clip->timeAtFrame (c) - clip->timeAtFrame (b)) * pxPerSecond));
 
-    constexpr float leastAmplitude = 0.01f, amplitudeMargin = 0.01f;
+    // Levels above mostAmplitude (far above any voice) are drawn at it.
+    constexpr float leastAmplitude = 0.01f, amplitudeMargin = 0.01f, mostAmplitude = 20.0f;
     auto amplitude = leastAmplitude;
     const auto frames = static_cast<int> (std::min (source->loudness.size(), source->gain.size()));
 
     for (auto frame = std::max (0, b); frame < std::min (c, frames); ++frame)
-        amplitude = std::max (amplitude, source->loudness[static_cast<size_t> (frame)] * source->gain[static_cast<size_t> (frame)]);
+    {
+        const auto level = source->loudness[static_cast<size_t> (frame)] * source->gain[static_cast<size_t> (frame)];
+        if (std::isfinite (level))
+            amplitude = std::clamp (level, amplitude, mostAmplitude);
+    }
 
-    const auto h = std::max (1, static_cast<int> (std::ceil ((amplitude + amplitudeMargin) * 2.0f * amplitudeScale)) + 1);
-    const auto y = juce::roundToInt (static_cast<float> (getHeight()) - (note.pitch - lowNote + 0.5f) * pxPerSemitone - h / 2.0f);
-    const auto x = juce::roundToInt (clip->timeAtFrame (b) * pxPerSecond);
+    const auto h = std::max (1, saturatingInt (std::ceil ((amplitude + amplitudeMargin) * 2.0f * amplitudeScale)) + 1);
+    const auto y = saturatingRound (static_cast<float> (getHeight()) - (note.pitch - lowNote + 0.5f) * pxPerSemitone - h / 2.0f);
+    const auto x = saturatingRound (clip->timeAtFrame (b) * pxPerSecond);
     return { x, y, w, h };
 }
 
@@ -238,12 +245,12 @@ TrackPanel::ClipFrameWindow TrackPanel::frameRangeForClip (int clipId, juce::Rec
     const auto* source = clip != nullptr ? clip->source() : nullptr;
 
     constexpr float framesPerSecond = 172.26563f;   // 44100 / 256
-    window.step = std::max (1, static_cast<int> (std::floor (framesPerSecond / pxPerSecond)));
+    window.step = std::max (1, saturatingInt (std::floor (framesPerSecond / pxPerSecond)));
     window.x0 = std::max (0, clipRegion.getX() - 4);
     window.x1 = std::min (getWidth(), clipRegion.getWidth() + window.x0 + 8);
 
-    window.topNote = highNote - static_cast<int> (std::floor (clipRegion.getY() / pxPerSemitone)) - 1;
-    window.bottomNote = window.topNote - static_cast<int> (std::floor (clipRegion.getHeight() / pxPerSemitone)) - 1;
+    window.topNote = highNote - saturatingInt (std::floor (clipRegion.getY() / pxPerSemitone)) - 1;
+    window.bottomNote = window.topNote - saturatingInt (std::floor (clipRegion.getHeight() / pxPerSemitone)) - 1;
     window.topNote = juce::jlimit (lowNote, highNote, window.topNote);
     window.bottomNote = juce::jlimit (lowNote, highNote, window.bottomNote);
 

@@ -5,6 +5,7 @@
 
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
+#include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
@@ -137,7 +138,7 @@ void TrackPanel::updateHandleHover (const juce::MouseEvent& e)
 
 void TrackPanel::setCentReadout (const Note& note)
 {
-    const auto cents = static_cast<int> (std::round ((note.pitch - std::round (note.pitch)) * 100.0f));
+    const auto cents = saturatingRound ((note.pitch - std::round (note.pitch)) * 100.0f);
     readoutText = cents == 0 ? juce::String ("0 cent") : juce::String::formatted ("%+i cent", cents);
 }
 
@@ -179,7 +180,7 @@ void TrackPanel::dragNoteHandle (const juce::MouseEvent& e)
     {
         if (const auto* source = model->findSource (itemSourceIds[static_cast<size_t> (hoveredItem)]))
         {
-            const auto row = juce::roundToInt (source->notes[static_cast<size_t> (itemNoteIndices[static_cast<size_t> (hoveredItem)])].pitch);
+            const auto row = saturatingRound (source->notes[static_cast<size_t> (itemNoteIndices[static_cast<size_t> (hoveredItem)])].pitch);
             if (row != noteBarHighlight)
             {
                 noteBarHighlight = row;

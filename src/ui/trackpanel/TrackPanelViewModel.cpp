@@ -5,6 +5,7 @@
 
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
+#include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "persistence/GlobalPropertiesFile.h"
 #include "plugin/TrackChoosersByOwner.h"
@@ -54,8 +55,8 @@ void TrackPanel::updateSize()
     if (! (pxPerSecond >= minPxPerSecond))
         pxPerSecond = minPxPerSecond;
 
-    const auto width = juce::roundToInt (documentLength * pxPerSecond);
-    const auto height = juce::roundToInt (rows * pxPerSemitone);
+    const auto width = saturatingRound (documentLength * pxPerSecond);
+    const auto height = saturatingRound (rows * pxPerSemitone);
 
     const auto maxLevel = model != nullptr ? model->getMaxLevel() : 0.0f;
     constexpr float envelopeHeightShare = 0.8f, envelopeScaleFactor = 0.45f, quietLevel = 0.1f;
@@ -90,8 +91,8 @@ void TrackPanel::applyZoomSliders (bool keepPosition)
     rebuildDisplayLists();
 
     if (! keepPosition)
-        setTopLeftPosition (juce::roundToInt (getX() - (getWidth() - oldWidth) * fx),
-                            juce::roundToInt (getY() - (getHeight() - oldHeight) * fy));
+        setTopLeftPosition (saturatingRound (getX() - (getWidth() - oldWidth) * fx),
+                            saturatingRound (getY() - (getHeight() - oldHeight) * fy));
 
     layoutEditControlBar();
     repaint();
@@ -155,12 +156,12 @@ void TrackPanel::zoomToTimeRange (float start, float end)
         return;
 
     horizontalZoomSlider.setValue (s, juce::sendNotificationSync);
-    setTopLeftPosition (-juce::roundToInt (start * pxPerSecond), getY());
+    setTopLeftPosition (-saturatingRound (start * pxPerSecond), getY());
 }
 
 void TrackPanel::scrollToTime (double time, bool centrePitch)
 {
-    const auto px = -static_cast<int> (time * pxPerSecond);
+    const auto px = -saturatingInt (time * pxPerSecond);
     auto py = getY();
 
     if (centrePitch && model != nullptr)
@@ -176,7 +177,7 @@ void TrackPanel::scrollToTime (double time, bool centrePitch)
             }
 
         if (count > 0)
-            py = -static_cast<int> ((highNote - sum / count) * pxPerSemitone - viewHeight() / 2.0);
+            py = -saturatingInt ((highNote - sum / count) * pxPerSemitone - viewHeight() / 2.0);
     }
 
     setTopLeftPosition (px, py);
@@ -193,7 +194,7 @@ void TrackPanel::scrollToShow (const UndoFocus& focus, bool withPitch)
 
     if (start >= ve || end <= vs)
     {
-        px = viewWidth() / 2 - juce::roundToInt (pxPerSecond * centre);
+        px = viewWidth() / 2 - saturatingRound (pxPerSecond * centre);
         horizontalMove = true;
     }
 
@@ -223,7 +224,7 @@ void TrackPanel::scrollToShow (const UndoFocus& focus, bool withPitch)
     if (! pitchInView)
     {
         const auto centreFrame = juce::jlimit (0, source->frameCount() - 1, clip->frameAtTime (centre));
-        py = -static_cast<int> ((highNote - source->pitch[static_cast<size_t> (centreFrame)]) * pxPerSemitone - viewHeight() / 2.0f);
+        py = -saturatingInt ((highNote - source->pitch[static_cast<size_t> (centreFrame)]) * pxPerSemitone - viewHeight() / 2.0f);
     }
 
     setTopLeftPosition (px, py);
@@ -242,7 +243,7 @@ void TrackPanel::setPlayPosition (float t)
 
         if (! buttonHeldOnEditor)
         {
-            setTopLeftPosition (-static_cast<int> (pxPerSecond * t), getY());
+            setTopLeftPosition (-saturatingInt (pxPerSecond * t), getY());
             autoZoomIfEnabled (followCursorTrigger);
         }
     }
@@ -260,8 +261,8 @@ void TrackPanel::setPlayPosition (float t)
         }
         else
         {
-            const auto a = static_cast<int> (std::floor (old * pxPerSecond));
-            const auto b = static_cast<int> (std::floor (t * pxPerSecond));
+            const auto a = saturatingInt (std::floor (old * pxPerSecond));
+            const auto b = saturatingInt (std::floor (t * pxPerSecond));
             const auto x0 = std::min (a, b) - 1;
             repaint (x0, -getY(), std::max (a, b) - x0 + 1 + trailingPixels, viewHeight());
         }
@@ -307,7 +308,7 @@ void TrackPanel::verticalAutoZoom()
 
     const auto value = (viewHeight() / (hi - lo) - minPxPerSemitone) / (maxPxPerSemitone - minPxPerSemitone) * 1000.0;
     verticalZoomSlider.setValue (value, juce::sendNotificationSync);
-    setTopLeftPosition (getX(), -static_cast<int> ((highNote - (hi + lo) / 2.0f) * pxPerSemitone - viewHeight() / 2.0f));
+    setTopLeftPosition (getX(), -saturatingInt ((highNote - (hi + lo) / 2.0f) * pxPerSemitone - viewHeight() / 2.0f));
 }
 
 void TrackPanel::autoZoomIfEnabled (int trigger)

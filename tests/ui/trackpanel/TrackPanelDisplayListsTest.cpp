@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
     /** A headless editor with one source of four notes (frames 0-100, 100-200, 200-300, 300-399)
@@ -160,6 +163,39 @@ TEST_F (FourNoteSource, SilentNoteKeepsALeastHeight)
     auto& p = panel();
     const auto rect = p.noteRect (clip, data->notes[1], nullptr);
     EXPECT_EQ (rect.getHeight(), static_cast<int> (std::ceil (0.04f * p.amplitudeScale)) + 1);
+}
+
+TEST_F (FourNoteSource, DamagedFiguresGiveBoundedRects)
+{
+    // A damaged project can hold any float in its levels, pitches and times.
+    const auto clip = addClip (0, 399);
+    auto* data = editor.model.findSource (source);
+    const auto huge = 5.79e22f, inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case { const char* name; float loudness, pitch, time; };
+    const Case cases[] = { { "huge", huge, huge, huge }, { "infinite", inf, -inf, inf }, { "not a number", nan, nan, nan },
+                           { "negative huge", -huge, -huge, -huge } };
+
+    auto& p = panel();
+    const auto leastHeight = static_cast<int> (std::ceil (0.04f * p.amplitudeScale)) + 1;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (size_t f = 0; f < data->loudness.size(); ++f)
+            data->loudness[f] = c.loudness;
+        auto note = data->notes[1];
+        note.pitch = c.pitch;
+        data->frameTimes.set (static_cast<size_t> (note.endFrame), c.time);
+
+        const auto rect = p.noteRect (clip, note, nullptr);
+        EXPECT_GE (rect.getWidth(), 1);
+        EXPECT_GE (rect.getHeight(), leastHeight);
+        EXPECT_LE (rect.getHeight(), static_cast<int> (std::ceil (40.1f * p.amplitudeScale)) + 1) << "drawn at most at the cap";
+
+        p.rebuildDisplayLists();
+        expectParallelLists();
+    }
 }
 
 TEST_F (FourNoteSource, EnteringAModeKeepsOrClearsTheSelection)
