@@ -21,6 +21,9 @@ set_target_properties(Pelinor_VST3 PROPERTIES
 file(GLOB_RECURSE pelinor_sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/src/*.h")
+if(NOT PELINOR_BUILD_AAX)
+    list(FILTER pelinor_sources EXCLUDE REGEX "/src/(platform/)?aax/")
+endif()
 target_sources(Pelinor PRIVATE ${pelinor_sources})
 
 target_include_directories(Pelinor PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")

@@ -387,7 +387,9 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     v.noteView = noteView;
     v.outputVolume = outputVolume;
     v.lastSourceAnalysisValue = lastSourceAnalysisValue;
-    harmonyVoiceCount = voiceCount;   // wins over the number of voice entries
+    // Wins over the number of voice entries, but never asks for engines of voices that were not
+    // stored: each costs memory on every lane, and a damaged count could ask for billions.
+    harmonyVoiceCount = std::min (voiceCount, voices);
     clipsApplied = firstClipApplied;
 
     assignResynthesisEngines();

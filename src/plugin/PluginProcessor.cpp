@@ -72,10 +72,14 @@ void PluginProcessor::releaseResources()
 }
 
 //==============================================================================
+void PluginProcessor::createPluginBaseFromExtension()
+{
+    createPluginBaseIfNeeded();
+}
+
 void PluginProcessor::createPluginBaseIfNeeded()
 {
-    // The place for the ARA binding: an instance bound to a document controller gets no base.
-    if (pluginBase != nullptr)
+    if (pluginBase != nullptr || isBound())
         return;
 
     auto base = std::make_unique<PluginBase> (0, this);

@@ -5,6 +5,8 @@
 #include "plugin/SharedObjects.h"
 #include "plugin/TransportEntry.h"
 
+#include "platform/ara/PlugInExtension.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -21,8 +23,12 @@ class ProjectIdentifier;
     and buses, and keeps the host's track properties as last reported.
 
     In the VST3 build it has no parameter; under AAX it adds the hidden parameter the editor flips
-    to tell the host that the state changed. */
-class PluginProcessor : public juce::AudioProcessor
+    to tell the host that the state changed.
+
+    It is also the instance's ARA extension: a host that binds it to a document controller serves
+    the controller's tracks through it, and such an instance never gets a plug-in base. */
+class PluginProcessor : public juce::AudioProcessor,
+                        public ara::PlugInExtension
 {
 public:
     PluginProcessor();
@@ -65,8 +71,12 @@ public:
     juce::uint32 getHostTrackColour() const noexcept { return hostTrackColour; }
     int32_t getHostTrackIndex() const noexcept      { return hostTrackIndex; }
 
-    /** Creates the instance's plug-in base (and so its editor) unless it has one. Message thread. */
+    /** Creates the instance's plug-in base (and so its editor) unless it has one or is bound to
+        a document controller. Message thread. */
     void createPluginBaseIfNeeded();
+
+    /** The bind hook: runs once a host has bound the instance to a document controller. */
+    void createPluginBaseFromExtension();
 
     /** Deletes the plug-in base; the audio callback passes its input through until a new one
         exists. Message thread. */
@@ -92,6 +102,9 @@ public:
 
     static constexpr double defaultSampleRate = 44100.0;
     static constexpr int32_t defaultBlockSize = 1024;
+
+protected:
+    void didBindToDocumentController() override { createPluginBaseFromExtension(); }
 
 private:
     static BusesProperties makeBuses();

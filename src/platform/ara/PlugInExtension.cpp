@@ -2,6 +2,10 @@
 
 namespace ara
 {
+    const char playbackRendererInterface[] = "ara.playbackRenderer";
+    const char editorRendererInterface[] = "ara.editorRenderer";
+    const char editorViewInterface[] = "ara.editorView";
+
     PlugInExtension::~PlugInExtension()
     {
         unbind();
@@ -19,11 +23,24 @@ namespace ara
         createdRoles = rolesToCreate (knownRoles, assignedRoles);
         controller->bindExtension (*this);
 
-        if ((createdRoles & Role::playbackRenderer) != 0) playbackRenderer = controller->createPlaybackRenderer();
-        if ((createdRoles & Role::editorRenderer) != 0)   editorRenderer = controller->createEditorRenderer();
         if ((createdRoles & Role::editorView) != 0)       editorView = controller->createEditorView();
+        if ((createdRoles & Role::editorRenderer) != 0)   editorRenderer = controller->createEditorRenderer();
+        if ((createdRoles & Role::playbackRenderer) != 0) playbackRenderer = controller->createPlaybackRenderer();
 
+        didBindToDocumentController();
         return true;
+    }
+
+    PlugInExtensionInstance PlugInExtension::instance() const noexcept
+    {
+        PlugInExtensionInstance result;
+        result.playbackRendererRef = playbackRenderer;
+        result.playbackRendererInterface = playbackRenderer != nullptr ? playbackRendererInterface : nullptr;
+        result.editorRendererRef = editorRenderer;
+        result.editorRendererInterface = editorRenderer != nullptr ? editorRendererInterface : nullptr;
+        result.editorViewRef = editorView;
+        result.editorViewInterface = editorView != nullptr ? editorViewInterface : nullptr;
+        return result;
     }
 
     void PlugInExtension::unbind()

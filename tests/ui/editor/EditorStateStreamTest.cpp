@@ -52,7 +52,7 @@ namespace
             third.pitch = 7.0f;
             third.solo = true;
             editor.harmonizerPanel->publishVoiceSettings ({ VoiceSettings(), third });
-            editor.harmonyVoiceCount = 3;   // differs from the entries on purpose
+            editor.harmonyVoiceCount = 1;   // differs from the entries on purpose
         }
 
         juce::MemoryBlock stateOf (MainComponent& writer)
@@ -133,9 +133,26 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     ASSERT_EQ (voices->size(), 2u);
     EXPECT_EQ ((*voices)[1].pitch, 7.0f);
     EXPECT_TRUE ((*voices)[1].solo);
-    EXPECT_EQ (other.harmonyVoiceCount.load(), 3) << "the stored voice count wins over the entries";
+    EXPECT_EQ (other.harmonyVoiceCount.load(), 1) << "a stored voice count below the entries wins over them";
 
     EXPECT_EQ (stateOf (other).getSize(), stateOf (editor).getSize()) << "the restored editor writes as much";
+}
+
+TEST_F (EditorStateStream, AStoredVoiceCountAboveTheEntriesStopsAtThem)
+{
+    // Each counted voice gets engines on every lane: a damaged count must not ask for billions.
+    fillEditor (24);
+
+    for (const auto stored : { 3, 0x7fffffff })
+    {
+        SCOPED_TRACE (stored);
+        editor.harmonyVoiceCount = stored;
+        const auto state = stateOf (editor);
+        juce::MemoryInputStream in (state, false);
+        MainComponent reader;
+        ASSERT_TRUE (reader.readState (in));
+        EXPECT_EQ (reader.harmonyVoiceCount.load(), 2) << "the two stored voices";
+    }
 }
 
 TEST_F (EditorStateStream, RefusedStreamsChangeNothing)
