@@ -7,7 +7,13 @@
 #include "persistence/ProjectProperties.h"
 #include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponentManager.h"
+#include "ui/editor/UpdateChecker.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+
+namespace
+{
+    std::unique_ptr<UpdateChecker> updateChecker;
+}
 
 int32_t SharedObjects::references = 0;
 juce::StringArray SharedObjects::events;
@@ -71,10 +77,20 @@ void SharedObjects::createObjects()
         RestoredStateRegistry::createInstance();
         record ("create RestoredStateRegistry");
     }
+
+    if (updateChecker == nullptr)
+    {
+        updateChecker = std::make_unique<UpdateChecker> (getGlobalPropertiesFile());
+        record ("create UpdateChecker");
+    }
 }
 
 void SharedObjects::deleteObjects()
 {
+    // First the update check, whose thread may still wait for the server.
+    updateChecker.reset();
+    record ("delete UpdateChecker");
+
     // The pool stops its workers and processing threads before anything they serve goes.
     GlobalThreadPool::deleteInstance();
     record ("delete GlobalThreadPool");

@@ -6,10 +6,10 @@
 
 /** The objects that every plug-in instance, ARA document and editor of the process shares: the
     settings file, the job pool with its processing threads, the analysis task, the editor
-    manager, the brightness manager and the registry of restored editor state.
+    manager, the brightness manager, the registry of restored editor state and the update checker.
 
     They exist from the first reference to the last. The first acquire creates them in that order;
-    the last release deletes them (pool, task, manager, brightness, restored state), then the
+    the last release deletes them (update checker, pool, task, manager, brightness, restored state), then the
     project properties, and saves the settings file before deleting it last. Message thread only:
     constructors and destructors of processors, document controllers and the application object.
 

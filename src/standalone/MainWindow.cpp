@@ -3,6 +3,7 @@
 #include "FileManagementPanel.h"
 #include "WindowGeometry.h"
 #include "persistence/GlobalPropertiesFile.h"
+#include "ui/editor/UpdateChecker.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 
 namespace
@@ -52,6 +53,9 @@ CorvaneApplication::MainWindow::MainWindow (const juce::String& title, WindowLoo
     setProgramIcon();
     setVisible (true);
     constructed = true;
+
+    if (auto* checker = UpdateChecker::getInstance())
+        checker->startAutomaticCheck();
 }
 
 CorvaneApplication::MainWindow::~MainWindow()

@@ -8,12 +8,13 @@
 inline juce::StringArray sharedObjectsCreationEvents()
 {
     return { "create GlobalPropertiesFile", "create GlobalThreadPool", "create PitchTrackTask",
-             "create MainComponentManager", "create BrightnessManager", "create RestoredStateRegistry" };
+             "create MainComponentManager", "create BrightnessManager", "create RestoredStateRegistry",
+             "create UpdateChecker" };
 }
 
 inline juce::StringArray sharedObjectsDeletionEvents()
 {
-    return { "delete GlobalThreadPool", "delete PitchTrackTask", "delete MainComponentManager",
+    return { "delete UpdateChecker", "delete GlobalThreadPool", "delete PitchTrackTask", "delete MainComponentManager",
              "delete BrightnessManager", "delete RestoredStateRegistry", "delete TrackChoosers",
              "delete ProjectProperties", "save GlobalPropertiesFile", "delete GlobalPropertiesFile" };
 }

@@ -4,6 +4,7 @@
 #include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
+#include "ui/editor/UpdateChecker.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/PelinorFonts.h"
@@ -73,6 +74,9 @@ PluginEditor::PluginEditor (PluginProcessor* owningProcessor, MainComponent* edi
 
     addKeyListener (this);
     setWantsKeyboardFocus (true);
+
+    if (auto* checker = UpdateChecker::getInstance())
+        checker->startAutomaticCheck();
 }
 
 PluginEditor::~PluginEditor()

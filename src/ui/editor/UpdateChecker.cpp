@@ -1,9 +1,10 @@
 #include "UpdateChecker.h"
 
 #include "plugin/ProductAddresses.h"
+#include "ui/editor/MainComponent.h"
+#include "ui/editor/MainComponentManager.h"
 
 #include <atomic>
-
 
 UpdateChecker* UpdateChecker::instance = nullptr;
 
@@ -18,10 +19,118 @@ UpdateChecker::UpdateChecker (juce::PropertiesFile& settingsToUse, Addresses add
     instance = this;
 }
 
+/** Waits out the delay, then runs one check that is not forced; stopping cancels the request. */
+class UpdateChecker::AutomaticCheck : public juce::Thread
+{
+public:
+    explicit AutomaticCheck (UpdateChecker& c) : juce::Thread ("Update check"), checker (c) {}
+    ~AutomaticCheck() override { stopThread (-1); }
+
+    void run() override
+    {
+        if (wait (checker.automaticCheckDelayMs) || threadShouldExit())
+            return;
+
+        checker.automaticResult = checker.checkForUpdate (false);
+
+        if (! threadShouldExit())
+            checker.triggerAsyncUpdate();
+    }
+
+private:
+    UpdateChecker& checker;
+};
+
 UpdateChecker::~UpdateChecker()
 {
+    stopAutomaticCheck();
+    cancelPendingUpdate();
+
     if (instance == this)
         instance = nullptr;
+}
+
+void UpdateChecker::startAutomaticCheck()
+{
+    if (automaticCheck != nullptr || ! isAutomaticCheckDue (settings, juce::Time::currentTimeMillis()))
+        return;
+
+    settings.setValue ("LastUpdateCheck", juce::String (juce::Time::currentTimeMillis()));
+    automaticCheck = std::make_unique<AutomaticCheck> (*this);
+    automaticCheck->startThread();
+}
+
+void UpdateChecker::stopAutomaticCheck()
+{
+    if (automaticCheck == nullptr)
+        return;
+
+    automaticCheck->signalThreadShouldExit();
+    automaticCheck->notify();
+    {
+        const juce::ScopedLock sl (streamLock);
+        if (stream != nullptr)
+            stream->cancel();
+    }
+    automaticCheck->stopThread (-1);
+}
+
+void UpdateChecker::handleAsyncUpdate()
+{
+    const auto result = automaticResult.load();
+
+    if (onAutomaticResult != nullptr)
+    {
+        onAutomaticResult (result);
+        return;
+    }
+
+    if (result != 1)
+        return;
+
+    if (auto* manager = MainComponentManager::getInstance())
+        for (auto* editor : manager->editors)
+            if (editor != nullptr && editor->isShowing())
+            {
+                announceUpdate (*editor);
+                return;
+            }
+}
+
+void UpdateChecker::announceUpdate (MainComponent& editor)
+{
+    auto* checker = getInstance();
+    if (checker == nullptr)
+        return;
+
+    const auto version = checker->getUpdateVersion();
+    auto message = "A new version" + (version.isNotEmpty() ? " (" + version + ")" : juce::String()) + " is available.";
+    if (const auto log = checker->getChangeLog(); log.isNotEmpty())
+        message << "\n\n" << log;
+    message << "\n\nOpen the download page? \"No\" skips this version.";
+
+    editor.showInfoWindow (5, "Update Available", message, false, [] (int result, MainComponent*, InfoWindow*)
+    {
+        auto* c = getInstance();
+        if (c == nullptr)
+            return;
+
+        if (result == 1)
+            c->openDownloadLink();
+        else
+            c->settings.setValue ("SkipUpdateVersion", c->getUpdateVersion());
+    });
+}
+
+juce::String UpdateChecker::getResponseType() const  { const juce::ScopedLock sl (fieldLock); return responseType; }
+juce::String UpdateChecker::getLink() const          { const juce::ScopedLock sl (fieldLock); return link; }
+juce::String UpdateChecker::getUpdateVersion() const { const juce::ScopedLock sl (fieldLock); return updateVersion; }
+juce::String UpdateChecker::getChangeLog() const     { const juce::ScopedLock sl (fieldLock); return changeLog; }
+
+void UpdateChecker::setField (juce::String& field, const juce::String& value)
+{
+    const juce::ScopedLock sl (fieldLock);
+    field = value;
 }
 
 UpdateChecker::Addresses UpdateChecker::defaultAddresses()
@@ -46,20 +155,25 @@ int32_t UpdateChecker::checkForUpdate (bool forced)
                          .withParameter ("os", "w")
                          .withParameter ("version", programVersion);
 
+    // A manual check does not wait for the automatic one: it cancels it.
+    if (forced && juce::MessageManager::existsAndIsCurrentThread())
+        stopAutomaticCheck();
+
+    const juce::ScopedLock oneRequest (requestLock);
     const auto answer = request (url, forced ? forcedTimeoutMs : automaticTimeoutMs);
     if (answer == nullptr)
         return -1;
 
-    responseType = answer->getStringAttribute ("responseType");
-    if (responseType != "Available")
+    setField (responseType, answer->getStringAttribute ("responseType"));
+    if (answer->getStringAttribute ("responseType") != "Available")
         return 0;
 
-    link = answer->getStringAttribute ("link");
-    updateVersion = answer->getStringAttribute ("updateVersion");
-    changeLog = answer->getStringAttribute ("changeLog");
+    setField (link, answer->getStringAttribute ("link"));
+    setField (updateVersion, answer->getStringAttribute ("updateVersion"));
+    setField (changeLog, answer->getStringAttribute ("changeLog"));
 
     const auto skipped = settings.getValue ("SkipUpdateVersion");
-    return (forced || updateVersion != skipped) ? 1 : 0;
+    return (forced || getUpdateVersion() != skipped) ? 1 : 0;
 }
 
 std::unique_ptr<juce::XmlElement> UpdateChecker::request (const juce::URL& url, int timeoutMs)
@@ -67,7 +181,7 @@ std::unique_ptr<juce::XmlElement> UpdateChecker::request (const juce::URL& url, 
     const auto withApi = url.withParameter ("API", "1.0");
     if (! isAllowedAddress (withApi.toString (false)))
     {
-        responseType = "ServerUnavailable";
+        setField (responseType, "ServerUnavailable");
         return nullptr;
     }
 
@@ -81,7 +195,7 @@ std::unique_ptr<juce::XmlElement> UpdateChecker::request (const juce::URL& url, 
     current->withConnectionTimeout (timeoutMs);
     if (! current->connect (nullptr))
     {
-        responseType = hasInternetConnection() ? "ServerUnavailable" : "NoInternetConnection";
+        setField (responseType, hasInternetConnection() ? "ServerUnavailable" : "NoInternetConnection");
         return nullptr;
     }
 
@@ -89,7 +203,7 @@ std::unique_ptr<juce::XmlElement> UpdateChecker::request (const juce::URL& url, 
     const auto status = current->getStatusCode();
     if (status < 200 || status > 299)
     {
-        responseType = "ServerUnavailable";
+        setField (responseType, "ServerUnavailable");
         return nullptr;
     }
 
@@ -155,8 +269,9 @@ bool UpdateChecker::hasInternetConnection() const
 
 void UpdateChecker::openDownloadLink() const
 {
-    if (link.isNotEmpty() && isAllowedAddress (link))
-        juce::URL (link).launchInDefaultBrowser();
+    const auto address = getLink();
+    if (address.isNotEmpty() && isAllowedAddress (address))
+        juce::URL (address).launchInDefaultBrowser();
 }
 
 bool UpdateChecker::isAutomaticCheckDue (const juce::PropertiesFile& settings, juce::int64 nowMs)

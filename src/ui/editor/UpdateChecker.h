@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 /** Asks the update server whether a newer version exists and keeps the last answer.
@@ -11,9 +13,10 @@
     connection, a status outside 2xx, or a body that is no XML answer). Only HTTPS addresses are
     contacted; tests may allow plain HTTP through allowPlainHttpForTests.
 
-    One instance per process (the last one constructed is getInstance()). Message thread: the
-    answer fields have no lock; the lock guards only the replacement of the stream. */
-class UpdateChecker
+    One instance per process (the last one constructed is getInstance()). Requests run one at a
+    time; the answer fields are read and written under their own lock, since the automatic check
+    runs its request on a thread of its own. */
+class UpdateChecker : private juce::AsyncUpdater
 {
 public:
     struct Addresses
@@ -39,10 +42,28 @@ public:
     /** Opens the last offered link in the default browser; nothing without one. */
     void openDownloadLink() const;
 
-    const juce::String& getResponseType() const noexcept  { return responseType; }
-    const juce::String& getLink() const noexcept          { return link; }
-    const juce::String& getUpdateVersion() const noexcept { return updateVersion; }
-    const juce::String& getChangeLog() const noexcept     { return changeLog; }
+    juce::String getResponseType() const;
+    juce::String getLink() const;
+    juce::String getUpdateVersion() const;
+    juce::String getChangeLog() const;
+
+    /** The check at start-up, once per process and only when isAutomaticCheckDue: after
+        automaticCheckDelayMs, on a thread of its own, so no window waits for the server. Its result
+        reaches onAutomaticResult on the message thread (by default: an available update is
+        announced in an editor on screen). Later calls do nothing. Message thread. */
+    void startAutomaticCheck();
+
+    /** Stops a running automatic check (its request is cancelled) and waits for its thread. */
+    void stopAutomaticCheck();
+
+    std::function<void (int32_t result)> onAutomaticResult;
+
+    /** How long the start-up check leaves the program alone first. */
+    int automaticCheckDelayMs = 5000;
+
+    /** The prompt of an available update in the given editor: "Yes" opens the download link, "No"
+        skips this version for later automatic checks. */
+    static void announceUpdate (class MainComponent& editor);
 
     /** Whether an automatic check is due: interval 0 at every start, -1 never, else once the
         stored number of days has passed since "LastUpdateCheck" (absent interval means 1). */
@@ -57,6 +78,11 @@ public:
     static constexpr const char* programVersion = "1.0.16";
 
 private:
+    class AutomaticCheck;
+
+    void handleAsyncUpdate() override;
+    void setField (juce::String& field, const juce::String& value);
+
     bool isAllowedAddress (const juce::String& address) const;
     juce::MemoryBlock readBody (juce::WebInputStream& stream);
 
@@ -64,7 +90,9 @@ private:
     Addresses addresses;
     juce::String responseType, link, updateVersion, changeLog;
     std::unique_ptr<juce::WebInputStream> stream;
-    juce::CriticalSection streamLock;
+    juce::CriticalSection streamLock, requestLock, fieldLock;
+    std::unique_ptr<AutomaticCheck> automaticCheck;
+    std::atomic<int32_t> automaticResult { -1 };
 
     static UpdateChecker* instance;
 

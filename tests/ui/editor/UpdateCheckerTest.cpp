@@ -132,3 +132,72 @@ TEST (UpdateCheckDue, IntervalAndLastCheckDecide)
             << (c.interval ? c.interval : "absent") << " " << c.last;
     }
 }
+
+namespace
+{
+/** The start-up check against the local server; its result arrives through the message loop. */
+class AutomaticUpdateCheckThreads : public UpdateCheckerTest
+{
+protected:
+    void SetUp() override
+    {
+        UpdateCheckerTest::SetUp();
+        checker.automaticCheckDelayMs = 0;
+        checker.onAutomaticResult = [this] (int32_t r) { results.push_back (r); };
+    }
+
+    void runMessagesUntilAResult()
+    {
+        for (int i = 0; i < 200 && results.empty(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::vector<int32_t> results;
+};
+}
+
+TEST_F (AutomaticUpdateCheckThreads, RunsOnceWhenDueAndReportsOnTheMessageThread)
+{
+    server.setReply ({ "200 OK", answer ("Available", "1.0.17") });
+    checker.startAutomaticCheck();
+    runMessagesUntilAResult();
+
+    ASSERT_EQ (results, std::vector<int32_t> { 1 });
+    EXPECT_EQ (checker.getUpdateVersion(), "1.0.17");
+    EXPECT_TRUE (settings.containsKey ("LastUpdateCheck")) << "the next start waits for the interval";
+
+    checker.startAutomaticCheck();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (results.size(), 1u) << "once per process";
+}
+
+TEST_F (AutomaticUpdateCheckThreads, NeverWhenTheIntervalSaysNeverOrNotYet)
+{
+    struct Case { const char* name; int interval; juce::int64 lastCheckAgoMs; };
+    const Case cases[] = { { "never", -1, -1 }, { "checked an hour ago, daily", 1, 3600 * 1000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settings.setValue ("UpdateCheckInterval", c.interval);
+        if (c.lastCheckAgoMs >= 0)
+            settings.setValue ("LastUpdateCheck", juce::String (juce::Time::currentTimeMillis() - c.lastCheckAgoMs));
+
+        checker.startAutomaticCheck();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_TRUE (results.empty());
+        EXPECT_TRUE (server.lastBody().isEmpty()) << "the server was never asked";
+    }
+}
+
+TEST_F (AutomaticUpdateCheckThreads, AManualCheckCancelsAWaitingAutomaticOne)
+{
+    server.setReply ({ "200 OK", answer ("Available", "1.0.17") });
+    checker.automaticCheckDelayMs = 60 * 1000;
+    checker.startAutomaticCheck();
+
+    EXPECT_EQ (checker.checkForUpdate (true), 1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_TRUE (results.empty()) << "the automatic check ended without asking";
+}
