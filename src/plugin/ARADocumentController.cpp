@@ -6,6 +6,7 @@
 #include "persistence/ProjectProperties.h"
 #include "plugin/ARAAudioModification.h"
 #include "plugin/ARAEditorRenderer.h"
+#include "plugin/ARANoteContentReader.h"
 #include "plugin/ARAPlaybackRenderer.h"
 #include "plugin/ARATrack.h"
 #include "plugin/AraSourceReader.h"
@@ -631,15 +632,27 @@ ara::ContentGrade ARADocumentController::doGetAudioSourceContentGrade (ara::Audi
     return ara::ContentGrade::detected;
 }
 
-bool ARADocumentController::doIsAudioModificationContentAvailable (ara::AudioModification& modification, ara::ContentType type)
+ARATrack* ARADocumentController::trackHoldingModification (ara::AudioModification& modification) const
 {
-    if (type != ara::ContentType::notes)
-        return false;
-
     const auto key = hostObjectOf (modification);
     const auto tracks = collectTracks();
-    return std::any_of (tracks.begin(), tracks.end(),
-                        [key] (ARATrack* t) { return t->getEditor().modificationSourceIds.count (key) != 0; });
+    const auto found = std::find_if (tracks.begin(), tracks.end(),
+                                     [key] (ARATrack* t) { return t->getEditor().modificationSourceIds.count (key) != 0; });
+    return found != tracks.end() ? *found : nullptr;
+}
+
+ARATrack* ARADocumentController::trackHoldingRegion (ara::PlaybackRegion& region) const
+{
+    const auto key = ARATrack::toHostObject (&region);
+    const auto tracks = collectTracks();
+    const auto found = std::find_if (tracks.begin(), tracks.end(),
+                                     [key] (ARATrack* t) { return t->getEditor().regionClipIds.count (key) != 0; });
+    return found != tracks.end() ? *found : nullptr;
+}
+
+bool ARADocumentController::doIsAudioModificationContentAvailable (ara::AudioModification& modification, ara::ContentType type)
+{
+    return type == ara::ContentType::notes && trackHoldingModification (modification) != nullptr;
 }
 
 ara::ContentGrade ARADocumentController::doGetAudioModificationContentGrade (ara::AudioModification&, ara::ContentType)
@@ -649,13 +662,31 @@ ara::ContentGrade ARADocumentController::doGetAudioModificationContentGrade (ara
 
 bool ARADocumentController::doIsPlaybackRegionContentAvailable (ara::PlaybackRegion& region, ara::ContentType type)
 {
-    if (type != ara::ContentType::notes)
-        return false;
+    return type == ara::ContentType::notes && trackHoldingRegion (region) != nullptr;
+}
 
-    const auto key = ARATrack::toHostObject (&region);
-    const auto tracks = collectTracks();
-    return std::any_of (tracks.begin(), tracks.end(),
-                        [key] (ARATrack* t) { return t->getEditor().regionClipIds.count (key) != 0; });
+std::unique_ptr<ara::ContentReader> ARADocumentController::doCreateAudioSourceContentReader (ara::AudioSource& source, ara::ContentType type,
+                                                                                           const ara::ContentTimeRange* range)
+{
+    if (type != ara::ContentType::notes)
+        return {};
+
+    return std::make_unique<ARANoteContentReader> (*this, source, range);
+}
+
+std::unique_ptr<ara::ContentReader> ARADocumentController::doCreateAudioModificationContentReader (ara::AudioModification& modification,
+                                                                                                 ara::ContentType type,
+                                                                                                 const ara::ContentTimeRange* range)
+{
+    auto* track = type == ara::ContentType::notes ? trackHoldingModification (modification) : nullptr;
+    return track != nullptr ? std::make_unique<ARANoteContentReader> (*track, modification, range) : nullptr;
+}
+
+std::unique_ptr<ara::ContentReader> ARADocumentController::doCreatePlaybackRegionContentReader (ara::PlaybackRegion& region, ara::ContentType type,
+                                                                                              const ara::ContentTimeRange* range)
+{
+    auto* track = type == ara::ContentType::notes ? trackHoldingRegion (region) : nullptr;
+    return track != nullptr ? std::make_unique<ARANoteContentReader> (*track, region, range) : nullptr;
 }
 
 ara::ContentGrade ARADocumentController::doGetPlaybackRegionContentGrade (ara::PlaybackRegion&, ara::ContentType)

@@ -118,6 +118,12 @@ protected:
     ara::ContentGrade doGetAudioModificationContentGrade (ara::AudioModification&, ara::ContentType) override;
     bool doIsPlaybackRegionContentAvailable (ara::PlaybackRegion&, ara::ContentType) override;
     ara::ContentGrade doGetPlaybackRegionContentGrade (ara::PlaybackRegion&, ara::ContentType) override;
+    std::unique_ptr<ara::ContentReader> doCreateAudioSourceContentReader (ara::AudioSource&, ara::ContentType,
+                                                                         const ara::ContentTimeRange*) override;
+    std::unique_ptr<ara::ContentReader> doCreateAudioModificationContentReader (ara::AudioModification&, ara::ContentType,
+                                                                               const ara::ContentTimeRange*) override;
+    std::unique_ptr<ara::ContentReader> doCreatePlaybackRegionContentReader (ara::PlaybackRegion&, ara::ContentType,
+                                                                            const ara::ContentTimeRange*) override;
 
     int32_t doGetProcessingAlgorithmsCount() override { return 1; }
     const ara::ProcessingAlgorithmProperties* doGetProcessingAlgorithmProperties (int32_t) override
@@ -136,6 +142,9 @@ private:
 
     std::vector<ARATrack*> allTracks() const;
     void cancelOwnAnalyses();
+    /** The first sequence track whose editor holds the modification (or has a clip for the region). */
+    ARATrack* trackHoldingModification (ara::AudioModification& modification) const;
+    ARATrack* trackHoldingRegion (ara::PlaybackRegion& region) const;
     void adoptRendererTrack (ara::EditorRenderer& renderer, ara::RegionSequence& sequence);
     void parkRegisteredSources (const ARATrack& track);
     void storeRemovedTrackState (ARATrack& track);

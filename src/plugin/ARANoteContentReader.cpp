@@ -1,0 +1,176 @@
+#include "plugin/ARANoteContentReader.h"
+
+#include "analysis/NotePitchEstimation.h"
+#include "analysis/PitchTrackTask.h"
+#include "model/Clip.h"
+#include "model/PitchTrackResult.h"
+#include "model/SaturatingInt.h"
+#include "model/SourceData.h"
+#include "persistence/ProjectProperties.h"
+#include "plugin/ARADocumentController.h"
+#include "plugin/ARATrack.h"
+#include "ui/editor/MainComponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float defaultReference = 440.0f;
+
+    float frequencyOf (float pitch, float reference)
+    {
+        return std::pow (2.0f, (pitch - 69.0f) / 12.0f) * reference;
+    }
+
+    ara::ContentNote makeNote (double start, double end, float frequency, int32_t pitchNumber, float level)
+    {
+        ara::ContentNote n;
+        n.frequency = frequency;
+        n.pitchNumber = pitchNumber;
+        n.volume = level;
+        n.startPosition = start;
+        n.attackDuration = 0.0;
+        n.noteDuration = end - start;
+        n.signalDuration = end - start;
+        return n;
+    }
+
+    float referenceOf (const ARADocumentController& controller)
+    {
+        if (const auto* properties = projectPropertiesFor (&controller); properties != nullptr && properties->containsKey ("RefFreq"))
+            if (const auto value = static_cast<float> (properties->getDoubleValue ("RefFreq")); value > 0.0f && std::isfinite (value))
+                return value;
+
+        return defaultReference;
+    }
+}
+
+ARANoteContentReader::ARANoteContentReader (const ARADocumentController& controller, ara::AudioSource& source,
+                                            const ara::ContentTimeRange* range)
+{
+    if (! hasPitchTrackResult (source.getPersistentId()))
+        return;
+
+    const auto result = getPitchTrackResult (source.getPersistentId());
+
+    for (const auto& note : notesOfResult (*result, referenceOf (controller)))
+        append (range, note);
+}
+
+ARANoteContentReader::ARANoteContentReader (ARATrack& track, ara::AudioModification& modification,
+                                            const ara::ContentTimeRange* range)
+{
+    const auto& editor = track.getEditor();
+    if (const auto entry = editor.modificationSourceIds.find (ARATrack::toHostObject (&modification));
+        entry != editor.modificationSourceIds.end())
+        appendEditorNotes (editor, entry->second, -1, range);
+}
+
+ARANoteContentReader::ARANoteContentReader (ARATrack& track, ara::PlaybackRegion& region, const ara::ContentTimeRange* range)
+{
+    const auto& editor = track.getEditor();
+    if (const auto entry = editor.regionClipIds.find (ARATrack::toHostObject (&region)); entry != editor.regionClipIds.end())
+        if (const auto* clip = editor.model.findClip (entry->second))
+            appendEditorNotes (editor, clip->sourceId, entry->second, range);
+}
+
+int64_t ARANoteContentReader::getEventCount() const
+{
+    return static_cast<int64_t> (notes.size());
+}
+
+const void* ARANoteContentReader::getDataForEvent (int64_t eventIndex) const
+{
+    return eventIndex >= 0 && eventIndex < getEventCount() ? &notes[static_cast<size_t> (eventIndex)] : nullptr;
+}
+
+void ARANoteContentReader::append (const ara::ContentTimeRange* range, const ara::ContentNote& note)
+{
+    const auto start = note.startPosition;
+    const auto end = note.startPosition + note.noteDuration;
+    const bool passes = range == nullptr ? end >= 0.0 : start <= range->start + range->duration && end >= range->start;
+
+    if (passes)
+        notes.push_back (note);
+}
+
+void ARANoteContentReader::appendEditorNotes (const MainComponent& editor, int32_t sourceId, int32_t clipId,
+                                              const ara::ContentTimeRange* range)
+{
+    const auto* source = editor.model.findSource (sourceId);
+    if (source == nullptr)
+        return;
+
+    const auto* clip = clipId >= 0 ? editor.model.findClip (clipId) : nullptr;
+
+    for (const auto& n : editor.buildHostNoteList (*source, clip))
+        append (range, makeNote (n.start, n.end, n.frequency, n.pitch, n.level));
+}
+
+std::vector<ara::ContentNote> ARANoteContentReader::notesOfResult (const PitchTrackResult& result, float reference)
+{
+    std::vector<ara::ContentNote> out;
+    const auto frames = static_cast<int32_t> (std::min ({ result.pitchCurve.size(), result.voiced.size(), result.framePeakAbs.size() }));
+
+    if (frames == 0 || result.sampleRate <= 0.0 || result.blockSize <= 0 || ! (reference > 0.0f))
+        return out;
+
+    const auto secondsPerFrame = static_cast<double> (result.hopSize) / result.sampleRate;
+    std::vector<float> pitch (static_cast<size_t> (frames));
+
+    for (int32_t f = 0; f < frames; ++f)
+        pitch[static_cast<size_t> (f)] = 12.0f * (std::log2 (result.pitchCurve[static_cast<size_t> (f)] * static_cast<float> (result.sampleRate)
+                                                             / static_cast<float> (result.blockSize))
+                                                  - std::log2 (reference)) + 69.0f;
+
+    const std::vector<bool> voiced (result.voiced.begin(), result.voiced.begin() + frames);
+    const std::vector<float> levels (result.framePeakAbs.begin(), result.framePeakAbs.begin() + frames);
+    const auto& segments = result.notes;
+
+    for (size_t k = 0; k < segments.size(); ++k)
+    {
+        const auto first = std::clamp (segments[k].firstFrame, 0, frames);
+        const auto end = std::clamp (segments[k].endFrame, first, frames);
+        if (end <= first)
+            continue;
+
+        const auto length = end - first;
+        const auto previousLength = k > 0 ? segments[k - 1].endFrame - segments[k - 1].firstFrame : 0;
+        const auto nextLength = k + 1 < segments.size() ? segments[k + 1].endFrame - segments[k + 1].firstFrame : 0;
+
+        // The pitch range between where the pitch settles after the previous note and before the next.
+        const auto head = findPitchSettlePoints (pitch, voiced, first, previousLength, length);
+        const auto tail = findPitchSettlePoints (pitch, voiced, end, length, nextLength);
+        const auto rangeStart = k == 0 ? first : head.nextRangeStart;
+        const auto rangeEnd = k + 1 == segments.size() ? end : tail.previousRangeEnd;
+        const auto v = estimateNotePitch (rangeStart, rangeEnd, first, std::min (end, frames - 1), pitch, levels, voiced);
+
+        // Every frame before the first voiced one counts; from there until the first unvoiced one.
+        int32_t counted = 0, stop = end;
+        float sum = 0.0f;
+        bool foundVoiced = false;
+
+        for (int32_t f = first; f < end; ++f)
+        {
+            const bool isVoiced = voiced[static_cast<size_t> (f)];
+            if (foundVoiced && ! isVoiced)
+            {
+                stop = f;
+                break;
+            }
+
+            foundVoiced = foundVoiced || isVoiced;
+            sum += levels[static_cast<size_t> (f)];
+            ++counted;
+        }
+
+        if (counted < leastCountedFrames || ! foundVoiced || stop <= 0 || ! std::isfinite (v))
+            continue;
+
+        out.push_back (makeNote (first * secondsPerFrame, end * secondsPerFrame, frequencyOf (v, reference), saturatingRound (v),
+                                 sum / static_cast<float> (counted)));
+    }
+
+    return out;
+}
