@@ -131,6 +131,18 @@ ara::PlaybackRegion* SimulatedAraHost::addRegion (ara::AudioModification& modifi
     return controller().createPlaybackRegion (modification, nextHostRef(), properties);
 }
 
+ara::PlaybackRegion* SimulatedAraHost::addStretchedRegion (ara::AudioModification& modification, ara::RegionSequence* sequence,
+                                                           double start, double duration, double sourceDuration)
+{
+    ara::PlaybackRegionProperties properties;
+    properties.transformationFlags = ara::PlaybackTransformation::timestretch;
+    properties.startInPlaybackTime = start;
+    properties.durationInPlaybackTime = duration;
+    properties.durationInModificationTime = sourceDuration;
+    properties.regionSequence = sequence;
+    return controller().createPlaybackRegion (modification, nextHostRef(), properties);
+}
+
 void SimulatedAraHost::removeTrackForUndo (ara::RegionSequence& sequence, bool deactivate)
 {
     RemovedTrack removed { sequence.properties.name, sequence.getOrderIndex(), sequence.getMusicalContext(), {} };

@@ -70,6 +70,9 @@ public:
     ara::AudioModification* cloneModification (ara::AudioModification& original, const juce::String& persistentId);
     ara::PlaybackRegion* addRegion (ara::AudioModification& modification, ara::RegionSequence* sequence,
                                     double start, double duration, double sourceStart = 0.0);
+    /** A region that plays sourceDuration seconds of the source in duration seconds. */
+    ara::PlaybackRegion* addStretchedRegion (ara::AudioModification& modification, ara::RegionSequence* sequence,
+                                             double start, double duration, double sourceDuration);
 
     /** The host removes a track and keeps it for its undo history: the modifications of its regions
         are deactivated, its regions and the sequence destroyed, in one edit cycle. With
