@@ -59,15 +59,19 @@ ARADocumentController::~ARADocumentController()
 
     // In Steinberg hosts the readers left are the controller's own; elsewhere their users own
     // them, and they only let go of the controller. A copy: deleting one erases it from the set.
-    for (auto* reader : std::set<AraSourceReader*> (sourceReaders))
     {
-        if (isSteinbergHost)
-            delete reader;
-        else
-            reader->controllerGone();
-    }
+        const juce::ScopedLock readers (AraSourceReader::readerSetLock());
 
-    sourceReaders.clear();
+        for (auto* reader : std::set<AraSourceReader*> (sourceReaders))
+        {
+            if (isSteinbergHost)
+                delete reader;
+            else
+                reader->controllerGone();
+        }
+
+        sourceReaders.clear();
+    }
 
     const juce::ScopedWriteLock sl (tempoLock);
     tempoGrids.clear();
@@ -238,9 +242,13 @@ void ARADocumentController::updateTempoFromMusicalContext (ara::MusicalContext* 
 ARADocumentController::FoundReader ARADocumentController::findSourceReader (ara::AudioSource& source)
 {
     if (isSteinbergHost)
+    {
+        const juce::ScopedLock readers (AraSourceReader::readerSetLock());
+
         for (auto* reader : sourceReaders)
             if (reader->getAudioSource() == &source)
                 return { reader, true };
+    }
 
     return { new AraSourceReader (*this, source), isSteinbergHost };
 }
@@ -486,6 +494,8 @@ void ARADocumentController::willRemoveAudioSourceFromDocument (ara::AudioSource&
     cancelPendingAnalysis (source);
     pendingSources.erase (&source);
 
+    const juce::ScopedLock readers (AraSourceReader::readerSetLock());
+
     for (auto* reader : std::set<AraSourceReader*> (sourceReaders))
     {
         if (reader->getAudioSource() != &source)
@@ -523,6 +533,8 @@ void ARADocumentController::didEnableAudioSourceSamplesAccess (ara::AudioSource&
             track->addPendingRegions();
         }
 
+        const juce::ScopedLock readers (AraSourceReader::readerSetLock());
+
         for (auto* reader : sourceReaders)
             if (reader->getAudioSource() == &source)
                 reader->createHostReader();
@@ -531,6 +543,8 @@ void ARADocumentController::didEnableAudioSourceSamplesAccess (ara::AudioSource&
     {
         if (cancelPendingAnalysis (source))
             pendingSources.insert (&source);
+
+        const juce::ScopedLock readers (AraSourceReader::readerSetLock());
 
         for (auto* reader : sourceReaders)
             if (reader->getAudioSource() == &source)

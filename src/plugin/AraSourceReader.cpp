@@ -11,7 +11,11 @@ AraSourceReader::AraSourceReader (ARADocumentController& c, ara::AudioSource& so
     : juce::AudioFormatReader (nullptr, readerFormatName), controller (&c),
       access (c.getHostInstance().audioAccess), audioSource (&source)
 {
-    controller->sourceReaders.insert (this);
+    {
+        const juce::ScopedLock sl (readerSetLock());
+        controller->sourceReaders.insert (this);
+    }
+
     bitsPerSample = 32;
     usesFloatingPointData = true;
     sampleRate = source.properties.sampleRate;
@@ -23,15 +27,26 @@ AraSourceReader::AraSourceReader (ARADocumentController& c, ara::AudioSource& so
 
 AraSourceReader::~AraSourceReader()
 {
-    if (controller != nullptr)
-        controller->sourceReaders.erase (this);
+    {
+        const juce::ScopedLock sl (readerSetLock());
+        if (controller != nullptr)
+            controller->sourceReaders.erase (this);
+        controller = nullptr;
+    }
 
     detachSource();
+}
+
+juce::CriticalSection& AraSourceReader::readerSetLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
 }
 
 void AraSourceReader::controllerGone()
 {
     detachSource();
+    const juce::ScopedLock sl (readerSetLock());
     controller = nullptr;
 }
 
@@ -98,11 +113,22 @@ bool AraSourceReader::readSamples (int* const* destChannels, int numDestChannels
 
     auto count = juce::int64 (numSamples);
 
-    if (startSampleInFile + count > lengthInSamples)
-    {
+    // The host is never asked for samples before the start or past the end: those read as 0.
+    if (startSampleInFile < 0 || startSampleInFile + count > lengthInSamples)
         clearDestinations();
-        count = std::max<juce::int64> (0, lengthInSamples - startSampleInFile);
+
+    if (startSampleInFile < 0)
+    {
+        const auto lead = std::min<juce::int64> (count, -startSampleInFile);
+        for (auto& pointer : channelPointers)
+            if (pointer != scratch.data())
+                pointer += lead;
+
+        count -= lead;
+        startSampleInFile = 0;
     }
+
+    count = std::min<juce::int64> (count, std::max<juce::int64> (0, lengthInSamples - startSampleInFile));
 
     if (count == 0)
         return true;

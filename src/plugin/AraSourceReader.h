@@ -35,6 +35,11 @@ public:
         detached and no longer reaches the controller. */
     void controllerGone();
 
+    /** Guards every controller's reader set and each reader's link to its controller: readers
+        that analyses own die on pool threads while the message thread walks the set. Held
+        while walking; it may be taken again on the same thread (a reader deleted in the walk). */
+    static juce::CriticalSection& readerSetLock();
+
 private:
     ARADocumentController* controller = nullptr;
     ara::AudioAccessController* const access;       // the host's, as the controller was given it

@@ -372,6 +372,9 @@ TEST_F (AraDocument, SourceReadersReadTheHostsSamplesWhileAccessLasts)
         { "inside", 100, 50, 2, true, true },
         { "past the end", 980, 50, 2, true, true },
         { "one channel wanted", 10, 20, 1, true, true },
+        { "before the start", -20, 50, 2, true, true },
+        { "wholly before the start", -100, 50, 2, true, true },
+        { "beyond the end", 1200, 50, 2, true, true },
         { "access withdrawn", 100, 50, 2, false, false },
     };
 
@@ -389,7 +392,7 @@ TEST_F (AraDocument, SourceReadersReadTheHostsSamplesWhileAccessLasts)
             for (int i = 0; i < c.count; ++i)
             {
                 const auto at = c.start + i;
-                const float expected = c.access && at < 1000 ? samples[size_t (ch)][size_t (at)] : 0.0f;
+                const float expected = c.access && at >= 0 && at < 1000 ? samples[size_t (ch)][size_t (at)] : 0.0f;
                 ASSERT_EQ (buffer.getSample (ch, i), expected) << c.name << " channel " << ch << " sample " << i;
             }
     }
