@@ -1,5 +1,6 @@
 #include "AraDocumentFixture.h"
 
+#include "model/Clip.h"
 #include "model/SourceData.h"
 #include "plugin/AraSourceReader.h"
 #include "ui/editor/MainComponentManager.h"
@@ -450,4 +451,33 @@ TEST_F (AraDocument, TempoGridsNeedTwoTempoEntriesAndASignatureAndStopAtTheBeatC
     }
 
     EXPECT_EQ (host.contentReadersCreated, host.contentReadersDestroyed);
+}
+
+TEST_F (AraDocument, ASourceRenameMovesItsResultAndAColourChangeLeavesTheClip)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    auto& editor = editorOf (track.sequence);
+    ASSERT_EQ (editor.model.getClips().size(), 1u);
+    const auto& clip = *editor.model.getClips().begin()->second;
+    struct Placement { double start, end, sourceStart, stretch; juce::String name; };
+    const Placement before { clip.start, clip.end, clip.sourceStart, clip.stretch, clip.name };
+
+    auto renamed = track.source->properties;
+    renamed.persistentId = "source-Lead-take2";
+    host.edit ([&] { controller().updateAudioSourceProperties (*track.source, renamed); });
+    EXPECT_TRUE (hasPitchTrackResult ("source-Lead-take2"));
+    EXPECT_FALSE (hasPitchTrackResult ("source-Lead"));
+
+    auto recoloured = track.region->properties;
+    recoloured.hasColour = true;
+    recoloured.colour = { 0.2f, 0.4f, 0.9f };
+    host.edit ([&] { controller().updatePlaybackRegionProperties (*track.region, recoloured); });
+
+    ASSERT_EQ (editor.model.getClips().size(), 1u);
+    const auto& after = *editor.model.getClips().begin()->second;
+    EXPECT_EQ (after.start, before.start);
+    EXPECT_EQ (after.end, before.end);
+    EXPECT_EQ (after.sourceStart, before.sourceStart);
+    EXPECT_EQ (after.stretch, before.stretch);
+    EXPECT_EQ (after.name, before.name);
 }
