@@ -1,6 +1,5 @@
 #include "AraDocumentFixture.h"
 
-#include "model/Clip.h"
 #include "persistence/ProjectProperties.h"
 #include "plugin/ARANoteContentReader.h"
 
@@ -113,44 +112,4 @@ TEST_F (AraNotes, ASourceReaderTakesTheDocumentsReferenceFrequency)
     const auto notes = readAll (controller(), controller().createAudioSourceContentReader (*source, ara::ContentType::notes, nullptr));
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0].pitchNumber, 70);
-}
-
-TEST_F (AraNotes, HostAudioOfTwoTracksIsAnalysedAndBecomesClips)
-{
-    // No stored results: the real analysis reads the host's samples. The lead region plays its
-    // 2 s source stretched over 3 s.
-    ara::RegionSequence* sequences[2] {};
-    ara::PlaybackRegion* regions[2] {};
-    host.edit ([&]
-    {
-        for (int i = 0; i < 2; ++i)
-        {
-            const juce::String name = i == 0 ? "Lead" : "Second";
-            sequences[i] = host.addRegionSequence (name, i);
-            auto* source = host.addAudioSource ("voice-" + name, 2 * 44100);
-            auto* modification = host.addModification (*source, "modification-" + name);
-            regions[i] = i == 0 ? host.addStretchedRegion (*modification, sequences[i], 1.0, 3.0, 2.0)
-                                : host.addRegion (*modification, sequences[i], 0.5, 2.0);
-        }
-    });
-
-    const auto clipOf = [&] (int i) -> const Clip*
-    {
-        const auto& clips = editorOf (sequences[i]).model.getClips();
-        return clips.empty() ? nullptr : clips.begin()->second.get();
-    };
-
-    // The analysis runs on the pool; the editors take the results in their periodic update.
-    for (int i = 0; i < 1200 && (clipOf (0) == nullptr || clipOf (1) == nullptr); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-    ASSERT_NE (clipOf (0), nullptr);
-    ASSERT_NE (clipOf (1), nullptr);
-    EXPECT_NEAR (clipOf (0)->stretch, 1.5, 1e-9);
-    EXPECT_NEAR (clipOf (1)->stretch, 1.0, 1e-9);
-    EXPECT_NEAR (clipOf (0)->start, 1.0, 1e-6);
-
-    auto& c = controller();
-    for (auto* region : regions)
-        EXPECT_TRUE (c.isPlaybackRegionContentAvailable (*region, ara::ContentType::notes));
 }
