@@ -227,7 +227,7 @@ void PitchTrackTask::cancelJobsOfController (const ARADocumentController* docume
             deleteJob (i);
 }
 
-void PitchTrackTask::renameSource (const juce::String& oldId, const juce::String& newId,
+void PitchTrackTask::renameAnalysisSource (const juce::String& oldId, const juce::String& newId,
                                    const ARADocumentController* documentController)
 {
     const juce::ScopedLock jobs (jobLock);

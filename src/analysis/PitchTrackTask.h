@@ -79,7 +79,7 @@ public:
 
     /** The host renamed a source: a result stored under the old identifier moves to the new one
         unless that has one already; queued requests of the controller follow. */
-    void renameSource (const juce::String& oldId, const juce::String& newId, const ARADocumentController* documentController);
+    void renameAnalysisSource (const juce::String& oldId, const juce::String& newId, const ARADocumentController* documentController);
 
     /** Deletes every job whose request names the editor as its owner (from the editor's destructor). */
     void cancelJobsOfOwner (const DocumentOwner* owner);

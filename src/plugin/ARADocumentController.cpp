@@ -518,7 +518,7 @@ void ARADocumentController::willUpdateAudioSourceProperties (ara::AudioSource& s
         return;
 
     if (auto* task = PitchTrackTask::getInstance())
-        task->renameSource (source.getPersistentId(), newId, this);
+        task->renameAnalysisSource (source.getPersistentId(), newId, this);
 }
 
 void ARADocumentController::didEnableAudioSourceSamplesAccess (ara::AudioSource& source, bool enable)
