@@ -45,6 +45,8 @@ void TrackPanel::mouseDown (const juce::MouseEvent& e)
                 startLasso (e, true);
             break;
         case timingMode:
+            timingMousePos = { e.x, e.y };
+            timingDragKind = hoveredTimingMarker >= 0 && e.y < viewHeight() / 2 - getY() ? 1 : 0;
             if (! isButtonHandle (hoveredHandle) && hoveredTimingMarker < 0 && ! right)
                 startLasso (e, false);
             break;
@@ -84,6 +86,14 @@ void TrackPanel::mouseDrag (const juce::MouseEvent& e)
         case timingMode:
             if (! isButtonHandle (hoveredHandle) && ! right && lassoActive)
                 dragLasso (e);
+            else if (! right && hoveredTimingMarker >= 0 && e.position.getDistanceFrom (mouseDownPos) > 0.5f)
+                dragTiming (false, (e.position.x - mouseDownPos.x) / pxPerSecond, e, false);
+            break;
+        case pitchDrawingMode:
+            dragPitchDrawing (e);
+            break;
+        case temporaryNoteMode:
+            dragTemporaryNote (e);
             break;
         case notesPlusMinusMode:
             if (lassoActive)
@@ -122,9 +132,16 @@ void TrackPanel::mouseUp (const juce::MouseEvent& e)
                 noteModeMouseUp (e);
                 break;
             case timingMode:
+                timingModeMouseUp (e);
+                break;
+            case pitchDrawingMode:
+                pitchDrawingMouseUp (e);
+                break;
+            case temporaryNoteMode:
+                temporaryNoteMouseUp (e);
+                break;
             case notesPlusMinusMode:
-                if (lassoActive)
-                    endLasso();
+                notesPlusMinusMouseUp (e);
                 break;
             case harmonyMode:
                 if (! e.mods.isRightButtonDown())
@@ -182,8 +199,16 @@ void TrackPanel::mouseMove (const juce::MouseEvent& e)
             hoverNote (e);
             break;
         case timingMode:
+            hoverTimingMarker (e);
+            break;
+        case pitchDrawingMode:
+            hoverDrawingPoints (e);
+            break;
+        case temporaryNoteMode:
+            hoverTemporaryNote (e);
+            break;
         case notesPlusMinusMode:
-            updateHoveredItem (e, false);
+            hoverNoteBoundary (e);
             break;
         case harmonyMode:
         {

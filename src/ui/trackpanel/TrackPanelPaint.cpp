@@ -354,10 +354,6 @@ void TrackPanel::paintFormants (juce::Graphics&) {}
 void TrackPanel::paintPressedNote (juce::Graphics&) {}
 void TrackPanel::paintHoverTime (juce::Graphics&) {}
 void TrackPanel::paintPreviewCursor (juce::Graphics&) {}
-void TrackPanel::paintTimingGrid (juce::Graphics&) {}
-void TrackPanel::paintTimingMarkerHandle (juce::Graphics&) {}
-void TrackPanel::paintDrawingPoints (juce::Graphics&) {}
-void TrackPanel::paintNotesPlusMinus (juce::Graphics&) {}
 void TrackPanel::paintTransferLevel (juce::Graphics&) {}
 void TrackPanel::paintTrackName (juce::Graphics&) {}
 void TrackPanel::paintQuickHelp (juce::Graphics&) {}
