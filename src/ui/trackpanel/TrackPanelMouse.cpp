@@ -84,9 +84,12 @@ void TrackPanel::mouseDrag (const juce::MouseEvent& e)
             dragNoteHandle (e);
             break;
         case timingMode:
-            if (! isButtonHandle (hoveredHandle) && ! right && lassoActive)
+            // Until the mouse leaves the press a lasso would deselect what the click toggles.
+            if (e.position.getDistanceFrom (mouseDownPos) <= 0.5f || right || isButtonHandle (hoveredHandle))
+                break;
+            if (lassoActive)
                 dragLasso (e);
-            else if (! right && hoveredTimingMarker >= 0 && e.position.getDistanceFrom (mouseDownPos) > 0.5f)
+            else if (hoveredTimingMarker >= 0)
                 dragTiming (false, (e.position.x - mouseDownPos.x) / pxPerSecond, e, false);
             break;
         case pitchDrawingMode:

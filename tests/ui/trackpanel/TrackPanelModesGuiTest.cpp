@@ -42,9 +42,10 @@ TEST (TrackPanelModesGui, PitchDrawingShowsItsPointsUnderTheEditBar)
     const auto picture = document.paintEditor();
     writePicture (picture, "track-panel-pitch-drawing.png");
 
-    // The bar sits 10 px below the top of the view, centred over the track viewport.
+    // The bar sits 10 px below the top of the view, centred over the part the viewport shows.
     const auto bar = document.editor->getLocalArea (panel.editControlBar.get(), panel.editControlBar->getLocalBounds());
-    const auto view = document.editor->getLocalArea (&document.editor->trackViewport, document.editor->trackViewport.getLocalBounds());
+    const auto* shown = panel.getParentComponent();
+    const auto view = document.editor->getLocalArea (shown, shown->getLocalBounds());
     EXPECT_EQ (bar.getY(), view.getY() + 10);
     EXPECT_NEAR (bar.getCentreX(), view.getCentreX(), 2);
     EXPECT_EQ (picture.getPixelAt (bar.getX() + 24, bar.getY() + 2), BrightnessManager::scaled (juce::Colour (0xff2c2c2c)));

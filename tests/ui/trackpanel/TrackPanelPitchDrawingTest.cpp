@@ -163,7 +163,8 @@ TEST_F (DrawingPanel, DraggingAPointMovesItAndARightClickRemovesIt)
 
     mouse.dragFromTo (handle, handle + juce::Point<float> (30.0f, -panel.pxPerSemitone));
     ASSERT_EQ (panel.drawingPoints.size(), 1u) << "the drag moved the point instead of adding one";
-    EXPECT_NEAR (panel.drawingPoints.front().time, 1.3f + 30.0f / panel.pxPerSecond, 0.01f);
+    // The handle's centre is the point itself, and the pen draws 4 px left of the mouse.
+    EXPECT_NEAR (panel.drawingPoints.front().time, 1.3f + (30.0f - penOffset) / panel.pxPerSecond, 0.01f);
 
     const auto moved = panel.drawingPoints.front().handle.getCentre().toFloat();
     mouse.click (moved, PanelGesture::Mods::rightButtonModifier);

@@ -67,7 +67,8 @@ TEST_F (TemporaryNotePanel, AClickWithoutARangeRemovesTheNoteAndFocusesTheFirstC
     ASSERT_TRUE (panel.temporaryNoteActive);
     ASSERT_EQ (panel.currentClipId, document.secondClip);
 
-    mouse.click ({ xAt (TrackPanelDocument::secondClipStart + 1.2), y() });
+    // Away from the note's handles, which would take the click as a handle edit.
+    mouse.click ({ xAt (TrackPanelDocument::secondClipStart + 2.5), y() });
     EXPECT_FALSE (panel.temporaryNoteActive);
     EXPECT_TRUE (panel.handleRects.empty());
     EXPECT_EQ (panel.currentClipId, document.model().getClips().begin()->first);
