@@ -351,7 +351,6 @@ void TrackPanel::paintMidiReference (juce::Graphics&, bool) {}
 void TrackPanel::paintReferenceTracks (juce::Graphics&, bool) {}
 void TrackPanel::paintPitchCurves (juce::Graphics&) {}
 void TrackPanel::paintFormants (juce::Graphics&) {}
-void TrackPanel::paintPressedNote (juce::Graphics&) {}
 void TrackPanel::paintHoverTime (juce::Graphics&) {}
 void TrackPanel::paintPreviewCursor (juce::Graphics&) {}
 void TrackPanel::paintTransferLevel (juce::Graphics&) {}

@@ -8,6 +8,7 @@
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/lookandfeel/BrightnessManager.h"
 
 namespace
 {
@@ -222,4 +223,43 @@ void TrackPanel::resetTemporaryNote()
     }
 
     updateTemporaryNoteRect();
+}
+
+//==============================================================================
+void TrackPanel::paintPressedNote (juce::Graphics& g)
+{
+    const auto height = static_cast<float> (getHeight());
+
+    if (temporaryNoteActive)
+    {
+        if (draggedHandle < 0)
+        {
+            constexpr float hoverCorner = 16.0f;
+            g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0x66282828)));
+            g.fillRoundedRectangle (hoverRect.toFloat(), hoverCorner);
+        }
+
+        constexpr float noteCorner = 10.0f;
+        g.setColour (juce::Colour (0x33c8c8c8));
+        g.fillRoundedRectangle (temporaryNoteRect.toFloat(), noteCorner);
+        g.setColour (juce::Colour (0xf2f5f5f5));
+        g.drawRoundedRectangle (temporaryNoteRect.toFloat(), noteCorner, 1.4f);
+    }
+    else if (temporaryRangeStartX >= 0)
+    {
+        g.setColour (juce::Colour (0x1aa0a0a0));
+        g.fillRect (juce::Rectangle<float> (static_cast<float> (temporaryRangeStartX), 0.0f,
+                                            static_cast<float> (temporaryRangeEndX - temporaryRangeStartX), height));
+        return;
+    }
+
+    // Where a new note would start, unless the mouse is at the temporary note and its handles.
+    constexpr int around = 15;
+    const auto nearNote = temporaryNoteRect.expanded (around).withTrimmedBottom (-around).contains (mousePos);
+    if (mousePos.x >= 0 && (! temporaryNoteActive || (! nearNote && hoveredHandle < 0)))
+    {
+        const auto x = static_cast<float> (mousePos.x) - 0.5f;
+        g.setColour (juce::Colour (0xffb4b4b4));
+        g.drawLine (x, 0.0f, x, height, 1.0f);
+    }
 }

@@ -57,3 +57,23 @@ TEST (TrackPanelModesGui, PitchDrawingShowsItsPointsUnderTheEditBar)
     const auto ring = picture.getPixelAt (centre.x + 5, centre.y);
     EXPECT_GT (ring.getBrightness(), 0.7f);
 }
+
+TEST (TrackPanelModesGui, TemporaryNoteShowsItsFrameAndHandles)
+{
+    TrackPanelDocument document;
+    auto& panel = document.panel();
+    PanelGesture mouse (panel);
+    panel.setEditMode (TrackPanel::temporaryNoteMode, false);
+
+    const auto y = static_cast<float> (-panel.getY() + 30);
+    mouse.dragFromTo ({ 1.0f * panel.pxPerSecond, y }, { 1.6f * panel.pxPerSecond, y });
+    ASSERT_TRUE (panel.temporaryNoteActive);
+    mouse.move (panel.temporaryNoteRect.getCentre().toFloat());
+
+    const auto picture = document.paintEditor();
+    writePicture (picture, "track-panel-temporary-note.png");
+
+    // The note's outline is light against the dark rows.
+    const auto rect = document.editor->getLocalArea (&panel, panel.temporaryNoteRect);
+    EXPECT_GT (picture.getPixelAt (rect.getX() + rect.getWidth() / 2, rect.getY()).getBrightness(), 0.6f);
+}
