@@ -272,8 +272,11 @@ void TrackPanel::applyPitchDrawing (bool addStep, bool final, float time)
     {
         auto firstFrame = 0;
         const auto values = source != nullptr ? drawingCurveValues (*source, firstFrame) : std::vector<float> {};
+        // Points whose curve covers no frame leave the unedited curve, not an older preview.
         if (! values.empty())
             source->drawPitch (firstFrame, values, final, currentClipId);
+        else if (source != nullptr)
+            source->restoreBackup();
 
         if (addStep)
         {

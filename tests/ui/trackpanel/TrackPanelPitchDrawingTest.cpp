@@ -172,6 +172,23 @@ TEST_F (DrawingPanel, DraggingAPointMovesItAndARightClickRemovesIt)
     EXPECT_FALSE (barShown()) << "removing the last point discards the drawing";
 }
 
+TEST_F (DrawingPanel, PointsCutToTheSameTimeStillDrawAFiniteCurve)
+{
+    // Times beyond the end of the longest track are cut to it, so both points get one time.
+    panel.setDocumentLength (1.0f + panel.documentEndMargin);
+    drawPointAt (1.3f, 66.0f);
+    drawPointAt (1.5f, 62.0f);
+    ASSERT_EQ (panel.drawingPoints.size(), 2u);
+    ASSERT_EQ (panel.drawingPoints[0].time, panel.drawingPoints[1].time);
+
+    EXPECT_TRUE (allFinite (lead().pitch.values()));
+    panel.applyPendingEdit();
+    EXPECT_TRUE (allFinite (lead().pitch.values()));
+    EXPECT_TRUE (allFinite (lead().pitchBackup));
+    ASSERT_EQ (document.model().getHistory().size(), 1u);
+    EXPECT_TRUE (allFinite (document.model().getHistory().back().records.front().newValues));
+}
+
 TEST_F (DrawingPanel, RandomGesturesNeverPutANonFiniteValueAnywhere)
 {
     juce::Random random (20261227);
