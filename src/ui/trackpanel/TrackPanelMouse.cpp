@@ -51,7 +51,8 @@ void TrackPanel::mouseDown (const juce::MouseEvent& e)
                 startLasso (e, false);
             break;
         case temporaryNoteMode:
-            if (model != nullptr)
+            // A press on the temporary note's handles edits that note, whatever clip lies under them.
+            if (model != nullptr && ! (temporaryNoteActive && hoveredHandle >= 0))
                 currentClipId = model->clipAtTime (static_cast<float> (e.x) / pxPerSecond);
             validateCurrentClip();
             break;

@@ -115,3 +115,26 @@ TEST_F (TemporaryNotePanel, LeavingTheModeEmptiesTheTemporaryNote)
     EXPECT_FALSE (panel.temporaryNoteActive);
     EXPECT_EQ (temporaryNote (document.leadSource).length(), 0);
 }
+
+TEST_F (TemporaryNotePanel, AHandleOverAnotherClipStillEditsTheTemporaryNote)
+{
+    // The note starts with the second clip; its left handles reach over the lead clip.
+    const auto start = TrackPanelDocument::secondClipStart + 0.01;
+    mark (start, start + 0.4);
+    ASSERT_EQ (panel.currentClipId, document.secondClip);
+    const auto strip = panel.handleRects[1 + TrackPanel::leftSlopeHandle];
+    const juce::Point<float> at { strip.getX() + 2.0f, strip.getCentreY() };
+    ASSERT_EQ (document.model().clipAtTime (at.x / panel.pxPerSecond), document.leadClip);
+
+    const auto pitchBefore = document.model().findSource (document.secondSource)->pitch.values();
+    mouse.move (at);
+    ASSERT_EQ (panel.hoveredHandle, TrackPanel::leftSlopeHandle);
+    mouse.press (at);
+    mouse.drag (at + juce::Point<float> (0.0f, -panel.pxPerSemitone));
+    mouse.release (at + juce::Point<float> (0.0f, -panel.pxPerSemitone));
+
+    EXPECT_EQ (panel.currentClipId, document.secondClip);
+    EXPECT_NE (document.model().findSource (document.secondSource)->pitch.values(), pitchBefore);
+    ASSERT_EQ (document.model().getHistory().size(), 1u);
+    EXPECT_TRUE (document.model().historyList().back().first.startsWith ("Tmp "));
+}
