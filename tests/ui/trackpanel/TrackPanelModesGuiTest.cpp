@@ -77,3 +77,60 @@ TEST (TrackPanelModesGui, TemporaryNoteShowsItsFrameAndHandles)
     const auto rect = document.editor->getLocalArea (&panel, panel.temporaryNoteRect);
     EXPECT_GT (picture.getPixelAt (rect.getX() + rect.getWidth() / 2, rect.getY()).getBrightness(), 0.6f);
 }
+
+TEST (TrackPanelModesGui, TimingMarkersAndTheHoveredMarkersHandle)
+{
+    TrackPanelDocument document;
+    auto& panel = document.panel();
+    PanelGesture mouse (panel);
+    panel.setEditMode (TrackPanel::timingMode, false);
+    panel.snapTimesSource = []
+    {
+        std::vector<double> beats;
+        for (auto i = 0; i < 40; ++i)
+            beats.push_back (i * 0.5);
+        return beats;
+    };
+
+    const auto marker = panel.clipTimingMarkers[document.leadClip][3];
+    const auto x = panel.timingMarkerTimes[static_cast<size_t> (marker)] * panel.pxPerSecond;
+    mouse.move ({ x + 2.0f, static_cast<float> (-panel.getY() + 60) });
+    ASSERT_EQ (panel.hoveredTimingMarker, marker);
+
+    const auto picture = document.paintEditor();
+    writePicture (picture, "track-panel-timing.png");
+
+    // The hover handle's circle lies right of the marker, at the mouse's height.
+    const auto centre = document.editor->getLocalPoint (&panel, juce::Point<float> (std::floor (x) + 24.5f, static_cast<float> (-panel.getY() + 60)));
+    EXPECT_GT (picture.getPixelAt (juce::roundToInt (centre.x) + 6, juce::roundToInt (centre.y)).getBrightness(), 0.4f) << "the chevron's tip";
+}
+
+TEST (TrackPanelModesGui, NotesPlusMinusPreviewsASplitAndAMerge)
+{
+    TrackPanelDocument document;
+    auto& panel = document.panel();
+    PanelGesture mouse (panel);
+    panel.setEditMode (TrackPanel::notesPlusMinusMode, false);
+
+    const auto rect = panel.itemRects[static_cast<size_t> (panel.itemIndexByNote[document.leadClip][2])];
+    mouse.move ({ rect.getX() + rect.getWidth() * 0.4f, static_cast<float> (rect.getCentreY()) });
+    ASSERT_EQ (panel.getTooltip(), "Split Note");
+    writePicture (document.paintEditor(), "track-panel-split.png");
+
+    const auto next = panel.itemRects[static_cast<size_t> (panel.itemIndexByNote[document.leadClip][3])];
+    mouse.move ({ static_cast<float> (rect.getRight() + 3), (rect.getCentreY() + next.getCentreY()) / 2.0f });
+    ASSERT_EQ (panel.getTooltip(), "Merge Notes");
+    const auto picture = document.paintEditor();
+    writePicture (picture, "track-panel-merge.png");
+
+    // The merged shape's light outline crosses the gap between the two notes.
+    const auto gapX = (rect.getRight() + next.getX()) / 2;
+    auto lightRows = 0;
+    for (auto y = std::min (rect.getY(), next.getY()) - 40; y < std::max (rect.getBottom(), next.getBottom()) + 40; ++y)
+    {
+        const auto p = document.editor->getLocalPoint (&panel, juce::Point<int> (gapX, y));
+        if (picture.getPixelAt (p.x, p.y).getBrightness() > 0.7f)
+            ++lightRows;
+    }
+    EXPECT_GE (lightRows, 2);
+}
