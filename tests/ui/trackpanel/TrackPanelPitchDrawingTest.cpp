@@ -208,6 +208,7 @@ TEST_F (DrawingPanel, RandomGesturesNeverPutANonFiniteValueAnywhere)
         }
     };
 
+    size_t mostPoints = 0;
     for (auto step = 0; step < 150; ++step)
     {
         switch (random.nextInt (10))
@@ -247,7 +248,12 @@ TEST_F (DrawingPanel, RandomGesturesNeverPutANonFiniteValueAnywhere)
         std::set<int> frames;
         for (const auto& p : panel.drawingPoints)
             ASSERT_TRUE (frames.insert (p.frame).second) << "two points on frame " << p.frame << " at step " << step;
+        mostPoints = std::max (mostPoints, panel.drawingPoints.size());
     }
+
+    // The sequence did draw, and committed some of it.
+    EXPECT_GE (mostPoints, 3u);
+    EXPECT_FALSE (model.getHistory().empty());
 
     for (const auto& entry : model.getHistory())
         for (const auto& record : entry.records)
