@@ -382,6 +382,13 @@ public:
     /** Cancels any pending edit, then empties the document's history. */
     void clearHistory();
 
+    /** Whether undo or redo would step the drawing's own history (the commands stay enabled). */
+    bool hasDrawingStepToUndo() const noexcept { return editMode == pitchDrawingMode && drawingHistoryIndex >= 0; }
+    bool hasDrawingStepToRedo() const noexcept
+    {
+        return editMode == pitchDrawingMode && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size());
+    }
+
     std::vector<PitchDrawingPoint> drawingPoints;
     std::vector<std::pair<int, float>> drawingCurve;
     std::vector<DrawingStep> drawingHistory;

@@ -136,10 +136,14 @@ TEST_F (DrawingPanel, UndoAndRedoWalkTheDrawingOneReleaseAtATime)
     drawPointAt (1.4f, 67.0f);
     const auto twoPoints = lead().pitch.values();
 
+    EXPECT_TRUE (panel.hasDrawingStepToUndo());
+    EXPECT_FALSE (panel.hasDrawingStepToRedo());
     document.editor->undo (1);
     EXPECT_EQ (panel.drawingPoints.size(), 1u);
     document.editor->undo (1);
     EXPECT_TRUE (panel.drawingPoints.empty());
+    EXPECT_FALSE (panel.hasDrawingStepToUndo());
+    EXPECT_TRUE (panel.hasDrawingStepToRedo());
     EXPECT_EQ (lead().pitch.values(), before) << "the first step's undo restores the unedited curve";
     EXPECT_FALSE (barShown());
 
