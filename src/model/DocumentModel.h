@@ -202,6 +202,9 @@ public:
     /** Empties the history. */
     void clearHistory();
 
+    /** Removes the steps after the current one, so that nothing is left to redo. */
+    void dropRedoSteps();
+
     //==============================================================================
     // Note edits over a selection. Without record they preview (live curves only, from the
     // backups); with record they commit and push one step for all sources of the selection.

@@ -41,6 +41,11 @@ void DocumentModel::appendHistoryEntry (HistoryEntry entry)
     historyIndex = static_cast<int32_t> (history.size()) - 1;
 }
 
+void DocumentModel::dropRedoSteps()
+{
+    history.resize (static_cast<size_t> (historyIndex + 1));
+}
+
 void DocumentModel::clearHistory()
 {
     history.clear();

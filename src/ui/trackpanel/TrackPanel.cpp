@@ -8,6 +8,7 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "plugin/HostEnvironment.h"
 #include "plugin/TrackChoosersByOwner.h"
+#include "ui/editor/EditControlBar.h"
 #include "ui/editor/MainComponent.h"
 
 namespace
@@ -45,6 +46,8 @@ TrackPanel::TrackPanel (MainComponent* owningEditor, DocumentModel* document, ju
     updateSize();
 
     addChildComponent (viewOrderButton);
+    editControlBar = std::make_unique<EditControlBar> (*this);
+    addChildComponent (*editControlBar);
     clipOrderMenu.setLookAndFeel (&popupMenuLookAndFeel);
 
     setTooltips();
@@ -271,11 +274,6 @@ void TrackPanel::layoutOverlayControls()
     const auto limit = autoPitchCorrectButton.isVisible() ? autoPitchCorrectButton.getBottom() : top;
     verticalZoomSlider.setVisible (verticalZoomSlider.getY() >= limit);
     amplitudeZoomSlider.setVisible (amplitudeZoomSlider.getY() >= limit);
-}
-
-void TrackPanel::layoutEditControlBar()
-{
-    // The drawing mode's confirm bar and the overtone edit list come with their modes.
 }
 
 void TrackPanel::layoutHarmonizerControlBar()

@@ -17,15 +17,19 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 class Clip;
 class DocumentModel;
+class EditControlBar;
 class GlobalPropertiesFile;
 class MainComponent;
+class SourceData;
 
 /** The scrolling piano roll of one editor: a component as large as the whole document at the
     current zoom, shown through the editor's viewport. Scrolling moves the panel; its overlay
@@ -78,8 +82,8 @@ public:
     /** Moves the focus to the smallest clip id when the current clip is gone. */
     virtual void validateCurrentClip();
 
-    /** One step of the document's history; only the last step scrolls to what it changed. The
-        answer tells whether the panel's own drawing history took the step (never so far). */
+    /** One step of the document's history; only the last step scrolls to what it changed. In the
+        drawing mode the drawing's own history takes the step first; the answer tells whether it did. */
     virtual bool undo (bool last);
     virtual bool redo (bool last);
 
@@ -91,6 +95,9 @@ public:
 
     /** Drops an unconfirmed drawing or overtone edit and the temporary note. */
     virtual void cancelPendingEdit();
+
+    /** Makes a pending drawing permanent as one step; nothing while the edit bar is hidden. */
+    void applyPendingEdit();
 
     /** Document length from the longest clip end of this and the linked editors. */
     virtual void updateDocumentLength();
@@ -327,6 +334,88 @@ public:
     static constexpr float handleHeight = 14.0f, handleGap = 10.0f;
 
     //==============================================================================
+    // Timing mode (TrackPanelTiming.cpp): markers at every clip's content start and note ends.
+    void hoverTimingMarker (const juce::MouseEvent& e);
+
+    /** Applies a marker drag of deltaSeconds (from the press) as a preview, or committed as one step. */
+    void dragTiming (bool final, float deltaSeconds, const juce::MouseEvent& e, bool abortWhenLimited);
+    void timingModeMouseUp (const juce::MouseEvent& e);
+
+    /** The beat grid's snap times (seconds, ascending); none until the grid supplies them. */
+    std::function<std::vector<double>()> snapTimesSource;
+
+    /** The nearer snap time (the later on a tie; the first or last outside their range); -1 without any. */
+    double snapToGrid (double time) const;
+
+    juce::Point<int> timingMousePos;
+    int timingDragKind = -1;   // -1 no press, 0 move, 1 stretch
+    bool timingPreviewApplied = false;
+
+    //==============================================================================
+    // Pitch drawing mode (TrackPanelPitchDrawing.cpp): control points drawn over the current clip,
+    // previewed into the live pitch and committed or discarded as a whole.
+    struct PitchDrawingPoint
+    {
+        float time = 0.0f;
+        float rows = 0.0f;   // y / pxPerSemitone
+        juce::Rectangle<int> handle;
+        int frame = -1;
+        bool hovered = false;
+    };
+
+    struct DrawingStep
+    {
+        std::vector<PitchDrawingPoint> points;
+        float time = 0.0f;
+    };
+
+    void hoverDrawingPoints (const juce::MouseEvent& e);
+    void dragPitchDrawing (const juce::MouseEvent& e);
+    void pitchDrawingMouseUp (const juce::MouseEvent& e);
+    void applyPitchDrawing (bool addStep, bool final, float time);
+    void clearPitchDrawing();
+    void updateDrawingPointRects();
+
+    /** The clip's frame at the time, or the nearest frame no other point uses (lower side first). */
+    int drawingPointFrame (const Clip& clip, int ownFrame, float time) const;
+
+    /** Cancels any pending edit, then empties the document's history. */
+    void clearHistory();
+
+    /** Whether undo or redo would step the drawing's own history (the commands stay enabled). */
+    bool hasDrawingStepToUndo() const noexcept { return editMode == pitchDrawingMode && drawingHistoryIndex >= 0; }
+    bool hasDrawingStepToRedo() const noexcept
+    {
+        return editMode == pitchDrawingMode && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size());
+    }
+
+    std::vector<PitchDrawingPoint> drawingPoints;
+    std::vector<std::pair<int, float>> drawingCurve;
+    std::vector<DrawingStep> drawingHistory;
+    int drawingHistoryIndex = -1;
+    bool showDrawingPoints = true;
+    std::unique_ptr<EditControlBar> editControlBar;
+
+    //==============================================================================
+    // Temporary note mode (TrackPanelTemporaryNotes.cpp).
+    void hoverTemporaryNote (const juce::MouseEvent& e);
+    void dragTemporaryNote (const juce::MouseEvent& e);
+    void temporaryNoteMouseUp (const juce::MouseEvent& e);
+    void resetTemporaryNote();
+
+    //==============================================================================
+    // Notes +/- mode (TrackPanelNotesPlusMinus.cpp).
+    void hoverNoteBoundary (const juce::MouseEvent& e);
+    void notesPlusMinusMouseUp (const juce::MouseEvent& e);
+
+    /** The outline of a note's amplitude shape over the frames; negative x ends take the frames' own. */
+    void notesPlusMinusCurve (juce::Path& path, const Clip& clip, const SourceData& source, std::pair<int, int> frames,
+                              juce::Rectangle<int> rect, float startX, float endX) const;
+
+    /** The display item of the next note of the item's source in the same clip, or -1. */
+    int nextItemOfSameClip (int item) const;
+
+    //==============================================================================
     // Component, lasso, timers and settings.
     void paint (juce::Graphics& g) override;
     void moved() override;
@@ -525,6 +614,17 @@ private:
     float handleValue (int handle, float dy, bool shift) const;
     void applyHandleEdit (const std::set<int>& items, float dy, bool shift, bool record);
     void visiblePitchRangeOf (const DocumentModel& document, float start, float end, float& lo, float& hi) const;
+
+    // Steps of the timing, drawing and temporary-note tools.
+    void followTimingEdit (int clipId, bool clipStart, const std::set<int>& refreshed, bool final);
+    void settleCommittedTiming (int clipId);
+    void takeBackTimingPreview (const juce::MouseEvent& e);
+    void holdDraggedPointInClip (const Clip& clip, const PitchDrawingPoint& point, float& time) const;
+    std::vector<float> drawingCurveValues (const SourceData& source, int& firstFrame);
+    void markTemporaryRange (const juce::MouseEvent& e);
+    void updateTemporaryNoteRect();
+    void recomputeTemporaryNote();
+    void mergeOrSplitAtMouse (const juce::MouseEvent& e);
 
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };

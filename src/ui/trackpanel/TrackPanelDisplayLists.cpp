@@ -380,35 +380,6 @@ void TrackPanel::clearNoteSelection()
     selection.deselectAll();
 }
 
-void TrackPanel::cancelPendingEdit()
-{
-    // A pitch drawing or overtone edit that is not confirmed yet lives in the drawing tools; here
-    // only the temporary note goes.
-    temporaryNoteActive = false;
-}
-
-bool TrackPanel::undo (bool last)
-{
-    if (model == nullptr)
-        return false;
-
-    const auto focus = model->undoStep (last);
-    if (last && focus.startTime >= 0.0f)
-        scrollToShow (focus, focus.withPitch);
-    return false;
-}
-
-bool TrackPanel::redo (bool last)
-{
-    if (model == nullptr)
-        return false;
-
-    const auto focus = model->redoStep (last);
-    if (last && focus.startTime >= 0.0f)
-        scrollToShow (focus, focus.withPitch);
-    return false;
-}
-
 //==============================================================================
 std::set<int> TrackPanel::scaleNotesInRange (int key, int scale, int low, int high)
 {

@@ -45,11 +45,14 @@ void TrackPanel::mouseDown (const juce::MouseEvent& e)
                 startLasso (e, true);
             break;
         case timingMode:
+            timingMousePos = { e.x, e.y };
+            timingDragKind = hoveredTimingMarker >= 0 && e.y < viewHeight() / 2 - getY() ? 1 : 0;
             if (! isButtonHandle (hoveredHandle) && hoveredTimingMarker < 0 && ! right)
                 startLasso (e, false);
             break;
         case temporaryNoteMode:
-            if (model != nullptr)
+            // A press on the temporary note's handles edits that note, whatever clip lies under them.
+            if (model != nullptr && ! (temporaryNoteActive && hoveredHandle >= 0))
                 currentClipId = model->clipAtTime (static_cast<float> (e.x) / pxPerSecond);
             validateCurrentClip();
             break;
@@ -82,8 +85,19 @@ void TrackPanel::mouseDrag (const juce::MouseEvent& e)
             dragNoteHandle (e);
             break;
         case timingMode:
-            if (! isButtonHandle (hoveredHandle) && ! right && lassoActive)
+            // Until the mouse leaves the press a lasso would deselect what the click toggles.
+            if (e.position.getDistanceFrom (mouseDownPos) <= 0.5f || right || isButtonHandle (hoveredHandle))
+                break;
+            if (lassoActive)
                 dragLasso (e);
+            else if (hoveredTimingMarker >= 0)
+                dragTiming (false, (e.position.x - mouseDownPos.x) / pxPerSecond, e, false);
+            break;
+        case pitchDrawingMode:
+            dragPitchDrawing (e);
+            break;
+        case temporaryNoteMode:
+            dragTemporaryNote (e);
             break;
         case notesPlusMinusMode:
             if (lassoActive)
@@ -122,9 +136,16 @@ void TrackPanel::mouseUp (const juce::MouseEvent& e)
                 noteModeMouseUp (e);
                 break;
             case timingMode:
+                timingModeMouseUp (e);
+                break;
+            case pitchDrawingMode:
+                pitchDrawingMouseUp (e);
+                break;
+            case temporaryNoteMode:
+                temporaryNoteMouseUp (e);
+                break;
             case notesPlusMinusMode:
-                if (lassoActive)
-                    endLasso();
+                notesPlusMinusMouseUp (e);
                 break;
             case harmonyMode:
                 if (! e.mods.isRightButtonDown())
@@ -182,8 +203,16 @@ void TrackPanel::mouseMove (const juce::MouseEvent& e)
             hoverNote (e);
             break;
         case timingMode:
+            hoverTimingMarker (e);
+            break;
+        case pitchDrawingMode:
+            hoverDrawingPoints (e);
+            break;
+        case temporaryNoteMode:
+            hoverTemporaryNote (e);
+            break;
         case notesPlusMinusMode:
-            updateHoveredItem (e, false);
+            hoverNoteBoundary (e);
             break;
         case harmonyMode:
         {

@@ -351,13 +351,8 @@ void TrackPanel::paintMidiReference (juce::Graphics&, bool) {}
 void TrackPanel::paintReferenceTracks (juce::Graphics&, bool) {}
 void TrackPanel::paintPitchCurves (juce::Graphics&) {}
 void TrackPanel::paintFormants (juce::Graphics&) {}
-void TrackPanel::paintPressedNote (juce::Graphics&) {}
 void TrackPanel::paintHoverTime (juce::Graphics&) {}
 void TrackPanel::paintPreviewCursor (juce::Graphics&) {}
-void TrackPanel::paintTimingGrid (juce::Graphics&) {}
-void TrackPanel::paintTimingMarkerHandle (juce::Graphics&) {}
-void TrackPanel::paintDrawingPoints (juce::Graphics&) {}
-void TrackPanel::paintNotesPlusMinus (juce::Graphics&) {}
 void TrackPanel::paintTransferLevel (juce::Graphics&) {}
 void TrackPanel::paintTrackName (juce::Graphics&) {}
 void TrackPanel::paintQuickHelp (juce::Graphics&) {}

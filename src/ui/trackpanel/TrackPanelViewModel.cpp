@@ -89,6 +89,7 @@ void TrackPanel::applyZoomSliders (bool keepPosition)
 
     updateSize();
     rebuildDisplayLists();
+    updateDrawingPointRects();
 
     if (! keepPosition)
         setTopLeftPosition (saturatingRound (getX() - (getWidth() - oldWidth) * fx),
