@@ -340,8 +340,15 @@ bool PluginEditor::keyStateChanged (bool)
 
 bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (mainComponent != nullptr && mainComponent->keyPressed (key))
-        return true;
+    if (mainComponent != nullptr)
+    {
+        if (auto* commands = mainComponent->getCommandManager();
+            commands != nullptr && commands->getKeyMappings()->keyPressed (key, mainComponent))
+            return true;
+
+        if (mainComponent->keyPressed (key))
+            return true;
+    }
 
     return keyPressed (key);
 }

@@ -1,0 +1,28 @@
+// The preview key of the track panel (S, held).
+
+#include "ui/trackpanel/TrackPanel.h"
+
+#include "ui/editor/MainComponent.h"
+
+void TrackPanel::setPreviewKeyDown (bool down)
+{
+    if (isPreviewBlockedHost() || down == previewKeyDown)
+        return;
+
+    if (down)
+    {
+        // The preview of the hovered notes starts here once the preview sound plays ranges;
+        // the shaded cycle preview goes either way.
+        cyclePreviewStart = -1.0f;
+        cyclePreviewEnd = -1.0f;
+    }
+    else if (keyPreviewActive)
+    {
+        if (owner != nullptr)
+            owner->resetTransientState();
+        keyPreviewActive = false;
+        repaint();
+    }
+
+    previewKeyDown = down;
+}
