@@ -151,7 +151,8 @@ TEST_F (EditorCommandsTest, MenusPerRunMode)
 
     const struct { RunMode mode; Texts file, edit; } cases[] = {
         { RunMode::standalone,
-          { "Open", "[Open Recent]", "Close", "-", "Save", "Save As", "-", "Audio Export", "Midi Export", "-", "Settings", "-", "Quit" },
+          // Open Recent is disabled while the list holds no file that exists.
+          { "Open", "([Open Recent])", "Close", "-", "Save", "Save As", "-", "Audio Export", "Midi Export", "-", "Settings", "-", "Quit" },
           { "(Undo )", "(Redo )", "-", "Select All Notes" } },
         { RunMode::plugin, { "Midi Export", "-", "Settings" },
           { "(Undo )", "(Redo )", "-", "Select All Notes", "Delete Notes" } },
