@@ -340,6 +340,10 @@ bool PluginEditor::keyStateChanged (bool)
 
 bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // Escape closes a shown track switcher before it reaches the editor's pending edit.
+    if (auto* chooser = ownersTrackChooser(); chooser != nullptr && chooser->isShown() && key == juce::KeyPress::escapeKey)
+        return keyPressed (key);
+
     if (mainComponent != nullptr)
     {
         if (auto* commands = mainComponent->getCommandManager();

@@ -11,8 +11,7 @@ void TrackPanel::setPreviewKeyDown (bool down)
 
     if (down)
     {
-        // The preview of the hovered notes starts here once the preview sound plays ranges;
-        // the shaded cycle preview goes either way.
+        // A key press replaces the shaded cycle preview of the handles.
         cyclePreviewStart = -1.0f;
         cyclePreviewEnd = -1.0f;
     }

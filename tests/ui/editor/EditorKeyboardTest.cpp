@@ -94,7 +94,13 @@ TEST_F (EditorKeyboardTest, HeldKeysLastUntilTheirRelease)
     press ('R');
     heldKeys.erase ('R');
     EXPECT_TRUE (panel().referenceToFront);
-    editor().checkReleasedKeys();
+
+    const juce::Point<float> at { 5.0f, 5.0f };
+    const auto t0 = juce::Time (1000000);
+    const juce::MouseEvent up (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                               juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &panel(), &panel(),
+                               t0 + juce::RelativeTime::milliseconds (100), at, t0, 1, false);
+    panel().mouseUp (up);
     EXPECT_FALSE (panel().referenceToFront);
 }
 
