@@ -341,9 +341,13 @@ juce::PopupMenu MainComponent::buildBurgerMenu()
 void MainComponent::showBurgerMenu (ControlBar& bar)
 {
     juce::Component::SafePointer<MainComponent> safe (this);
+    auto burger = buildBurgerMenu();
 
-    // The control bar's popup look comes with its burger button; until then the bar's own look.
-    buildBurgerMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bar),
+    // The editor's popup look lives in the track panel, which outlives any popup it opens.
+    if (trackPanel != nullptr)
+        burger.setLookAndFeel (&trackPanel->popupMenuLookAndFeel);
+
+    burger.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bar),
                                      [safe] (int result)
                                      {
                                          if (safe != nullptr)

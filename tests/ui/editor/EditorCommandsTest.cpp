@@ -423,3 +423,18 @@ TEST_F (EditorCommandsTest, StandaloneMenuBarShowsTheSelectedDocumentsMenus)
     EXPECT_TRUE (invoke (EditorCommands::undo));
     EXPECT_EQ (document->model.getHistoryIndex(), before);
 }
+
+TEST_F (EditorCommandsTest, StandaloneQuitIsPostedSoTheKeyHandlingReturnsFirst)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    juce::MenuBarComponent menuBar;
+    FileManagementPanel files (nullptr, &commands, &menuBar, &scratch.properties);
+    int quitRequests = 0;
+    files.quitRequested = [&quitRequests] { ++quitRequests; };
+
+    EXPECT_TRUE (commands.getKeyMappings()->keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0),
+                                                        files.getCurrentDocument()));
+    EXPECT_EQ (quitRequests, 0);
+    TrackPanelDocument::dispatchPendingMessages();
+    EXPECT_EQ (quitRequests, 1);
+}
