@@ -343,7 +343,7 @@ void MainComponent::showBurgerMenu (ControlBar& bar)
     juce::Component::SafePointer<MainComponent> safe (this);
     auto burger = buildBurgerMenu();
 
-    // The editor's popup look lives in the track panel, which outlives any popup it opens.
+    // The editor's popup look; the popup holds it weakly, so an editor that goes first is safe.
     if (trackPanel != nullptr)
         burger.setLookAndFeel (&trackPanel->popupMenuLookAndFeel);
 
