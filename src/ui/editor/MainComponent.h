@@ -213,7 +213,7 @@ public:
         manager (null: a manager of the editor's own). In the plug-ins the editor becomes the
         manager's first target and its key mappings hear the editor's keys; in the standalone
         program the document panel chooses the target. Once, after the run mode is set. */
-    void bindCommands (juce::ApplicationCommandManager* manager);
+    void bindCommands (juce::ApplicationCommandManager* managerToUse);
 
     /** Lets go of the manager before the editor or the manager goes. */
     void unbindCommands();

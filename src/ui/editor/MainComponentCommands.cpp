@@ -34,17 +34,17 @@ void postForEditor (MainComponent& editor, std::function<void (MainComponent&)> 
 }
 }
 
-void MainComponent::bindCommands (juce::ApplicationCommandManager* manager)
+void MainComponent::bindCommands (juce::ApplicationCommandManager* managerToUse)
 {
     unbindCommands();
 
-    if (manager == nullptr)
+    if (managerToUse == nullptr)
     {
         ownCommandManager = std::make_unique<juce::ApplicationCommandManager>();
-        manager = ownCommandManager.get();
+        managerToUse = ownCommandManager.get();
     }
 
-    commandManager = manager;
+    commandManager = managerToUse;
     commandManager->registerAllCommandsForTarget (this);
 
     if (auto* sideBarTarget = dynamic_cast<juce::ApplicationCommandTarget*> (sideBar.get()))
