@@ -40,6 +40,7 @@ ARATrack::ARATrack (ARADocumentController* c, ara::RegionSequence* sequence)
     editor->hostContentServices = this;
     editor->ownerKey = controller;
     editor->setRunMode (RunMode::ara);
+    editor->bindCommands (nullptr);
 
     if (regionSequence != nullptr)
         takeSequenceNameAndColour();

@@ -30,6 +30,7 @@ PluginBase::PluginBase (int32_t mode, PluginProcessor* owningProcessor)
 {
     editor->pluginBase = this;
     editor->setRunMode (RunMode::plugin);
+    editor->bindCommands (&commandManager);
     editor->onPluginBaseAttached();
 
     restoreRecentFiles();

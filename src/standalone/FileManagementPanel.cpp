@@ -83,6 +83,8 @@ MainComponent* FileManagementPanel::addDocumentTab()
     auto document = std::make_unique<MainComponent>();
     document->setRunMode (RunMode::standalone);
     document->fileManagementPanel = this;
+    if (commandManager != nullptr)
+        document->bindCommands (commandManager);
     document->outputSampleRate = 44100.0;
     document->messageHandler = messageHandler;
     document->fileQuestionHandler = fileQuestionHandler;

@@ -53,6 +53,8 @@ MainComponent::~MainComponent()
             teardownObserver->teardownStepDone (*this, step);
     };
 
+    unbindCommands();
+
     // What other threads can reach goes first. Analysis jobs are removed waiting for the running
     // one to stop, so none reports to the editor afterwards.
     if (auto* task = PitchTrackTask::getInstance())
@@ -124,8 +126,4 @@ void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)
         hostContentServices->refreshAllTracks();
 }
 
-void MainComponent::commandStatusChanged()
-{
-    // The command manager and the menu-bar model of the editor shell follow this count.
-    commandStatusChanges.fetch_add (1);
-}
+

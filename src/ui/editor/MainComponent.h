@@ -17,6 +17,7 @@
 #include "ui/editor/EditorMessage.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/editor/InfoWindow.h"
+#include "ui/editor/KeyStateSource.h"
 #include "ui/trackpanel/TimeBar.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -79,6 +80,8 @@ class TransferRecorder;
     while the message thread changes them are atomic; the others are guarded by the render locks
     (model and render states) or by regionLock (processing regions). */
 class MainComponent : public juce::Component,
+                      public juce::MenuBarModel,
+                      public juce::ApplicationCommandTarget,
                       public PitchTrackEditor,
                       public ProcessingTarget,
                       public DocumentOwner,
@@ -202,6 +205,62 @@ public:
         down; -1 while hidden. */
     juce::uint32 focusNoticeStart = 0;
     float focusNoticeFade = -1.0f;
+
+    //==============================================================================
+    // Commands, menus and the burger menu (src/ui/editor/MainComponentCommands.cpp). Message thread.
+
+    /** Registers the editor's commands, then the side bar's once it is a command target, with the
+        manager (null: a manager of the editor's own). In the plug-ins the editor becomes the
+        manager's first target and its key mappings hear the editor's keys; in the standalone
+        program the document panel chooses the target. Once, after the run mode is set. */
+    void bindCommands (juce::ApplicationCommandManager* managerToUse);
+
+    /** Lets go of the manager before the editor or the manager goes. */
+    void unbindCommands();
+
+    juce::ApplicationCommandManager* getCommandManager() const noexcept   { return commandManager; }
+
+    ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    /** One step of the document history, unless a mouse button is down on the track panel. */
+    void undoOneStep();
+    void redoOneStep();
+
+    /** The plug-ins' popup in place of a menu bar, opened at the control bar's burger button;
+        command items run their command, the chosen item comes to burgerMenuResult. */
+    void showBurgerMenu (ControlBar& bar);
+    juce::PopupMenu buildBurgerMenu();
+    void burgerMenuResult (int result);
+
+    /** Opens the manual's web page in the user's browser; nothing is checked. */
+    void openOnlineManual();
+    juce::String manualAddress() const   { return makerWebSite + "/manual"; }
+
+    /** Opens a web page in place of the system browser when set (tests). */
+    std::function<void (const juce::URL&)> openWebPage;
+
+    //==============================================================================
+    // Keyboard (src/ui/editor/MainComponentKeyboard.cpp). Message thread.
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+    void focusLost (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
+
+    /** Ends what a held N, R, M or S started once that key is up; also after a mouse release on
+        the track panel, which may have hidden the key's release. */
+    void checkReleasedKeys();
+
+    /** Where held keys are asked whether they are still down. */
+    KeyStateSource keyState;
 
     //==============================================================================
     // Periodic update (MainComponentPeriodicUpdate.cpp). Message thread; the audio side writes the
@@ -623,6 +682,12 @@ public:
 private:
     // Declared before the model, which asks for it while it is destroyed.
     std::atomic<RunMode> runMode { RunMode::unattached };
+
+    // The editor's own manager (ARA tracks have no plug-in base to own one) outlives the model too.
+    std::unique_ptr<juce::ApplicationCommandManager> ownCommandManager;
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    void endHeldKeys();
+    void releaseHeldKeysUnlessFocused();
 
 public:
     // Lock order when they nest: renderLockB, renderLockA (RenderLocks), then processingRegions' own lock.

@@ -28,6 +28,7 @@ ShortcutsPanel& MainComponent::getShortcutsPanel()
     {
         shortcutsPanel = std::make_shared<ShortcutsPanel> (*this, dialogSettings != nullptr ? *dialogSettings
                                                                                             : getGlobalPropertiesFile());
+        shortcutsPanel->takeMenusFromEditor();
         shortcutsPanel->rebuildEntries();
     }
     return *shortcutsPanel;
@@ -65,6 +66,9 @@ void MainComponent::showShortcutsPanel()
     auto& panel = getShortcutsPanel();
     if (isInnermostModal (panel))
         return;
+    // Undo and Redo carry their step names, and the key mappings may have changed.
+    panel.takeMenusFromEditor();
+    panel.rebuildEntries();
     panel.setSize (ShortcutsPanel::openedSize (getHeight()).getWidth(), ShortcutsPanel::openedSize (getHeight()).getHeight());
     showModalPanel (panel);
 }

@@ -344,8 +344,19 @@ bool PluginEditor::keyStateChanged (bool)
 
 bool PluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (mainComponent != nullptr && mainComponent->keyPressed (key))
-        return true;
+    // Escape closes a shown track switcher before it reaches the editor's pending edit.
+    if (auto* chooser = ownersTrackChooser(); chooser != nullptr && chooser->isShown() && key == juce::KeyPress::escapeKey)
+        return keyPressed (key);
+
+    if (mainComponent != nullptr)
+    {
+        if (auto* commands = mainComponent->getCommandManager();
+            commands != nullptr && commands->getKeyMappings()->keyPressed (key, mainComponent))
+            return true;
+
+        if (mainComponent->keyPressed (key))
+            return true;
+    }
 
     return keyPressed (key);
 }

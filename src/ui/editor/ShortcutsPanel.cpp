@@ -95,6 +95,42 @@ void ShortcutsPanel::rebuildEntries()
     listBox.updateContent();
 }
 
+std::vector<ShortcutsPanel::Menu> ShortcutsPanel::menusOf (juce::MenuBarModel& model, juce::ApplicationCommandManager& commands)
+{
+    std::vector<Menu> menus;
+    const auto names = model.getMenuBarNames();
+
+    for (int index = 0; index < names.size(); ++index)
+    {
+        Menu menu { names[index], {} };
+        auto popup = model.getMenuForIndex (index, names[index]);
+
+        for (juce::PopupMenu::MenuItemIterator items (popup); items.next();)
+        {
+            const auto& item = items.getItem();
+
+            if (item.commandManager == nullptr || item.itemID == 0 || item.subMenu != nullptr)
+                continue;
+
+            juce::StringArray keys;
+            for (const auto& press : commands.getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID))
+                keys.add (press.getTextDescription());
+
+            menu.commands.push_back ({ item.itemID, item.text, keys });
+        }
+
+        menus.push_back (std::move (menu));
+    }
+
+    return menus;
+}
+
+void ShortcutsPanel::takeMenusFromEditor()
+{
+    if (auto* commands = editor.getCommandManager())
+        inputs.menus = menusOf (editor, *commands);
+}
+
 void ShortcutsPanel::appendFixedRows()
 {
     const auto standalone = editor.isStandalone();

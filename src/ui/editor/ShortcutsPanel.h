@@ -62,6 +62,14 @@ public:
     ~ShortcutsPanel() override;
 
     void rebuildEntries();
+
+    /** The menus' top-level command items with their key presses in the manager's key mappings,
+        in menu order: what the menu rows are built from. */
+    static std::vector<Menu> menusOf (juce::MenuBarModel& model, juce::ApplicationCommandManager& commands);
+
+    /** inputs.menus from the editor's menus and key mappings; kept as they are while the editor
+        has no command manager. */
+    void takeMenusFromEditor();
     void loadQuickHelpSettings();
     void storeQuickHelpToggle (bool store);
     void parseQuickHelpIds (const juce::String& text);

@@ -234,6 +234,12 @@ public:
     void setMidiNotesToFront (bool toFront);
     void setHoverTime (float seconds);
 
+    /** The preview key (S) went down or up: a press previews the hovered notes, the release ends
+        a preview the press started. Nothing in hosts where the preview cannot play. */
+    void setPreviewKeyDown (bool down);
+    bool previewKeyDown = false;
+    bool keyPreviewActive = false;
+
     /** Shows the track switcher button while the document's switcher has rows, then resizes. */
     void refreshTrackSwitcher();
     int32_t getTrackSwitcherRefreshCount() const noexcept   { return trackSwitcherRefreshes.load(); }

@@ -158,6 +158,10 @@ void TrackPanel::mouseUp (const juce::MouseEvent& e)
 
     resetGesture();
 
+    // A key released while the mouse was captured is seen now.
+    if (owner != nullptr)
+        owner->checkReleasedKeys();
+
     if (! ignoresMouse())
         handleDoubleClick (e);
 

@@ -308,7 +308,7 @@ TEST_F (PluginEditorTest, TrackSwitcherFollowsTheTKeyAndTheButton)
     EXPECT_TRUE (chooser->isShown());
     EXPECT_TRUE (w->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &first));
     EXPECT_FALSE (chooser->isShown());
-    EXPECT_FALSE (w->keyPressed (juce::KeyPress ('x'), &first));
+    EXPECT_FALSE (w->keyPressed (juce::KeyPress ('k'), &first)) << "no key of the window or its editor";
 
     // Not over a message box of the shown editor.
     first.showInfoWindow (InfoWindow::okSmall, "Error", "text", false);

@@ -1,0 +1,373 @@
+// The editor as command target and menu model: what each command does, its live name, tick and
+// enabled state, the menus and the plug-ins' burger popup.
+
+#include "MainComponent.h"
+
+#include "ControlBar.h"
+#include "EditorCommands.h"
+#include "SidePanelServices.h"
+#include "standalone/FileManagementPanel.h"
+#include "ui/sidepanels/SideBar.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+namespace
+{
+juce::String stepName (const DocumentModel& model, const EditRecord& record)
+{
+    return model.editKindName (record.kind, record.temporary);
+}
+
+bool mouseDownOnTrackPanel (const MainComponent& editor)
+{
+    return editor.trackPanel != nullptr && editor.trackPanel->mouseButtonDown;
+}
+
+/** Runs later on the message thread, and not at all once the editor is gone. */
+void postForEditor (MainComponent& editor, std::function<void (MainComponent&)> work)
+{
+    juce::Component::SafePointer<MainComponent> safe (&editor);
+    juce::MessageManager::callAsync ([safe, work = std::move (work)]
+    {
+        if (safe != nullptr)
+            work (*safe);
+    });
+}
+}
+
+void MainComponent::bindCommands (juce::ApplicationCommandManager* managerToUse)
+{
+    unbindCommands();
+
+    if (managerToUse == nullptr)
+    {
+        ownCommandManager = std::make_unique<juce::ApplicationCommandManager>();
+        managerToUse = ownCommandManager.get();
+    }
+
+    commandManager = managerToUse;
+    commandManager->registerAllCommandsForTarget (this);
+
+    if (auto* sideBarTarget = dynamic_cast<juce::ApplicationCommandTarget*> (sideBar.get()))
+        commandManager->registerAllCommandsForTarget (sideBarTarget);
+
+    // The standalone window hears the keys itself and points the manager at the shown document.
+    if (! isStandalone())
+    {
+        commandManager->setFirstCommandTarget (this);
+        addKeyListener (commandManager->getKeyMappings());
+    }
+}
+
+void MainComponent::unbindCommands()
+{
+    if (commandManager == nullptr)
+        return;
+
+    if (! isStandalone())
+    {
+        removeKeyListener (commandManager->getKeyMappings());
+
+        if (commandManager->getFirstCommandTarget (0) == this)
+            commandManager->setFirstCommandTarget (nullptr);
+    }
+
+    commandManager = nullptr;
+}
+
+void MainComponent::commandStatusChanged()
+{
+    commandStatusChanges.fetch_add (1);
+
+    // Both only post their refresh.
+    if (commandManager != nullptr)
+        commandManager->commandStatusChanged();
+    menuItemsChanged();
+}
+
+//==============================================================================
+juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
+{
+    // The side bar answers for the View toggles once it is a command target.
+    return dynamic_cast<juce::ApplicationCommandTarget*> (sideBar.get());
+}
+
+void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray (EditorCommands::commandsFor (getRunMode()));
+}
+
+void MainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (! EditorCommands::describe (commandID, result))
+        return;
+
+    const auto& history = model.getHistory();
+    const auto index = model.getHistoryIndex();
+
+    switch (commandID)
+    {
+        case EditorCommands::undo:
+            result.shortName += stepName (model, model.currentEditRecord());
+            result.setActive (! history.empty() && index >= 0);
+            break;
+
+        case EditorCommands::redo:
+            result.shortName += stepName (model, model.nextEditRecord());
+            result.setActive (index < (int32_t) history.size() - 1);
+            break;
+
+        case EditorCommands::noteView:
+        case EditorCommands::pitchTrackView:
+            if (trackPanel != nullptr)
+                result.setTicked (trackPanel->pitchTrackView == (commandID == EditorCommands::pitchTrackView));
+            break;
+
+        default:
+            if (const auto mode = EditorCommands::editModeOf (commandID); mode >= 0 && trackPanel != nullptr)
+                result.setTicked (trackPanel->getEditMode() == mode);
+            break;
+    }
+
+    if (modalPanelShown)
+        result.setActive (false);
+}
+
+bool MainComponent::perform (const InvocationInfo& info)
+{
+    const auto id = info.commandID;
+
+    switch (id)
+    {
+        case EditorCommands::aboutPelinor: showAboutPanel(); break;
+        case EditorCommands::settings:     showSettingsPanel(); break;
+
+        case EditorCommands::open:
+            if (fileManagementPanel != nullptr)
+                fileManagementPanel->showOpenDialog();
+            break;
+
+        case EditorCommands::close:
+        case EditorCommands::quit:
+            resetTransientState();
+            if (sidePanelServices != nullptr)
+                sidePanelServices->closeUndoHistory();
+
+            // Posted: the close deletes this editor, which is still inside its key or menu handling.
+            if (isStandalone())
+                postForEditor (*this, [id] (MainComponent& editor)
+                {
+                    auto* panel = editor.fileManagementPanel;
+
+                    if (panel == nullptr || ! panel->owns (&editor))
+                        return;
+
+                    if (id == EditorCommands::close)
+                        panel->closeDocument (&editor, true);
+                    else if (panel->quitRequested != nullptr)
+                        panel->quitRequested();
+                });
+            break;
+
+        case EditorCommands::save:
+        case EditorCommands::saveAs:
+            // The document panel also files the saved project among the recent ones.
+            if (fileManagementPanel != nullptr && fileManagementPanel->owns (this))
+                fileManagementPanel->saveDocument (*this, id == EditorCommands::saveAs);
+            else if (id == EditorCommands::save)
+                saveProject();
+            else
+                showSaveProjectDialog();
+            break;
+
+        case EditorCommands::audioExport: showExportDialog(); break;
+        case EditorCommands::midiExport:  exportMidi(); break;
+        case EditorCommands::undo:        undoOneStep(); break;
+        case EditorCommands::redo:        redoOneStep(); break;
+
+        case EditorCommands::selectAllNotes:
+            if (trackPanel == nullptr || mouseDownOnTrackPanel (*this) || isTransferRecording())
+                break;
+
+            if (const auto mode = trackPanel->getEditMode();
+                mode == TrackPanel::pitchAmplitudeMode || mode == TrackPanel::timingMode)
+            {
+                for (int item = 0; item < (int) trackPanel->itemInactive.size(); ++item)
+                    if (! trackPanel->itemInactive[(size_t) item])
+                        trackPanel->selection.addToSelection (item);
+                trackPanel->repaint();
+            }
+            break;
+
+        case EditorCommands::deleteNotes:
+            resetTransientState();
+            if (sidePanelServices != nullptr)
+                sidePanelServices->closeUndoHistory();
+            if (trackPanel != nullptr)
+                trackPanel->deleteSelectedNotes();
+            refreshOtherInstances();
+            break;
+
+        case EditorCommands::noteView:
+        case EditorCommands::pitchTrackView:
+            if (trackPanel != nullptr)
+            {
+                trackPanel->setViewStyle (id == EditorCommands::pitchTrackView, trackPanel->colourRelativeToNote);
+                commandStatusChanged();
+            }
+            break;
+
+        case EditorCommands::keyboardShortcuts: showShortcutsPanel(); break;
+        case EditorCommands::downloadManual:    openOnlineManual(); break;
+
+        default:
+            if (const auto mode = EditorCommands::editModeOf (id); mode >= 0 && trackPanel != nullptr
+                                                                   && ! mouseDownOnTrackPanel (*this))
+            {
+                // Notes +/- is temporary while N is held and it was entered from Pitch/Amplitude.
+                const bool temporary = mode == TrackPanel::notesPlusMinusMode && keyState.isKeyDown ('N')
+                                       && trackPanel->getEditMode() == TrackPanel::pitchAmplitudeMode;
+                trackPanel->setEditMode (mode, temporary);
+                commandStatusChanged();
+            }
+            break;
+    }
+
+    // Unknown identifiers are swallowed as well.
+    return true;
+}
+
+void MainComponent::undoOneStep()
+{
+    if (mouseDownOnTrackPanel (*this))
+        return;
+
+    undo (1);
+}
+
+void MainComponent::redoOneStep()
+{
+    if (mouseDownOnTrackPanel (*this))
+        return;
+
+    redo (1);
+}
+
+//==============================================================================
+juce::StringArray MainComponent::getMenuBarNames()
+{
+    return EditorCommands::menuBarNames();
+}
+
+juce::PopupMenu MainComponent::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
+{
+    juce::PopupMenu menu;
+
+    if (commandManager == nullptr)
+        return menu;
+
+    for (const auto entry : EditorCommands::menuLayout (topLevelMenuIndex, getRunMode()))
+    {
+        if (entry == EditorCommands::separator)
+        {
+            menu.addSeparator();
+        }
+        else if (entry == EditorCommands::openRecent)
+        {
+            juce::PopupMenu recent;
+
+            if (fileManagementPanel != nullptr)
+            {
+                const auto& files = fileManagementPanel->recentFiles;
+
+                for (int i = 0; i < files.getNumFiles(); ++i)
+                    if (const auto file = files.getFile (i); file.existsAsFile())
+                        recent.addItem (EditorCommands::recentFileBaseId + i, file.getFileName());
+            }
+
+            menu.addSubMenu ("Open Recent", recent, ! modalPanelShown);
+        }
+        else if (commandManager->getCommandForID (entry) != nullptr)
+        {
+            // A View toggle appears once the side bar registers it.
+            menu.addCommandItem (commandManager, entry);
+        }
+    }
+
+    return menu;
+}
+
+void MainComponent::menuItemSelected (int menuItemID, int topLevelMenuIndex)
+{
+    if (topLevelMenuIndex != EditorCommands::fileMenu || menuItemID < EditorCommands::recentFileBaseId
+        || ! isStandalone() || fileManagementPanel == nullptr)
+        return;
+
+    const auto index = menuItemID - EditorCommands::recentFileBaseId;
+
+    if (index < fileManagementPanel->recentFiles.getNumFiles())
+        fileManagementPanel->openDocument (fileManagementPanel->recentFiles.getFile (index).getFullPathName());
+}
+
+//==============================================================================
+juce::PopupMenu MainComponent::buildBurgerMenu()
+{
+    juce::PopupMenu burger;
+    const auto names = getMenuBarNames();
+
+    for (int index = 0; index < names.size(); ++index)
+    {
+        auto menu = getMenuForIndex (index, names[index]);
+        const auto& name = names[index];
+
+        if (name == "File" || name == "Edit" || name == "Help")
+        {
+            if (name == "Help")
+                burger.addSeparator();
+
+            for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+                burger.addItem (items.getItem());
+
+            burger.addSeparator();
+        }
+        else
+        {
+            burger.addSubMenu (name, menu);
+        }
+    }
+
+    return burger;
+}
+
+void MainComponent::showBurgerMenu (ControlBar& bar)
+{
+    juce::Component::SafePointer<MainComponent> safe (this);
+    auto burger = buildBurgerMenu();
+
+    // The editor's popup look; the popup holds it weakly, so an editor that goes first is safe.
+    if (trackPanel != nullptr)
+        burger.setLookAndFeel (&trackPanel->popupMenuLookAndFeel);
+
+    burger.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bar),
+                                     [safe] (int result)
+                                     {
+                                         if (safe != nullptr)
+                                             safe->burgerMenuResult (result);
+                                     });
+}
+
+void MainComponent::burgerMenuResult (int result)
+{
+    // Command items have run their command through the manager already.
+    if (result >= EditorCommands::recentFileBaseId)
+        menuItemSelected (result, EditorCommands::fileMenu);
+}
+
+void MainComponent::openOnlineManual()
+{
+    const juce::URL page (manualAddress());
+
+    if (openWebPage != nullptr)
+        openWebPage (page);
+    else
+        page.launchInDefaultBrowser();
+}
