@@ -108,12 +108,13 @@ void MainComponent::getCommandInfo (juce::CommandID commandID, juce::Application
     {
         case EditorCommands::undo:
             result.shortName += stepName (model, model.currentEditRecord());
-            result.setActive (! history.empty() && index >= 0);
+            // A pitch drawing in progress has steps of its own before the document's.
+            result.setActive ((! history.empty() && index >= 0) || (trackPanel != nullptr && trackPanel->hasDrawingStepToUndo()));
             break;
 
         case EditorCommands::redo:
             result.shortName += stepName (model, model.nextEditRecord());
-            result.setActive (index < (int32_t) history.size() - 1);
+            result.setActive (index < (int32_t) history.size() - 1 || (trackPanel != nullptr && trackPanel->hasDrawingStepToRedo()));
             break;
 
         case EditorCommands::noteView:

@@ -50,6 +50,12 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (code == juce::KeyPress::returnKey)
+    {
+        panel.applyPendingEdit();
+        return true;
+    }
+
     const bool zoomIn = code == '+' || code == juce::KeyPress::numberPadAdd;
     if (zoomIn || code == '-' || code == juce::KeyPress::numberPadSubtract)
     {

@@ -174,6 +174,7 @@ TEST_F (EditorKeyboardTest, ViewKeysToggleTheirButtons)
 
 TEST_F (EditorKeyboardTest, EscapeDropsThePendingEditAndXIsConsumedInEveryMode)
 {
+    panel().setEditMode (TrackPanel::temporaryNoteMode, false);
     panel().temporaryNoteActive = true;
     EXPECT_TRUE (press (juce::KeyPress::escapeKey, shift));
     EXPECT_FALSE (panel().temporaryNoteActive);

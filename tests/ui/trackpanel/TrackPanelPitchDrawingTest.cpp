@@ -4,6 +4,7 @@
 #include "model/Clip.h"
 #include "model/SourceData.h"
 #include "ui/editor/EditControlBar.h"
+#include "ui/editor/EditorCommands.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 
 #include <gtest/gtest.h>
@@ -282,4 +283,30 @@ TEST (EditControlBar, DiscardSitsLeftOfMakePermanentOverItsRoundedFill)
     const auto expected = BrightnessManager::scaled (juce::Colour (0xff2c2c2c));
     EXPECT_EQ (picture.getPixelAt (24, 1).getARGB(), expected.getARGB()) << "the fill between the buttons";
     EXPECT_EQ (picture.getPixelAt (0, 0).getAlpha(), 0) << "the corner is rounded off";
+}
+
+TEST_F (DrawingPanel, ReturnKeepsAndEscapeDropsTheDrawingAndUndoStaysEnabledForItsSteps)
+{
+    auto& editor = *document.editor;
+    const auto info = [&editor] (juce::CommandID id)
+    {
+        juce::ApplicationCommandInfo result (id);
+        editor.getCommandInfo (id, result);
+        return result;
+    };
+
+    drawPointAt (1.3f, uneditedAt (1.3f) + 2.0f);
+    EXPECT_TRUE (document.model().getHistory().empty());
+    EXPECT_TRUE ((info (EditorCommands::undo).flags & juce::ApplicationCommandInfo::isDisabled) == 0)
+        << "the drawing's own step can be taken back";
+
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_EQ (document.model().getHistory().size(), 1u);
+    EXPECT_FALSE (barShown());
+
+    drawPointAt (1.6f, uneditedAt (1.6f) - 2.0f);
+    const auto drawn = lead().pitch.values();
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_NE (lead().pitch.values(), drawn);
+    EXPECT_EQ (document.model().getHistory().size(), 1u) << "discarded, nothing recorded";
 }
