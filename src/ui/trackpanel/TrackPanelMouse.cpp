@@ -61,6 +61,8 @@ void TrackPanel::mouseDown (const juce::MouseEvent& e)
             break;
     }
 
+    pressPreviews (e);
+
     // Every mode's drag step also sees the press.
     mouseDrag (e);
     repaint();
@@ -136,6 +138,8 @@ void TrackPanel::mouseUp (const juce::MouseEvent& e)
     }
 
     resetGesture();
+    if (! keyPreviewActive)
+        previewFirstItem = previewLastItem = -1;
 
     if (! ignoresMouse())
         handleDoubleClick (e);
@@ -154,6 +158,8 @@ void TrackPanel::resetGesture()
     draggedItem = -1;
     mouseButtonDown = false;
     shiftAtDragStart = false;
+    if (! keyPreviewActive)
+        previewPending = false;   // a delayed preview that has not started yet never will
 
     if (owner != nullptr)
         owner->resetTransientState();
@@ -167,6 +173,10 @@ void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
 
     playPositionRequest = static_cast<float> (e.x) / pxPerSecond;
     cycleChangeBroadcaster.sendChangeMessage();
+
+    // The standalone program plays from there; a plug-in only moves the position.
+    if (owner != nullptr && owner->isStandalone() && owner->transportState.load() == 0 && ! owner->trackRenderers.empty())
+        owner->setScrubState (1);
 }
 
 void TrackPanel::mouseMove (const juce::MouseEvent& e)
