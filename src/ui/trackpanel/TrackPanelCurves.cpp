@@ -48,12 +48,13 @@ void TrackPanel::forEachCurveRun (const Clip& clip, int clipId, juce::Rectangle<
     };
 
     juce::Path path;
-    auto hiddenRun = false;
+    auto hiddenRun = false, started = false;   // a path of one start point still counts as empty
     const auto flush = [&]
     {
         if (! path.isEmpty())
             stroke (path, hiddenRun);
         path.clear();
+        started = false;
     };
 
     for (auto f = start; f < end; ++f)
@@ -73,10 +74,11 @@ void TrackPanel::forEachCurveRun (const Clip& clip, int clipId, juce::Rectangle<
             continue;
 
         const juce::Point<float> point (xOfTime (clip.timeAtFrame (f)), yOfFrame (f));
-        if (path.isEmpty())
+        if (! started)
             path.startNewSubPath (point);
         else
             path.lineTo (point);
+        started = true;
     }
 
     flush();

@@ -36,13 +36,14 @@ namespace
                      juce::Time::getCurrentTime(), clicks, p != pressedAt };
         }
 
-        void drag (juce::Point<float> from, juce::Point<float> to, Mods extra = {})
+        void drag (juce::Point<float> from, juce::Point<float> to, Mods extra = {}, bool viaMiddle = true)
         {
             const auto button = Mods (Mods::leftButtonModifier | extra.getRawFlags());
             pressedAt = from;
             bar().mouseMove (at (from, extra));
             bar().mouseDown (at (from, button));
-            bar().mouseDrag (at ((from + to) / 2.0f, button));
+            if (viaMiddle)
+                bar().mouseDrag (at ((from + to) / 2.0f, button));
             bar().mouseDrag (at (to, button));
             bar().mouseUp (at (to, button));
         }
@@ -147,11 +148,11 @@ TEST_F (TimeBarMouse, EdgesAndBodyMoveTheCycleWithinItsLimits)
     EXPECT_NEAR (bar().cycleEnd, 5.5f, 1e-3f);
 
     // An edge never comes within 0.1 s of the other one.
-    drag (lower (1.5f), lower (5.5f));
+    drag (lower (1.5f), lower (5.5f), {}, false);
     EXPECT_NEAR (bar().cycleStart, 1.5f, 1e-3f);
 
     // A move that would leave the timeline is ignored.
-    drag (lower (3.0f), lower (0.0f));
+    drag (lower (3.0f), lower (0.0f), {}, false);
     EXPECT_NEAR (bar().cycleStart, 1.5f, 1e-3f);
 }
 

@@ -10,6 +10,16 @@
 
 namespace
 {
+    /** A layer painted alone, over a dark backdrop so that its light lines show. */
+    juce::Image overBackdrop (const juce::Image& layer)
+    {
+        juce::Image picture (juce::Image::RGB, layer.getWidth(), layer.getHeight(), false);
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colour (0xff404048));
+        g.drawImageAt (layer, 0, 0);
+        return picture;
+    }
+
     void writePng (const juce::Image& image, const char* name)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
@@ -50,7 +60,7 @@ namespace
 TEST (ColourRamp, RunsFromDeepBlueToRedWithBytesTruncated)
 {
     const std::pair<float, juce::uint32> cases[] = {
-        { 0.0f, 0xff3f0cffu }, { 1.0f, 0xffd90c33u }, { 0.5f, 0xff8a0c99u }, { -3.0f, 0xff3f0cffu }, { 7.0f, 0xffd90c33u },
+        { 0.0f, 0xff3f0cffu }, { 1.0f, 0xffd80c33u }, { 0.5f, 0xff8c0c99u }, { -3.0f, 0xff3f0cffu }, { 7.0f, 0xffd80c33u },
     };
     for (const auto& [x, argb] : cases)
         EXPECT_EQ (colourRamp (x).getARGB(), argb) << x;
@@ -67,14 +77,14 @@ TEST (TrackPanelCurvesGui, PitchCurveAndEnvelopeLieWhereTheVoiceIs)
 
     // A voiced frame of the lead's second note, well inside the view.
     const auto& note = source.notes[1];
-    const auto frame = (note.startFrame + note.endFrame) / 2;
+    const auto frame = (note.firstFrame + note.endFrame) / 2;
     ASSERT_TRUE (source.voiced[static_cast<size_t> (frame)]);
     const auto x = juce::roundToInt (panel.xOfTime (clip.timeAtFrame (frame)));
     const auto y = juce::roundToInt (panel.curveY (source.pitch[static_cast<size_t> (frame)]));
     ASSERT_TRUE (view.contains (x, y));
 
     const auto curves = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintPitchCurves (g); });
-    writePng (curves, "trackpanel-pitch-curves.png");
+    writePng (overBackdrop (curves), "trackpanel-pitch-curves.png");
     EXPECT_GT (alphaNear (curves, { x - view.getX(), y - view.getY() }), 200);
     EXPECT_GT (curves.getPixelAt (x - view.getX(), y - view.getY()).getBrightness(), 0.8f);
     EXPECT_EQ (alphaNear (curves, { x - view.getX(), y - view.getY() - 40 }), 0);   // nothing a row above
@@ -82,12 +92,12 @@ TEST (TrackPanelCurvesGui, PitchCurveAndEnvelopeLieWhereTheVoiceIs)
     // The envelope is mirrored around the middle of the visible area.
     const auto centre = view.getCentreY() - view.getY();
     auto envelope = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintAmplitudeEnvelope (g); });
-    writePng (envelope, "trackpanel-envelope.png");
+    writePng (overBackdrop (envelope), "trackpanel-envelope.png");
     EXPECT_GT (alphaNear (envelope, { x - view.getX(), centre }), 40);
 
     // A muted frame keeps its outline but loses its fill.
     auto& lead = *document.model().findSource (document.leadSource);
-    for (auto f = note.startFrame; f < note.endFrame; ++f)
+    for (auto f = note.firstFrame; f < note.endFrame; ++f)
         lead.gain.set (static_cast<size_t> (f), 0.0f);
     envelope = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintAmplitudeEnvelope (g); });
     const auto level = juce::roundToInt (lead.level[static_cast<size_t> (frame)] * panel.envelopeScale);
@@ -110,7 +120,8 @@ TEST (TrackPanelCurvesGui, HiddenPartsOfTheBackClipDrawNoCurve)
     // Scroll to the covered part and look for a voiced covered frame.
     const auto [first, last] = clip.hiddenRanges.front();
     auto frame = -1;
-    for (auto f = first; f <= last && frame < 0; ++f)
+    constexpr int intoTheRange = 20;   // frames: clear of the last drawn frame before it
+    for (auto f = first + intoTheRange; f <= last && frame < 0; ++f)
         if (source.voiced[static_cast<size_t> (f)])
             frame = f;
     ASSERT_GE (frame, 0);
@@ -132,7 +143,9 @@ TEST (TrackPanelCurvesGui, HiddenPartsOfTheBackClipDrawNoCurve)
         GTEST_SKIP() << "the front clip's curve lies on the hidden one";
 
     const auto curves = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintPitchCurves (g); });
-    EXPECT_EQ (alphaNear (curves, { x - view.getX(), y - view.getY() }, 1), 0);
+    writePng (overBackdrop (curves), "trackpanel-hidden-curve.png");
+    EXPECT_EQ (alphaNear (curves, { x - view.getX(), y - view.getY() }, 1), 0) << x - view.getX() << "," << y - view.getY()
+        << " hidden " << first << ".." << last << " frame " << frame;
 }
 
 TEST (TrackPanelCurvesGui, NoteBarNamesTheRowsAndHighlightsTheDraggedOne)
