@@ -4,6 +4,7 @@
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/trackpanel/BeatGrid.h"
+#include "ui/trackpanel/RulerLabelSteps.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -594,12 +595,7 @@ void TimeBar::paintBeatLabels (juce::Graphics& g, float left, float right)
     if (bars == 0)
         return;
 
-    auto step = size_t { 1 };
-    if (bars >= 2)
-    {
-        const auto barWidth = pps * (grid.barTimes[1] - grid.barTimes[0]);
-        step = barWidth < 5.0f ? 16 : barWidth < 10.0f ? 8 : barWidth < 20.0f ? 4 : barWidth < 40.0f ? 2 : 1;
-    }
+    const auto step = barLabelStep (bars, bars >= 2 ? pps * (grid.barTimes[1] - grid.barTimes[0]) : 0.0f);
 
     constexpr float barLineThickness = 2.0f;
     g.setFont (barFont);
@@ -626,7 +622,7 @@ void TimeBar::paintTimeLabels (juce::Graphics& g, float left, float right)
         return;
 
     const auto h = static_cast<float> (getHeight());
-    const auto stepSeconds = pps < 3.0f ? 60 : pps < 7.5f ? 20 : pps < 12.5f ? 10 : pps < 50.0f ? 5 : 1;
+    const auto stepSeconds = timeLabelStepSeconds (pps);
     const auto leftSecond = saturatingInt (std::floor (left / pps));
     const auto first = leftSecond - leftSecond % stepSeconds;
     const auto last = first + saturatingInt (std::ceil (right / pps));

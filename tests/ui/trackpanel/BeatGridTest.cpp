@@ -1,4 +1,5 @@
 #include "ui/trackpanel/BeatGrid.h"
+#include "ui/trackpanel/RulerLabelSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +95,18 @@ TEST (BeatGrid, SnapTakesTheNearerNeighbourAndTheLaterOnATie)
     BeatGrid empty;
     EXPECT_FLOAT_EQ (empty.snap (3.7f), 3.7f);
     EXPECT_EQ (empty.nearestSnapIndex (3.7f), -1);
+}
+
+TEST (BeatGrid, RulerLabelsThinOutAsTheZoomGoesOut)
+{
+    const std::pair<float, int> seconds[] = { { 2.9f, 60 }, { 3.0f, 20 }, { 7.4f, 20 }, { 7.5f, 10 }, { 12.4f, 10 },
+                                              { 12.5f, 5 }, { 49.9f, 5 }, { 50.0f, 1 }, { 300.0f, 1 } };
+    for (const auto& [pps, step] : seconds)
+        EXPECT_EQ (timeLabelStepSeconds (pps), step) << pps;
+
+    const std::pair<float, size_t> bars[] = { { 4.9f, 16 }, { 5.0f, 8 }, { 9.9f, 8 }, { 10.0f, 4 }, { 19.9f, 4 },
+                                              { 20.0f, 2 }, { 39.9f, 2 }, { 40.0f, 1 } };
+    for (const auto& [width, step] : bars)
+        EXPECT_EQ (barLabelStep (10, width), step) << width;
+    EXPECT_EQ (barLabelStep (1, 1.0f), size_t { 1 });   // one bar: its number always shows
 }

@@ -1,5 +1,6 @@
 #include "support/TrackPanelDocument.h"
 
+#include "model/HostTempoMap.h"
 #include "ui/trackpanel/BeatGrid.h"
 #include "ui/trackpanel/TimeBar.h"
 
@@ -253,4 +254,53 @@ TEST_F (RegionTimeBarMouse, LowerHalfMovesTheMarkerAndEditsRegionEdges)
     ASSERT_EQ (values.size(), size_t { 2 });
     EXPECT_NEAR (values[1], 4.0f, 1e-3f);
     EXPECT_FALSE (bar().hasCycle());
+}
+
+namespace
+{
+    struct HostTempoGrid : TimeBarMouse
+    {
+        HostTempoGrid() : TimeBarMouse (RunMode::plugin) {}
+        ~HostTempoGrid() override   { HostTempoMap::ensureEntry (editor.ownerId()); }
+    };
+
+    struct AraGrid : TimeBarMouse
+    {
+        AraGrid() : TimeBarMouse (RunMode::ara) {}
+    };
+}
+
+TEST_F (HostTempoGrid, FollowingTheHostTheGridTakesItsTempoChange)
+{
+    panel().useHostTempo = true;
+    panel().setDocumentLength (10.0f);
+    HostTempoMap::replaceRange (editor.ownerId(), { TempoPoint { 0.0, 0.0, 120.0, 4, 4, false },
+                                                    TempoPoint { 4.0, 8.0, 60.0, 4, 4, false } });
+
+    const auto grid = panel().getBeatGrid();
+    ASSERT_GT (grid.beatTimes.size(), size_t { 12 });
+    EXPECT_NEAR (grid.beatTimes[1] - grid.beatTimes[0], 0.5f, 1e-4f);   // 120 BPM up to 4 s
+    EXPECT_NEAR (grid.beatTimes[9] - grid.beatTimes[8], 1.0f, 1e-4f);   // 60 BPM after it
+    EXPECT_GE (grid.beatTimes.back(), 10.0f);                           // it covers the document
+    EXPECT_EQ (grid.snapTimes, grid.beatTimes);
+
+    // The project tempo again once the host is not followed.
+    panel().useHostTempo = false;
+    panel().tempo = 90.0;
+    const auto own = panel().getBeatGrid();
+    EXPECT_NEAR (own.beatTimes[1], 60.0f / 90.0f, 1e-4f);
+}
+
+TEST_F (AraGrid, WithoutTheHostsMusicalContextSnappingLeavesTimesAlone)
+{
+    panel().useHostTempo = true;
+    panel().showBeats = true;
+    EXPECT_TRUE (panel().getBeatGrid().snapTimes.empty());
+    EXPECT_FLOAT_EQ (bar().snapTime (3.7f), 3.7f);
+
+    // A cycle snapped to an empty grid stays as it was.
+    bar().setCycle (1.3f, 2.6f, true);
+    bar().snapCycleToGrid();
+    EXPECT_FLOAT_EQ (bar().cycleStart, 1.3f);
+    EXPECT_FLOAT_EQ (bar().cycleEnd, 2.6f);
 }
