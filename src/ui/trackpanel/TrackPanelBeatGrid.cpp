@@ -4,6 +4,8 @@
 #include "TrackPanel.h"
 
 #include "model/HostTempoMap.h"
+#include "plugin/ARADocumentController.h"
+#include "plugin/ARATrack.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/trackpanel/BeatGrid.h"
 
@@ -22,10 +24,16 @@ BeatGrid TrackPanel::hostBeatGrid() const
     if (! followsHost)
         return beatGridFromTempo (tempo, beatsPerBar, static_cast<float> (beatUnit), documentLength);
 
-    // Under ARA the grid would come from the host's musical context, which the document
-    // controller does not hand over yet: until then the host gives no grid.
+    // Under ARA the host's musical context gives the grid; a track outside a document has none.
     if (mode == RunMode::ara)
-        return {};
+    {
+        const auto* controller = owner->araTrack != nullptr ? owner->araTrack->getController() : nullptr;
+        if (controller == nullptr)
+            return {};
+
+        auto host = controller->tempoGridFor (owner);
+        return { std::move (host.beatTimes), std::move (host.barTimes), std::move (host.barStarts), {} };
+    }
 
     const auto key = owner->ownerId();
     {

@@ -4,6 +4,8 @@
 #include "TrackPanel.h"
 
 #include "model/DocumentModel.h"
+#include "plugin/ARADocumentController.h"
+#include "plugin/ARATrack.h"
 #include "ui/editor/MainComponent.h"
 
 namespace
@@ -174,9 +176,16 @@ void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
     playPositionRequest = static_cast<float> (e.x) / pxPerSecond;
     cycleChangeBroadcaster.sendChangeMessage();
 
-    // The standalone program plays from there; a plug-in only moves the position.
-    if (owner != nullptr && owner->isStandalone() && owner->transportState.load() == 0 && ! owner->trackRenderers.empty())
+    // The standalone program plays from there, an ARA track asks its host to; a plain plug-in
+    // only moves the position.
+    if (owner == nullptr || owner->transportState.load() != 0)
+        return;
+
+    if (owner->isStandalone() && ! owner->trackRenderers.empty())
         owner->setScrubState (1);
+    else if (const auto* controller = owner->isAraMode() && owner->araTrack != nullptr ? owner->araTrack->getController() : nullptr)
+        if (auto* playback = controller->getHostInstance().playback)
+            playback->requestStartPlayback();
 }
 
 void TrackPanel::mouseMove (const juce::MouseEvent& e)

@@ -177,3 +177,30 @@ TEST_F (PreviewRanges, ASecondPressWhileAPreviewIsPendingStartsNoSecondOne)
     TrackPanelDocument::dispatchPendingMessages();
     EXPECT_EQ (started.size(), size_t { 1 });
 }
+
+TEST_F (PreviewRanges, ADoubleClickInEmptySpaceMovesTheMarkerAndPlays)
+{
+    auto& p = panel();
+    auto& editor = *document.editor;
+    ASSERT_FALSE (editor.trackRenderers.empty());
+    ASSERT_EQ (editor.transportState.load(), 0);
+
+    const juce::Point<float> empty (700.0f, 5.0f);   // the top row: no note near it
+    const auto event = [&p, empty] (int clicks)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), empty, juce::ModifierKeys::leftButtonModifier,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &p, &p,
+                                 juce::Time::getCurrentTime(), empty, juce::Time::getCurrentTime(), clicks, false);
+    };
+    p.mouseMove (event (1));
+    p.mouseDown (event (2));
+    p.mouseUp (event (2));
+    EXPECT_FLOAT_EQ (p.playPositionRequest, 700.0f / p.pxPerSecond) << p.hoveredItem << " " << p.hoveredHandle;
+    EXPECT_EQ (editor.transportState.load(), 1);
+
+    // The time bar hands the position to the transport.
+    TrackPanelDocument::dispatchPendingMessages();
+    EXPECT_FLOAT_EQ (p.playPositionRequest, -1.0f);
+    EXPECT_FLOAT_EQ (editor.timeBar.pendingMarkerTime, -1.0f);
+    editor.setScrubState (0);
+}
