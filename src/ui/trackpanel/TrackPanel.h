@@ -279,6 +279,10 @@ public:
     bool keyPreviewActive = false;
     int previewFirstItem = -1, previewLastItem = -1;
 
+    /** The single frame under the mouse x in the clip there and the display item at it; empty
+        when the mouse is outside or no item lies there. */
+    PreviewRange noteRangeAtMouse() const;
+
     /** The range (seconds) that a row of beats or bars widens to, from the grid around it. */
     std::pair<float, float> gridRangeAround (float start, float end, bool bars) const;
 

@@ -227,6 +227,24 @@ PreviewRange TrackPanel::computeHoverPreviewRange (bool fromKey) const
              itemFrameRanges[static_cast<size_t> (last)].second, itemClipIds[static_cast<size_t> (anchor)] };
 }
 
+PreviewRange TrackPanel::noteRangeAtMouse() const
+{
+    if (mousePos.x < 0 || model == nullptr)
+        return {};
+
+    const auto time = static_cast<float> (mousePos.x) / pxPerSecond;
+    const auto clipId = model->clipAtTime (time);
+    const auto* clip = model->findClip (clipId);
+    if (clip == nullptr)
+        return {};
+
+    const auto frame = clip->frameAtTime (time);
+    const auto item = displayItemAtX (saturatingRound (clip->timeAtFrame (frame) * pxPerSecond));
+    if (item < 0 || frame < 0)
+        return {};
+    return { item, item, frame, frame, clipId };
+}
+
 void TrackPanel::schedulePreview (int first, int last, int startFrame, int endFrame, int clipId, bool updateRangeOnly,
                                   bool immediate)
 {

@@ -204,3 +204,22 @@ TEST_F (PreviewRanges, ADoubleClickInEmptySpaceMovesTheMarkerAndPlays)
     EXPECT_FLOAT_EQ (editor.timeBar.pendingMarkerTime, -1.0f);
     editor.setScrubState (0);
 }
+
+TEST_F (PreviewRanges, TheFrameUnderTheMouseNamesItsItem)
+{
+    auto& p = panel();
+    const auto i = item (3);
+    const auto& rect = p.itemRects[static_cast<size_t> (i)];
+    p.mousePos = { rect.getCentreX(), rect.getCentreY() };
+
+    const auto r = p.noteRangeAtMouse();
+    EXPECT_EQ (r.firstItem, i);
+    EXPECT_EQ (r.lastItem, i);
+    EXPECT_EQ (r.startFrame, r.endFrame);
+    EXPECT_EQ (r.clipId, document.leadClip);
+    EXPECT_GE (r.startFrame, frames (i).first);
+    EXPECT_LE (r.startFrame, frames (i).second);
+
+    p.mousePos = { -1, -1 };
+    EXPECT_TRUE (p.noteRangeAtMouse().isEmpty());
+}
