@@ -155,7 +155,7 @@ namespace
         const bool cycle = options.cycleStart >= 0.0f;
 
         if (cycle)
-            editor.timeBar.setCycle (options.cycleStart, options.cycleEnd);
+            editor.timeBar.setCycle (options.cycleStart, options.cycleEnd, true);
 
         if (! editor.exportAudioTo (options.output, format, rate, options.bits, channels, false, cycle, error))
             return false;

@@ -240,7 +240,7 @@ TEST_F (AudioExport, PitchEditOfThreeSemitonesIsMeasuredInTheExportedFile)
 TEST_F (AudioExport, CycleFromTwoToFourSecondsIsTheDocumentThereWithFadesAtBothEnds)
 {
     const auto whole = readBack (exportTo ("whole.wav", "Wav", 44100.0, 32, 2));
-    editor.timeBar.setCycle (2.0f, 4.0f);
+    editor.timeBar.setCycle (2.0f, 4.0f, true);
     const auto file = exportTo ("cycle.wav", "Wav", 44100.0, 32, 2, false, true);
     ASSERT_TRUE (file.existsAsFile()) << lastError;
     EXPECT_EQ (soxInfo (file).samples, 88200);

@@ -209,7 +209,7 @@ TEST (RenderAhead, CycleWrapsEveryTrackToItsStart)
     const auto& voice = voiceAt (44100.0, 4.2);
     PlaybackFixture fixture (voice, { 0.0, 0.0 }, 44100.0);
     fixture.editor.cycleEnabled = true;
-    fixture.editor.timeBar.setCycle (2.0f, 4.0f);
+    fixture.editor.timeBar.setCycle (2.0f, 4.0f, true);
     fixture.seekAll (176400 - 3 * 256 - 100);
     fixture.editor.renderActive = true;
 

@@ -32,7 +32,7 @@ namespace
 
         editor->outputSampleRate = outputRate;
         editor->cycleEnabled = true;
-        editor->timeBar.setCycle (0.0f, 0.3f);   // plays on and on
+        editor->timeBar.setCycle (0.0f, 0.3f, true);   // plays on and on
         editor->updateResamplingRatios();
         editor->assignResynthesisEngines();
         editor->seekTracks (nullptr, -1, 0, true, false, false);

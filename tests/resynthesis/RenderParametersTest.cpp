@@ -19,7 +19,7 @@ TEST (RenderParameters, TheEditorsWidgetsWriteWhatTheRenderersRead)
     editor.sideBar->setCrossFader (40.0);
     editor.sideBar->setBackgroundPan (10.0);
     editor.harmonizerPanel->publishVoiceSettings ({ VoiceSettings { 50.0f, 20.0f, 4.0f, 1.0f, 0.5f, true, false } });
-    editor.timeBar.setCycle (1.5f, 4.0f);
+    editor.timeBar.setCycle (1.5f, 4.0f, true);
 
     const auto main = parameters.mainVoiceValues();
     EXPECT_EQ (main.pitchShift, 3.0);

@@ -926,6 +926,9 @@ public:
     int32_t lastRecordedHostSample = 0;
 
     TimeBar timeBar { renderParameters };            // the cycle range
+
+    /** The time bar's marker request and cycle state reach the transport (src/ui/trackpanel/MainComponentTimeBar.cpp). */
+    void timeBarChanged();
     std::atomic<int32_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks
 
     //==============================================================================

@@ -76,6 +76,8 @@ void MainComponent::createViews()
     noteBarViewport.setScrollBarsShown (false, false, false, false);
     upperArea.addAndMakeVisible (noteBarViewport);
 
+    timeBar.attach (this, trackPanel.get(), &trackViewport);
+    noteBar->attach (trackPanel.get(), &trackViewport);
     timeBarViewport.setViewedComponent (&timeBar, false);
     timeBarViewport.setScrollBarsShown (false, false);
     addAndMakeVisible (timeBarViewport);

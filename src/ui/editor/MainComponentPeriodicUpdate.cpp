@@ -46,7 +46,7 @@ void MainComponent::periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMillisec
 void MainComponent::showPlayPosition (float seconds)
 {
     trackPanel->setPlayPosition (seconds);
-    timeBar.playMarker = seconds;
+    timeBar.playPosition = seconds;
 }
 
 void MainComponent::updateStandaloneTransport (int64_t nowTicks)

@@ -296,8 +296,7 @@ void TrackPanel::timerCallback (int timerId)
 
     if (timerId != keyZoomTimer)
     {
-        // The hover previews of the two buttons show their ranges once those exist.
-        stopTimer (timerId);
+        showHoverCycle (timerId);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "model/HistoryEntry.h"
 #include "model/Note.h"
+#include "ui/trackpanel/PreviewRange.h"
 #include "ui/lookandfeel/CrossFaderLookAndFeel.h"
 #include "ui/lookandfeel/LassoLookAndFeel.h"
 #include "ui/lookandfeel/MagZoomSliderLookAndFeel.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+struct BeatGrid;
 class Clip;
 class DocumentModel;
 class EditControlBar;
@@ -168,6 +171,9 @@ public:
     float xOfTime (double seconds) const noexcept     { return static_cast<float> (seconds) * pxPerSecond; }
     float yOfPitch (float pitch) const noexcept       { return (static_cast<float> (highNote) - pitch - 0.5f) * pxPerSemitone; }
 
+    /** The y of a pitch the curves use, measured up from the panel's bottom. */
+    float curveY (float pitch) const;
+
     /** Set while a transfer recording grows the document. */
     bool recordingDisplay = false;
 
@@ -238,7 +244,59 @@ public:
         a preview the press started. Nothing in hosts where the preview cannot play. */
     void setPreviewKeyDown (bool down);
     bool previewKeyDown = false;
+
+    //==============================================================================
+    // Preview and auto-cycle ranges.
+
+    /** The shaded range the time bar takes as the cycle; clearing repaints only when one was shown. */
+    void setCyclePreview (float start, float end);
+    void clearCyclePreview();
+
+    /** The cycle around the hovered or selected notes, widened by the auto-cycle row;
+        (largest float, 0) when there is none or the cycle cannot be controlled. */
+    std::pair<float, float> computeAutoCycleRange() const;
+
+    /** The Auto Cycle action: shows the range as cycle preview and tells the time bar in every case. */
+    void setAutoCycleAroundNotes();
+
+    /** Rows of the preview and auto-cycle chooser (0 notes, 1 and 2 with an extension, 3 beats,
+        4 bars) and its two extensions (n > 0 notes a side; -1 0.25 s, -2 0.5 s, -k k - 2 s). */
+    int previewMode = 0, previewEditingMode = 0, autoCycleMode = 0;
+    int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;
+
+    /** Seconds a side of a negative extension. */
+    static float extensionSeconds (int extension) noexcept;
+
+    /** The notes under the mouse (or, from the preview key, the selection or the last previewed
+        note) in modes 0, 1 and 4; empty otherwise. */
+    PreviewRange computeHoverPreviewRange (bool fromKey) const;
+
+    /** Widens a note range by the preview row (previewMode for a sound preview, else the editing
+        row) and trims it at pauses longer than 0.3 s next to the notes. */
+    PreviewRange computePreviewRange (int first, int last, int startFrame, int endFrame, int clipId, bool soundPreview) const;
+
+    /** Asks the editor to play the widened range: at once, or 300 ms later for the editing sound.
+        A request while one is pending is dropped; updateRangeOnly moves a running preview's range. */
+    void schedulePreview (int first, int last, int startFrame, int endFrame, int clipId, bool updateRangeOnly, bool immediate);
+
+    /** Starts (or re-ranges) the editor's preview sound; the editor installs it. */
+    std::function<void (int clipId, int startFrame, int endFrame)> startPreviewSound;
+    std::function<void (int startFrame, int endFrame)> movePreviewRange;
+    bool previewEditingSound = false;
+
+    /** The press's Auto Cycle action and previews (the Preview Sound handle at once, the editing
+        sound of mode 0 after 300 ms). */
+    void pressPreviews (const juce::MouseEvent& e);
+    bool previewPending = false;
     bool keyPreviewActive = false;
+    int previewFirstItem = -1, previewLastItem = -1;
+
+    /** The single frame under the mouse x in the clip there and the display item at it; empty
+        when the mouse is outside or no item lies there. */
+    PreviewRange noteRangeAtMouse() const;
+
+    /** The range (seconds) that a row of beats or bars widens to, from the grid around it. */
+    std::pair<float, float> gridRangeAround (float start, float end, bool bars) const;
 
     /** Shows the track switcher button while the document's switcher has rows, then resizes. */
     void refreshTrackSwitcher();
@@ -458,6 +516,10 @@ public:
     virtual void paintTrackName (juce::Graphics& g);
     virtual void paintQuickHelp (juce::Graphics& g);
 
+    /** While the Amplitude/Sibilants handle shows sibilant runs on an unselected note, the
+        selection it does not act on is dropped (by the hover and the drag, never by painting). */
+    void clearSelectionForSibilantHandle();
+
     //==============================================================================
     // Overlay controls and owned parts. Look-and-feels first, so that they outlive the controls.
     ZoomSliderLookAndFeel zoomSliderLookAndFeel;
@@ -535,6 +597,10 @@ public:
     juce::Image infoImage;
 
     // Beat grid settings, written by the side bar.
+
+    /** A fresh grid from these settings, the document length and (following the host) the host's
+        tempo map, subdivided by gridDivision. */
+    BeatGrid getBeatGrid() const;
     bool showBeats = true;
     int beatsPerBar = 4;
     int beatUnit = 4;
@@ -631,6 +697,26 @@ private:
     void updateTemporaryNoteRect();
     void recomputeTemporaryNote();
     void mergeOrSplitAtMouse (const juce::MouseEvent& e);
+
+    BeatGrid hostBeatGrid() const;
+
+    struct EnvelopeHighlight
+    {
+        bool sibilantsShown = false, handleInUse = false;
+        int wholeKind = 0;
+    };
+    EnvelopeHighlight envelopeHighlight() const;
+    std::set<int> envelopeEditedItems() const;
+    void paintEnvelopeEntry (juce::Graphics& g, const Clip& clip, int first, int end, int kind, int step,
+                             float centre, float factor) const;
+    void forEachCurveRun (const Clip& clip, int clipId, juce::Rectangle<int> region,
+                          const std::function<float (int)>& yOfFrame,
+                          const std::function<void (juce::Path&, bool hidden)>& stroke) const;
+
+    std::vector<int> clipItemsInTimeOrder (int clipId) const;
+    std::pair<int, int> widenByNotes (int first, int last, int count) const;
+    void trimAtPauses (const Clip& clip, int noteStart, int noteEnd, int& start, int& end) const;
+    void showHoverCycle (int timerId);
 
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };

@@ -4,6 +4,8 @@
 #include "TrackPanel.h"
 
 #include "model/DocumentModel.h"
+#include "plugin/ARADocumentController.h"
+#include "plugin/ARATrack.h"
 #include "ui/editor/MainComponent.h"
 
 namespace
@@ -63,6 +65,8 @@ void TrackPanel::mouseDown (const juce::MouseEvent& e)
         default:
             break;
     }
+
+    pressPreviews (e);
 
     // Every mode's drag step also sees the press.
     mouseDrag (e);
@@ -157,6 +161,8 @@ void TrackPanel::mouseUp (const juce::MouseEvent& e)
     }
 
     resetGesture();
+    if (! keyPreviewActive)
+        previewFirstItem = previewLastItem = -1;
 
     // A key released while the mouse was captured is seen now.
     if (owner != nullptr)
@@ -179,6 +185,8 @@ void TrackPanel::resetGesture()
     draggedItem = -1;
     mouseButtonDown = false;
     shiftAtDragStart = false;
+    if (! keyPreviewActive)
+        previewPending = false;   // a delayed preview that has not started yet never will
 
     if (owner != nullptr)
         owner->resetTransientState();
@@ -192,6 +200,17 @@ void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
 
     playPositionRequest = static_cast<float> (e.x) / pxPerSecond;
     cycleChangeBroadcaster.sendChangeMessage();
+
+    // The standalone program plays from there, an ARA track asks its host to; a plain plug-in
+    // only moves the position.
+    if (owner == nullptr || owner->transportState.load() != 0)
+        return;
+
+    if (owner->isStandalone() && ! owner->trackRenderers.empty())
+        owner->setScrubState (1);
+    else if (const auto* controller = owner->isAraMode() && owner->araTrack != nullptr ? owner->araTrack->getController() : nullptr)
+        if (auto* playback = controller->getHostInstance().playback)
+            playback->requestStartPlayback();
 }
 
 void TrackPanel::mouseMove (const juce::MouseEvent& e)

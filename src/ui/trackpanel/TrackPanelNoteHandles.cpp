@@ -116,6 +116,7 @@ void TrackPanel::updateHandleHover (const juce::MouseEvent& e)
         return;
 
     hoveredHandle = handle;
+    clearSelectionForSibilantHandle();
 
     if (handle == autoCycleHandle)
         startTimer (autoCycleHoverTimer, hoverPreviewMs);

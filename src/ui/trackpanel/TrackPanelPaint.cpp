@@ -346,13 +346,8 @@ void TrackPanel::paintNoteImages (juce::Graphics& g)
 //==============================================================================
 // Layers whose data and tools the panel does not hold yet draw nothing.
 void TrackPanel::paintClipAreas (juce::Graphics&) {}
-void TrackPanel::paintAmplitudeEnvelope (juce::Graphics&) {}
 void TrackPanel::paintMidiReference (juce::Graphics&, bool) {}
 void TrackPanel::paintReferenceTracks (juce::Graphics&, bool) {}
-void TrackPanel::paintPitchCurves (juce::Graphics&) {}
-void TrackPanel::paintFormants (juce::Graphics&) {}
-void TrackPanel::paintHoverTime (juce::Graphics&) {}
-void TrackPanel::paintPreviewCursor (juce::Graphics&) {}
 void TrackPanel::paintTransferLevel (juce::Graphics&) {}
 void TrackPanel::paintTrackName (juce::Graphics&) {}
 void TrackPanel::paintQuickHelp (juce::Graphics&) {}

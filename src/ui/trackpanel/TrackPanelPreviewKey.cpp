@@ -11,14 +11,29 @@ void TrackPanel::setPreviewKeyDown (bool down)
 
     if (down)
     {
+        const bool previewPlaying = owner != nullptr && owner->previewActive.load();
+
+        if (! previewPlaying)
+        {
+            const auto range = computeHoverPreviewRange (true);
+
+            if (! range.isEmpty())
+            {
+                schedulePreview (range.firstItem, range.lastItem, range.startFrame, range.endFrame, range.clipId, false, true);
+                keyPreviewActive = true;
+                if (hoveredItem >= 0)
+                    lastKeyPreviewItem = hoveredItem;
+            }
+        }
+
         // A key press replaces the shaded cycle preview of the handles.
-        cyclePreviewStart = -1.0f;
-        cyclePreviewEnd = -1.0f;
+        clearCyclePreview();
     }
     else if (keyPreviewActive)
     {
         if (owner != nullptr)
             owner->resetTransientState();
+        previewFirstItem = previewLastItem = -1;
         keyPreviewActive = false;
         repaint();
     }

@@ -273,11 +273,6 @@ void TrackPanel::setPlayPosition (float t)
     viewChangedBroadcaster.sendChangeMessage();
 }
 
-void TrackPanel::setPreviewPosition (float seconds)
-{
-    previewPosition = seconds;
-}
-
 void TrackPanel::autoScrollViewport (int x, int y)
 {
     if (viewport == nullptr)

@@ -198,9 +198,9 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     const auto lower = inEditor (editor, editor.lowerArea);
     const auto overview = inEditor (editor, *editor.overviewPanel);
     expectColourAt ({ 500, 20 }, ControlBar::backgroundColour, "control bar");
-    expectColourAt ({ 400, 60 }, TimeBar::backgroundColour, "time ruler");
+    expectColourAt ({ 400, 81 }, TimeBar::lowerBackgroundColour, "time ruler's cycle half");
     expectColourAt ({ 880, 300 }, SideBar::backgroundColour, "side bar");
-    expectColourAt ({ 18, 150 }, NoteBar::backgroundColour, "note ruler");
+    expectColourAt ({ 33, 150 }, NoteBar::backgroundColour, "note ruler right of its names");
     expectTrackPanelAt ({ 400, 150 }, "track panel");
     expectColourAt (overview.getCentre(), OverviewPanel::backgroundColour, "overview");
     expectColourAt ({ 300, lower.getCentreY() }, HarmonizerPanel::backgroundColour, "harmony list");

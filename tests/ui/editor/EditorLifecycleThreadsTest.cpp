@@ -80,7 +80,7 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
             PlaybackRenderSession::addAnalysedClip (*editor, result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
 
         editor->cycleEnabled = true;
-        editor->timeBar.setCycle (0.0f, 0.3f);
+        editor->timeBar.setCycle (0.0f, 0.3f, true);
         editor->updateResamplingRatios();
         editor->assignResynthesisEngines();
         editor->seekTracks (nullptr, -1, 0, true, false, false);

@@ -171,7 +171,7 @@ TEST_F (ExportDialogFixture, OpeningFollowsTheEditorAndExportStoresTheChoicesAnd
     EXPECT_TRUE (questions.empty());
 
     // Follows the editor's size while open.
-    editor.timeBar.setCycle (0.1f, 0.5f);
+    editor.timeBar.setCycle (0.1f, 0.5f, true);
     editor.showExportDialog();
     EXPECT_TRUE (dialog.cycleToggle.isEnabled());
     editor.setSize (1000, 700);

@@ -56,7 +56,7 @@ TEST_F (PeriodicUpdate, StandalonePlaybackEndsOnceTheFirstRingIsPlayedOut)
     EXPECT_TRUE (editor.controlBar->playButtonOn);
     EXPECT_FLOAT_EQ (editor.controlBar->level, 0.5f);
     EXPECT_FLOAT_EQ (editor.trackPanel->getPlayPosition(), 1.0f);
-    EXPECT_FLOAT_EQ (editor.timeBar.playMarker, 1.0f);
+    EXPECT_FLOAT_EQ (editor.timeBar.playPosition, 1.0f);
 
     juce::AudioBuffer<float> sink (2, 256);
     ring.read (sink, 0, 256, true);

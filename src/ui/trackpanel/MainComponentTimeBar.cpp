@@ -1,0 +1,51 @@
+// The editor's side of the time ruler: a requested play position goes to the transport (or the
+// ARA host), the cycle's state to the control bar, the playback and the host.
+
+#include "ui/editor/MainComponent.h"
+
+#include "plugin/ARADocumentController.h"
+#include "plugin/ARATrack.h"
+#include "ui/editor/ControlBar.h"
+
+namespace
+{
+    ara::PlaybackController* hostPlayback (const ARATrack* track)
+    {
+        const auto* controller = track != nullptr ? track->getController() : nullptr;
+        return controller != nullptr ? controller->getHostInstance().playback : nullptr;
+    }
+}
+
+void MainComponent::timeBarChanged()
+{
+    const auto marker = timeBar.pendingMarkerTime;
+    timeBar.pendingMarkerTime = -1.0f;
+
+    // A cleared cycle is off, whatever the button said before.
+    const auto on = timeBar.cycleOn && timeBar.hasCycle();
+    cycleEnabled = on;
+    if (controlBar != nullptr)
+        controlBar->setCycleButtonOn (on);
+
+    if (isAraMode())
+    {
+        auto* playback = hostPlayback (araTrack);
+        if (playback == nullptr)
+            return;
+
+        if (marker >= 0.0f)
+            playback->requestSetPlaybackPosition (marker);
+
+        // The host only ever hears of a real range; no cycle is "cycle off", never a loop at -1000.
+        if (timeBar.hasCycle()
+            && (timeBar.cycleStart != hostTransport.loopStart.load() || timeBar.cycleEnd != hostTransport.loopEnd.load()))
+            playback->requestSetCycleRange (timeBar.cycleStart, timeBar.cycleEnd - timeBar.cycleStart);
+        if (on != hostTransport.loopOn.load())
+            playback->requestEnableCycle (on);
+        return;
+    }
+
+    // A plain plug-in follows its host's transport and cannot move it.
+    if (marker >= 0.0f && ! pluginAttached)
+        setPlayPositionFromRatio (marker, true, true, true);
+}

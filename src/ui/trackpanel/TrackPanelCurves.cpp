@@ -1,0 +1,190 @@
+// The pitch and formant curves of every clip, drawn over the notes.
+
+#include "TrackPanel.h"
+
+#include "model/Clip.h"
+#include "model/DocumentModel.h"
+#include "model/SourceData.h"
+#include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/trackpanel/ColourRamp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    bool insideHidden (const Clip& clip, int frame)
+    {
+        return std::any_of (clip.hiddenRanges.begin(), clip.hiddenRanges.end(),
+                            [frame] (const Clip::FrameRange& r) { return r.first <= frame && frame <= r.second; });
+    }
+
+    const juce::PathStrokeType::JointStyle joints = juce::PathStrokeType::mitered;
+}
+
+void TrackPanel::forEachCurveRun (const Clip& clip, int clipId, juce::Rectangle<int> region,
+                                  const std::function<float (int)>& yOfFrame,
+                                  const std::function<void (juce::Path&, bool hidden)>& stroke) const
+{
+    const auto* source = clip.source();
+    if (source == nullptr || source->pitch.empty())
+        return;
+
+    const auto window = frameRangeForClip (clipId, region, nullptr);
+    const auto step = std::max (1, window.step);
+    const auto count = static_cast<int> (source->pitch.size());
+    auto start = std::max (0, clip.firstFrame - clip.firstFrame % step);
+    start = std::max (start, window.firstFrame);
+    const auto end = std::min ({ window.lastFrame, clip.lastFrame, count });
+
+    const auto voiced = [source] (int f) { return f >= 0 && static_cast<size_t> (f) < source->voiced.size() && source->voiced[static_cast<size_t> (f)]; };
+    const auto extremum = [source, count] (int f)
+    {
+        if (f < 1 || f >= count - 1)
+            return false;
+        const auto p = source->pitch[static_cast<size_t> (f)];
+        const auto a = source->pitch[static_cast<size_t> (f - 1)], b = source->pitch[static_cast<size_t> (f + 1)];
+        return (p >= a && p >= b) || (p <= a && p <= b);
+    };
+
+    juce::Path path;
+    auto hiddenRun = false, started = false;   // a path of one start point still counts as empty
+    const auto flush = [&]
+    {
+        if (! path.isEmpty())
+            stroke (path, hiddenRun);
+        path.clear();
+        started = false;
+    };
+
+    for (auto f = start; f < end; ++f)
+    {
+        const auto hidden = insideHidden (clip, f);
+        if (hidden != hiddenRun || ! voiced (f))
+        {
+            flush();
+            hiddenRun = hidden;
+            if (! voiced (f))
+                continue;
+        }
+
+        const auto before = f == start || ! voiced (f - 1);
+        const auto keep = step == 1 || (f - start) % step == 0 || extremum (f) || before || ! voiced (f + 1);
+        if (! keep || hidden)
+            continue;
+
+        const juce::Point<float> point (xOfTime (clip.timeAtFrame (f)), yOfFrame (f));
+        if (! started)
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+        started = true;
+    }
+
+    flush();
+}
+
+float TrackPanel::curveY (float pitch) const
+{
+    return static_cast<float> (getHeight()) - (pitch - (static_cast<float> (lowNote) - 0.5f)) * pxPerSemitone;
+}
+
+void TrackPanel::paintPitchCurves (juce::Graphics& g)
+{
+    if (model == nullptr)
+        return;
+
+    const auto noteView = ! pitchTrackView;
+    const auto fade = noteView && pxPerSecond < 30.0f ? std::max (0.08f, (pxPerSecond - 10.0f) / 20.0f) : 1.0f;
+    const auto factor = BrightnessManager::colourFactor();
+    const auto lineGain = factor > 1.0f ? std::pow (factor, 0.2f) : 1.0f;
+    const auto lineColour = withBrightnessTimes (juce::Colour (0xfff5f5f5), lineGain)
+                                .withAlpha (editMode == overtoneMode ? 0.8f * fade : fade);
+
+    const auto zoom = std::min (pxPerSecond / std::max (1.0f, maxPxPerSecond) + 0.15f,
+                                static_cast<float> (verticalZoomSlider.getValue()) / 1000.0f + 0.2f);
+    const auto noteViewThickness = std::min (1.7f, (zoom + 0.65f) * 1.6f);
+    const auto trackViewThickness = (zoom + 0.8f) * 2.0f;
+    const auto region = g.getClipBounds();
+    const auto byScale = scaleDisplay != 0 && ! scaleNotes.empty();
+
+    for (const auto& [clipId, clipPtr] : model->getClips())
+    {
+        const auto& clip = *clipPtr;
+        const auto* source = clip.source();
+        if (source == nullptr || source->pitch.empty())
+            continue;
+
+        const auto pitchY = [this, source] (int f) { return curveY (source->pitch[static_cast<size_t> (f)]); };
+
+        if (noteView)
+        {
+            forEachCurveRun (clip, clipId, region, pitchY, [&] (juce::Path& path, bool hidden)
+            {
+                g.setColour (hidden ? lineColour.withAlpha (0.0f) : lineColour);
+                g.strokePath (path, { noteViewThickness, joints, juce::PathStrokeType::butt });
+            });
+            continue;
+        }
+
+        const auto weight = [&] (int f)
+        {
+            const auto i = static_cast<size_t> (juce::jlimit (0, static_cast<int> (source->pitch.size()) - 1, f));
+            if (byScale)
+                return scaleColourFactor (source->pitch[i]);
+            return i < source->deviationWeights.size() ? source->deviationWeights[i] : 0.0f;
+        };
+
+        const auto window = frameRangeForClip (clipId, region, nullptr);
+        const auto first = std::max (window.firstFrame, clip.firstFrame - clip.firstFrame % std::max (1, window.step));
+        const auto last = std::min (window.lastFrame, clip.lastFrame);
+        const auto t0 = clip.timeAtFrame (first), t1 = clip.timeAtFrame (last);
+        juce::ColourGradient gradient (colourRamp (weight (first)), xOfTime (t0), 0.0f,
+                                       colourRamp (weight (last)), xOfTime (t1), 0.0f, false);
+        const auto span = t1 - t0;
+
+        // The stops follow the drawn points, so that the colour at a peak is the peak's own.
+        for (auto f = first; f < last && span > 0.0f; ++f)
+        {
+            const auto position = (clip.timeAtFrame (f) - t0) / span;
+            if (position > 0.0f && position < 1.0f)
+                gradient.addColour (position, colourRamp (weight (f)).withAlpha (insideHidden (clip, f) ? 0.0f : fade));
+        }
+
+        forEachCurveRun (clip, clipId, region, pitchY, [&] (juce::Path& path, bool)
+        {
+            g.setGradientFill (gradient);
+            g.strokePath (path, { trackViewThickness, joints, juce::PathStrokeType::butt });
+        });
+    }
+}
+
+void TrackPanel::paintFormants (juce::Graphics& g)
+{
+    if (model == nullptr)
+        return;
+
+    constexpr float thickness = 2.4f, offset = 0.25f;
+    const juce::Colour colour (0xff6e32dc);
+    const auto region = g.getClipBounds();
+
+    for (const auto& [clipId, clipPtr] : model->getClips())
+    {
+        const auto* source = clipPtr->source();
+        if (source == nullptr || source->pitch.empty())
+            continue;
+
+        const auto formantY = [this, source] (int f)
+        {
+            const auto i = static_cast<size_t> (f);
+            const auto shift = i < source->formantShift.size() ? source->formantShift[i] : 0.0f;
+            return curveY (source->pitch[i] - shift) + offset;
+        };
+
+        forEachCurveRun (*clipPtr, clipId, region, formantY, [&] (juce::Path& path, bool hidden)
+        {
+            g.setColour (hidden ? colour.withAlpha (0.0f) : colour);
+            g.strokePath (path, { thickness, joints, juce::PathStrokeType::butt });
+        });
+    }
+}
