@@ -2,6 +2,7 @@
 
 #include "model/AtomicSnapshot.h"
 #include "model/HistoryEntry.h"
+#include "model/HostObject.h"
 #include "model/Note.h"
 #include "model/TimeRange.h"
 
@@ -158,6 +159,11 @@ public:
         missingClipIds are parked. False, with the model unchanged, when the block is damaged (cut
         short, or a source or value that cannot be real). The version is not used by this block. */
     bool read (juce::InputStream& input, int32_t streamVersion, const std::set<int32_t>& missingClipIds);
+
+    /** Writes the stored block of the source that the editor's map gives the modification;
+        false, with nothing written, when the map or the model has none. */
+    bool writeSourceReference (HostObject modification, const std::map<HostObject, int32_t>& sourceIds,
+                               juce::OutputStream& output) const;
 
     /** Whether any live clip plays the source. */
     bool sourceHasClip (int32_t sourceId) const;

@@ -226,3 +226,16 @@ bool DocumentModel::read (juce::InputStream& stream, int32_t, const std::set<int
     updateMaxLevel();
     return true;
 }
+
+bool DocumentModel::writeSourceReference (HostObject modification, const std::map<HostObject, int32_t>& sourceIds,
+                                          juce::OutputStream& output) const
+{
+    const auto entry = sourceIds.find (modification);
+    const auto* source = entry != sourceIds.end() ? findSource (entry->second) : nullptr;
+
+    if (source == nullptr)
+        return false;
+
+    source->write (output);
+    return true;
+}

@@ -257,11 +257,19 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     }
 
     // From here on the document is replaced; a failure leaves it empty, never renderers without clips.
-    resetDocument();
-
-    const auto failDamaged = [this]
+    // An ARA track's sources and clips are not in its state (the host's objects and the archive's
+    // source blocks bring them), so they stay.
+    const auto replaceDocument = [this]
     {
-        resetDocument();
+        if (! isAraMode())
+            resetDocument();
+    };
+
+    replaceDocument();
+
+    const auto failDamaged = [this, replaceDocument]
+    {
+        replaceDocument();
         stateValues.damaged = true;
         return false;
     };

@@ -72,6 +72,9 @@ public:
     /** Withdraws the source's analysis (running job or queued request); whether one was withdrawn. */
     bool cancelPendingAnalysis (ara::AudioSource& source);
 
+    /** The archive payload version this build writes; archives of a later one are not read. */
+    static constexpr int32_t archiveVersion = 1;
+
     int32_t getUndoState() const noexcept { return undoState; }
     bool runsInSteinbergHost() const noexcept { return isSteinbergHost; }
 
@@ -85,6 +88,8 @@ public:
 
 protected:
     void willDestroyDocument() override;
+    bool doStoreObjectsToArchive (ara::ArchiveWriter& writer, const ara::ArchiveFilter* filter) override;
+    bool doRestoreObjectsFromArchive (ara::ArchiveReader& reader, const ara::ArchiveFilter* filter) override;
     void willBeginEditing() override;
     void didEndEditing() override;
     void didAddMusicalContextToDocument (ara::MusicalContext&) override;

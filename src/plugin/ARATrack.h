@@ -69,6 +69,9 @@ public:
         over, and the editor drops its source and its pending analyses. */
     void removeModification (ara::AudioModification& modification);
 
+    /** An archive restore hands the track one modification's stored source data. */
+    void restoreModificationData (ara::AudioModification* modification, juce::MemoryInputStream& data, int32_t archiveVersion);
+
     bool holdsRegion (const ara::PlaybackRegion* region) const;
     bool hasAddedRegion (const ara::PlaybackRegion* region) const;
     bool holdsModification (const ara::AudioModification* modification) const;

@@ -1,12 +1,15 @@
 // Feeds one input to the container and to every reader of stored state, each on its own: the
-// plain bytes and, where they open as one, the payload of a container. Any crash, sanitizer
-// report, hang or allocation beyond the fuzzer's limits is a finding.
+// plain bytes and, where they open as one, the payload of a container; and to an ARA document as
+// its host's archive. Any crash, sanitizer report, hang or allocation beyond the fuzzer's limits
+// is a finding.
 
 #include "analysis/PitchTrackTask.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
 #include "persistence/SerializationInputStream.h"
 #include "persistence/StreamVectors.h"
+#include "plugin/ARAFactoryConfig.h"
+#include "support/SimulatedAraHost.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
@@ -76,12 +79,38 @@ namespace
         holder = std::make_unique<SerializationInputStream> (source);
         return *holder;
     }
+
+    /** An ARA document of one track that restores each input as its host's archive. */
+    struct AraDocument
+    {
+        AraDocument()
+        {
+            host.createDocument();
+            host.edit ([this]
+            {
+                auto* sequence = host.addRegionSequence ("Lead", 0);
+                auto* source = host.addAudioSource ("source-Lead", 44100, 1, 44100.0, false);
+                host.addRegion (*host.addModification (*source, "modification-Lead"), sequence, 0.0, 1.0);
+            });
+        }
+
+        ~AraDocument() { host.destroyDocument(); }
+
+        void restore (const uint8_t* data, size_t size)
+        {
+            host.archives.assign (1, juce::MemoryBlock (data, size));
+            host.restoreArchive (0);
+        }
+
+        SimulatedAraHost host { ARAFactoryConfig::factory() };
+    };
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static Process process;
     static MainComponent editor;
+    static AraDocument araDocument;
 
     readVectors (data, size);
     readBlocks (plain, data, size, editor);
@@ -92,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Callers read nothing from a damaged container; an intact one is read by every reader.
     if (! container.isDamaged() && (container.getTag() == 2 || container.getTag() == 4))
         readBlocks (contained, data, size, editor);
+
+    araDocument.restore (data, size);
 
     return 0;
 }

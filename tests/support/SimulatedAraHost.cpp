@@ -271,7 +271,7 @@ bool SimulatedAraHost::writeBytesToArchive (ara::HostArchiveRef archive, int64_t
 {
     const auto index = archiveIndex (archive);
 
-    if (index < 0 || index >= int (archives.size()) || position < 0)
+    if (failArchiveWrites || index < 0 || index >= int (archives.size()) || position < 0)
         return false;
 
     auto& block = archives[size_t (index)];

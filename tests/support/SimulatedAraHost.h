@@ -87,6 +87,7 @@ public:
     int storeArchive();
     bool restoreArchive (int index);
     std::vector<juce::MemoryBlock> archives;
+    bool failArchiveWrites = false;     // every write to an archive fails
     juce::String archiveIdForRestore;   // what the host says the archive was written as
 
     //==============================================================================

@@ -26,7 +26,11 @@ namespace ara
 
     bool ArchiveReader::setPosition (juce::int64 newPosition)
     {
-        position = juce::jlimit<juce::int64> (0, size, newPosition);
+        // Only a position with a byte to read there: the end itself is refused.
+        if (newPosition < 0 || newPosition >= size)
+            return false;
+
+        position = newPosition;
         return true;
     }
 

@@ -23,6 +23,7 @@ namespace ara
     {
         std::vector<AudioSource*> audioSources;
         std::vector<AudioModification*> audioModifications;
+        bool documentData = true;   // whether the document's own data (the tracks' states) goes along
     };
 
     /** The plug-in side of one host document. The host calls the entry points (public, non-virtual);

@@ -90,6 +90,10 @@ public:
     std::map<int32_t, juce::MemoryBlock> parkedStates;
     std::map<int32_t, juce::MemoryBlock> removedTrackStates;
 
+    /** Reads the removed-track states of an archive into removedTrackStates (skipped without a
+        manager). */
+    static void readDataBlocks (juce::InputStream& stream);
+
 private:
     MainComponentManager();
     ~MainComponentManager() override;
