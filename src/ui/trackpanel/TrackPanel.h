@@ -405,8 +405,9 @@ public:
     void dragTiming (bool final, float deltaSeconds, const juce::MouseEvent& e, bool abortWhenLimited);
     void timingModeMouseUp (const juce::MouseEvent& e);
 
-    /** The beat grid's snap times (seconds, ascending); none until the grid supplies them. */
-    std::function<std::vector<double>()> snapTimesSource;
+    /** The snap times of the timing tools (seconds, ascending): the beat grid's; tests give their own. */
+    std::function<std::vector<double>()> snapTimesSource = [this] { return beatGridSnapTimes(); };
+    std::vector<double> beatGridSnapTimes() const;
 
     /** The nearer snap time (the later on a tie; the first or last outside their range); -1 without any. */
     double snapToGrid (double time) const;

@@ -16,6 +16,12 @@ BeatGrid TrackPanel::getBeatGrid() const
     return grid;
 }
 
+std::vector<double> TrackPanel::beatGridSnapTimes() const
+{
+    const auto grid = getBeatGrid();
+    return { grid.snapTimes.begin(), grid.snapTimes.end() };
+}
+
 BeatGrid TrackPanel::hostBeatGrid() const
 {
     const auto mode = owner != nullptr ? owner->getRunMode() : RunMode::standalone;

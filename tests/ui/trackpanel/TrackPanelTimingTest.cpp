@@ -156,6 +156,7 @@ TEST_F (TimingPanel, DoubleClickSnapsToTheGridOnlyWhenThereIsOne)
     const auto history = historySize();
 
     // No snap times: nothing to snap to, nothing recorded.
+    panel.snapTimesSource = [] { return std::vector<double> {}; };
     mouse.click (at);
     mouse.click (at, PanelGesture::Mods::leftButtonModifier, 2);
     EXPECT_EQ (historySize(), history);
@@ -223,4 +224,13 @@ TEST_F (TimingPanel, MarkersAreBlueOnTheGridAndRedHalfwayBetween)
     EXPECT_LT (blue.getRed(), 90);
     EXPECT_GT (red.getRed(), 150);
     EXPECT_LT (red.getBlue(), 90);
+}
+
+TEST_F (TimingPanel, TheTimingToolsSnapToTheBeatGrid)
+{
+    // The document's 120 BPM: a beat every 0.5 s, snapped at the grid's division.
+    const auto times = panel.snapTimesSource();
+    ASSERT_GE (times.size(), 2u);
+    EXPECT_EQ (times, panel.beatGridSnapTimes());
+    EXPECT_DOUBLE_EQ (panel.snapToGrid (times[1] + 0.01), times[1]);
 }
