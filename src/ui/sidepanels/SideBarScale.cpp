@@ -61,9 +61,11 @@ void SideBar::previewScale (int note, int scale)
     if (p == nullptr)
         return;
 
+    // A missing half ("-") previews no scale.
     if (note == -1 || scale == -1)
     {
-        restoreChosenScaleDisplay();
+        p->setScaleDisplay (showScaleColorsToggle.getToggleState());
+        p->setScale (-1, -1);
         return;
     }
 

@@ -56,7 +56,7 @@ double SideBar::normaliseTempo (const juce::String& text)
 {
     const auto tempo = text.retainCharacters ("0123456789.").getDoubleValue();
 
-    if (! std::isfinite (tempo) || tempo < lowestTempo)
+    if (std::isnan (tempo) || tempo < lowestTempo)
         return defaultTempo;
 
     return std::min (tempo, highestTempo);
@@ -66,8 +66,8 @@ float SideBar::normaliseReferenceFrequency (const juce::String& text)
 {
     const auto value = static_cast<float> (text.retainCharacters ("0123456789").getDoubleValue());
 
-    if (! std::isfinite (value))
-        return highestReference;
+    if (std::isnan (value))
+        return lowestReference;
 
     return juce::jlimit (lowestReference, highestReference, value);
 }
