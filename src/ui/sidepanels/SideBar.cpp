@@ -6,6 +6,7 @@
 #include "model/EditRecord.h"
 #include "model/NoteNames.h"
 #include "persistence/GlobalPropertiesFile.h"
+#include "persistence/MidiReference.h"
 #include "persistence/ProjectProperties.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
@@ -343,7 +344,23 @@ void SideBar::connectActions()
     keyboardFocusToggle.onClick = [this] { storeSetting ("MouseEnterKeyboardFocus", keyboardFocusToggle.getToggleState()); };
     snapToSemitonesToggle.onClick = [this] { snapToSemitonesChanged (true); };
     keyboardShortcutsButton.onClick = [this] { owner.showShortcutsPanel(); };
-    showMidiReferenceToggle.onClick = [this] { updateDoubleClickSnapChoices(); refreshCommandState(); repaintPanel(); };
+    showMidiReferenceToggle.onClick = [this]
+    {
+        midiReference().setShown (showMidiReferenceToggle.getToggleState());
+        updateMidiReferenceControls();
+        repaintPanel();
+    };
+    midiTrackComboBox.onChange = [this]
+    {
+        midiReference().setSelectedTrackId (midiTrackComboBox.getSelectedId());
+        updateMidiReferenceControls();
+        repaintPanel();
+    };
+    transposeSlider.onValueChange = [this]
+    {
+        midiReference().setTranspose (transposeSlider.getValue());
+        owner.notifyContentChanged (-1, false);
+    };
 }
 
 //==============================================================================

@@ -21,6 +21,7 @@
 #include <vector>
 
 class GlobalPropertiesFile;
+class MidiReference;
 class MainComponent;
 class TrackPanel;
 
@@ -182,12 +183,15 @@ public:
     /** MIDI reference controls follow the loaded reference. */
     void updateMidiReferenceControls();
 
+    /** The editor's MIDI reference, which the controls show and the track panel paints. */
+    MidiReference& midiReference() const;
+    const MidiImportInfo& midiReferenceInfo() const;
+
     //==============================================================================
     // Data and controls, in construction order.
     DetectedScalesChooser detectedScalesChooser { *this };
     int detectedNote = 0, detectedScale = 0;
     std::vector<ScaleCandidate> detectedScales;
-    MidiImportInfo midiReference;
 
     SideBarSliderLookAndFeel sliderLookAndFeel;
     SideBarButtonLookAndFeel buttonLookAndFeel;

@@ -4,6 +4,7 @@
 #include "SideBar.h"
 
 #include "analysis/ScaleDefinition.h"
+#include "persistence/MidiReference.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -159,7 +160,7 @@ void SideBar::showDetectedScalesChooser()
 void SideBar::updateDoubleClickSnapChoices()
 {
     const bool scaleAvailable = scaleToggle.getToggleState();
-    const bool midiAvailable = midiReference.fileName.isNotEmpty() && showMidiReferenceToggle.getToggleState();
+    const bool midiAvailable = midiReferenceInfo().fileName.isNotEmpty() && showMidiReferenceToggle.getToggleState();
 
     const auto selected = doubleClickSnapComboBox.getSelectedId();
     doubleClickSnapComboBox.clear (juce::dontSendNotification);

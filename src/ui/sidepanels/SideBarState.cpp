@@ -4,6 +4,7 @@
 
 #include "analysis/ScaleDefinition.h"
 #include "persistence/CheckedInputStream.h"
+#include "persistence/MidiReference.h"
 #include "persistence/StreamVectors.h"
 #include "ui/editor/MainComponent.h"
 
@@ -141,13 +142,14 @@ void SideBar::writeState (juce::OutputStream& output) const
     for (const auto* slider : { &mainPitchSlider, &mainFormantsSlider, &mainVolumeSlider, &mainPanSlider })
         output.writeFloat (static_cast<float> (slider->getValue()));
 
-    output.writeString (midiReference.fileName);
-    output.writeDouble (midiReference.tempo);
-    output.writeInt (midiReference.numerator);
-    output.writeInt (midiReference.denominator);
+    const auto& reference = midiReferenceInfo();
+    output.writeString (reference.fileName);
+    output.writeDouble (reference.tempo);
+    output.writeInt (reference.numerator);
+    output.writeInt (reference.denominator);
 
-    output.writeInt (static_cast<int> (midiReference.tracks.size()));
-    for (const auto& track : midiReference.tracks)
+    output.writeInt (static_cast<int> (reference.tracks.size()));
+    for (const auto& track : reference.tracks)
     {
         output.writeString (track.name);
         output.writeInt (static_cast<int> (track.notes.size()));
@@ -198,11 +200,17 @@ bool SideBar::readState (juce::InputStream& input)
     setMainPan (s.mainValues[3]);
 
     // The path is not stored: a restored reference has none.
-    midiReference = std::move (s.reference);
+    auto& reference = midiReference();
+    reference.install (std::move (s.reference));
+    reference.setSelectedTrackId (s.trackId);
+    reference.setShown (s.showMidiReference);
+    reference.setTranspose (s.transpose);
+
+    const auto& tracks = reference.getInfo().tracks;
     midiTrackComboBox.clear (juce::dontSendNotification);
-    for (size_t i = 0; i < midiReference.tracks.size(); ++i)
-        if (midiReference.tracks[i].name.isNotEmpty())
-            midiTrackComboBox.addItem (midiReference.tracks[i].name, static_cast<int> (i) + 1);
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].name.isNotEmpty())
+            midiTrackComboBox.addItem (tracks[i].name, static_cast<int> (i) + 1);
     midiTrackComboBox.setSelectedId (s.trackId, juce::dontSendNotification);
     showMidiReferenceToggle.setToggleState (s.showMidiReference, juce::dontSendNotification);
     transposeSlider.setValue (s.transpose, juce::dontSendNotification);
@@ -214,7 +222,8 @@ bool SideBar::readState (juce::InputStream& input)
 
 void SideBar::updateMidiReferenceControls()
 {
-    const bool loaded = midiReference.fileName.isNotEmpty();
+    const auto& reference = midiReferenceInfo();
+    const bool loaded = reference.fileName.isNotEmpty();
     const bool hostTempoUsed = ! owner.isStandalone() && useDawTempoToggle.getToggleState();
 
     midiTrackLabel.setEnabled (loaded);
@@ -229,11 +238,11 @@ void SideBar::updateMidiReferenceControls()
 
     if (loaded)
     {
-        applyMidiReferenceTempoButton.setButtonText ("Use " + juce::String (midiReference.numerator) + "/"
-                                                     + juce::String (midiReference.denominator) + " Beat and "
-                                                     + juce::String (midiReference.tempo, 2) + " BPM");
-        midiReferenceNameLabel.setText (midiReference.fileName, juce::dontSendNotification);
-        midiReferenceNameLabel.setTooltip (midiReference.path);
+        applyMidiReferenceTempoButton.setButtonText ("Use " + juce::String (reference.numerator) + "/"
+                                                     + juce::String (reference.denominator) + " Beat and "
+                                                     + juce::String (reference.tempo, 2) + " BPM");
+        midiReferenceNameLabel.setText (reference.fileName, juce::dontSendNotification);
+        midiReferenceNameLabel.setTooltip (reference.path);
         midiReferenceOpenButton.setButtonText ("Remove");
     }
     else
@@ -243,8 +252,22 @@ void SideBar::updateMidiReferenceControls()
         midiReferenceNameLabel.setTooltip ({});
         midiReferenceOpenButton.setButtonText ("Open");
         transposeSlider.setValue (0.0, juce::dontSendNotification);
+        if (owner.midiReference != nullptr)
+            owner.midiReference->setTranspose (0.0);
     }
 
     updateDoubleClickSnapChoices();
     refreshCommandState();
+}
+
+MidiReference& SideBar::midiReference() const
+{
+    return owner.getMidiReferenceData();
+}
+
+const MidiImportInfo& SideBar::midiReferenceInfo() const
+{
+    // Without a reference loaded yet, none is made just to be read.
+    static const MidiImportInfo none;
+    return owner.midiReference != nullptr ? owner.midiReference->getInfo() : none;
 }

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "persistence/MidiReference.h"
 #include "persistence/SerializationInputStream.h"
 #include "persistence/SerializationOutputStream.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
@@ -42,8 +43,10 @@ namespace
             c.tempoValueLabel.setText ("93.00", juce::dontSendNotification);
             c.gridComboBox.setSelectedId (3, juce::dontSendNotification);
             c.setDetectedScales ({ { 2, 1, 0.75f }, { 9, 0, 0.5f } });
-            c.midiReference.fileName = "ref.mid";
-            c.midiReference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f } } }, { {}, {} } };
+            MidiImportInfo reference;
+            reference.fileName = "ref.mid";
+            reference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f } } }, { {}, {} } };
+            editor.getMidiReferenceData().install (reference);
             c.updateMidiReferenceControls();
             c.midiTrackComboBox.addItem ("Lead", 1);
             c.midiTrackComboBox.setSelectedId (1, juce::dontSendNotification);
@@ -128,8 +131,8 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     ASSERT_EQ (c.detectedScales.size(), 2u);
     EXPECT_EQ (c.detectedScales[1].tonic, 9);
     EXPECT_EQ (c.detectedScales[1].score, 0.5f);
-    EXPECT_EQ (c.midiReference.fileName, "ref.mid");
-    EXPECT_EQ (c.midiReference.tracks, editor.sideBar->midiReference.tracks);
+    EXPECT_EQ (c.midiReferenceInfo().fileName, "ref.mid");
+    EXPECT_EQ (c.midiReferenceInfo().tracks, editor.sideBar->midiReferenceInfo().tracks);
     EXPECT_EQ (c.midiTrackComboBox.getSelectedId(), 1);
     EXPECT_EQ (c.transposeSlider.getValue(), -12.0);
     EXPECT_EQ (other.sideBar->mainVoiceValues().pitchShift, 1.5);

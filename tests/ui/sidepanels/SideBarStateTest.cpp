@@ -1,5 +1,6 @@
 #include "SideBarFixture.h"
 
+#include "persistence/MidiReference.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 namespace
@@ -57,11 +58,13 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     w.referenceValueLabel.setText ("432", juce::dontSendNotification);
     w.setScale (7, 1, false);
     w.setDetectedScales ({ { 7, 1, 0.9f }, { 2, 0, 0.4f } });
-    w.midiReference.fileName = "ref.mid";
-    w.midiReference.path = "/somewhere/ref.mid";
-    w.midiReference.tempo = 96.0;
-    w.midiReference.numerator = 3;
-    w.midiReference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f }, { 1.0f, 0.5f, 67, 0.6f } } }, { {}, { { 2.0f, 1.0f, 60, 1.0f } } } };
+    MidiImportInfo reference;
+    reference.fileName = "ref.mid";
+    reference.path = "/somewhere/ref.mid";
+    reference.tempo = 96.0;
+    reference.numerator = 3;
+    reference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f }, { 1.0f, 0.5f, 67, 0.6f } } }, { {}, { { 2.0f, 1.0f, 60, 1.0f } } } };
+    writer->getMidiReferenceData().install (reference);
     w.showMidiReferenceToggle.setToggleState (true, juce::dontSendNotification);
     w.updateMidiReferenceControls();
     w.midiTrackComboBox.addItem ("Lead", 1);
@@ -76,8 +79,10 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     // Into a side bar that already holds another reference: its tracks are replaced.
     auto reader = makeEditor (RunMode::plugin);
     auto& r = *reader->sideBar;
-    r.midiReference.fileName = "old.mid";
-    r.midiReference.tracks = { { "Old", {} }, { "Older", {} }, { "Oldest", {} } };
+    MidiImportInfo old;
+    old.fileName = "old.mid";
+    old.tracks = { { "Old", {} }, { "Older", {} }, { "Oldest", {} } };
+    reader->getMidiReferenceData().install (old);
     ASSERT_TRUE (read (r, blockOf (w)));
 
     EXPECT_TRUE (r.timeToggle.getToggleState());
@@ -101,11 +106,15 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_EQ (r.mainVoiceValues().volume, 64.0);
     EXPECT_EQ (r.mainVoiceValues().pan, -40.0);
     EXPECT_EQ (r.committedMainVolume, 64.0f) << "the next drag records from the restored value";
-    EXPECT_EQ (r.midiReference.fileName, "ref.mid");
-    EXPECT_EQ (r.midiReference.tempo, 96.0);
-    EXPECT_EQ (r.midiReference.numerator, 3);
-    EXPECT_EQ (r.midiReference.tracks, w.midiReference.tracks);
-    EXPECT_TRUE (r.midiReference.path.isEmpty()) << "the path is not stored";
+    const auto& restored = reader->getMidiReferenceData();
+    EXPECT_EQ (restored.getInfo().fileName, "ref.mid");
+    EXPECT_EQ (restored.getInfo().tempo, 96.0);
+    EXPECT_EQ (restored.getInfo().numerator, 3);
+    EXPECT_EQ (restored.getInfo().tracks, reference.tracks);
+    EXPECT_TRUE (restored.getInfo().path.isEmpty()) << "the path is not stored";
+    EXPECT_EQ (restored.getSelectedTrackId(), 1) << "the painted reference follows the block";
+    EXPECT_TRUE (restored.isShown());
+    EXPECT_EQ (restored.midiReferenceTranspose(), -12.0);
     EXPECT_TRUE (r.midiReferenceNameLabel.getTooltip().isEmpty());
     EXPECT_EQ (r.midiTrackComboBox.getNumItems(), 1) << "a track without a name keeps no item";
     EXPECT_EQ (r.midiTrackComboBox.getSelectedId(), 1);
