@@ -112,9 +112,13 @@ TEST_F (SideBarLayout, ContentHeightAndEveryControlsBoundsInEachRunMode)
         EXPECT_EQ (bar.showTooltipsToggle.getY(), standalone ? c.d : c.d - 26);
 
         if (ara)
+        {
             EXPECT_EQ (bar.scrollToDawSelectionToggle.getBounds(), juce::Rectangle<int> (14, c.b + 742, 185, 18));
+        }
         if (c.followZoom)
+        {
             EXPECT_EQ (bar.followDawZoomToggle.getBounds(), juce::Rectangle<int> (14, c.b + 768, 185, 18));
+        }
 
         // In an ARA document the host owns tempo and signature; the reference is always typed.
         EXPECT_EQ (bar.beatValueLabel.isEditableOnSingleClick(), ! ara);
