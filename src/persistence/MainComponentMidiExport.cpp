@@ -94,7 +94,7 @@ int MainComponent::exportMidiTo (const juce::File& target, juce::String& error)
 {
     MidiImportInfo info;
     info.tempo = model.getTempo() > 0.0 ? model.getTempo() : MidiImportInfo::defaultTempo;
-    std::tie (info.numerator, info.denominator) = signatureOf (sideBar->controls.timeSignatureText);
+    std::tie (info.numerator, info.denominator) = signatureOf (sideBar->timeSignatureText());
 
     auto& track = info.tracks.emplace_back();
 

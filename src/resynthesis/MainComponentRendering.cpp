@@ -15,7 +15,6 @@
 void MainComponent::createRenderResources()
 {
     renderResources = std::make_unique<RenderResources>();
-    sideBar = std::make_unique<SideBar> (renderParameters);
     harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters);
 }
 

@@ -195,7 +195,8 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     editor.setRunMode (RunMode::ara);
 
     // One notice per record of a source step: flags 28 for a known modification, the whole track
-    // otherwise; every track repaints.
+    // otherwise; every track repaints. The run mode's side bar asked for refreshes of its own before.
+    const auto refreshesBefore = editor.getCommandStatusChangeCount();
     model.pushHistory ({ makeRecord (EditKind::notePitch, a, 0, 2), makeRecord (EditKind::notePitch, b, 0, 2) }, -1);
     ASSERT_EQ (host.notices.size(), 1u);
     EXPECT_EQ (host.notices[0].modification, &modificationOfA);
@@ -203,7 +204,7 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     EXPECT_EQ (host.resyncs, (std::vector<std::pair<bool, bool>> { { true, false } }));
     EXPECT_EQ (host.refreshes, 2);
     EXPECT_TRUE (editor.isModified());
-    EXPECT_EQ (editor.getCommandStatusChangeCount(), 1) << "the menus refresh after a push";
+    EXPECT_EQ (editor.getCommandStatusChangeCount() - refreshesBefore, 1) << "the menus refresh after a push";
 
     // Steps without a source re-announce everything once.
     host.clear();

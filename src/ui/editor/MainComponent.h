@@ -273,6 +273,10 @@ public:
     /** The same at the given high-resolution tick count and millisecond counter. */
     void periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMilliseconds);
 
+    /** Hands the host's tempo and time signature to the side bar when they changed since the last
+        look (src/ui/sidepanels/MainComponentSideBar.cpp). */
+    void followHostTempo();
+
     /** Logic and GarageBand may stop without a final block: the play button goes off once the host
         position stood still for a while. playState stays as it is. */
     void checkPlayIndicatorTimeout (int64_t nowTicks);

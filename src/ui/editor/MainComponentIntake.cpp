@@ -12,6 +12,7 @@
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ProgressPanel.h"
 #include "ui/editor/SidePanelServices.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -314,6 +315,12 @@ void MainComponent::refreshAfterAnalysisLoad (bool applyScale)
 
     if (sidePanelServices != nullptr)
         sidePanelServices->showDetectedScale (detectedTonic, detectedScale, applyScale);
+
+    // The detected key fills the side bar's choice only while none is made.
+    const bool noScaleChosen = sideBar->selectedScale().first < 0;
+    sideBar->setDetectedScales (scales);
+    if (applyScale && noScaleChosen)
+        sideBar->setScale (detectedTonic, detectedScale, false);
 }
 
 //==============================================================================

@@ -56,6 +56,7 @@ void MainComponent::createViews()
 {
     controlBar = std::make_unique<ControlBar>();
     trackPanel = std::make_unique<TrackPanel> (this, &model, &trackViewport, GlobalPropertiesFile::getInstance());
+    sideBar = std::make_unique<SideBar> (*this, renderParameters, GlobalPropertiesFile::getInstance());
     noteBar = std::make_unique<NoteBar>();
     overtonePanel = std::make_unique<OvertonePanel>();
     frequencyBar = std::make_unique<FrequencyBar>();

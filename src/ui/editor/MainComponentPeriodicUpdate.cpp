@@ -38,6 +38,7 @@ void MainComponent::periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMillisec
     }
 
     updateFocusNotice (nowMilliseconds);
+    followHostTempo();
 
     if (isPluginMode())
         showDeferredMessages();

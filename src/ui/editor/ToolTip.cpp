@@ -18,7 +18,7 @@ ToolTip::~ToolTip()
 bool ToolTip::tipsSwitchedOn (const MainComponent* editor)
 {
     return editor != nullptr && MainComponentManager::isRegistered (editor) && editor->sideBar != nullptr
-           && editor->sideBar->showTooltips;
+           && editor->sideBar->showsTooltips();
 }
 
 bool ToolTip::alwaysShowsTip (const juce::Component& component)

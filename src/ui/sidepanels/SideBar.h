@@ -2,38 +2,79 @@
 
 #include "persistence/MidiImportInfo.h"
 #include "resynthesis/RenderParameters.h"
-#include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/ComboBoxLookAndFeel.h"
+#include "ui/lookandfeel/PopupMenuLookAndFeel.h"
+#include "ui/lookandfeel/SideBarButtonLookAndFeel.h"
+#include "ui/lookandfeel/SideBarSliderLookAndFeel.h"
+#include "ui/lookandfeel/VoiceButtons.h"
+#include "analysis/ScaleDetection.h"
+#include "ui/sidepanels/DetectedScalesChooser.h"
+#include "ui/sidepanels/ScaleComboBox.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
-/** The editor's option column. So far only the main-voice values and the background track that
-    the renderer reads: the sliders write them into the editor's render parameters on every
-    change, and the processing threads read them there, never the widgets themselves. */
-class SideBar : public juce::Component
+class GlobalPropertiesFile;
+class MidiReference;
+class MainComponent;
+class TrackPanel;
+
+/** The editor's option column: the musical frame, the pitch display and scale, the main voice,
+    the interface brightness, the view toggles and the MIDI reference (the background track in the
+    standalone program). Per-user options live in the settings file, per-document ones in the
+    editor state and, in the plug-ins, in the project's shared properties.
+
+    The main-voice sliders write the editor's render parameters on every change; the processing
+    threads read only those atomic mirrors, never the widgets. Everything else: message thread. */
+class SideBar : public juce::Component,
+                public juce::ApplicationCommandTarget,
+                public juce::ChangeListener
 {
 public:
     using MainVoiceValues = RenderParameters::MainVoiceValues;
 
-    /** The parameters belong to the editor and outlive the side bar. */
-    explicit SideBar (RenderParameters& parametersToWrite) noexcept : parameters (parametersToWrite) {}
+    /** The editor (with its track panel already built) and its parameters outlive the side bar;
+        settings may be null. */
+    SideBar (MainComponent& owningEditor, RenderParameters& parametersToWrite, GlobalPropertiesFile* settingsFile);
+    ~SideBar() override;
 
-    void paint (juce::Graphics& g) override   { g.fillAll (BrightnessManager::scaled (juce::Colour (backgroundColour))); }
+    /** The editor's run mode was set: the run-mode controls, the project and the layout follow. */
+    void runModeChanged();
 
-    static constexpr juce::uint32 backgroundColour = 0xff3a3a3a;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
 
-    /** Any thread. */
+    /** The background gradient, top to bottom. */
+    static constexpr juce::uint32 topColour = 0xff353535, bottomColour = 0xff313131;
+
+    /** The height the controls need in the current run mode. */
+    int contentHeight() const;
+
+    //==============================================================================
+    // Main voice (any thread for the values; the rest message thread).
     MainVoiceValues mainVoiceValues() const noexcept    { return parameters.mainVoiceValues(); }
 
-    // Message thread: what the sliders report.
-    void setMainPitchShift (double semitones) noexcept   { parameters.setMainPitchShift (semitones); }
-    void setMainFormantShift (double semitones) noexcept { parameters.setMainFormantShift (semitones); }
-    void setMainVolume (double percent) noexcept         { parameters.setMainVolume (percent); }
-    void setMainPan (double position) noexcept           { parameters.setMainPan (position); }
+    /** Moves the slider, its render mirror and its committed value, without recording (undo,
+        redo, restore). */
+    void setMainPitchShift (double semitones);
+    void setMainFormantShift (double semitones);
+    void setMainVolume (double percent);
+    void setMainPan (double position);
+
+    /** The end of a drag of one of the four sliders: one history entry from the committed value
+        to the slider's value. */
+    void commitMainParameterEdit (juce::Slider* slider);
+
+    void setGuiBrightness (bool store);
+
+    static juce::String panTextFromValue (double value);
+    static juce::String brightnessTextFromValue (double value);
 
     //==============================================================================
     // Background track: the cross-fader, the background pan and the loaded background source.
@@ -53,62 +94,212 @@ public:
         parameters.setBackgroundSource (std::move (source), numChannels);
     }
 
-    /** The loaded background source or null (under the editor's renderLockA). */
     juce::PositionableAudioSource* getBackgroundSource() const noexcept   { return parameters.getBackgroundSource(); }
     int getBackgroundChannels() const noexcept                           { return parameters.getBackgroundChannels(); }
 
     //==============================================================================
-    // The side bar's block of the editor state (SideBar.cpp). Until the controls exist, the
-    // values they would show are kept here as stored; the main-voice values go to the parameters.
+    // Settings and view toggles (SideBarSettings.cpp).
+    void loadGlobalSettings();
+    void sibilantsEditingChanged (bool store);
+    void showFormantsChanged (bool store);
+    void followCursorChanged (bool store, bool scroll);
+    void showTrackNameChanged (bool store);
+    void showPitchLinesChanged (bool store);
+    void snapToSemitonesChanged (bool store);
 
-    struct DetectedScale
+    /** Whether tooltips show (the tooltip window asks). */
+    bool showsTooltips() const       { return showTooltipsToggle.getToggleState(); }
+
+    ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    enum CommandIds
     {
-        int32_t keyNote = 0;
-        int32_t scaleIndex = 0;
-        float rating = 0.0f;
-
-        bool operator== (const DetectedScale& other) const noexcept
-        {
-            return keyNote == other.keyNote && scaleIndex == other.scaleIndex && rating == other.rating;
-        }
+        showTimeCommand = 22, showBeatsCommand, showChromaticCommand, showScaleCommand, showScaleColorsCommand,
+        showFormantsCommand, showTooltipsCommand, showPitchLinesCommand, showMidiReferenceCommand, showTrackNameCommand
     };
 
-    struct StoredControls
-    {
-        bool beatsRuler = false;
-        bool followHostTempo = false;
-        juce::String timeSignatureText { "4/4" };
-        juce::String tempoText { "120.00" };
-        int32_t gridId = 0;
-        bool chromatic = true;
-        juce::String referenceText { "440" };
-        int32_t keyNoteId = 1;
-        int32_t scaleId = 1;
-        int32_t detectedNote = -1;
-        int32_t detectedScale = -1;
-        std::vector<DetectedScale> detectedScales;
-        int32_t doubleClickSnapId = 0;
-        MidiImportInfo midiReference;      // its path is not stored
-        int32_t midiTrackId = 0;
-        bool showMidiReference = false;
-        double transpose = 0.0;
-    };
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    StoredControls controls;
+    //==============================================================================
+    // Tempo, grid, time signature and reference frequency (SideBarTempo.cpp).
+    void applyTempoAndGrid (bool refresh, bool store);
+    void updateTempoControlsEnabled (bool refresh, bool store);
+    void setTempoText (double bpm);
+    void snapCycleChanged (bool store);
+    void applyReferenceFrequency (bool store);
+    void showTimeSignatureMenu();
+    void showReferenceFrequencyMenu();
+    void applyProjectProperties (bool refresh);
 
-    /** The View option "Show Tooltips" (settings key "ShowTooltips", on by default): while it is
-        off only components marked "alwaysToolTip" show their tips. */
-    bool showTooltips = true;
+    /** The editor's periodic update saw new host values: follow them when the toggle asks. */
+    void setHostTempo (double bpm, int numerator, int denominator);
 
+    /** Joins the shared properties of the editor's project (plug-ins) and adopts them. */
+    void joinProject (bool refresh);
+
+    /** Typed text made usable: numerator and denominator 1..64, the denominator a power of two. */
+    static std::pair<int, int> normaliseTimeSignature (const juce::String& text);
+
+    /** Typed text made usable: below 0.1 (or unreadable) 120, at most 999.99. */
+    static double normaliseTempo (const juce::String& text);
+
+    /** Digits only, clamped to 400..500 Hz. */
+    static float normaliseReferenceFrequency (const juce::String& text);
+
+    juce::String timeSignatureText() const    { return beatValueLabel.getText(); }
+
+    //==============================================================================
+    // Scale choice (SideBarScale.cpp).
+
+    /** (key note 0..11, scale index 0..22) from the two combo boxes, or (-1, -1). */
+    std::pair<int, int> selectedScale() const;
+    void setScale (int note, int scale, bool switchScaleOn);
+    void previewScale (int note, int scale);
+    void restoreChosenScaleDisplay();
+    void applyScaleSettings (bool refresh, bool store);
+    void showDetectedScalesChooser();
+    void updateDoubleClickSnapChoices();
+
+    /** The detection found these candidates, best first: stored and offered in the chooser. */
+    void setDetectedScales (std::vector<ScaleCandidate> candidates);
+
+    /** 1 pitch centre, 2 scale, 3 MIDI reference. */
+    int doubleClickSnapChoice() const          { return doubleClickSnapComboBox.getSelectedId(); }
+
+    static juce::String noteNameAt (int index);
+
+    //==============================================================================
+    // The side bar's block of the editor state (SideBarState.cpp).
     void writeState (juce::OutputStream& output) const;
 
-    /** Reads what writeState wrote; false when a count cannot be real (the stream holds less than
-        it announces), which only damaged data does. */
+    /** Reads what writeState wrote into the controls; false (nothing changed) when the block is
+        damaged: truncated, a count the stream cannot hold, an id outside its list, a value that
+        is not a number. */
     bool readState (juce::InputStream& input);
+
+    /** MIDI reference controls follow the loaded reference. */
+    void updateMidiReferenceControls();
+
+    /** The editor's MIDI reference, which the controls show and the track panel paints. */
+    MidiReference& midiReference() const;
+    const MidiImportInfo& midiReferenceInfo() const;
+
+    //==============================================================================
+    // Data and controls, in construction order.
+    DetectedScalesChooser detectedScalesChooser { *this };
+    int detectedNote = 0, detectedScale = 0;
+    std::vector<ScaleCandidate> detectedScales;
+
+    SideBarSliderLookAndFeel sliderLookAndFeel;
+    SideBarButtonLookAndFeel buttonLookAndFeel;
+    ComboBoxLookAndFeel comboBoxLookAndFeel;
+    PopupMenuLookAndFeel popupMenuLookAndFeel;
+
+    juce::Label timeHeading;
+    juce::ToggleButton beatsToggle, timeToggle;
+    juce::Label beatLabel, beatValueLabel;
+    VoicePitchSelectButton beatMenuButton;
+    juce::StringArray timeSignatures { "2/4", "3/4", "4/4", "5/4", "2/2", "3/2", "4/2", "6/8", "9/8", "12/8" };
+    juce::PopupMenu beatMenu;
+    juce::Label tempoValueLabel, tempoLabel;
+    juce::ToggleButton useDawTempoToggle;
+    juce::Label gridLabel;
+    juce::ComboBox gridComboBox;
+    juce::ToggleButton snapCycleToggle;
+
+    juce::Label pitchHeading;
+    juce::ToggleButton chromaticToggle, scaleToggle;
+    juce::Label referenceLabel, referenceValueLabel;
+    VoicePitchSelectButton referenceMenuButton;
+    juce::PopupMenu referenceMenu;
+    ScaleComboBox scaleNoteComboBox, scaleTypeComboBox;
+    juce::TextButton showDetectedScalesButton;
+    juce::ToggleButton showScaleColorsToggle, snapToSemitonesToggle;
+    juce::Label doubleClickSnapLabel;
+    juce::ComboBox doubleClickSnapComboBox;
+
+    juce::Label mainVoiceHeading;
+    juce::Label mainPitchLabel, mainFormantsLabel, mainVolumeLabel, mainPanLabel;
+    juce::Slider mainPitchSlider, mainFormantsSlider, mainVolumeSlider, mainPanSlider;
+    juce::Label brightnessLabel;
+    juce::Slider brightnessSlider;
+
+    juce::TextButton previewAutoCycleButton;
+    juce::ToggleButton sibilantsEditingToggle, showFormantsToggle, followCursorToggle, scrollToDawSelectionToggle,
+                       followDawZoomToggle, showTrackNameToggle, showPitchLinesToggle, showTooltipsToggle,
+                       keyboardFocusToggle;
+    juce::TextButton keyboardShortcutsButton;
+
+    juce::Label backgroundTrackLabel, backgroundFileLabel;
+    juce::TextButton backgroundOpenButton;
+    juce::Label backgroundPanLabel;
+    juce::Slider backgroundPanSlider;
+
+    juce::Label midiReferenceHeading, midiReferenceNameLabel;
+    juce::TextButton midiReferenceOpenButton;
+    juce::Label midiTrackLabel;
+    juce::ComboBox midiTrackComboBox;
+    juce::ToggleButton showMidiReferenceToggle;
+    juce::Label transposeLabel;
+    juce::Slider transposeSlider;
+    juce::TextButton applyMidiReferenceTempoButton;
+
+    // Host values, preview settings, popup stamps and committed main-voice values.
+    double hostTempo = 120.0;
+    int hostNumerator = 4, hostDenominator = 4;
+    int previewMode = 1, autoCycleMode = 0, previewEditingMode = 1;
+    int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;
+    bool previewEditingSound = false;
+    juce::int64 detectedScalesChooserClosedMs = 0, previewAutoCycleChooserClosedMs = 0;
+    float committedMainPitch = 0.0f, committedMainFormants = 0.0f, committedMainVolume = 100.0f, committedMainPan = 0.0f;
+
+    /** Set by whoever opens the preview and auto-cycle popup. */
+    std::function<void()> onPreviewAutoCycleClicked;
 
     SideBar (const SideBar&) = delete;
     SideBar& operator= (const SideBar&) = delete;
 
 private:
+    void buildTimeGroup();
+    void buildPitchGroup();
+    void buildMainVoiceGroup();
+    void buildToggles();
+    void buildMidiReferenceAndBackground();
+    void connectActions();
+    void setUpRunModeControls();
+
+    void setUpToggle (juce::ToggleButton& toggle, const juce::String& text, bool on = false);
+    void setUpLabel (juce::Label& label, const juce::String& text, const juce::Font& font,
+                     juce::Justification justification = juce::Justification::centredLeft);
+    void setUpValueLabel (juce::Label& label, const juce::String& text, const juce::Font& font);
+    void setUpSlider (juce::Slider& slider, double low, double high, double interval, const juce::String& suffix,
+                      double value);
+    void setUpComboBox (juce::ComboBox& box);
+    void addRunModeChild (juce::Component& control, bool shown);
+
+    juce::Slider* mainSliderOf (int kind);
+    float& committedValueOf (const juce::Slider* slider);
+    void setMainParameter (juce::Slider& slider, double value);
+    void publishMainVoice();
+
+    TrackPanel* panel() const;
+    juce::PropertiesFile* liveSettings() const;
+    void storeSetting (const juce::String& key, const juce::var& value);
+    void repaintPanel();
+    void refreshCommandState();
+    void followCursorScroll();
+    void loadPreviewSettings();
+    void storeProject (const juce::String& key, const juce::var& value);
+    bool belongsToProject() const;
+    bool followsHost() const;
+    void paintGroup (juce::Graphics& g, const juce::Component& heading, const juce::Component& last) const;
+
+    MainComponent& owner;
     RenderParameters& parameters;
+    GlobalPropertiesFile* settings = nullptr;
+    bool constructed = false;
+    bool inProject = false;
 };

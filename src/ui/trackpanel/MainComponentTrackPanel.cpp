@@ -1,6 +1,7 @@
 // What the editor tells its track panel of itself.
 
 #include "ui/editor/MainComponent.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 void MainComponent::setRunMode (RunMode newMode)
@@ -9,4 +10,7 @@ void MainComponent::setRunMode (RunMode newMode)
 
     if (trackPanel != nullptr)
         trackPanel->runModeChanged();
+
+    if (sideBar != nullptr)
+        sideBar->runModeChanged();
 }

@@ -335,7 +335,7 @@ void TrackPanel::noteModeMouseUp (const juce::MouseEvent& e)
         if (mouseInsideNote && hoveredItem >= 0)
         {
             constexpr int snapToScaleChoice = 2, snapToMidiChoice = 3;
-            const auto snap = owner != nullptr ? owner->sideBar->controls.doubleClickSnapId : 0;
+            const auto snap = owner != nullptr ? owner->sideBar->doubleClickSnapChoice() : 0;
             selection.addToSelection (hoveredItem);
             applyAutoPitchCorrection (0.0f, 0.0f, 1.0f, false, snap == snapToScaleChoice, snap == snapToMidiChoice,
                                       itemClipIds[static_cast<size_t> (hoveredItem)], true);
@@ -470,13 +470,10 @@ void TrackPanel::applyAutoPitchCorrection (float threshold, float minLength, flo
     if (items.empty() || model == nullptr)
         return;
 
-    // The side bar's key and scale are combo ids: 1 is "-", the entries start at 2.
     std::vector<int32_t> notesOfScale;
     if (snapToScale && owner != nullptr)
     {
-        constexpr int firstEntryId = 2;
-        const auto key = owner->sideBar->controls.keyNoteId - firstEntryId;
-        const auto scale = owner->sideBar->controls.scaleId - firstEntryId;
+        const auto [key, scale] = owner->sideBar->selectedScale();
         if (key >= 0 && scale >= 0)
             for (const auto n : scaleNotesInRange (key, scale, lowNote, highNote))
                 notesOfScale.push_back (n);

@@ -6,6 +6,7 @@
 #include "model/SourceData.h"
 #include "standalone/FileManagementPanel.h"
 #include "ui/editor/EditorCommands.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/ShortcutsPanel.h"
 
@@ -147,7 +148,9 @@ TEST_F (EditorCommandsTest, MenusPerRunMode)
     using Texts = std::vector<std::string>;
     const Texts mode { "Pitch/Amplitude*", "Timing", "Pitch Drawing", "Temporary Note", "Harmony", "-", "Notes +/-" };
     const Texts help { "Download Pelinor Manual", "Keyboard Shortcuts", "About Pelinor" };
-    const Texts view { "Note View*", "Pitch Track View", "-" };
+    const Texts view { "Note View*", "Pitch Track View", "-", "Show Time", "Show Beats*", "-", "Show Chromatic Scale*",
+                       "Show Scale", "-", "(Show Scale Colors)", "Show Formants", "Show Tooltips*", "Show Pitch Lines",
+                       "(Show Midi Reference)" };
 
     const struct { RunMode mode; Texts file, edit; } cases[] = {
         { RunMode::standalone,
@@ -171,7 +174,7 @@ TEST_F (EditorCommandsTest, MenusPerRunMode)
         EXPECT_EQ (describe (editor.getMenuForIndex (0, "File")), c.file) << (int) c.mode;
         EXPECT_EQ (describe (editor.getMenuForIndex (1, "Edit")), c.edit) << (int) c.mode;
         EXPECT_EQ (describe (editor.getMenuForIndex (2, "Mode")), mode);
-        // The side bar's toggles join the View menu once the side bar registers them.
+        // The side bar's toggles follow the two views.
         EXPECT_EQ (describe (editor.getMenuForIndex (3, "View")), view);
         EXPECT_EQ (describe (editor.getMenuForIndex (4, "Help")), help);
 
@@ -222,7 +225,8 @@ TEST_F (EditorCommandsTest, StatusChangesReachTheManagerAndUnknownIdsAreSwallowe
     bind (editor);
 
     EXPECT_EQ (commands.getFirstCommandTarget (0), &editor);
-    EXPECT_EQ (editor.getNextCommandTarget(), nullptr) << "the side bar is no command target yet";
+    EXPECT_EQ (editor.getNextCommandTarget(), dynamic_cast<juce::ApplicationCommandTarget*> (editor.sideBar.get()))
+        << "the side bar's View commands come next";
 
     const auto before = editor.getCommandStatusChangeCount();
     editor.commandStatusChanged();

@@ -199,7 +199,15 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     const auto overview = inEditor (editor, *editor.overviewPanel);
     expectColourAt ({ 500, 20 }, ControlBar::backgroundColour, "control bar");
     expectColourAt ({ 400, 81 }, TimeBar::lowerBackgroundColour, "time ruler's cycle half");
-    expectColourAt ({ 880, 300 }, SideBar::backgroundColour, "side bar");
+    {
+        // Left of the side bar's group panels: its background gradient.
+        const auto side = image.getPixelAt (765, 300);
+        const auto top = BrightnessManager::scaled (juce::Colour (SideBar::topColour));
+        const auto bottom = BrightnessManager::scaled (juce::Colour (SideBar::bottomColour));
+        EXPECT_LE (side.getRed(), top.getRed()) << "side bar";
+        EXPECT_GE (side.getRed(), bottom.getRed()) << "side bar";
+        EXPECT_EQ (side.getRed(), side.getBlue()) << "side bar";
+    }
     expectColourAt ({ 33, 150 }, NoteBar::backgroundColour, "note ruler right of its names");
     expectTrackPanelAt ({ 400, 150 }, "track panel");
     expectColourAt (overview.getCentre(), OverviewPanel::backgroundColour, "overview");

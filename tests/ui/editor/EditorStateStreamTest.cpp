@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "persistence/MidiReference.h"
 #include "persistence/SerializationInputStream.h"
 #include "persistence/SerializationOutputStream.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
@@ -36,15 +37,20 @@ namespace
             v.lastSourceAnalysisValue = 12;
             editor.cycleEnabled = true;
 
-            auto& c = editor.sideBar->controls;
-            c.beatsRuler = true;
-            c.tempoText = "93.00";
-            c.gridId = 3;
-            c.detectedScales = { { 2, 1, 0.75f }, { 9, 0, 0.5f } };
-            c.midiReference.fileName = "ref.mid";
-            c.midiReference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f } } }, { {}, {} } };
-            c.midiTrackId = 1;
-            c.transpose = -12.0;
+            auto& c = *editor.sideBar;
+            c.timeToggle.setToggleState (true, juce::dontSendNotification);
+            c.useDawTempoToggle.setToggleState (false, juce::dontSendNotification);
+            c.tempoValueLabel.setText ("93.00", juce::dontSendNotification);
+            c.gridComboBox.setSelectedId (3, juce::dontSendNotification);
+            c.setDetectedScales ({ { 2, 1, 0.75f }, { 9, 0, 0.5f } });
+            MidiImportInfo reference;
+            reference.fileName = "ref.mid";
+            reference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f } } }, { {}, {} } };
+            editor.getMidiReferenceData().install (reference);
+            c.updateMidiReferenceControls();
+            c.midiTrackComboBox.addItem ("Lead", 1);
+            c.midiTrackComboBox.setSelectedId (1, juce::dontSendNotification);
+            c.transposeSlider.setValue (-12.0, juce::dontSendNotification);
             editor.sideBar->setMainPitchShift (1.5);
             editor.sideBar->setMainPan (-40.0);
 
@@ -118,14 +124,17 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     EXPECT_TRUE (other.cycleEnabled.load());
     EXPECT_TRUE (other.clipsApplied);
 
-    const auto& c = other.sideBar->controls;
-    EXPECT_TRUE (c.beatsRuler);
-    EXPECT_EQ (c.tempoText, "93.00");
-    EXPECT_EQ (c.gridId, 3);
-    EXPECT_EQ (c.detectedScales, editor.sideBar->controls.detectedScales);
-    EXPECT_EQ (c.midiReference.fileName, "ref.mid");
-    EXPECT_EQ (c.midiReference.tracks, editor.sideBar->controls.midiReference.tracks);
-    EXPECT_EQ (c.transpose, -12.0);
+    const auto& c = *other.sideBar;
+    EXPECT_TRUE (c.timeToggle.getToggleState());
+    EXPECT_EQ (c.tempoValueLabel.getText(), "93.00");
+    EXPECT_EQ (c.gridComboBox.getSelectedId(), 3);
+    ASSERT_EQ (c.detectedScales.size(), 2u);
+    EXPECT_EQ (c.detectedScales[1].tonic, 9);
+    EXPECT_EQ (c.detectedScales[1].score, 0.5f);
+    EXPECT_EQ (c.midiReferenceInfo().fileName, "ref.mid");
+    EXPECT_EQ (c.midiReferenceInfo().tracks, editor.sideBar->midiReferenceInfo().tracks);
+    EXPECT_EQ (c.midiTrackComboBox.getSelectedId(), 1);
+    EXPECT_EQ (c.transposeSlider.getValue(), -12.0);
     EXPECT_EQ (other.sideBar->mainVoiceValues().pitchShift, 1.5);
     EXPECT_EQ (other.sideBar->mainVoiceValues().pan, -40.0);
 

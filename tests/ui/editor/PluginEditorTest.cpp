@@ -341,8 +341,8 @@ TEST_F (PluginEditorTest, TooltipMatrix)
     {
         w->toolTip.suppressed = c.suppressed;
         w->toolTip.mainComponent = c.editor;
-        first.sideBar->showTooltips = c.showTooltips;
-        gone->sideBar->showTooltips = c.showTooltips;
+        first.sideBar->showTooltipsToggle.setToggleState (c.showTooltips, juce::dontSendNotification);
+        gone->sideBar->showTooltipsToggle.setToggleState (c.showTooltips, juce::dontSendNotification);
         EXPECT_EQ (w->toolTip.allowsTipFor (plain), c.plainTip) << c.suppressed << c.showTooltips;
         EXPECT_EQ (w->toolTip.allowsTipFor (marked), c.markedTip) << c.suppressed << c.showTooltips;
         if (! c.plainTip)

@@ -84,7 +84,8 @@ namespace
             ASSERT_GE (source.notes.size(), 2u);
             editor.model.pushHistory ({ source.editNotePitch ({ 0, 1 }, 2.0f, true) }, clipId);
             editor.model.pushHistory ({ source.editNoteAmplitude ({ 1 }, -6.0f, true) }, clipId);
-            editor.model.setTempo (101.0);
+            editor.sideBar->useDawTempoToggle.setToggleState (false, juce::dontSendNotification);
+            editor.sideBar->setTempoText (101.0);
             editor.setProcessingRegions ({ 0.2f, 0.9f });
             editor.sideBar->setMainPitchShift (-1.5);
             editor.setModified (true);

@@ -1,0 +1,73 @@
+#include "SideBarFixture.h"
+
+#include "support/TrackPanelDocument.h"
+
+#include "ui/lookandfeel/BrightnessManager.h"
+
+namespace
+{
+    void writePng (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (PELINOR_TEST_OUTPUT_DIR).getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+
+class SideBarGui : public SideBarFixture {};
+
+TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
+{
+    struct Case { const char* name; RunMode mode; HostEnvironment env; };
+    const Case cases[] = {
+        { "standalone", RunMode::standalone, environment() },
+        { "plugin", RunMode::plugin, environment() },
+        { "ara", RunMode::ara, environment (Host::UnknownHost, Wrapper::wrapperType_AAX) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const HostEnvironment::ScopedOverride host (c.env);
+        TrackPanelDocument document (c.mode);
+        auto& editor = *document.editor;
+        editor.sideBarShown = true;
+        editor.setSize (1200, 760);
+        editor.resized();
+        TrackPanelDocument::dispatchPendingMessages();
+
+        const auto shot = document.paintEditor();
+        writePng (shot, juce::String ("side-bar-") + c.name + ".png");
+
+        // The whole column at once, as the viewport scrolls through it.
+        auto& bar = *editor.sideBar;
+        const auto column = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
+        writePng (column, juce::String ("side-bar-column-") + c.name + ".png");
+
+        // The side bar lies at the right edge from y 50; the panel beside it still paints.
+        const auto background = shot.getPixelAt (960 + 5, 300);
+        EXPECT_EQ (background.getRed(), background.getBlue());
+        EXPECT_GE (background.getRed(), BrightnessManager::scaled (juce::Colour (SideBar::bottomColour)).getRed());
+
+        // Group panels are painted behind their controls and differ from the plain background.
+        const auto groupPixel = column.getPixelAt (15, bar.mainVoiceHeading.getBottom() + 4);
+        const auto plainPixel = column.getPixelAt (5, bar.mainVoiceHeading.getBottom() + 4);
+        EXPECT_NE (groupPixel.getARGB(), plainPixel.getARGB());
+
+        // Every visible control's text lies inside the column.
+        for (auto* child : bar.getChildren())
+            if (child->isVisible())
+                EXPECT_TRUE (bar.getLocalBounds().contains (child->getBounds())) << child->getName();
+
+        // Controls do not overlap one another (the layout lets captions touch their sliders by 2 px).
+        const auto& children = bar.getChildren();
+        for (int i = 0; i < children.size(); ++i)
+            for (int j = i + 1; j < children.size(); ++j)
+                if (children[i]->isVisible() && children[j]->isVisible()
+                    && children[i] != &bar.detectedScalesChooser && children[j] != &bar.detectedScalesChooser)
+                    EXPECT_FALSE (children[i]->getBounds().reduced (1).intersects (children[j]->getBounds().reduced (1)))
+                        << i << " " << j << " " << children[i]->getBounds().toString() << " "
+                        << children[j]->getBounds().toString();
+    }
+}

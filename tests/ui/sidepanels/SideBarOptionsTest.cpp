@@ -1,0 +1,419 @@
+#include "SideBarFixture.h"
+
+#include "persistence/ProjectProperties.h"
+#include "plugin/ProjectIdentifier.h"
+#include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/sidepanels/ScaleMenuItem.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+class SideBarOptions : public SideBarFixture {};
+
+TEST_F (SideBarOptions, FreshSettingsGiveTheConstructionValuesAndLoadingWritesNothing)
+{
+    auto editor = makeEditor (RunMode::plugin);
+    const auto& bar = *editor->sideBar;
+
+    EXPECT_TRUE (bar.showTooltipsToggle.getToggleState());
+    EXPECT_TRUE (bar.showTrackNameToggle.getToggleState());
+    for (const auto* off : { &bar.keyboardFocusToggle, &bar.showScaleColorsToggle, &bar.sibilantsEditingToggle,
+                             &bar.showFormantsToggle, &bar.followCursorToggle, &bar.scrollToDawSelectionToggle,
+                             &bar.followDawZoomToggle, &bar.snapCycleToggle, &bar.showPitchLinesToggle,
+                             &bar.snapToSemitonesToggle })
+        EXPECT_FALSE (off->getToggleState()) << off->getButtonText();
+    EXPECT_EQ (bar.brightnessSlider.getValue(), 0.0);
+    EXPECT_EQ (bar.previewAutoCycleAddFirst, 1);
+    EXPECT_EQ (bar.previewAutoCycleAddSecond, -2);
+    EXPECT_EQ (bar.previewMode, 1);
+    EXPECT_EQ (bar.autoCycleMode, 0);
+    EXPECT_EQ (bar.previewEditingMode, 1);
+    EXPECT_EQ (bar.doubleClickSnapChoice(), 1);
+    EXPECT_EQ (settings().getAllProperties().size(), 0) << settings().getAllProperties().getDescription();
+}
+
+TEST_F (SideBarOptions, StoredOptionsLoadIntoControlsAndPanelWithoutWritingBack)
+{
+    struct Stored { const char* key; juce::var value; };
+    const Stored stored[] = {
+        { "ShowTooltips", false }, { "MouseEnterKeyboardFocus", true }, { "SibilantsEditingMode", true },
+        { "ShowFormants", true }, { "ScrollCursor", true }, { "ShowTrackName", false }, { "SnapCycle", true },
+        { "ShowPitchLines", true }, { "SnapToSemitones", true }, { "PreviewMode", 3 }, { "AutoCycleMode", 99 },
+        { "PreviewEditingMode", -1 }, { "PreviewAutoCycleAdd", "\"0\",0" }, { "GuiBrightness", 20.0 },
+    };
+    for (const auto& s : stored)
+        settings().setValue (s.key, s.value);
+
+    ChangeCounter broadcasts (settings());
+    auto editor = makeEditor (RunMode::plugin);
+    const auto& bar = *editor->sideBar;
+    const auto& panel = *editor->trackPanel;
+
+    EXPECT_FALSE (bar.showTooltipsToggle.getToggleState());
+    EXPECT_TRUE (bar.keyboardFocusToggle.getToggleState());
+    EXPECT_TRUE (panel.sibilantsByDefault);
+    EXPECT_TRUE (panel.showFormants);
+    EXPECT_TRUE (panel.followCursor);
+    EXPECT_FALSE (bar.showTrackNameToggle.getToggleState());
+    EXPECT_TRUE (panel.snapCycle);
+    EXPECT_TRUE (bar.showPitchLinesToggle.getToggleState());
+    EXPECT_TRUE (panel.snapToSemitones);
+    EXPECT_EQ (bar.previewMode, 3);
+    EXPECT_EQ (bar.autoCycleMode, 0) << "a row outside 0..4 reads as the default";
+    EXPECT_EQ (bar.previewEditingMode, 1);
+    EXPECT_EQ (bar.previewAutoCycleAddFirst, 1) << "two zeros load as (1, 1)";
+    EXPECT_EQ (bar.previewAutoCycleAddSecond, 1);
+    EXPECT_EQ (bar.brightnessSlider.getValue(), 20.0);
+
+    dispatchPending();
+    EXPECT_EQ (broadcasts.count, 0) << "loading wrote a key";
+
+    // A single number changes nothing.
+    settings().setValue ("PreviewAutoCycleAdd", "4");
+    dispatchPending();
+    EXPECT_EQ (bar.previewAutoCycleAddFirst, 1);
+    EXPECT_EQ (bar.previewAutoCycleAddSecond, 1);
+}
+
+TEST_F (SideBarOptions, AnOptionChangedInOneEditorReachesTheOtherWithOneBroadcast)
+{
+    auto first = makeEditor (RunMode::plugin);
+    auto second = makeEditor (RunMode::plugin);
+    ChangeCounter broadcasts (settings());
+
+    juce::ApplicationCommandTarget::InvocationInfo info (SideBar::showFormantsCommand);
+    first->sideBar->perform (info);
+    dispatchPending();
+    dispatchPending();
+
+    EXPECT_TRUE (settings().getBoolValue ("ShowFormants"));
+    EXPECT_TRUE (second->sideBar->showFormantsToggle.getToggleState());
+    EXPECT_TRUE (second->trackPanel->showFormants);
+    EXPECT_EQ (broadcasts.count, 1) << "the side bars answered each other";
+
+    juce::ApplicationCommandInfo tick (SideBar::showFormantsCommand);
+    second->sideBar->getCommandInfo (SideBar::showFormantsCommand, tick);
+    EXPECT_TRUE ((tick.flags & juce::ApplicationCommandInfo::isTicked) != 0);
+}
+
+TEST_F (SideBarOptions, CommandListOrderAndEnabledStates)
+{
+    for (const auto mode : { RunMode::standalone, RunMode::plugin })
+    {
+        auto editor = makeEditor (mode);
+        auto& bar = *editor->sideBar;
+        juce::Array<juce::CommandID> ids;
+        bar.getAllCommands (ids);
+        juce::Array<juce::CommandID> expected { 22, 23, 24, 25, 27, 26, 28, 29, 30 };
+        if (mode != RunMode::standalone)
+            expected.add (31);
+        EXPECT_EQ (ids, expected);
+        EXPECT_EQ (bar.getNextCommandTarget(), nullptr);
+    }
+
+    auto editor = makeEditor (RunMode::plugin);
+    auto& bar = *editor->sideBar;
+    const auto infoOf = [&bar] (int id)
+    {
+        juce::ApplicationCommandInfo info (id);
+        bar.getCommandInfo (id, info);
+        return info;
+    };
+    const auto disabled = [&] (int id) { return (infoOf (id).flags & juce::ApplicationCommandInfo::isDisabled) != 0; };
+
+    EXPECT_EQ (infoOf (22).shortName, "Show Time");
+    EXPECT_EQ (infoOf (24).shortName, "Show Chromatic Scale");
+    EXPECT_EQ (infoOf (30).categoryName, "View");
+    EXPECT_TRUE (disabled (26)) << "Show Scale Colors waits for a scale";
+    EXPECT_TRUE (disabled (30)) << "Show Midi Reference waits for a reference";
+    EXPECT_FALSE (disabled (27));
+
+    juce::ApplicationCommandTarget::InvocationInfo showScale (SideBar::showScaleCommand);
+    EXPECT_TRUE (bar.perform (showScale));
+    EXPECT_TRUE (bar.scaleToggle.getToggleState());
+    EXPECT_FALSE (bar.chromaticToggle.getToggleState());
+    EXPECT_FALSE (disabled (26));
+
+    editor->modalPanelShown = true;
+    for (const int id : { 22, 27, 31, 99 })
+        EXPECT_TRUE (disabled (id)) << id;
+    editor->modalPanelShown = false;
+
+    // A radio command whose toggle is on changes nothing; a flip command stores its key.
+    const auto refreshes = editor->getCommandStatusChangeCount();
+    EXPECT_TRUE (bar.perform (showScale));
+    EXPECT_EQ (editor->getCommandStatusChangeCount(), refreshes);
+    juce::ApplicationCommandTarget::InvocationInfo pitchLines (SideBar::showPitchLinesCommand);
+    bar.perform (pitchLines);
+    EXPECT_TRUE (settings().getBoolValue ("ShowPitchLines"));
+    juce::ApplicationCommandTarget::InvocationInfo unknown (500);
+    EXPECT_TRUE (bar.perform (unknown));
+}
+
+//==============================================================================
+TEST_F (SideBarOptions, TypedTimeSignatureTempoAndReferenceAreNormalised)
+{
+    const std::pair<const char*, const char*> signatures[] = {
+        { "3/5", "3/4" }, { "7/12", "7/16" }, { "6/8", "6/8" }, { "12/8", "12/8" }, { "4", "1/4" }, { "/8", "1/8" },
+        { "0/0", "1/1" }, { "", "1/1" }, { "65/128", "64/64" }, { "99999999999999999999/3", "64/4" },
+        { "3/4/2", "3/4" },
+    };
+    for (const auto& [typed, shown] : signatures)
+    {
+        const auto [n, d] = SideBar::normaliseTimeSignature (typed);
+        EXPECT_EQ (juce::String (n) + "/" + juce::String (d), shown) << typed;
+    }
+
+    const std::pair<const char*, double> tempos[] = {
+        { "95.5", 95.5 }, { "0", 120.0 }, { "0.05", 120.0 }, { "", 120.0 }, { "1.2.3", 1.2 }, { "5000", 999.99 },
+        { "9999999999999999999999999999999999999999999999999999", 999.99 },
+    };
+    for (const auto& [typed, tempo] : tempos)
+        EXPECT_DOUBLE_EQ (SideBar::normaliseTempo (typed), tempo) << typed;
+
+    const std::pair<const char*, float> references[] = { { "399", 400.0f }, { "501", 500.0f }, { "", 400.0f },
+                                                         { "432", 432.0f }, { "4x4x0", 440.0f } };
+    for (const auto& [typed, hz] : references)
+        EXPECT_EQ (SideBar::normaliseReferenceFrequency (typed), hz) << typed;
+}
+
+TEST_F (SideBarOptions, TempoAndGridReachThePanelAndTheDocument)
+{
+    auto editor = makeEditor (RunMode::standalone);
+    auto& bar = *editor->sideBar;
+    auto& panel = *editor->trackPanel;
+
+    bar.timeToggle.setToggleState (true, juce::sendNotificationSync);
+    bar.beatValueLabel.setText ("7/12", juce::sendNotificationSync);
+    bar.tempoValueLabel.setText ("95.5", juce::sendNotificationSync);
+    bar.gridComboBox.setSelectedId (4, juce::sendNotificationSync);
+
+    EXPECT_EQ (bar.beatValueLabel.getText(), "7/16");
+    EXPECT_EQ (bar.tempoValueLabel.getText(), "95.50");
+    EXPECT_FALSE (panel.showBeats);
+    EXPECT_EQ (panel.beatsPerBar, 7);
+    EXPECT_EQ (panel.beatUnit, 16);
+    EXPECT_EQ (panel.gridDivision, 4);
+    EXPECT_EQ (panel.tempo, 95.5);
+    EXPECT_EQ (editor->model.getTempo(), 95.5);
+    EXPECT_FALSE (panel.useHostTempo) << "the standalone program never follows a host";
+    EXPECT_TRUE (bar.snapCycleToggle.isEnabled());
+
+    bar.referenceValueLabel.setText ("432", juce::sendNotificationSync);
+    EXPECT_EQ (editor->model.getReferenceFrequency(), 432.0f);
+    bar.referenceValueLabel.setText ("399", juce::sendNotificationSync);
+    EXPECT_EQ (bar.referenceValueLabel.getText(), "400");
+}
+
+TEST_F (SideBarOptions, PlugInFollowsTheHostWhileAskedAndKeepsItsValuesAfterwards)
+{
+    auto editor = makeEditor (RunMode::plugin);
+    auto& bar = *editor->sideBar;
+    auto& panel = *editor->trackPanel;
+
+    EXPECT_FALSE (bar.snapCycleToggle.isEnabled());
+    EXPECT_EQ (bar.snapCycleToggle.getTooltip(), "Cycle control not available without ARA");
+    EXPECT_EQ (bar.snapCycleToggle.getComponentID(), "alwaysToolTip");
+
+    bar.setHostTempo (96.0, 3, 4);
+    EXPECT_EQ (bar.tempoValueLabel.getText(), "96.00");
+    EXPECT_EQ (bar.beatValueLabel.getText(), "3/4");
+    EXPECT_TRUE (panel.useHostTempo);
+    for (const auto* c : std::initializer_list<const juce::Component*> { &bar.beatLabel, &bar.beatValueLabel,
+                                                                         &bar.beatMenuButton, &bar.tempoValueLabel,
+                                                                         &bar.tempoLabel })
+        EXPECT_FALSE (c->isEnabled());
+
+    // A host's extreme values are clamped like typed ones.
+    bar.setHostTempo (1.0e9, 1000, 1000);
+    EXPECT_EQ (bar.tempoValueLabel.getText(), "999.99");
+    EXPECT_EQ (bar.beatValueLabel.getText(), "64/64");
+
+    bar.setHostTempo (96.0, 3, 4);
+    bar.useDawTempoToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_TRUE (bar.tempoValueLabel.isEnabled());
+    EXPECT_EQ (bar.tempoValueLabel.getText(), "96.00");
+    EXPECT_FALSE (panel.useHostTempo);
+    bar.setHostTempo (140.0, 4, 4);
+    EXPECT_EQ (panel.tempo, 96.0) << "the typed values rule once the toggle is off";
+}
+
+TEST_F (SideBarOptions, TwoEditorsOfOneProjectShareTempoWithoutWritingTwice)
+{
+    const ProjectIdentifier project;
+    auto first = makeEditor (RunMode::plugin);
+    auto second = makeEditor (RunMode::plugin);
+    for (auto* e : { first.get(), second.get() })
+    {
+        e->ownerKey = &project;
+        e->sideBar->joinProject (false);
+    }
+
+    auto* properties = projectPropertiesFor (&project);
+    ASSERT_NE (properties, nullptr);
+    ChangeCounter broadcasts (*properties);
+
+    first->sideBar->useDawTempoToggle.setToggleState (false, juce::sendNotificationSync);
+    dispatchPending();
+    const auto afterToggle = broadcasts.count;
+    first->sideBar->tempoValueLabel.setText ("88", juce::sendNotificationSync);
+    dispatchPending();
+    dispatchPending();
+
+    EXPECT_EQ (second->sideBar->tempoValueLabel.getText(), "88.00");
+    EXPECT_FALSE (second->sideBar->useDawTempoToggle.getToggleState());
+    EXPECT_EQ (second->trackPanel->tempo, 88.0);
+    EXPECT_EQ (broadcasts.count - afterToggle, 1) << "the second editor wrote the value back";
+
+    first->sideBar.reset();   // leaves the project before the editor goes
+    second->sideBar->referenceValueLabel.setText ("445", juce::sendNotificationSync);
+    EXPECT_EQ (properties->getValue ("RefFreq"), "445");
+}
+
+//==============================================================================
+TEST_F (SideBarOptions, ScaleChoiceSwitchesToScaleAndPreviewsRestoreTheChoice)
+{
+    auto editor = makeEditor (RunMode::plugin);
+    auto& bar = *editor->sideBar;
+    auto& panel = *editor->trackPanel;
+    const auto noteRow = [&panel] (int note) { return panel.scaleColourFactor (static_cast<float> (note)) < 0.5f; };
+
+    bar.scaleNoteComboBox.setSelectedId (1, juce::dontSendNotification);
+    bar.scaleNoteComboBox.menuResult (1);
+    EXPECT_TRUE (bar.chromaticToggle.getToggleState()) << "\"-\" does not switch";
+
+    bar.scaleTypeComboBox.menuResult (2);   // the first scale of the table
+    bar.scaleNoteComboBox.menuResult (2);   // C
+    EXPECT_TRUE (bar.scaleToggle.getToggleState());
+    EXPECT_EQ (bar.selectedScale(), std::make_pair (0, 0));
+    EXPECT_TRUE (bar.showScaleColorsToggle.isEnabled());
+    EXPECT_TRUE (noteRow (62)) << "D is in C major";
+    EXPECT_FALSE (noteRow (61));
+
+    // Hovering D in the key-note menu shows D major; leaving it shows C major again.
+    ScaleMenuItem d (bar, 4, "D", true);
+    d.setHighlighted (true);
+    EXPECT_TRUE (noteRow (61)) << "C# is in D major";
+    d.setHighlighted (false);
+    EXPECT_FALSE (noteRow (61));
+
+    // The "-" item previews no scale.
+    ScaleMenuItem none (bar, 1, "-", false);
+    none.setHighlighted (true);
+    EXPECT_FALSE (noteRow (62));
+    none.setHighlighted (false);
+    EXPECT_TRUE (noteRow (62));
+
+    // Chromatic: no scale, and the colours toggle waits for a scale with its reason.
+    bar.chromaticToggle.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_FALSE (noteRow (62));
+    EXPECT_FALSE (bar.showScaleColorsToggle.isEnabled());
+    EXPECT_EQ (bar.showScaleColorsToggle.getTooltip(), "Set Scale to Enable");
+    EXPECT_EQ (bar.selectedScale(), std::make_pair (0, 0)) << "the choice ignores the toggle";
+
+    // Stored or detected numbers outside the tables choose nothing.
+    bar.setScale (12, 99, false);
+    EXPECT_EQ (bar.selectedScale(), std::make_pair (-1, -1));
+}
+
+TEST_F (SideBarOptions, DetectedScaleIsAppliedFromTheChooser)
+{
+    auto editor = makeEditor (RunMode::plugin);
+    editor->setSize (1000, 900);
+    auto& bar = *editor->sideBar;
+
+    EXPECT_FALSE (bar.showDetectedScalesButton.isEnabled());
+    bar.setDetectedScales ({ { 9, 1, 0.873f }, { 0, 0, 0.5f } });
+    EXPECT_TRUE (bar.showDetectedScalesButton.isEnabled());
+
+    bar.detectedScalesChooserClosedMs = 0;
+    bar.showDetectedScalesChooser();
+    auto& list = bar.detectedScalesChooser.list;
+    ASSERT_EQ (bar.detectedScalesChooser.getParentComponent(), &bar);
+    EXPECT_EQ (list.getHeight(), 2 * 18 + 10);
+    EXPECT_EQ (list.rowRatings[0], "87.3 %");
+    EXPECT_TRUE (list.rowNames[0].startsWith ("A - "));
+
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (list.highlightedRow, 0);
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+
+    EXPECT_EQ (bar.detectedScalesChooser.getParentComponent(), nullptr);
+    EXPECT_EQ (bar.selectedScale(), std::make_pair (9, 1));
+    EXPECT_TRUE (bar.scaleToggle.getToggleState());
+    EXPECT_FALSE (bar.showDetectedScalesButton.getToggleState());
+
+    // Reopening at once is blocked: the click that closed it must not open it again.
+    bar.showDetectedScalesChooser();
+    EXPECT_EQ (bar.detectedScalesChooser.getParentComponent(), nullptr);
+}
+
+//==============================================================================
+TEST_F (SideBarOptions, SliderTexts)
+{
+    const std::pair<double, const char*> pans[] = { { -100.0, "L 100" }, { -35.0, "L 35" }, { 0.0, "0" }, { 20.0, "20 R" },
+                                                    { 100.0, "100 R" } };
+    for (const auto& [value, text] : pans)
+        EXPECT_EQ (SideBar::panTextFromValue (value), text);
+
+    auto editor = makeEditor (RunMode::plugin);
+    auto& brightness = editor->sideBar->brightnessSlider;
+    const std::pair<double, const char*> shown[] = { { -50.0, "-50 %" }, { 0.0, "0 %" }, { 10.0, "+10 %" }, { 50.0, "+50 %" } };
+    for (const auto& [value, text] : shown)
+        EXPECT_EQ (brightness.getTextFromValue (value), text);
+    EXPECT_EQ (editor->sideBar->mainPanSlider.getTextFromValue (-100.0), "L 100");
+}
+
+TEST_F (SideBarOptions, BrightnessSliderStoresTheKeyAndSetsTheFactor)
+{
+    {
+        auto editor = makeEditor (RunMode::plugin);
+        editor->sideBar->brightnessSlider.setValue (-50.0, juce::sendNotificationSync);
+        EXPECT_EQ (settings().getDoubleValue ("GuiBrightness"), -50.0) << "stored without a manager";
+    }
+
+    BrightnessManager::createInstance();
+    {
+        auto editor = makeEditor (RunMode::plugin);
+        EXPECT_FLOAT_EQ (BrightnessManager::getInstance()->getBrightness(), 0.5f) << "a new side bar takes the stored value";
+        editor->sideBar->brightnessSlider.setValue (50.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (BrightnessManager::getInstance()->getBrightness(), 1.5f);
+        EXPECT_FLOAT_EQ (BrightnessManager::colourFactor(), 1.75f);
+    }
+    BrightnessManager::deleteInstance();
+}
+
+TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheCommittedValue)
+{
+    auto editor = makeEditor (RunMode::plugin);
+    auto& bar = *editor->sideBar;
+    auto& history = editor->model;
+
+    bar.mainPitchSlider.setValue (2.5, juce::sendNotificationSync);
+    EXPECT_EQ (bar.mainVoiceValues().pitchShift, 2.5) << "the renderer's mirror follows at once";
+    bar.commitMainParameterEdit (&bar.mainPitchSlider);
+    ASSERT_EQ (history.getHistory().size(), 1u);
+    const auto& record = history.getHistory().back().records.front();
+    EXPECT_EQ (record.kind, EditKind::mainPitchShift);
+    EXPECT_EQ (record.rangeStart, 0.0f);
+    EXPECT_EQ (record.rangeEnd, 2.5f);
+    EXPECT_EQ (record.endFrame, -1);
+
+    editor->undo (1);
+    EXPECT_EQ (bar.mainPitchSlider.getValue(), 0.0);
+    EXPECT_EQ (bar.committedMainPitch, 0.0f);
+    EXPECT_EQ (bar.mainVoiceValues().pitchShift, 0.0);
+
+    // A typed value plays at once but records nothing; the next drag records from the committed value.
+    bar.mainVolumeSlider.setValue (50.0, juce::sendNotificationSync);
+    EXPECT_EQ (bar.mainVoiceValues().volume, 50.0);
+    bar.mainVolumeSlider.setValue (40.0, juce::sendNotificationSync);
+    bar.commitMainParameterEdit (&bar.mainVolumeSlider);
+    const auto& volume = history.getHistory().back().records.front();
+    EXPECT_EQ (volume.kind, EditKind::mainVolume);
+    EXPECT_EQ (volume.rangeStart, 100.0f);
+    EXPECT_EQ (volume.rangeEnd, 40.0f);
+
+    // A press and release without moving records too, old and new equal.
+    const auto entries = history.getHistory().size();
+    bar.commitMainParameterEdit (&bar.mainPanSlider);
+    EXPECT_EQ (history.getHistory().size(), entries + 1);
+}
