@@ -231,6 +231,7 @@ public:
 
     bool pluginAttached = false;                        // set when a plug-in base attaches
     std::atomic<float> outputPeak { 0.0f };             // for the level meter
+    std::atomic<float> outputVolume { 1.0f };           // linear gain of the control bar's volume slider
     std::atomic<bool> previewActive { false };
     std::atomic<float> previewPlayTime { -1.0f };       // seconds, -1 for none
     int64_t playStateTime = 0;                          // ticks of the last play-state change

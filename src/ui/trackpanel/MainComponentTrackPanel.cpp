@@ -1,5 +1,6 @@
 // What the editor tells its track panel of itself.
 
+#include "ui/editor/ControlBar.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -9,4 +10,7 @@ void MainComponent::setRunMode (RunMode newMode)
 
     if (trackPanel != nullptr)
         trackPanel->runModeChanged();
+
+    if (controlBar != nullptr)
+        controlBar->runModeChanged();
 }
