@@ -47,6 +47,10 @@ public:
     /** Closes every document from the first on; false at the first cancelled prompt. */
     bool closeAllDocuments();
 
+    /** Tells the window that holds the panel whether any document is modified. */
+    void updateDocumentEdited();
+    bool isAnyDocumentModified() const;
+
     void buttonClicked (juce::Button* button) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -117,6 +121,7 @@ public:
     juce::RecentlyOpenedFilesList recentFiles;
 
 private:
+    void layOutDocuments();
     void selectDocument (MainComponent* document);
     void removeDocument (MainComponent* document);
     bool staysOpen (MainComponent& document);

@@ -115,7 +115,9 @@ public:
     /** Deletes the clip with its render state under the render locks and refreshes the track panel. */
     void deleteClip (int32_t clipId) override;
 
-    void setModified (bool isModified) noexcept { modified = isModified; }
+    /** Any thread. In the standalone program the main window then learns whether any document
+        is modified (src/standalone/MainComponentModified.cpp). */
+    void setModified (bool isModified);
     bool isModified() const noexcept { return modified; }
 
     /** Marks the editor modified and tells the host that the content of the source changed: in ARA
