@@ -10,16 +10,9 @@ void MainComponent::setModified (bool isModified)
     if (! changed || fileManagementPanel == nullptr)
         return;
 
-    // A save may run off the message thread; the window hears of it there, while the editor lives.
+    // A save may run off the message thread: the window then hears of it there.
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
         fileManagementPanel->updateDocumentEdited();
-        return;
-    }
-
-    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<MainComponent> (this)]
-    {
-        if (editor != nullptr && editor->fileManagementPanel != nullptr)
-            editor->fileManagementPanel->updateDocumentEdited();
-    });
+    else
+        fileManagementPanel->updateDocumentEditedAsync();
 }
