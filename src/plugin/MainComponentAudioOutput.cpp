@@ -66,9 +66,9 @@ void MainComponent::fillOutputBlock (const juce::AudioSourceChannelInfo& range, 
     {
         mixPreviewSound (range);
 
-        const auto gain = static_cast<float> (renderParameters.mainVoiceValues().volume / 100.0);
+        // The main voice's own volume is already in the rendered frames.
         auto& buffer = *range.buffer;
-        buffer.applyGain (gain);
+        buffer.applyGain (outputVolume.load());
 
         const int count = std::min (buffer.getNumSamples(), range.startSample + range.numSamples);
         outputPeak = buffer.hasBeenCleared() || buffer.getNumChannels() == 0 || count <= 0

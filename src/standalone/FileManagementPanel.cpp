@@ -1,9 +1,11 @@
 #include "FileManagementPanel.h"
 
+#include "MainWindow.h"
 #include "StandaloneProcessor.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/FileTabButton.h"
+#include "ui/trackpanel/TrackPanel.h"
 
 #include <algorithm>
 
@@ -320,6 +322,18 @@ void FileManagementPanel::removeDocument (MainComponent* document)
 
     removeChildComponent (document);
     documents.erase (std::find_if (documents.begin(), documents.end(), [document] (const auto& d) { return d.get() == document; }));
+    updateDocumentEdited();
+}
+
+bool FileManagementPanel::isAnyDocumentModified() const
+{
+    return std::any_of (documents.begin(), documents.end(), [] (const auto& d) { return d->isModified(); });
+}
+
+void FileManagementPanel::updateDocumentEdited()
+{
+    if (auto* window = dynamic_cast<CorvaneApplication::MainWindow*> (getTopLevelComponent()))
+        window->setDocumentEdited (isAnyDocumentModified());
 }
 
 //==============================================================================
@@ -371,6 +385,16 @@ void FileManagementPanel::selectDocument (MainComponent* document)
 }
 
 void FileManagementPanel::resized()
+{
+    layOutDocuments();
+
+    // Documents whose "Resize Window" auto-zoom option is on fit their pitch range to the new height.
+    for (const auto& document : documents)
+        if (document->trackPanel != nullptr)
+            document->trackPanel->autoZoomIfEnabled (TrackPanel::resizeWindowTrigger);
+}
+
+void FileManagementPanel::layOutDocuments()
 {
     const auto count = static_cast<int> (documents.size());
 

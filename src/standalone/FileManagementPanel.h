@@ -47,6 +47,12 @@ public:
     /** Closes every document from the first on; false at the first cancelled prompt. */
     bool closeAllDocuments();
 
+    /** Tells the window that holds the panel whether any document is modified; the Async form
+        may be called on any thread and does it on the message thread. */
+    void updateDocumentEdited();
+    void updateDocumentEditedAsync()   { editedStateUpdate.triggerAsyncUpdate(); }
+    bool isAnyDocumentModified() const;
+
     void buttonClicked (juce::Button* button) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -117,6 +123,7 @@ public:
     juce::RecentlyOpenedFilesList recentFiles;
 
 private:
+    void layOutDocuments();
     void selectDocument (MainComponent* document);
     void removeDocument (MainComponent* document);
     bool staysOpen (MainComponent& document);
@@ -134,6 +141,15 @@ private:
     juce::Point<int> dragPosition { -1, -1 };
     bool dropIndicatorOn = false;
     StandaloneMenuModel menuModel { *this };
+
+    struct EditedStateUpdate : juce::AsyncUpdater
+    {
+        explicit EditedStateUpdate (FileManagementPanel& p) : panel (p) {}
+        ~EditedStateUpdate() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { panel.updateDocumentEdited(); }
+        FileManagementPanel& panel;
+    };
+    EditedStateUpdate editedStateUpdate { *this };
 
     JUCE_DECLARE_NON_COPYABLE (FileManagementPanel)
 };

@@ -13,13 +13,14 @@ namespace
     constexpr int iconSize = 256;
 }
 
-CorvaneApplication::MainWindow::MainWindow (const juce::String& title, WindowLookAndFeel& look,
+CorvaneApplication::MainWindow::MainWindow (const juce::String& windowTitle, WindowLookAndFeel& look,
                                             std::unique_ptr<juce::AudioIODeviceType> extraDeviceType)
-    : juce::DocumentWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+    : juce::DocumentWindow (windowTitle, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::allButtons, true),
       lookAndFeel (&look),
       settings (&getGlobalPropertiesFile()),
-      processor (settings, std::move (extraDeviceType))
+      processor (settings, std::move (extraDeviceType)),
+      title (windowTitle)
 {
     lookAndFeel->documentWindow = this;
     quitProgram = [] { juce::JUCEApplication::quit(); };
@@ -171,4 +172,16 @@ void CorvaneApplication::MainWindow::setProgramIcon()
     g.fillEllipse (area.getCentreX() - 60.0f, area.getCentreY() - 20.0f, 90.0f, 64.0f);
     g.fillRect (area.getCentreX() + 22.0f, area.getY() + 30.0f, 10.0f, area.getCentreY() - area.getY() - 10.0f);
     peer->setIcon (icon);
+}
+
+void CorvaneApplication::MainWindow::setDocumentEdited (bool edited)
+{
+    if (edited == documentEdited)
+        return;
+
+    documentEdited = edited;
+    setName (edited ? title + editedMark : title);
+
+    if (auto* peer = getPeer())
+        peer->setDocumentEditedStatus (edited);
 }

@@ -30,6 +30,13 @@ public:
     /** While constructed: the rectangle unless full screen, and the full-screen state. */
     void saveWindowState();
 
+    /** Whether any document is modified: the title gets a mark while one is (this system's
+        window peers show no edited state of their own), and the native peer is told too. */
+    void setDocumentEdited (bool edited);
+    bool isDocumentEdited() const noexcept   { return documentEdited; }
+
+    static constexpr const char* editedMark = " *";
+
     FileManagementPanel& getPanel() const noexcept   { return *fileManagementPanel; }
 
     /** Ends the program once every document is closed; the framework's quit by default. */
@@ -50,6 +57,9 @@ public:
     bool constructed = false;
 
 private:
+    const juce::String title;
+    bool documentEdited = false;
+
     void restoreWindowState();
     void setProgramIcon();
     bool isWindowFullScreen() const;

@@ -7,6 +7,7 @@
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
 #include "support/SungVoice.h"
+#include "ui/editor/ControlBar.h"
 
 #include <gtest/gtest.h>
 
@@ -405,7 +406,9 @@ TEST (StandaloneOutput, VolumeAndPeakApplyOnceToTheMixOfAllTracks)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     MainComponent editor;
     editor.setRunMode (RunMode::standalone);
+    // The rendered frames carry the main voice's volume already; the output applies only the bar's.
     editor.renderParameters.setMainVolume (50.0);
+    editor.controlBar->volumeSlider.setValue (0.5, juce::sendNotificationSync);
 
     for (int32_t clipId = 0; clipId < 2; ++clipId)
     {

@@ -118,7 +118,9 @@ public:
     /** Deletes the clip with its render state under the render locks and refreshes the track panel. */
     void deleteClip (int32_t clipId) override;
 
-    void setModified (bool isModified) noexcept { modified = isModified; }
+    /** Any thread. In the standalone program the main window then learns whether any document
+        is modified (src/standalone/MainComponentModified.cpp). */
+    void setModified (bool isModified);
     bool isModified() const noexcept { return modified; }
 
     /** Marks the editor modified and tells the host that the content of the source changed: in ARA
@@ -294,6 +296,7 @@ public:
 
     bool pluginAttached = false;                        // set when a plug-in base attaches
     std::atomic<float> outputPeak { 0.0f };             // for the level meter
+    std::atomic<float> outputVolume { 1.0f };           // linear gain of the control bar's volume slider
     std::atomic<bool> previewActive { false };
     std::atomic<float> previewPlayTime { -1.0f };       // seconds, -1 for none
     int64_t playStateTime = 0;                          // ticks of the last play-state change

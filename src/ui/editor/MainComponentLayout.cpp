@@ -54,9 +54,10 @@ namespace
 
 void MainComponent::createViews()
 {
-    controlBar = std::make_unique<ControlBar>();
     trackPanel = std::make_unique<TrackPanel> (this, &model, &trackViewport, GlobalPropertiesFile::getInstance());
     sideBar = std::make_unique<SideBar> (*this, renderParameters, GlobalPropertiesFile::getInstance());
+    // Unattached, the editor counts as a plug-in's; setRunMode tells the bar otherwise.
+    controlBar = std::make_unique<ControlBar> (this, trackPanel.get(), ! isStandalone(), ! isStandalone());
     noteBar = std::make_unique<NoteBar>();
     overtonePanel = std::make_unique<OvertonePanel>();
     frequencyBar = std::make_unique<FrequencyBar>();

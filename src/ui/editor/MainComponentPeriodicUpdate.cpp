@@ -66,7 +66,7 @@ void MainComponent::updateStandaloneTransport (int64_t nowTicks)
 
     showPlayPosition (static_cast<float> (playHeadPosition.load() / outputSampleRate.load()));
     trackPanel->setPreviewPosition (previewActive.load() ? previewPlayTime.load() : -1.0f);
-    controlBar->setLevel (outputPeak.load());
+    controlBar->setSliderValue (outputPeak.load());
     controlBar->setPlayButtonOn (transportState.load() == 1);
 }
 
@@ -81,7 +81,7 @@ void MainComponent::updatePluginTransport (int64_t nowTicks)
     }
 
     controlBar->setPlayButtonOn (playing);
-    controlBar->setLevel (playing ? outputPeak.load() : 0.0f);
+    controlBar->setSliderValue (playing ? outputPeak.load() : 0.0f);
 
     if (pluginAttached)
     {
@@ -101,7 +101,7 @@ void MainComponent::updatePluginTransport (int64_t nowTicks)
 
 void MainComponent::updateAraTransport (int64_t nowTicks)
 {
-    controlBar->setLevel (renderActive.load() ? outputPeak.load() : 0.0f);
+    controlBar->setSliderValue (renderActive.load() ? outputPeak.load() : 0.0f);
     controlBar->setPlayButtonOn (transportState.load() == 1);
 
     if (pluginAttached)

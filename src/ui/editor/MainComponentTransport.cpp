@@ -167,7 +167,7 @@ void MainComponent::onPluginBaseAttached()
     pluginAttached = true;
 
     // A plain plug-in cannot steer its host's transport.
-    controlBar->transportButtonsEnabled = araTrack != nullptr;
+    controlBar->setTransportButtonsEnabled (araTrack != nullptr);
     repaint();
 }
 

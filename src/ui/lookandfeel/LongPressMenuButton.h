@@ -28,6 +28,8 @@ public:
         heldOpen = false;
         if (rightPressed)
         {
+            // A right press during a left hold opens the menu once, not again when the hold expires.
+            stopTimer();
             requestMenu();
             return;
         }

@@ -1,5 +1,6 @@
 // What the editor tells its track panel of itself.
 
+#include "ui/editor/ControlBar.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -13,4 +14,6 @@ void MainComponent::setRunMode (RunMode newMode)
 
     if (sideBar != nullptr)
         sideBar->runModeChanged();
+    if (controlBar != nullptr)
+        controlBar->runModeChanged();
 }

@@ -195,9 +195,16 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
             << what << " at " << p.toString() << ": " << juce::String::toHexString (argb);
     };
 
+    // The bar paints a gradient with its groups: what shows there must be the bar's own picture.
+    const auto bar = editor.controlBar->createComponentSnapshot (editor.controlBar->getLocalBounds(), true, 1.0f);
+    const auto expectControlBarAt = [&] (juce::Point<int> p, const char* what)
+    {
+        EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), bar.getPixelAt (p.x, p.y).getARGB()) << what << " at " << p.toString();
+    };
+
     const auto lower = inEditor (editor, editor.lowerArea);
     const auto overview = inEditor (editor, *editor.overviewPanel);
-    expectColourAt ({ 500, 20 }, ControlBar::backgroundColour, "control bar");
+    expectControlBarAt ({ 500, 20 }, "control bar");
     expectColourAt ({ 400, 81 }, TimeBar::lowerBackgroundColour, "time ruler's cycle half");
     {
         // Left of the side bar's group panels: its background gradient.
@@ -212,10 +219,10 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     expectTrackPanelAt ({ 400, 150 }, "track panel");
     expectColourAt (overview.getCentre(), OverviewPanel::backgroundColour, "overview");
     expectColourAt ({ 300, lower.getCentreY() }, HarmonizerPanel::backgroundColour, "harmony list");
-    expectColourAt ({ 995, 20 }, ControlBar::backgroundColour, "control bar beside the time ruler");
+    expectControlBarAt ({ 995, 20 }, "control bar beside the time ruler");
 
     // The side bar starts at y 50 over the control bar, the time ruler ends where the panels start.
-    expectColourAt ({ 880, 49 }, ControlBar::backgroundColour, "control bar above the side bar");
+    expectControlBarAt ({ 880, 49 }, "control bar above the side bar");
     expectTrackPanelAt ({ 400, 84 }, "track panel below the ruler");
     EXPECT_EQ (overview.getBottom() + 5, inEditor (editor, editor.upperArea).getBottom());
 }

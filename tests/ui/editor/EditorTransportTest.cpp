@@ -122,7 +122,7 @@ TEST_F (EditorTransport, PlayAndStopInTheStandaloneProgramAndInAPlainPlugIn)
     editor.onPluginBaseAttached();
     EXPECT_FALSE (editor.togglePlayback());
     EXPECT_FALSE (editor.stopPlayback());
-    EXPECT_FALSE (editor.controlBar->transportButtonsEnabled);
+    EXPECT_FALSE (editor.controlBar->areTransportButtonsEnabled());
 
     editor.setScrubState (1);
     EXPECT_EQ (editor.transportState.load(), 1);

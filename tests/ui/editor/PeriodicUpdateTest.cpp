@@ -53,8 +53,8 @@ TEST_F (PeriodicUpdate, StandalonePlaybackEndsOnceTheFirstRingIsPlayedOut)
 
     editor.periodicUpdateAt (ticksAt (1.0), 0);
     EXPECT_EQ (editor.transportState.load(), 1) << "the ring still plays";
-    EXPECT_TRUE (editor.controlBar->playButtonOn);
-    EXPECT_FLOAT_EQ (editor.controlBar->level, 0.5f);
+    EXPECT_TRUE (editor.controlBar->isPlayButtonOn());
+    EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.5f);
     EXPECT_FLOAT_EQ (editor.trackPanel->getPlayPosition(), 1.0f);
     EXPECT_FLOAT_EQ (editor.timeBar.playPosition, 1.0f);
 
@@ -63,14 +63,14 @@ TEST_F (PeriodicUpdate, StandalonePlaybackEndsOnceTheFirstRingIsPlayedOut)
     editor.periodicUpdateAt (ticksAt (2.0), 0);
     EXPECT_EQ (editor.transportState.load(), 0);
     EXPECT_EQ (editor.playStateTime, ticksAt (2.0));
-    EXPECT_FALSE (editor.controlBar->playButtonOn);
-    EXPECT_FLOAT_EQ (editor.controlBar->level, 0.0f) << "stopped without a preview";
+    EXPECT_FALSE (editor.controlBar->isPlayButtonOn());
+    EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.0f) << "stopped without a preview";
 
     editor.outputPeak = 0.25f;
     editor.previewActive = true;
     editor.previewPlayTime = 0.5f;
     editor.periodicUpdateAt (ticksAt (3.0), 0);
-    EXPECT_FLOAT_EQ (editor.controlBar->level, 0.25f) << "the preview sound keeps the meter";
+    EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.25f) << "the preview sound keeps the meter";
     EXPECT_FLOAT_EQ (editor.trackPanel->getPreviewPosition(), 0.5f);
 }
 
@@ -94,11 +94,11 @@ TEST_F (PeriodicUpdate, PlayButtonAfterTheHostPositionStoodStill)
     {
         auto plugin = playingPluginEditor (c.mode, c.host, c.transferFileOpen);
         SCOPED_TRACE (testing::Message() << "mode " << int (c.mode) << " host " << int (c.host) << " after " << c.later);
-        EXPECT_TRUE (plugin->controlBar->playButtonOn);
+        EXPECT_TRUE (plugin->controlBar->isPlayButtonOn());
         EXPECT_EQ (plugin->lastHostPositionTime, ticksAt (10.0));
 
         plugin->periodicUpdateAt (ticksAt (10.0 + c.later), 0);
-        EXPECT_EQ (plugin->controlBar->playButtonOn, c.buttonOn);
+        EXPECT_EQ (plugin->controlBar->isPlayButtonOn(), c.buttonOn);
         EXPECT_EQ (plugin->transportState.load(), 1);
     }
 }
@@ -111,7 +111,7 @@ TEST_F (PeriodicUpdate, PluginFollowsTheHost)
     // An unchanged position sends no update and keeps its change time.
     plugin->periodicUpdateAt (ticksAt (11.0), 0);
     EXPECT_EQ (plugin->lastHostPositionTime, ticksAt (10.0));
-    EXPECT_FLOAT_EQ (plugin->controlBar->level, 0.75f);
+    EXPECT_FLOAT_EQ (plugin->controlBar->getLastLevel(), 0.75f);
 
     plugin->hostTransport.playPosition = 2.5f;
     plugin->hostTransport.loopStart = 1.0f;
@@ -132,8 +132,8 @@ TEST_F (PeriodicUpdate, PluginFollowsTheHost)
     plugin->periodicUpdateAt (ticksAt (13.0), 0);
     EXPECT_EQ (plugin->transportState.load(), 0);
     EXPECT_EQ (plugin->playStateTime, ticksAt (13.0));
-    EXPECT_FALSE (plugin->controlBar->playButtonOn);
-    EXPECT_FLOAT_EQ (plugin->controlBar->level, 0.0f);
+    EXPECT_FALSE (plugin->controlBar->isPlayButtonOn());
+    EXPECT_FLOAT_EQ (plugin->controlBar->getLastLevel(), 0.0f);
 }
 
 TEST_F (PeriodicUpdate, TransferRecordingGrowsTheDocumentNearItsEnd)
@@ -154,9 +154,9 @@ TEST_F (PeriodicUpdate, TransferRecordingGrowsTheDocumentNearItsEnd)
     }
 
     auto idle = playingPluginEditor (RunMode::plugin, Host::UnknownHost);
-    idle->controlBar->hostTransferButtonOn = true;
+    idle->controlBar->setHostTransferButtonOn (true);
     idle->periodicUpdateAt (ticksAt (11.0), 0);
-    EXPECT_FALSE (idle->controlBar->hostTransferButtonOn) << "recording off";
+    EXPECT_FALSE (idle->controlBar->hostTransferButton.getToggleState()) << "recording off";
 }
 
 TEST_F (PeriodicUpdate, DeferredMessagesOnceInOrderWhenFirstShowing)

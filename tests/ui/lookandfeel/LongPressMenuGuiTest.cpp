@@ -111,6 +111,23 @@ TEST_F (LongPressMenuGui, VerticalZoomButtonZoomsOnlyOnAShortLeftClick)
     EXPECT_EQ (zooms, 1);
 }
 
+TEST_F (LongPressMenuGui, RightPressDuringAHoldOpensTheMenuOnce)
+{
+    VerticalZoomButton button;
+    int menus = 0, zooms = 0;
+    prepare (button, menus);
+    button.onClick = [&zooms] { ++zooms; };
+
+    press (button, left);
+    ASSERT_TRUE (button.isHoldPending());
+    press (button, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (menus, 1);
+    EXPECT_FALSE (button.isHoldPending()) << "the hold no longer opens a second menu";
+    release (button, right);
+    release (button, left);
+    EXPECT_EQ (menus, 1);
+}
+
 TEST_F (LongPressMenuGui, ColourModeChoices)
 {
     FakeColourTarget target;
