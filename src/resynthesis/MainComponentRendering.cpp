@@ -16,7 +16,7 @@ void MainComponent::createRenderResources()
 {
     renderResources = std::make_unique<RenderResources>();
     sideBar = std::make_unique<SideBar> (renderParameters);
-    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters);
+    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters, this);
 }
 
 //==================================================================================================

@@ -3,6 +3,9 @@
 
 #include "TrackPanel.h"
 
+#include "ui/sidepanels/AutoPitchCorrectPanel.h"
+#include "ui/sidepanels/HarmonizerControlBar.h"
+
 #include "analysis/SignalProcessing.h"
 #include "model/DocumentModel.h"
 #include "persistence/GlobalPropertiesFile.h"
@@ -49,6 +52,7 @@ TrackPanel::TrackPanel (MainComponent* owningEditor, DocumentModel* document, ju
 
     setTooltips();
     setupAutoZoomOptions();
+    createSidePanelOverlays();
 
     showTrackSwitcherButton();
     viewOrderButton.setVisible (model != nullptr && ! model->getOverlapClipSets().empty());
@@ -149,7 +153,7 @@ void TrackPanel::addOverlayChildren()
     }
 
     verticalZoomButton.onClick = [this] { verticalAutoZoom(); };
-    autoPitchCorrectButton.onClick = [] {};   // the correction panel opens here once it exists
+    autoPitchCorrectButton.onClick = [this] { showAutoPitchCorrectPanel(); };
     trackChooserButton.onClick = [] {};       // the plug-in window shows the switcher once it exists
     overviewButton.onClick = [this] { onOverviewButton(); };
     overviewButton.setToggleState (owner != nullptr && owner->overviewShown, juce::dontSendNotification);
@@ -256,6 +260,8 @@ void TrackPanel::layoutOverlayControls()
     const auto bottom = parentBounds.getHeight() + parentBounds.getY() - py;
 
     autoPitchCorrectButton.setBounds (right - 30, top + 6, 22, 22);
+    if (autoPitchCorrectPanelShowing())
+        autoPitchCorrectPanel->setTopLeftPosition (right - autoPitchCorrectPanel->getWidth() - 6, top + 6);
     horizontalZoomSlider.setBounds (right - 189, bottom - 28, 145, 20);
     verticalZoomSlider.setBounds (right - 32, bottom - 170, 20, 100);
     amplitudeZoomSlider.setBounds (right - 32, bottom - 250, 20, 70);
@@ -276,11 +282,6 @@ void TrackPanel::layoutOverlayControls()
 void TrackPanel::layoutEditControlBar()
 {
     // The drawing mode's confirm bar and the overtone edit list come with their modes.
-}
-
-void TrackPanel::layoutHarmonizerControlBar()
-{
-    // The harmony tool bar comes with the harmony mode's tools.
 }
 
 //==============================================================================

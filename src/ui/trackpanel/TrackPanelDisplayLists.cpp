@@ -9,12 +9,14 @@
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/sidepanels/AutoPitchCorrectPanel.h"
 
 #include <cmath>
 #include <limits>
 
 void TrackPanel::setEditMode (int mode, bool temporary)
 {
+    cancelVisibleAutoPitchCorrection();
     cancelPendingEdit();
 
     editMode = mode;
@@ -389,6 +391,8 @@ void TrackPanel::cancelPendingEdit()
 
 bool TrackPanel::undo (bool last)
 {
+    cancelVisibleAutoPitchCorrection();
+
     if (model == nullptr)
         return false;
 
@@ -400,6 +404,8 @@ bool TrackPanel::undo (bool last)
 
 bool TrackPanel::redo (bool last)
 {
+    cancelVisibleAutoPitchCorrection();
+
     if (model == nullptr)
         return false;
 
@@ -433,6 +439,8 @@ void TrackPanel::setScale (int key, int scale)
     overviewDirty = true;
     viewChangedBroadcaster.sendChangeMessage();
     otherEditorCache.clear();
+    if (autoPitchCorrectPanelShowing())
+        autoPitchCorrectPanel->updateSnapToScaleText();
     repaint();
 }
 

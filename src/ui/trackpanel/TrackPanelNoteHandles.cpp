@@ -469,13 +469,10 @@ void TrackPanel::applyAutoPitchCorrection (float threshold, float minLength, flo
     if (items.empty() || model == nullptr)
         return;
 
-    // The side bar's key and scale are combo ids: 1 is "-", the entries start at 2.
     std::vector<int32_t> notesOfScale;
-    if (snapToScale && owner != nullptr)
+    if (snapToScale)
     {
-        constexpr int firstEntryId = 2;
-        const auto key = owner->sideBar->controls.keyNoteId - firstEntryId;
-        const auto scale = owner->sideBar->controls.scaleId - firstEntryId;
+        const auto [key, scale] = selectedScaleChoice();
         if (key >= 0 && scale >= 0)
             for (const auto n : scaleNotesInRange (key, scale, lowNote, highNote))
                 notesOfScale.push_back (n);
