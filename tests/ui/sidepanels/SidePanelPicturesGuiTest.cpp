@@ -4,6 +4,7 @@
 #include "ui/sidepanels/AutoPitchCorrectPanel.h"
 #include "ui/sidepanels/HarmonizerControlBar.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
+#include "ui/sidepanels/PreviewAutoCycleChooser.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/sidepanels/VoicePanel.h"
 
@@ -103,4 +104,33 @@ TEST (SidePanelPicturesGui, HarmonyModeWithItsToolBar)
     const auto shown = pixel (image, barCentre);
     EXPECT_LT (shown.getBrightness(), 0.25f) << "the bar's dark face over the panel";
     EXPECT_TRUE (bar.isVisible());
+}
+
+TEST (SidePanelPicturesGui, PreviewAndAutoCycleChooser)
+{
+    struct Values : PreviewAutoCycleChooser::Target
+    {
+        PreviewAutoCycleChooser::Values values;
+        PreviewAutoCycleChooser::Values previewAutoCycleValues() const override { return values; }
+        void setPreviewMode (int) override {}
+        void setAutoCycleMode (int) override {}
+        void setPreviewEditing (bool, int) override {}
+        void setPreviewAutoCycleAdd (int, int, bool, bool) override {}
+    } target;
+    target.values.editingSound = true;
+    target.values.autoCycleMode = 3;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    MainComponent editor;
+    editor.setRunMode (RunMode::standalone);
+    PreviewAutoCycleChooser chooser (target, &editor);
+    chooser.loadFromTarget();
+    chooser.setHoveredButton (chooser.previewButtons[1].get());
+    chooser.setVisible (true);
+
+    constexpr float scale = 3.0f;
+    const auto image = chooser.createComponentSnapshot (chooser.getLocalBounds(), true, scale);
+    writePng (image, "preview-auto-cycle-chooser.png");
+
+    EXPECT_EQ (pixel (image, { 540, 300 }).getARGB(), BrightnessManager::scaled (juce::Colour (0xff282828)).getARGB());
 }
