@@ -128,6 +128,10 @@ void TrackPanel::setupSliders()
 
     crossFaderSlider.setLookAndFeel (&crossFaderLookAndFeel);
     crossFaderSlider.setRange (-100.0, 100.0, 1.0);
+    crossFaderSlider.onValueChange = [this] {
+        if (owner != nullptr)
+            owner->renderParameters.setCrossFader (crossFaderSlider.getValue());
+    };
 
     for (auto* slider : { &verticalZoomSlider, &horizontalZoomSlider, &amplitudeZoomSlider })
         slider->onValueChange = [this] { applyZoomSliders (false); };
@@ -269,6 +273,7 @@ void TrackPanel::layoutOverlayControls()
     verticalZoomButton.setBounds (right - 34, bottom - 61, 24, 22);
     crossFaderSlider.setBounds (right - 160 - (editMode == pitchAmplitudeMode ? 30 : 0),
                                 top + (editMode == harmonyMode ? 27 : 7), 150, 20);
+    crossFaderSlider.setVisible (owner != nullptr && owner->renderParameters.getBackgroundSource() != nullptr);
     viewOrderButton.setBounds ((right + left) / 2 - 50, bottom - 28, 100, 18);
     overviewButton.setBounds (right - 34, bottom - 30, 24, 22);
     trackChooserButton.setBounds (left + 6, top + (editMode == harmonyMode ? 26 : 6), 22, 22);
