@@ -347,7 +347,6 @@ void TrackPanel::paintNoteImages (juce::Graphics& g)
 // Layers whose data and tools the panel does not hold yet draw nothing.
 void TrackPanel::paintClipAreas (juce::Graphics&) {}
 void TrackPanel::paintAmplitudeEnvelope (juce::Graphics&) {}
-void TrackPanel::paintMidiReference (juce::Graphics&, bool) {}
 void TrackPanel::paintReferenceTracks (juce::Graphics&, bool) {}
 void TrackPanel::paintPitchCurves (juce::Graphics&) {}
 void TrackPanel::paintFormants (juce::Graphics&) {}

@@ -1,5 +1,7 @@
 #include "support/TrackPanelDocument.h"
 
+#include "persistence/MidiFileWriting.h"
+#include "persistence/MidiReference.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/sidepanels/AutoPitchCorrectPanel.h"
 #include "ui/sidepanels/HarmonizerControlBar.h"
@@ -133,4 +135,43 @@ TEST (SidePanelPicturesGui, PreviewAndAutoCycleChooser)
     writePng (image, "preview-auto-cycle-chooser.png");
 
     EXPECT_EQ (pixel (image, { 540, 300 }).getARGB(), BrightnessManager::scaled (juce::Colour (0xff282828)).getARGB());
+}
+
+TEST (SidePanelPicturesGui, MidiReferenceDrawnAndTransposed)
+{
+    TrackPanelDocument document;
+    auto& panel = document.panel();
+    auto& reference = document.editor->getMidiReferenceData();
+
+    // An exported reference: a bar between the lead's notes, where nothing else is drawn.
+    MidiImportInfo info;
+    info.tracks.push_back ({ "", { { 0.25f, 1.5f, 66, 1.0f } } });
+    juce::TemporaryFile file (".mid");
+    ASSERT_TRUE (writeMidiFile (file.getFile(), info));
+    ASSERT_TRUE (document.editor->importMidiReference (file.getFile().getFullPathName()));
+    panel.scrollToTime (0.0, true);
+
+    const auto& viewport = document.editor->trackViewport;
+    const auto barCentre = [&] (float semitones) {
+        const auto x = juce::roundToInt (1.0f * panel.pxPerSecond) - viewport.getViewPositionX();
+        const auto y = juce::roundToInt (panel.yOfPitch (66.0f + semitones)) - viewport.getViewPositionY();
+        return juce::Point<int> (x, y);
+    };
+
+    const auto plain = [&] {
+        reference.setShown (false);
+        return document.paintVisiblePanel();
+    }();
+    reference.setShown (true);
+    const auto shown = document.paintVisiblePanel();
+    writePng (document.paintEditor(), "midi-reference.png");
+
+    const auto at = barCentre (0.0f);
+    EXPECT_LT (pixel (shown, at).getBrightness(), pixel (plain, at).getBrightness()) << "a darker bar over the row";
+
+    reference.setTranspose (-3.0);
+    const auto transposed = document.paintVisiblePanel();
+    EXPECT_EQ (pixel (transposed, at).getARGB(), pixel (plain, at).getARGB()) << "gone from its row";
+    EXPECT_LT (pixel (transposed, barCentre (-3.0f)).getBrightness(), pixel (plain, barCentre (-3.0f)).getBrightness())
+        << "three rows lower";
 }
