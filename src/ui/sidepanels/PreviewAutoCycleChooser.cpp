@@ -237,7 +237,7 @@ void PreviewAutoCycleChooser::updateAvailability()
 //==============================================================================
 void PreviewAutoCycleChooser::showBelow (juce::Button& openingButton, juce::Component& parent)
 {
-    if (openingButton.getToggleState() || juce::Time::currentTimeMillis() - closedMs <= reopenGuardMs)
+    if (openingButton.getToggleState() || clock() - closedMs <= reopenGuardMs)
         return;
 
     openingButton.setToggleState (true, juce::dontSendNotification);
@@ -269,7 +269,7 @@ void PreviewAutoCycleChooser::close()
         parent->removeChildComponent (this);
 
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
-    closedMs = juce::Time::currentTimeMillis();
+    closedMs = clock();
 
     if (openedBy != nullptr)
         openedBy->setToggleState (false, juce::dontSendNotification);

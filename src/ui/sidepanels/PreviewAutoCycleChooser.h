@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,9 @@ public:
     juce::ComboBox firstRangeComboBox, secondRangeComboBox;
     PreviewAutoCycleButton* hoveredButton = nullptr;
     juce::int64 closedMs = 0;
+
+    /** Milliseconds for the reopen guard; tests put their own clock here. */
+    std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
 
 private:
     void buildRows();

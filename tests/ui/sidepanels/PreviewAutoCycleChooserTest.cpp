@@ -181,6 +181,8 @@ TEST (PreviewAutoCycleChooser, OpensAboveTheBottomClosesOnEscapeOrAPressAndGuard
 {
     Editor e (RunMode::standalone);
     auto& chooser = *e.chooser;
+    juce::int64 now = 1000000;
+    chooser.clock = [&now] { return now; };
 
     // Room below the button: right under it.
     chooser.showBelow (e.button, e.sideBar);
@@ -196,8 +198,11 @@ TEST (PreviewAutoCycleChooser, OpensAboveTheBottomClosesOnEscapeOrAPressAndGuard
     e.button.setBounds (10, 520, 180, 20);
     chooser.showBelow (e.button, e.sideBar);
     EXPECT_FALSE (chooser.isVisible()) << "within 300 ms of closing";
+    now += PreviewAutoCycleChooser::reopenGuardMs;
+    chooser.showBelow (e.button, e.sideBar);
+    EXPECT_FALSE (chooser.isVisible()) << "300 ms after closing";
 
-    chooser.closedMs -= PreviewAutoCycleChooser::reopenGuardMs + 1;
+    now += 1;
     chooser.showBelow (e.button, e.sideBar);
     ASSERT_TRUE (chooser.isVisible());
     // space = 600 - 540 - 20 = 40, so the chooser moves up by 115 - 40 and ends 20 px above the bottom.
