@@ -153,8 +153,8 @@ void HarmonizerPanel::removeVoice (int row)
     removeChildComponent (removedButton.get());
     rowsChanged();
 
-    // A clicked delete button is still in its click handler: delete it once that has returned.
-    juce::MessageManager::callAsync ([button = std::shared_ptr<VoiceMinusButton> (std::move (removedButton))] {});
+    // The clicked button may be the one going: the framework's click handling outlives its deletion.
+    removedButton.reset();
     removedPanel.reset();
 
     renumberMinusButtons();

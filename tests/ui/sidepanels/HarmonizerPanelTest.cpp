@@ -242,6 +242,11 @@ TEST_F (HarmonizerPanelFixture, SoloMutesTheOthersAndUnsoloUnmutesThem)
     click (row (0).muteButton);
     EXPECT_EQ (flags(), "-M -- --") << "mute alone reaches the renderer too";
     EXPECT_EQ (editor.model.getHistory().size(), 0u) << "mute and solo are not recorded";
+
+    // The clicked button of the last row goes with its row while its click is handled.
+    click (*panel.getMinusButton (2));
+    EXPECT_EQ (panel.getNumVoices(), 2);
+    EXPECT_EQ (panel.getMinusButton (2), nullptr);
 }
 
 TEST_F (HarmonizerPanelFixture, TextBoxColoursFollowTheValue)
