@@ -232,6 +232,10 @@ void MainComponent::writeState (juce::OutputStream& output)
 //==============================================================================
 bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String, HostObject> hostObjects)
 {
+    // A correction preview belongs to the notes that are about to be replaced.
+    if (trackPanel != nullptr)
+        trackPanel->cancelVisibleAutoPitchCorrection();
+
     CheckedInputStream input (stream);
 
     if (input.readInt() > stateVersion)

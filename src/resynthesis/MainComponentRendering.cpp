@@ -15,7 +15,7 @@
 void MainComponent::createRenderResources()
 {
     renderResources = std::make_unique<RenderResources>();
-    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters);
+    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters, this);
 }
 
 //==================================================================================================

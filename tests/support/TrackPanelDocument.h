@@ -45,6 +45,10 @@ public:
     /** The track panel's visible window painted as the viewport shows it. */
     juce::Image paintVisiblePanel() const;
 
+    /** Adds the analysed voice as a source, and a clip of a source at a timeline range. */
+    int32_t addVoice (const SungVoiceSettings& settings);
+    int32_t addClip (int32_t sourceId, double start, double end);
+
     int32_t leadSource = -1, secondSource = -1;
     int32_t leadClip = -1, secondClip = -1;
 
@@ -54,9 +58,6 @@ private:
         SharedTask()  { PitchTrackTask::createInstance(); }
         ~SharedTask() { PitchTrackTask::deleteInstance(); }
     };
-
-    int32_t addVoice (const SungVoiceSettings& settings);
-    int32_t addClip (int32_t sourceId, double start, double end);
 
     juce::ScopedJuceInitialiser_GUI juce;
     SharedTask task;

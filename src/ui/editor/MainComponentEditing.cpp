@@ -11,27 +11,12 @@
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/trackpanel/TrackPanel.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
-
-namespace
-{
-    void setVoiceValue (VoiceSettings& settings, EditKind kind, float value) noexcept
-    {
-        switch (kind)
-        {
-            case EditKind::harmonyVoiceVolume:   settings.volume = value; break;
-            case EditKind::harmonyVoicePan:      settings.pan = value; break;
-            case EditKind::harmonyVoicePitch:    settings.pitch = value; break;
-            case EditKind::harmonyVoiceFormants: settings.formants = value; break;
-            case EditKind::harmonyVoicePhase:    settings.phase = value; break;
-            default: break;
-        }
-    }
-}
 
 //==============================================================================
 void MainComponent::undo (int32_t count)
@@ -122,29 +107,10 @@ void MainComponent::stepHarmonyVoice (const EditRecord& record, bool last, bool 
 {
     modelStep (last, backwards);
 
-    if (sidePanelServices == nullptr)
-        return;
-
     if (backwards)
-    {
-        sidePanelServices->applyHarmonyVoiceEdit (record);
-        return;
-    }
-
-    if (record.kind == EditKind::newHarmonyVoice)
-    {
-        sidePanelServices->addHarmonyVoice();
-    }
-    else if (record.kind == EditKind::deleteHarmonyVoice)
-    {
-        sidePanelServices->removeLastHarmonyVoice();
-    }
+        harmonizerPanel->applyEdit (record);
     else
-    {
-        auto settings = sidePanelServices->harmonyVoiceValues (record.voiceRow());
-        setVoiceValue (settings, record.kind, record.valueAfter());
-        sidePanelServices->setHarmonyVoiceValues (record.voiceRow(), settings);
-    }
+        harmonizerPanel->redoEdit (record);
 }
 
 void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool backwards)

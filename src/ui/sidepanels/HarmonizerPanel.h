@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/EditRecord.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/VoiceButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,46 +11,111 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-/** The harmony voice list. So far only what the renderer reads: the settings of every voice row,
-    which the rows publish into the editor's render parameters as one immutable list whenever a
-    slider or toggle changes. */
-class HarmonizerPanel : public juce::Component
+class MainComponent;
+class VoicePanel;
+
+/** The harmony voice list: one VoicePanel row per voice, its delete button beside it, the column
+    headers and the add button under the last row. The rows are the only store of the voice
+    settings; every change is published at once into the editor's render parameters as one
+    immutable list, which is all the processing threads ever read. Adding, deleting and the end of
+    a slider drag become history entries of the editor's document. Message thread. */
+class HarmonizerPanel : public juce::Component,
+                        public juce::Button::Listener
 {
 public:
     using VoiceSettingsList = RenderParameters::VoiceSettingsList;
 
-    /** The parameters belong to the editor and outlive the panel. */
-    explicit HarmonizerPanel (RenderParameters& parametersToWrite) noexcept : parameters (parametersToWrite) {}
+    /** The parameters and the editor outlive the panel; without an editor nothing is recorded. */
+    explicit HarmonizerPanel (RenderParameters& parametersToWrite, MainComponent* ownerEditor = nullptr);
+    ~HarmonizerPanel() override;
 
-    void paint (juce::Graphics& g) override   { g.fillAll (BrightnessManager::scaled (juce::Colour (backgroundColour))); }
+    /** Appends a row with the default values; record pushes one "New Harmony Voice" step. */
+    void addVoice (bool record);
 
-    /** Places the voice rows for the current size. */
-    void layOutRows()                         { ++rowLayouts; }
+    /** A delete button removes its row as one "Delete Harmony Voice" step; null removes the last
+        row without recording. */
+    void buttonClicked (juce::Button* button) override;
 
-    /** Whether the voice list shows its expanded header. */
-    bool expanded = false;
-    int rowLayouts = 0;
+    /** Removes the row (nothing for a row that does not exist) without recording. */
+    void removeVoice (int row);
 
-    static constexpr juce::uint32 backgroundColour = 0xff3a2f45;
+    /** Puts a row with the settings (unmuted, not soloed) back at the row, without recording. */
+    void insertVoice (int row, const VoiceSettings& settings);
+
+    void removeAllVoices();
+
+    int getNumVoices() const noexcept                     { return static_cast<int> (voicePanels.size()); }
+    VoicePanel* getVoicePanel (int row) const noexcept;
+    VoiceMinusButton* getMinusButton (int row) const noexcept;
+
+    /** Records the change of one value of the row (a VoicePanel::ValueType) as one step of kind
+        16 + type; a row that is not in the list records nothing. */
+    void recordVoiceChange (const VoicePanel* row, int type, float oldValue, float newValue);
+
+    /** Undo of a harmony voice step (kinds 14 to 20). A deleted voice comes back at its own row,
+        so that older records naming later rows still find their voice. */
+    void applyEdit (const EditRecord& record);
+
+    /** Redo of a harmony voice step: the mirror image of applyEdit. */
+    void redoEdit (const EditRecord& record);
+
+    /** A row's values or toggles changed: publishes the rows' settings for the renderer. */
+    void voiceValuesChanged();
+
+    /** The row's solo changed: soloing mutes and un-solos every other row, un-soloing unmutes them. */
+    void soloChanged (const VoicePanel& row, bool soloed);
+
+    /** The panel's height from its rows (at least the viewport's), then resized(). */
+    void updateHeight();
+
+    /** The height the rows need: 46 per row under a 74-pixel header (44 without the add button). */
+    int contentHeight() const noexcept;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The editor's layout places the rows through this after sizing the panel. */
+    void layOutRows()                         { resized(); }
+
+    /** Whether the add button shows below the rows (the taller header). */
+    bool expanded = true;
 
     /** One entry per voice row, in row order, as last published; any thread. Never null. */
     std::shared_ptr<const VoiceSettingsList> voiceSettings() const   { return parameters.voiceSettings(); }
 
-    /** Message thread: replaces the list the renderer reads. */
+    /** Replaces the list the renderer reads; the rows publish through this on every change. */
     void publishVoiceSettings (VoiceSettingsList settings)           { parameters.publishVoiceSettings (std::move (settings)); }
 
     /** The harmony voice block of the editor state: int32 count, then per voice volume, pan,
-        pitch, formants, phase as float and solo, mute as bool (HarmonizerPanel.cpp). */
+        pitch, formants, phase as float and solo, mute as bool. */
     void writeState (juce::OutputStream& output) const;
 
-    /** Replaces every voice by the stored ones and returns their number; -1, with the voices
-        unchanged, when the block cannot be real (a count beyond the data, values not finite). */
+    /** Replaces every row by the stored ones, without recording, and returns their number; -1,
+        with the rows unchanged, when the block cannot be real (a count beyond the data, values
+        not finite). */
     int32_t readState (juce::InputStream& input);
+
+    VoicePlusButton addButton;
+    juce::Label volumeLabel, panLabel, pitchLabel, formantsLabel, phaseLabel;
+
+    static constexpr int rowHeight = 46;
+    static constexpr juce::uint32 topColour = 0xff323232, bottomColour = 0xff282828;
 
     HarmonizerPanel (const HarmonizerPanel&) = delete;
     HarmonizerPanel& operator= (const HarmonizerPanel&) = delete;
 
 private:
+    /** Under the editor's renderLockA: publishes the rows and the voice count together. */
+    void rowsChanged();
+    void addMinusButton();
+    void renumberMinusButtons();
+    void pushVoiceRecord (EditRecord record);
+    void scrollToEnd();
+
     RenderParameters& parameters;
+    MainComponent* const owner;
+    std::vector<std::unique_ptr<VoicePanel>> voicePanels;
+    std::vector<std::unique_ptr<VoiceMinusButton>> minusButtons;
 };

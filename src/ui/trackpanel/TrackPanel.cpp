@@ -3,6 +3,9 @@
 
 #include "TrackPanel.h"
 
+#include "ui/sidepanels/AutoPitchCorrectPanel.h"
+#include "ui/sidepanels/HarmonizerControlBar.h"
+
 #include "analysis/SignalProcessing.h"
 #include "model/DocumentModel.h"
 #include "persistence/GlobalPropertiesFile.h"
@@ -52,6 +55,7 @@ TrackPanel::TrackPanel (MainComponent* owningEditor, DocumentModel* document, ju
 
     setTooltips();
     setupAutoZoomOptions();
+    createSidePanelOverlays();
 
     showTrackSwitcherButton();
     viewOrderButton.setVisible (model != nullptr && ! model->getOverlapClipSets().empty());
@@ -127,6 +131,10 @@ void TrackPanel::setupSliders()
 
     crossFaderSlider.setLookAndFeel (&crossFaderLookAndFeel);
     crossFaderSlider.setRange (-100.0, 100.0, 1.0);
+    crossFaderSlider.onValueChange = [this] {
+        if (owner != nullptr)
+            owner->renderParameters.setCrossFader (crossFaderSlider.getValue());
+    };
 
     for (auto* slider : { &verticalZoomSlider, &horizontalZoomSlider, &amplitudeZoomSlider })
         slider->onValueChange = [this] { applyZoomSliders (false); };
@@ -152,7 +160,7 @@ void TrackPanel::addOverlayChildren()
     }
 
     verticalZoomButton.onClick = [this] { verticalAutoZoom(); };
-    autoPitchCorrectButton.onClick = [] {};   // the correction panel opens here once it exists
+    autoPitchCorrectButton.onClick = [this] { showAutoPitchCorrectPanel(); };
     trackChooserButton.onClick = [] {};       // the plug-in window shows the switcher once it exists
     overviewButton.onClick = [this] { onOverviewButton(); };
     overviewButton.setToggleState (owner != nullptr && owner->overviewShown, juce::dontSendNotification);
@@ -259,6 +267,8 @@ void TrackPanel::layoutOverlayControls()
     const auto bottom = parentBounds.getHeight() + parentBounds.getY() - py;
 
     autoPitchCorrectButton.setBounds (right - 30, top + 6, 22, 22);
+    if (autoPitchCorrectPanelShowing())
+        autoPitchCorrectPanel->setTopLeftPosition (right - autoPitchCorrectPanel->getWidth() - 6, top + 6);
     horizontalZoomSlider.setBounds (right - 189, bottom - 28, 145, 20);
     verticalZoomSlider.setBounds (right - 32, bottom - 170, 20, 100);
     amplitudeZoomSlider.setBounds (right - 32, bottom - 250, 20, 70);
@@ -266,6 +276,7 @@ void TrackPanel::layoutOverlayControls()
     verticalZoomButton.setBounds (right - 34, bottom - 61, 24, 22);
     crossFaderSlider.setBounds (right - 160 - (editMode == pitchAmplitudeMode ? 30 : 0),
                                 top + (editMode == harmonyMode ? 27 : 7), 150, 20);
+    crossFaderSlider.setVisible (owner != nullptr && owner->renderParameters.getBackgroundSource() != nullptr);
     viewOrderButton.setBounds ((right + left) / 2 - 50, bottom - 28, 100, 18);
     overviewButton.setBounds (right - 34, bottom - 30, 24, 22);
     trackChooserButton.setBounds (left + 6, top + (editMode == harmonyMode ? 26 : 6), 22, 22);
@@ -274,11 +285,6 @@ void TrackPanel::layoutOverlayControls()
     const auto limit = autoPitchCorrectButton.isVisible() ? autoPitchCorrectButton.getBottom() : top;
     verticalZoomSlider.setVisible (verticalZoomSlider.getY() >= limit);
     amplitudeZoomSlider.setVisible (amplitudeZoomSlider.getY() >= limit);
-}
-
-void TrackPanel::layoutHarmonizerControlBar()
-{
-    // The harmony tool bar comes with the harmony mode's tools.
 }
 
 //==============================================================================

@@ -26,10 +26,12 @@
 #include <utility>
 #include <vector>
 
+class AutoPitchCorrectPanel;
 struct BeatGrid;
 class Clip;
 class DocumentModel;
 class EditControlBar;
+class HarmonizerControlBar;
 class GlobalPropertiesFile;
 class MainComponent;
 class SourceData;
@@ -392,6 +394,27 @@ public:
     void applyAutoPitchCorrection (float threshold, float minLength, float amount, bool allIfNoSelection,
                                    bool snapToScale, bool snapToMidi, int clipId, bool record);
 
+    //==============================================================================
+    // The correction panel and the harmony tool bar over the panel (TrackPanelSidePanels.cpp).
+
+    /** Opens the correction panel for the selection at the top right of the view, focused. */
+    void showAutoPitchCorrectPanel();
+
+    /** Whether the correction may snap to the MIDI reference; a visible panel previews again. */
+    void setAutoPitchCorrectionEnabled (bool enabled);
+
+    /** Puts back the notes a correction preview changed and clears every pending edit range. */
+    void cancelAutoPitchCorrection();
+
+    /** Cancels a visible correction panel (mode changes, undo, loading a state); false when hidden. */
+    bool cancelVisibleAutoPitchCorrection();
+
+    /** The side bar's key note (0 = C) and scale number, -1 each while none is chosen. */
+    std::pair<int, int> selectedScaleChoice() const;
+
+    std::unique_ptr<AutoPitchCorrectPanel> autoPitchCorrectPanel;
+    std::unique_ptr<HarmonizerControlBar> harmonizerControlBar;
+
     std::vector<juce::Rectangle<float>> handleRects;
     juce::String readoutText;
     int noteBarHighlight = -1;
@@ -642,6 +665,9 @@ protected:
     GlobalPropertiesFile* liveSettings() const noexcept;
 
 private:
+    friend class HarmonizerControlBar;   // edits the timeline of the mode and tells the overview
+    void createSidePanelOverlays();
+    bool autoPitchCorrectPanelShowing() const noexcept;
     int viewWidth() const;
     int viewHeight() const;
     int scrollBarThickness() const;

@@ -9,12 +9,14 @@
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/sidepanels/AutoPitchCorrectPanel.h"
 
 #include <cmath>
 #include <limits>
 
 void TrackPanel::setEditMode (int mode, bool temporary)
 {
+    cancelVisibleAutoPitchCorrection();
     cancelPendingEdit();
 
     editMode = mode;
@@ -404,6 +406,8 @@ void TrackPanel::setScale (int key, int scale)
     overviewDirty = true;
     viewChangedBroadcaster.sendChangeMessage();
     otherEditorCache.clear();
+    if (autoPitchCorrectPanelShowing())
+        autoPitchCorrectPanel->updateSnapToScaleText();
     repaint();
 }
 

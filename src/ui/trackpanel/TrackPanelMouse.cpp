@@ -18,8 +18,9 @@ namespace
 
 bool TrackPanel::ignoresMouse() const
 {
-    // While a transfer records, the document under the mouse grows and must not be edited.
-    return owner != nullptr && owner->transferFileOpen;
+    // While a transfer records, the document under the mouse grows and must not be edited; while
+    // the correction panel is open, its preview owns the notes.
+    return (owner != nullptr && owner->transferFileOpen) || autoPitchCorrectPanelShowing();
 }
 
 void TrackPanel::mouseDown (const juce::MouseEvent& e)

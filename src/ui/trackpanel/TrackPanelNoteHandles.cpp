@@ -471,7 +471,7 @@ void TrackPanel::applyAutoPitchCorrection (float threshold, float minLength, flo
         return;
 
     std::vector<int32_t> notesOfScale;
-    if (snapToScale && owner != nullptr)
+    if (snapToScale)
     {
         const auto [key, scale] = owner->sideBar->selectedScale();
         if (key >= 0 && scale >= 0)

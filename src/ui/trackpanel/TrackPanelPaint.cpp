@@ -346,7 +346,6 @@ void TrackPanel::paintNoteImages (juce::Graphics& g)
 //==============================================================================
 // Layers whose data and tools the panel does not hold yet draw nothing.
 void TrackPanel::paintClipAreas (juce::Graphics&) {}
-void TrackPanel::paintMidiReference (juce::Graphics&, bool) {}
 void TrackPanel::paintReferenceTracks (juce::Graphics&, bool) {}
 void TrackPanel::paintTransferLevel (juce::Graphics&) {}
 void TrackPanel::paintTrackName (juce::Graphics&) {}

@@ -381,6 +381,8 @@ void TrackPanel::clearHistory()
 //==============================================================================
 bool TrackPanel::undo (bool last)
 {
+    cancelVisibleAutoPitchCorrection();
+
     if (model == nullptr)
         return false;
 
@@ -409,6 +411,8 @@ bool TrackPanel::undo (bool last)
 
 bool TrackPanel::redo (bool last)
 {
+    cancelVisibleAutoPitchCorrection();
+
     if (model == nullptr)
         return false;
 

@@ -218,7 +218,11 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     expectColourAt ({ 33, 150 }, NoteBar::backgroundColour, "note ruler right of its names");
     expectTrackPanelAt ({ 400, 150 }, "track panel");
     expectColourAt (overview.getCentre(), OverviewPanel::backgroundColour, "overview");
-    expectColourAt ({ 300, lower.getCentreY() }, HarmonizerPanel::backgroundColour, "harmony list");
+    // The harmony list's grey gradient, between its bottom and top colours.
+    const auto harmony = image.getPixelAt (300, lower.getCentreY());
+    EXPECT_EQ (harmony.getRed(), harmony.getBlue()) << "harmony list";
+    EXPECT_GE (harmony.getRed(), BrightnessManager::scaled (juce::Colour (HarmonizerPanel::bottomColour)).getRed());
+    EXPECT_LE (harmony.getRed(), BrightnessManager::scaled (juce::Colour (HarmonizerPanel::topColour)).getRed());
     expectControlBarAt ({ 995, 20 }, "control bar beside the time ruler");
 
     // The side bar starts at y 50 over the control bar, the time ruler ends where the panels start.

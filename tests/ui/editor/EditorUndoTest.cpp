@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 
 #include <cmath>
@@ -131,24 +132,24 @@ TEST_F (EditorUndo, MainParametersAndVoicesFollowTheirSteps)
     pan.rangeStart = -40.0f;
     pan.rangeEnd = 25.0f;
     editor.model.appendHistoryEntry ({ -1, { pan } });
-    sidePanels.voices.resize (1);
+    editor.harmonizerPanel->addVoice (false);
 
+    // Voice steps go to the editor's own harmony list, the main parameters to the side panels.
     editor.undo (2);
-    ASSERT_EQ (sidePanels.voiceEditsApplied.size(), 1u);
-    EXPECT_EQ (sidePanels.voiceEditsApplied.front().kind, EditKind::harmonyVoicePan);
+    EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).pan, -40.0f);
     EXPECT_EQ (editor.sideBar->mainVoiceValues().pitchShift, -2.0);
     EXPECT_EQ (sidePanels.mainParameters.back(), std::make_pair (EditKind::mainPitchShift, -2.0));
 
     editor.redo (2);
     EXPECT_EQ (editor.sideBar->mainVoiceValues().pitchShift, 3.0);
     EXPECT_EQ (sidePanels.mainParameters.back(), std::make_pair (EditKind::mainPitchShift, 3.0));
-    EXPECT_EQ (sidePanels.voices[0].pan, 25.0f);
-    EXPECT_EQ (sidePanels.voices[0].volume, VoiceSettings().volume) << "only the step's value changes";
+    EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).pan, 25.0f);
+    EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).volume, 50.0f) << "only the step's value changes";
 
-    EditRecord added;
-    added.kind = EditKind::newHarmonyVoice;
-    editor.model.appendHistoryEntry ({ -1, { added } });
+    editor.harmonizerPanel->addVoice (true);
+    ASSERT_EQ (editor.harmonizerPanel->getNumVoices(), 2);
     editor.undo (1);
+    EXPECT_EQ (editor.harmonizerPanel->getNumVoices(), 1);
     editor.redo (1);
-    EXPECT_EQ (sidePanels.voices.size(), 2u) << "redo of a new voice adds a row";
+    EXPECT_EQ (editor.harmonizerPanel->getNumVoices(), 2) << "redo of a new voice adds a row";
 }
