@@ -192,6 +192,12 @@ TEST (TransferPlayback, AClosedRecordingIsAnalysedIntoAClipThatTheStateCarriesTo
     const auto& source = *editor.model.getSources().begin()->second;
     EXPECT_GE (source.notes.size(), 2u) << "the two sung notes";
 
+    // A plain plug-in processes only inside its regions: the recorded span becomes one.
+    const auto regions = editor.processingRegionValues();
+    ASSERT_EQ (regions.size(), 2u);
+    EXPECT_NEAR (regions[0], 1.0f, 0.01f);
+    EXPECT_NEAR (regions[1], 1.0f + sungSecond().numSamples() / PlaybackPathFixture::rate, 0.05f);
+
     const auto& renderer = *editor.trackRenderers.begin()->second;
     const auto path = renderer.name;
     EXPECT_TRUE (renderer.isTransfer);
