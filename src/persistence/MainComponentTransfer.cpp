@@ -73,7 +73,8 @@ bool MainComponent::takeFinishedTransfer (juce::File& file, bool& failed, int64_
 
 void MainComponent::handOverFinishedTransfer()
 {
-    transferFileOpen = transferRecorder->isRecording() && transferRecorder->getChannelCount() > 0;
+    if (transferRecorder->isRecording() && transferRecorder->getChannelCount() > 0)
+        transferFileOpen = true;
 
     juce::File file;
     bool failed = false;

@@ -452,6 +452,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 
     // The ARA side writes the state of the track its editor renderer shows; this is the plain instance.
+    const juce::ScopedLock saving (stateLock);
     const juce::ScopedReadLock lock (processorLock);
 
     if (pluginBase == nullptr || pluginBase->trackMode != 0)
@@ -567,6 +568,7 @@ void PluginProcessor::handleAsyncUpdate()
 
 void PluginProcessor::restoreState (const void* data, int sizeInBytes)
 {
+    const juce::ScopedLock restoring (stateLock);
     createPluginBaseIfNeeded();
 
     if (data == nullptr || sizeInBytes <= 0 || pluginBase == nullptr || pluginBase->trackMode != 0)

@@ -131,6 +131,10 @@ private:
     void restoreState (const void* data, int sizeInBytes);
     void handleAsyncUpdate() override;
 
+    // Saving and restoring exclude each other (hosts save on threads of their own); the audio
+    // thread never takes this lock.
+    juce::CriticalSection stateLock;
+
     // A restore that arrived off the message thread, until the message thread reads it.
     mutable juce::CriticalSection pendingStateLock;
     juce::MemoryBlock pendingState;

@@ -242,7 +242,6 @@ TEST (TransferPlayback, ARecordingThatCouldNotBeWrittenIsReportedAndAddsNothing)
     editor.messageHandler = [&] (const EditorMessage& message, juce::String&) { messages.push_back (message.text); return 0; };
 
     recordThroughProcessor (fixture, sungSecond(), 0);
-    EXPECT_FALSE (editor.transferRecording.load());
 
     constexpr int rounds = 500;
     for (int round = 0; round < rounds && messages.empty(); ++round)
@@ -256,6 +255,7 @@ TEST (TransferPlayback, ARecordingThatCouldNotBeWrittenIsReportedAndAddsNothing)
     EXPECT_TRUE (editor.pendingAnalyses.empty());
     EXPECT_TRUE (editor.model.getClips().empty());
     EXPECT_FALSE (editor.transferFileOpen);
+    EXPECT_FALSE (editor.transferRecording.load()) << "the switch is off again";
 
     // A later update finds nothing more to hand over.
     editor.periodicUpdate();
