@@ -1,6 +1,6 @@
 #include "HostTransferFixture.h"
 
-#include "support/SungVoice.h"
+#include "HostVoice.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,8 +24,7 @@ const juce::AudioBuffer<float>& HostTransferFixture::voice()
 {
     static const auto stereo = []
     {
-        auto settings = SungVoiceSettings::melody ({ 57.0f, 60.0f, 64.0f }, 0.6, 0.1, rate);
-        const auto generated = generateSungVoice (settings);
+        const auto generated = generateSungVoice (hostVoiceSettings (rate));
         juce::AudioBuffer<float> buffer (2, generated.numSamples());
         for (int channel = 0; channel < 2; ++channel)
             buffer.copyFrom (channel, 0, generated.audio, 0, 0, generated.numSamples());
@@ -56,18 +55,21 @@ void HostTransferFixture::setComponentState (juce::AudioPluginInstance& instance
     instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
 }
 
-bool HostTransferFixture::giveEmptyDocument (juce::AudioPluginInstance& instance)
+bool HostTransferFixture::waitForRestore (juce::AudioPluginInstance& instance, const juce::MemoryBlock& handed)
 {
-    const auto foreign = foreignBytes();
-    setComponentState (instance, foreign);
-    // The wrapper appends data of its own to the plug-in's block: a waiting restore reads back
-    // as the foreign bytes followed by that.
     return runUntil ([&]
     {
         const auto now = componentState (instance);
         return now.getSize() > 0
-               && (now.getSize() < foreign.getSize() || std::memcmp (now.getData(), foreign.getData(), foreign.getSize()) != 0);
+               && (now.getSize() < handed.getSize() || std::memcmp (now.getData(), handed.getData(), handed.getSize()) != 0);
     });
+}
+
+bool HostTransferFixture::giveEmptyDocument (juce::AudioPluginInstance& instance)
+{
+    const auto foreign = foreignBytes();
+    setComponentState (instance, foreign);
+    return waitForRestore (instance, foreign);
 }
 
 bool HostTransferFixture::runUntil (const std::function<bool()>& condition, int rounds, int roundMs)

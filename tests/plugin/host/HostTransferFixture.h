@@ -40,6 +40,11 @@ protected:
     /** Hands the plug-in its own state bytes, wrapped as the host stores them. */
     static void setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& bytes);
 
+    /** Waits until the instance's state is one it wrote itself, not the handed block still waiting
+        for the plug-in's message thread (which reads back as that block followed by the wrapper's
+        own data). False when it never is. */
+    static bool waitForRestore (juce::AudioPluginInstance& instance, const juce::MemoryBlock& handed);
+
     /** Hands the instance bytes that are no state of ours, which make its editor with an empty
         document, and waits until the state it reads back is the plug-in's own (the restore may be
         posted to the plug-in's message thread). False when it never is. */

@@ -47,13 +47,40 @@ TEST_F (PluginTransfer, ARecordedVoicePlaysRenderedAndAFreshInstanceRestoresItFr
     ASSERT_NE (reopened, nullptr);
     setComponentState (*reopened, saved);
 
-    // Restored once the instance writes a state of its own (its own identifier) again; a waiting
-    // restore reads back as the saved block.
-    ASSERT_TRUE (runUntil ([&] { return componentState (*reopened) != saved; }));
+    // Restored once the instance writes a state of its own (its own identifier) again.
+    ASSERT_TRUE (waitForRestore (*reopened, saved));
     EXPECT_NEAR ((double) componentState (*reopened).getSize(), (double) saved.getSize(), 64.0) << "the same document";
 
     const auto secondPlay = playTone (*reopened);
     expectRenderedVoiceThenInput (secondPlay);
     EXPECT_EQ (differenceEnergy (secondPlay, [&] (int i) { return firstPlay.getSample (0, i); }, 0, firstPlay.getNumSamples()),
                0.0) << "the same clip renders the same sound";
+}
+
+// A project saved by the standalone program's document API opens in the plug-in: its bytes,
+// handed over as the instance's state, bring the clip, its notes and its region, and the plug-in
+// plays the render in place of its input there.
+TEST_F (PluginTransfer, AProjectFileSavedByTheStandaloneDocumentOpensInThePlugIn)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto audio = folder.getFile().getChildFile ("voice.wav");
+    const auto project = folder.getFile().getChildFile ("song.vpf");
+
+    juce::ChildProcess writer;
+    const auto program = juce::File (PELINOR_BUILD_DIR).getChildFile ("bin/pelinor_tests_project_writer");
+    ASSERT_TRUE (writer.start (juce::StringArray { program.getFullPathName(), audio.getFullPathName(), project.getFullPathName() }));
+    const auto output = writer.readAllProcessOutput();
+    ASSERT_EQ (writer.getExitCode(), 0u) << output;
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (project.loadFileAsData (bytes));
+
+    auto instance = createInstance (rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+    setComponentState (*instance, bytes);
+    ASSERT_TRUE (waitForRestore (*instance, bytes));
+
+    expectRenderedVoiceThenInput (playTone (*instance));
+    folder.getFile().deleteRecursively();
 }

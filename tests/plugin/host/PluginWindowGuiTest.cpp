@@ -195,7 +195,7 @@ TEST_F (PluginTransferGui, AReopenedInstanceShowsTheRecordedNotes)
     auto reopened = createInstance (rate, blockSize);
     ASSERT_NE (reopened, nullptr);
     setComponentState (*reopened, saved);
-    ASSERT_TRUE (runUntil ([&] { return componentState (*reopened) != saved; }));
+    ASSERT_TRUE (waitForRestore (*reopened, saved));
     const auto shot = paintedShot (*reopened, screenshotFile ("plugin-window-notes.png"));
 
     ASSERT_TRUE (emptyShot.isValid() && shot.isValid()) << "no screenshot from import";
