@@ -90,14 +90,14 @@ void MainComponent::handOverFinishedTransfer()
     if (! failed && file == juce::File())
         return;
 
-    // A copy: the audio thread appends to the vector only while a recording runs.
-    HostTempoMap::replaceRange (ownerId(), std::vector<TempoPoint> (recordedTempoPoints.begin(), recordedTempoPoints.end()));
-
     if (failed || ! file.existsAsFile())
     {
         showMessage ({ EditorMessage::plain, "Error", transferWriteFailure, false, {} });
         return;
     }
+
+    // A copy: the audio thread appends to the vector only while a recording runs.
+    HostTempoMap::replaceRange (ownerId(), std::vector<TempoPoint> (recordedTempoPoints.begin(), recordedTempoPoints.end()));
 
     if (refusedSamples > 0)
         showMessage ({ EditorMessage::warning, "Warning",

@@ -24,8 +24,8 @@ namespace
         return voice;
     }
 
-    /** Plays the voice through the processor from the host position with transfer recording on,
-        then one stopped block. */
+    /** Arms transfer recording in a stopped host, then plays the voice through the processor from
+        the host position and stops. */
     void recordThroughProcessor (PlaybackPathFixture& fixture, const GeneratedVoice& voice, int64_t hostStart);
 
     juce::AudioBuffer<float> voiceBlock (const GeneratedVoice& voice, int start, int n)
@@ -44,6 +44,15 @@ namespace
         constexpr int block = PlaybackPathFixture::blockSize;
         const int blocks = voice.numSamples() / block;
         fixture.editor().setHostTransferActive (true);
+
+        // Armed while the host stands: its stopped blocks and the jump to where it starts playing
+        // leave the recording armed.
+        constexpr int stoppedBlocks = 3;
+        for (int b = 0; b < stoppedBlocks; ++b)
+        {
+            auto io = voiceBlock (voice, 0, block);
+            fixture.processInPlace (io, hostStart, false);
+        }
 
         for (int b = 0; b < blocks; ++b)
         {
