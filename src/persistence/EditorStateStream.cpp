@@ -155,6 +155,57 @@ namespace
         readFloatVector (head.regions, input);
         return head;
     }
+
+    void writeRenderersAndDocument (MainComponent& editor, juce::OutputStream& output)
+    {
+        // Hosts ask for the state on threads of their own while the message thread edits: the
+        // renderers, the maps and the document are written as one consistent picture.
+        const MainComponent::ScopedRenderLocks locks (&editor);
+
+        if (editor.isAraMode())
+        {
+            for (int i = 0; i < 4; ++i)
+                output.writeInt (0);
+        }
+        else
+        {
+            output.writeInt (static_cast<int> (editor.trackRenderers.size()));
+
+            for (const auto& [clipId, state] : editor.trackRenderers)
+            {
+                output.writeInt (clipId);
+                // A transfer clip's renderer knows its file before any state was read.
+                const auto& paths = editor.stateValues.rendererPaths;
+                const auto path = paths.find (clipId);
+                output.writeString (path != paths.end() ? path->second : (state->isTransfer ? state->name : juce::String()));
+            }
+
+            for (const auto& entry : editor.trackRenderers)
+                writeRecordFields (*entry.second, output);
+
+            output.writeInt (static_cast<int> (editor.modificationSourceIds.size()));
+            for (const auto& [object, sourceId] : editor.modificationSourceIds)
+            {
+                output.writeInt (sourceId);
+                const auto name = editor.modificationNames.find (object);
+                output.writeString (name != editor.modificationNames.end() ? name->second : juce::String());
+            }
+
+            output.writeInt (static_cast<int> (editor.sourceKeyIds.size()));
+            for (const auto& [key, sourceId] : editor.sourceKeyIds)
+            {
+                output.writeString (key);
+                output.writeInt (sourceId);
+            }
+
+            output.writeInt (static_cast<int> (editor.regionClipIds.size()));
+            for (const auto& entry : editor.regionClipIds)
+                output.writeInt (entry.second);
+        }
+
+        writeFloatVector (editor.processingRegionValues(), output);
+        editor.model.write (output, editor.isAraMode());
+    }
 }
 
 //==============================================================================
@@ -165,48 +216,7 @@ void MainComponent::writeState (juce::OutputStream& output)
     output.writeDouble (outputSampleRate.load());
     output.writeString (stateValues.mainAudioPath);
 
-    if (isAraMode())
-    {
-        for (int i = 0; i < 4; ++i)
-            output.writeInt (0);
-    }
-    else
-    {
-        const ScopedRenderLocks locks (this);
-        output.writeInt (static_cast<int> (trackRenderers.size()));
-
-        for (const auto& [clipId, state] : trackRenderers)
-        {
-            output.writeInt (clipId);
-            const auto path = stateValues.rendererPaths.find (clipId);
-            output.writeString (path != stateValues.rendererPaths.end() ? path->second : juce::String());
-        }
-
-        for (const auto& entry : trackRenderers)
-            writeRecordFields (*entry.second, output);
-
-        output.writeInt (static_cast<int> (modificationSourceIds.size()));
-        for (const auto& [object, sourceId] : modificationSourceIds)
-        {
-            output.writeInt (sourceId);
-            const auto name = modificationNames.find (object);
-            output.writeString (name != modificationNames.end() ? name->second : juce::String());
-        }
-
-        output.writeInt (static_cast<int> (sourceKeyIds.size()));
-        for (const auto& [key, sourceId] : sourceKeyIds)
-        {
-            output.writeString (key);
-            output.writeInt (sourceId);
-        }
-
-        output.writeInt (static_cast<int> (regionClipIds.size()));
-        for (const auto& entry : regionClipIds)
-            output.writeInt (entry.second);
-    }
-
-    writeFloatVector (processingRegionValues(), output);
-    model.write (output, isAraMode());
+    writeRenderersAndDocument (*this, output);
 
     const auto& v = stateValues;
     output.writeDouble (v.horizontalZoom);

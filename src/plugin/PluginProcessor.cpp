@@ -18,6 +18,7 @@ namespace
 {
     constexpr int workBufferChannels = 2;
     constexpr size_t maxRegionsPerBlock = 64;
+    constexpr const char* armTransferVariable = "PELINOR_ARM_HOST_TRANSFER";
 }
 
 PluginProcessor::PluginProcessor()
@@ -29,6 +30,7 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
+    cancelPendingUpdate();
     releasePluginBase();
 }
 
@@ -115,6 +117,10 @@ void PluginProcessor::createPluginBaseIfNeeded()
         HostTempoMap::ensureEntry (base->getOwnerKey());
 
     registerWithTrackChooser (base->getOwnerKey(), &editor);
+
+    // A host driven by a script has no hand on the editor's switch; the environment can arm it.
+    if (juce::SystemStats::getEnvironmentVariable (armTransferVariable, {}) == "1")
+        editor.setHostTransferActive (true);
 
     const juce::ScopedWriteLock lock (processorLock);
     pluginBase = std::move (base);
@@ -357,8 +363,8 @@ void PluginProcessor::recordTransferBlock (juce::AudioBuffer<float>& buffer, int
 
 void PluginProcessor::endTransferRecording (MainComponent& editor)
 {
+    // Clears the recording flag only when a file was begun: an armed recording waits for the host.
     editor.stopTransferRecording();
-    editor.transferRecording = false;
 }
 
 //==============================================================================
@@ -438,7 +444,19 @@ bool PluginProcessor::hasEditor() const
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    {
+        // The host asks again before the message thread read what it handed over: that is the state.
+        const juce::ScopedLock pending (pendingStateLock);
+
+        if (statePending && ! pendingState.isEmpty())
+        {
+            destData = pendingState;
+            return;
+        }
+    }
+
     // The ARA side writes the state of the track its editor renderer shows; this is the plain instance.
+    const juce::ScopedLock saving (stateLock);
     const juce::ScopedReadLock lock (processorLock);
 
     if (pluginBase == nullptr || pluginBase->trackMode != 0)
@@ -491,11 +509,70 @@ void PluginProcessor::writeHostTempoBlock (const ProjectIdentifier* key, juce::O
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The base and its editor are components: they are made and filled on the message thread.
-    std::unique_ptr<juce::MessageManagerLock> messageLock;
-
+    // Locking the message thread from here could deadlock a host that waits for this call there.
     if (! juce::MessageManager::existsAndIsCurrentThread())
-        messageLock = std::make_unique<juce::MessageManagerLock>();
+    {
+        {
+            const juce::ScopedLock pending (pendingStateLock);
 
+            if (data != nullptr && sizeInBytes > 0)
+                pendingState.replaceAll (data, static_cast<size_t> (sizeInBytes));
+            else
+                pendingState.reset();
+
+            statePending = true;
+            ++pendingGeneration;
+        }
+
+        triggerAsyncUpdate();
+        return;
+    }
+
+    {
+        // A restore on the message thread supersedes one still waiting.
+        const juce::ScopedLock pending (pendingStateLock);
+        statePending = false;
+        pendingState.reset();
+    }
+
+    restoreState (data, sizeInBytes);
+}
+
+bool PluginProcessor::hasPendingState() const
+{
+    const juce::ScopedLock pending (pendingStateLock);
+    return statePending;
+}
+
+void PluginProcessor::handleAsyncUpdate()
+{
+    juce::MemoryBlock block;
+    uint64_t generation = 0;
+    {
+        const juce::ScopedLock pending (pendingStateLock);
+
+        if (! statePending)
+            return;
+
+        block = pendingState;
+        generation = pendingGeneration;
+    }
+
+    restoreState (block.getData(), static_cast<int> (block.getSize()));
+
+    // Until the restore is done the host still gets the block it handed over; a newer one waits on.
+    const juce::ScopedLock pending (pendingStateLock);
+
+    if (pendingGeneration == generation)
+    {
+        statePending = false;
+        pendingState.reset();
+    }
+}
+
+void PluginProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock restoring (stateLock);
     createPluginBaseIfNeeded();
 
     if (data == nullptr || sizeInBytes <= 0 || pluginBase == nullptr || pluginBase->trackMode != 0)

@@ -28,7 +28,8 @@ class ProjectIdentifier;
     It is also the instance's ARA extension: a host that binds it to a document controller serves
     the controller's tracks through it, and such an instance never gets a plug-in base. */
 class PluginProcessor : public juce::AudioProcessor,
-                        public ara::PlugInExtension
+                        public ara::PlugInExtension,
+                        private juce::AsyncUpdater
 {
 public:
     PluginProcessor();
@@ -54,8 +55,15 @@ public:
     const juce::String getProgramName (int) override                     { return {}; }
     void changeProgramName (int, const juce::String&) override           {}
 
+    /** While a restore handed over off the message thread waits, its block is the state. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores at once on the message thread; from any other thread the bytes are copied and the
+        restore is posted to the message thread (a later block replaces a waiting one). */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Whether a restore posted from another thread still waits for the message thread. */
+    bool hasPendingState() const;
 
     void updateTrackProperties (const TrackProperties& properties) override;
 
@@ -133,6 +141,18 @@ private:
     void recordTransferBlock (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position);
     void endTransferRecording (MainComponent& editor);
     static void writeHostTempoBlock (const ProjectIdentifier* key, juce::OutputStream& output);
+    void restoreState (const void* data, int sizeInBytes);
+    void handleAsyncUpdate() override;
+
+    // Saving and restoring exclude each other (hosts save on threads of their own); the audio
+    // thread never takes this lock.
+    juce::CriticalSection stateLock;
+
+    // A restore that arrived off the message thread, until the message thread reads it.
+    mutable juce::CriticalSection pendingStateLock;
+    juce::MemoryBlock pendingState;
+    bool statePending = false;
+    uint64_t pendingGeneration = 0;
 
     std::unique_ptr<PluginBase> pluginBase;
     std::map<const MainComponent*, TransportEntry> transportEntries;   // audio thread, after creation

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
     class PluginState : public ::testing::Test
@@ -122,4 +124,48 @@ TEST_F (PluginState, LogicRebuildsTheBaseOnceAStateWasStored)
     // A fresh base reads the block, though it came from this instance.
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     EXPECT_EQ (processor.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 3.0f, 4.0f }));
+}
+
+// Hosts restore from threads of their own. Locking the message thread from there would hang a
+// host whose message thread waits for the call; the restore is posted instead, and a host that
+// asks for the state meanwhile gets back what it handed over.
+TEST_F (PluginState, ARestoreFromAnotherThreadIsPostedAndItsBlockIsTheStateUntilThen)
+{
+    PluginProcessor first;
+    first.createPluginBaseIfNeeded();
+    first.getPluginBase()->getEditor().setProcessingRegions ({ 1.0f, 2.0f });
+    const auto block = stateOf (first);
+    first.getPluginBase()->getEditor().setProcessingRegions ({ 5.0f, 6.0f });
+    const auto newer = stateOf (first);
+
+    PluginProcessor second;
+    second.createPluginBaseIfNeeded();
+    auto& editor = second.getPluginBase()->getEditor();
+
+    // Two blocks from the host's thread: the later one is what gets restored.
+    std::thread host ([&]
+    {
+        second.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        second.setStateInformation (newer.getData(), static_cast<int> (newer.getSize()));
+    });
+    host.join();
+
+    EXPECT_TRUE (second.hasPendingState());
+    EXPECT_TRUE (editor.processingRegionValues().empty()) << "nothing is read off the message thread";
+    EXPECT_EQ (stateOf (second), newer);
+
+    constexpr int rounds = 200;
+    for (int round = 0; round < rounds && second.hasPendingState(); ++round)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    ASSERT_FALSE (second.hasPendingState());
+    EXPECT_EQ (second.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 5.0f, 6.0f }));
+    EXPECT_NE (stateOf (second), newer) << "the restored instance writes its own state again";
+
+    // A restore on the message thread supersedes one still waiting.
+    std::thread ([&] { second.setStateInformation (block.getData(), static_cast<int> (block.getSize())); }).join();
+    second.setStateInformation (newer.getData(), static_cast<int> (newer.getSize()));
+    EXPECT_FALSE (second.hasPendingState());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (second.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 5.0f, 6.0f }));
 }

@@ -4,7 +4,9 @@
 #include "support/PlaybackRenderSession.h"
 #include "support/SungVoice.h"
 
+#include "model/Clip.h"
 #include "model/HostTempoMap.h"
+#include "model/SourceData.h"
 #include "persistence/TransferRecorder.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,10 @@ namespace
         return voice;
     }
 
+    /** Arms transfer recording in a stopped host, then plays the voice through the processor from
+        the host position and stops. */
+    void recordThroughProcessor (PlaybackPathFixture& fixture, const GeneratedVoice& voice, int64_t hostStart);
+
     juce::AudioBuffer<float> voiceBlock (const GeneratedVoice& voice, int start, int n)
     {
         juce::AudioBuffer<float> block (2, n);
@@ -31,6 +37,51 @@ namespace
             block.copyFrom (channel, 0, voice.audio, 0, start, std::max (0, std::min (n, voice.numSamples() - start)));
 
         return block;
+    }
+
+    void recordThroughProcessor (PlaybackPathFixture& fixture, const GeneratedVoice& voice, int64_t hostStart)
+    {
+        constexpr int block = PlaybackPathFixture::blockSize;
+        const int blocks = voice.numSamples() / block;
+        fixture.editor().setHostTransferActive (true);
+
+        // Armed while the host stands: its stopped blocks and the jump to where it starts playing
+        // leave the recording armed.
+        constexpr int stoppedBlocks = 3;
+        for (int b = 0; b < stoppedBlocks; ++b)
+        {
+            auto io = voiceBlock (voice, 0, block);
+            fixture.processInPlace (io, hostStart, false);
+        }
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            auto io = voiceBlock (voice, b * block, block);
+            fixture.processInPlace (io, hostStart + b * block, true);
+        }
+
+        auto stopped = voiceBlock (voice, 0, block);
+        fixture.processInPlace (stopped, hostStart + blocks * block, false);
+    }
+
+    /** Runs the message loop (the editors' periodic update, the analysis) until the editor holds
+        a clip, a bounded number of rounds. */
+    bool waitForClip (MainComponent& editor)
+    {
+        constexpr int rounds = 1500;
+        constexpr int roundMs = 20;
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            editor.periodicUpdate();
+
+            if (! editor.model.getClips().empty() && ! editor.trackRenderers.empty())
+                return true;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
+        }
+
+        return false;
     }
 }
 
@@ -122,6 +173,102 @@ TEST (TransferPlayback, RecordedInputBecomesAClipThatPlaysInPlaceOfTheInput)
     // Inside the region the host hears the render at half its level; outside, its own input.
     EXPECT_NEAR (differenceEnergy / inputEnergy, 0.25, 0.05);
     EXPECT_EQ (outsideDifference, 0.0);
+
+    resetTempoMap (nullptr);
+}
+
+// The periodic update hands a closed recording to the editor: its tempo points go into the host
+// tempo map, the file is analysed into a clip at the place it was recorded, and the plug-in state
+// carries that clip with its file, so another instance shows the same notes and plays them.
+TEST (TransferPlayback, AClosedRecordingIsAnalysedIntoAClipThatTheStateCarriesToAnotherInstance)
+{
+    PlaybackPathFixture fixture;
+    auto& editor = fixture.editor();
+    editor.transferFolder = fixture.home.folder().getChildFile ("Transfer");
+    fixture.playHead.info.setBpm (100.0);
+    constexpr int64_t hostStart = 44100;   // 1 s into the song
+
+    std::vector<juce::String> messages;
+    editor.messageHandler = [&] (const EditorMessage& message, juce::String&) { messages.push_back (message.text); return 0; };
+
+    recordThroughProcessor (fixture, sungSecond(), hostStart);
+    ASSERT_TRUE (waitForClip (editor)) << "the recording never became a clip: " << (messages.empty() ? juce::String() : messages.front());
+    EXPECT_TRUE (messages.empty()) << messages.front();
+    EXPECT_FALSE (editor.transferFileOpen);
+
+    const auto& clip = *editor.model.getClips().begin()->second;
+    EXPECT_NEAR (clip.start, 1.0, 0.01);
+    const auto& source = *editor.model.getSources().begin()->second;
+    EXPECT_GE (source.notes.size(), 2u) << "the two sung notes";
+
+    // A plain plug-in processes only inside its regions: the recorded span becomes one.
+    const auto regions = editor.processingRegionValues();
+    ASSERT_EQ (regions.size(), 2u);
+    EXPECT_NEAR (regions[0], 1.0f, 0.01f);
+    EXPECT_NEAR (regions[1], 1.0f + sungSecond().numSamples() / PlaybackPathFixture::rate, 0.05f);
+
+    const auto& renderer = *editor.trackRenderers.begin()->second;
+    const auto path = renderer.name;
+    EXPECT_TRUE (renderer.isTransfer);
+    EXPECT_TRUE (juce::File (path).isAChildOf (editor.transferFolder)) << path;
+    EXPECT_NE (renderer.getSharedSource(), nullptr);
+
+    {
+        const juce::ScopedReadLock lock (hostTempoMapLock);
+        const auto* map = HostTempoMap::find (editor.ownerId());
+        ASSERT_NE (map, nullptr);
+        ASSERT_FALSE (map->points.empty());
+        EXPECT_EQ (map->points.front().bpm, 100.0);
+    }
+
+    juce::MemoryBlock state;
+    fixture.processor->getStateInformation (state);
+
+    PluginProcessor reopened;
+    reopened.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    auto& other = reopened.getPluginBase()->getEditor();
+    ASSERT_EQ (other.model.getClips().size(), 1u);
+    ASSERT_EQ (other.trackRenderers.size(), 1u);
+    EXPECT_FALSE (other.damagedData.load());
+    EXPECT_EQ (other.trackRenderers.begin()->second->name, path);
+    EXPECT_NE (other.trackRenderers.begin()->second->getSharedSource(), nullptr) << "the renderer reads the file again";
+    EXPECT_NEAR (other.model.getClips().begin()->second->start, 1.0, 0.01);
+    EXPECT_EQ (other.model.getSources().begin()->second->notes.size(), source.notes.size());
+
+    resetTempoMap (nullptr);
+}
+
+// A recording whose file cannot be made ends cleanly and says so; nothing is opened.
+TEST (TransferPlayback, ARecordingThatCouldNotBeWrittenIsReportedAndAddsNothing)
+{
+    PlaybackPathFixture fixture;
+    auto& editor = fixture.editor();
+    const auto blocker = fixture.home.folder().getChildFile ("NotAFolder");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the folder should be"));
+    editor.transferFolder = blocker.getChildFile ("Transfer");
+
+    std::vector<juce::String> messages;
+    editor.messageHandler = [&] (const EditorMessage& message, juce::String&) { messages.push_back (message.text); return 0; };
+
+    recordThroughProcessor (fixture, sungSecond(), 0);
+
+    constexpr int rounds = 500;
+    for (int round = 0; round < rounds && messages.empty(); ++round)
+    {
+        editor.periodicUpdate();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages.front(), "Could not write the transfer file...");
+    EXPECT_TRUE (editor.pendingAnalyses.empty());
+    EXPECT_TRUE (editor.model.getClips().empty());
+    EXPECT_FALSE (editor.transferFileOpen);
+    EXPECT_FALSE (editor.transferRecording.load()) << "the switch is off again";
+
+    // A later update finds nothing more to hand over.
+    editor.periodicUpdate();
+    EXPECT_EQ (messages.size(), 1u);
 
     resetTempoMap (nullptr);
 }

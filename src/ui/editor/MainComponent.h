@@ -732,14 +732,23 @@ public:
     /** Records the block at the signed host position of its first sample while armed. Audio thread. */
     void writeTransferBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition);
 
-    /** Ends the recording; its file is closed by the writer thread. Audio or message thread. */
+    /** Ends a recording that received blocks (and clears the recording flag); its file is closed
+        by the writer thread. An armed recording without blocks stays armed. Audio or message thread. */
     void stopTransferRecording();
+
+    /** Clears the recording flag and ends the recording, armed or not. */
+    void disarmTransferRecording();
 
     /** For the periodic update: true once the recording's file is closed (or could not be made),
         with its file, whether it failed and how many samples were lost. Message thread. */
     bool takeFinishedTransfer (juce::File& file, bool& failed, int64_t& refusedSamples);
 
     bool isTransferRecording() const noexcept;
+
+    /** Periodic update: once a recording is closed, its tempo points go into the host tempo map
+        and its file is opened into the document (analysed like any other source); a file that
+        could not be written, or samples the disk did not take in time, are reported. */
+    void handOverFinishedTransfer();
 
     /** The user's music folder, then "Pelinor/Transfer". */
     static juce::File defaultTransferFolder();

@@ -143,6 +143,8 @@ void MainComponent::checkPlayIndicatorTimeout (int64_t nowTicks)
 
 void MainComponent::updateTransferRecording()
 {
+    handOverFinishedTransfer();
+
     if (! transferRecording.load())
     {
         controlBar->setHostTransferButtonOn (false);

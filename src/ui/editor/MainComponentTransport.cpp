@@ -226,6 +226,6 @@ void MainComponent::setHostTransferActive (bool on)
     }
     else
     {
-        stopTransferRecording();
+        disarmTransferRecording();
     }
 }

@@ -1,4 +1,4 @@
-#include "VST3HostFixture.h"
+#include "HostTransferFixture.h"
 
 #include "support/SharedObjectsEvents.h"
 
@@ -76,7 +76,7 @@ namespace
 }
 
 //==============================================================================
-class PluginHost : public VST3HostFixture {};
+class PluginHost : public HostTransferFixture {};
 
 TEST_F (PluginHost, FindsOneEffectWithStereoBuses)
 {
@@ -246,31 +246,6 @@ TEST_F (PluginHost, InstancesCreatedAndDestroyedInALoopLeaveNothingBehind)
 }
 
 //==============================================================================
-namespace
-{
-    class HostPlayHead : public juce::AudioPlayHead
-    {
-    public:
-        juce::Optional<PositionInfo> getPosition() const override   { return info; }
-        PositionInfo info;
-    };
-
-    // Any non-empty block handed to the plug-in restores a state (wrapped as the framework's VST3
-    // hosting stores a component state); bytes that are none of ours leave an empty document.
-    void giveEmptyDocument (juce::AudioPluginInstance& instance)
-    {
-        juce::MemoryBlock bytes (64);
-        for (size_t i = 0; i < bytes.getSize(); ++i)
-            bytes[i] = (char) (i * 37 + 5);
-
-        juce::XmlElement state ("VST3PluginState");
-        state.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
-        juce::MemoryBlock wrapped;
-        juce::AudioProcessor::copyXmlToBinary (state, wrapped);
-        instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
-    }
-}
-
 TEST_F (PluginHost, WithADocumentAStoppedHostHearsOnlyThePreviewAndAPlayingOneItsInputOutsideRegions)
 {
     constexpr double rate = 44100.0;
@@ -278,7 +253,7 @@ TEST_F (PluginHost, WithADocumentAStoppedHostHearsOnlyThePreviewAndAPlayingOneIt
     auto instance = createInstance (rate, blockSize);
     ASSERT_NE (instance, nullptr);
 
-    HostPlayHead head;
+    ScriptedPlayHead head;
     instance->setPlayHead (&head);
     instance->prepareToPlay (rate, blockSize);
 
@@ -292,7 +267,7 @@ TEST_F (PluginHost, WithADocumentAStoppedHostHearsOnlyThePreviewAndAPlayingOneIt
     instance->processBlock (buffer, midi);
     EXPECT_NEAR (figuresOf (buffer, 2).peak, 0.5f, 1e-3f);
 
-    giveEmptyDocument (*instance);
+    ASSERT_TRUE (giveEmptyDocument (*instance));
 
     struct Case { bool playing; int64_t position; float peak; };
     const Case cases[] = {
@@ -326,7 +301,7 @@ TEST_F (PluginHost, ADocumentsStateRoundTripsAndItsOwnBlockChangesNothing)
 {
     auto first = createInstance();
     ASSERT_NE (first, nullptr);
-    giveEmptyDocument (*first);
+    ASSERT_TRUE (giveEmptyDocument (*first));
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);

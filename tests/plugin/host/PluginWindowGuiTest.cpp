@@ -1,4 +1,4 @@
-#include "VST3HostFixture.h"
+#include "HostTransferFixture.h"
 
 #include "support/SharedObjectsEvents.h"
 
@@ -12,9 +12,9 @@ namespace
     constexpr int paintRounds = 40;
     constexpr int roundMs = 50;
 
-    juce::File screenshotFile()
+    juce::File screenshotFile (const char* name = "plugin-window.png")
     {
-        return juce::File (PELINOR_BUILD_DIR).getChildFile ("plugin-window.png");
+        return juce::File (PELINOR_BUILD_DIR).getChildFile (name);
     }
 
     /** The screen's pixels of the area, through ImageMagick's import, written to the file. */
@@ -147,4 +147,67 @@ TEST_F (PluginWindowGui, ScreenshotShowsEveryPanelAreaPainted)
         for (int x = 0; x < shot.getWidth(); x += 10)
             blackPixels += isBlack (shot.getPixelAt (x, y)) ? 1 : 0;
     EXPECT_LT (blackPixels, 6000 / 20) << "under 5 % of the grid black";
+}
+
+//==============================================================================
+class PluginTransferGui : public HostTransferFixture
+{
+protected:
+    /** The window's picture once the areas are painted (the track panel no longer black). */
+    static juce::Image paintedShot (juce::AudioPluginInstance& instance, const juce::File& file)
+    {
+        OpenWindow window (instance);
+
+        if (window.editor == nullptr)
+            return {};
+
+        const auto area = window.editor->getScreenBounds();
+        juce::Image shot;
+
+        for (int round = 0; round < paintRounds; ++round)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
+            shot = captureScreen (area, file);
+            if (shot.isValid() && ! isBlack (shot.getPixelAt (400, 150)) && ! isBlack (shot.getPixelAt (500, 20)))
+                break;
+        }
+
+        return shot;
+    }
+};
+
+// A host project reopened with a recorded voice shows its notes: the restored instance's window
+// differs from an empty instance's in the track panel, where the notes are drawn.
+TEST_F (PluginTransferGui, AReopenedInstanceShowsTheRecordedNotes)
+{
+    juce::String failure;
+    auto recorded = recordVoice (failure);
+    ASSERT_NE (recorded, nullptr) << failure;
+    const auto saved = componentState (*recorded);
+    recorded.reset();
+
+    auto empty = createInstance (rate, blockSize);
+    ASSERT_NE (empty, nullptr);
+    ASSERT_TRUE (giveEmptyDocument (*empty));
+    const auto emptyShot = paintedShot (*empty, screenshotFile ("plugin-window-empty.png"));
+    empty.reset();
+
+    auto reopened = createInstance (rate, blockSize);
+    ASSERT_NE (reopened, nullptr);
+    setComponentState (*reopened, saved);
+    ASSERT_TRUE (waitForRestore (*reopened, saved));
+    const auto shot = paintedShot (*reopened, screenshotFile ("plugin-window-notes.png"));
+
+    ASSERT_TRUE (emptyShot.isValid() && shot.isValid()) << "no screenshot from import";
+    ASSERT_EQ (shot.getBounds(), emptyShot.getBounds());
+
+    // The track panel: below the rulers, right of the note ruler, above the overview.
+    const juce::Rectangle<int> trackPanel (60, 90, shot.getWidth() - 80, shot.getHeight() - 200);
+    int changed = 0, probed = 0;
+
+    for (int y = trackPanel.getY(); y < trackPanel.getBottom(); y += 2)
+        for (int x = trackPanel.getX(); x < trackPanel.getRight(); x += 2, ++probed)
+            changed += shot.getPixelAt (x, y) != emptyShot.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (changed, probed / 200) << "the notes are drawn in the track panel";
 }
