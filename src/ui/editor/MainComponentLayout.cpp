@@ -57,9 +57,10 @@ void MainComponent::createViews()
     controlBar = std::make_unique<ControlBar>();
     trackPanel = std::make_unique<TrackPanel> (this, &model, &trackViewport, GlobalPropertiesFile::getInstance());
     noteBar = std::make_unique<NoteBar>();
-    overtonePanel = std::make_unique<OvertonePanel>();
+    overtonePanel = std::make_unique<OvertonePanel> (trackPanel.get());
     frequencyBar = std::make_unique<FrequencyBar>();
-    overviewPanel = std::make_unique<OverviewPanel>();
+    overviewPanel = std::make_unique<OverviewPanel> (this, trackPanel.get(), &trackViewport, nullptr);
+    overviewPanel->showVisibleRange = true;
     layoutResizer = std::make_unique<juce::StretchableLayoutResizerBar> (&verticalLayout, 1, false);
 
     setOpaque (true);
@@ -187,7 +188,7 @@ void MainComponent::resized()
 
     trackPanel->updateSize();
     trackPanel->applyZoomSliders (true);
-    overviewPanel->trackPanelMoved();
+    overviewPanel->updateVisibleRange();
     centreMessageBoxes();
 }
 
