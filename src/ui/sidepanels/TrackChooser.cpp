@@ -43,6 +43,21 @@ namespace
             return track.pluginBase->hostTrackIndex.load();
         return -1;
     }
+
+    /** The host's name and colour of the track: through the ARA track or the plug-in base. */
+    juce::String hostNameOf (const MainComponent& track)
+    {
+        if (track.araTrack != nullptr)
+            return track.araTrack->getTrackName();
+        return track.pluginBase != nullptr ? track.pluginBase->getHostTrackName() : juce::String();
+    }
+
+    juce::Colour hostColourOf (const MainComponent& track)
+    {
+        if (track.araTrack != nullptr)
+            return juce::Colour (track.araTrack->getTrackColour());
+        return juce::Colour (track.pluginBase != nullptr ? track.pluginBase->hostTrackColour.load() : 0u);
+    }
 }
 
 TrackChooser::TrackChooser()
@@ -236,7 +251,7 @@ std::vector<juce::String> TrackChooser::rowNames() const
 
     for (auto* track : sortedTracks (false))
     {
-        const auto& name = rows.at (track)->trackName;
+        const auto name = hostNameOf (*track);
         names.push_back (name.isNotEmpty() ? name : track->getName());
     }
 
@@ -451,7 +466,8 @@ void TrackChooser::layoutInEditor()
 
 void TrackChooser::refreshRows()
 {
-    if (! isShowing() || shownInEditor == nullptr)
+    // Shown in a window (headless windows count too: tests and hosts that show nothing yet).
+    if (getParentComponent() == nullptr || shownInEditor == nullptr)
         return;
 
     overviewPitchTrackView = false;
@@ -492,19 +508,8 @@ void TrackChooser::refreshRows()
 
     for (auto& [track, row] : rows)
     {
-        row->trackName = {};
-        row->trackColour = juce::Colour (0x00000000);
-
-        if (track->araTrack != nullptr)
-        {
-            row->trackName = track->araTrack->getTrackName();
-            row->trackColour = juce::Colour (track->araTrack->getTrackColour());
-        }
-        else if (track->pluginBase != nullptr)
-        {
-            row->trackName = track->pluginBase->getHostTrackName();
-            row->trackColour = juce::Colour (track->pluginBase->hostTrackColour.load());
-        }
+        row->trackName = hostNameOf (*track);
+        row->trackColour = hostColourOf (*track);
 
         row->overview.renderOverview();
         row->overview.updateVisibleRange();
