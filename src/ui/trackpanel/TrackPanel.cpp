@@ -9,6 +9,7 @@
 #include "plugin/HostEnvironment.h"
 #include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/editor/PluginEditor.h"
 
 namespace
 {
@@ -150,7 +151,11 @@ void TrackPanel::addOverlayChildren()
 
     verticalZoomButton.onClick = [this] { verticalAutoZoom(); };
     autoPitchCorrectButton.onClick = [] {};   // the correction panel opens here once it exists
-    trackChooserButton.onClick = [] {};       // the plug-in window shows the switcher once it exists
+    trackChooserButton.onClick = [this]
+    {
+        if (auto* window = findParentComponentOfClass<PluginEditor>())
+            window->showTrackSwitcher (true);
+    };
     overviewButton.onClick = [this] { onOverviewButton(); };
     overviewButton.setToggleState (owner != nullptr && owner->overviewShown, juce::dontSendNotification);
 }

@@ -219,6 +219,13 @@ TEST (TrackChooserTest, ButtonOpeningsCountToSixAndShowTheHintFiveTimes)
         chooser.hide (nullptr);
     }
 
+    // The track panel's own button opens it pinned in its window.
+    tracks.editor (0).trackPanel->trackChooserButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (chooser.isShown());
+    EXPECT_TRUE (chooser.isPinned());
+    chooser.hide (nullptr);
+
     // Opening by key counts nothing.
     chooser.show (window, false);
     EXPECT_EQ (getGlobalPropertiesFile().getIntValue (TrackChooser::shownViaButtonKey), 6);
