@@ -8,6 +8,7 @@
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/TrackChooser.h"
+#include "ui/sidepanels/ViewState.h"
 
 namespace
 {
@@ -136,6 +137,11 @@ void PluginEditor::setMainComponent (MainComponent* newMainComponent, bool force
         }
 
         newMainComponent->setBounds (getLocalBounds());
+
+        // The window's view travels with it, except between tracks of a host document's controller.
+        if (MainComponentManager::isRegistered (mainComponent) && ! mainComponent->isAraMode())
+            newMainComponent->restoreViewState (mainComponent->captureViewState());
+
         removeChildComponent (mainComponent);
     }
 

@@ -3,6 +3,7 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "ui/editor/ShortcutsPanel.h"
 #include "ui/editor/TrackChooserRegistry.h"
+#include "ui/sidepanels/ViewState.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 #include <gtest/gtest.h>
@@ -375,4 +376,29 @@ TEST (TrackChooserTest, StoredRowEntriesRoundTrip)
     MainComponent::readTrackChooserRow (owner, &tracks.editor (0), back);
     EXPECT_TRUE (tracks.row (0).isReferenceEnabled());
     EXPECT_EQ (tracks.row (0).customIndex, -1);
+}
+
+TEST (TrackChooserTest, SwitchingTracksCarriesTheViewToTheNextEditor)
+{
+    SharedKeyInstances tracks ({ 0, 1 });
+    auto& window = tracks.window (0);
+    auto& first = tracks.editor (0);
+    first.trackPanel->setEditMode (TrackPanel::timingMode, false);
+    first.trackPanel->setViewStyle (true, false);
+    first.trackPanel->horizontalZoomSlider.setValue (700.0, juce::dontSendNotification);
+    first.sideBarShown = true;
+    first.resized();
+    const auto state = first.captureViewState();
+    EXPECT_TRUE (state.sideBarShown);
+    EXPECT_EQ (state.editMode, TrackPanel::timingMode);
+
+    tracks.chooser().switchToTrack (&window, &tracks.editor (1), true, false);
+    auto& second = tracks.editor (1);
+    ASSERT_EQ (window.mainComponent, &second);
+    EXPECT_EQ (second.trackPanel->getEditMode(), TrackPanel::timingMode);
+    EXPECT_TRUE (second.trackPanel->pitchTrackView);
+    EXPECT_FALSE (second.trackPanel->colourRelativeToNote);
+    EXPECT_EQ (second.trackPanel->horizontalZoomSlider.getValue(), 700.0);
+    EXPECT_TRUE (second.sideBarShown);
+    EXPECT_EQ (second.getBounds(), window.getLocalBounds());
 }

@@ -1,0 +1,67 @@
+#include "ui/editor/MainComponent.h"
+
+#include "ui/sidepanels/SideBar.h"
+#include "ui/sidepanels/ViewState.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+ViewState MainComponent::captureViewState() const
+{
+    ViewState state;
+    state.sideBarShown = sideBarShown;
+    state.sideBarScroll = sideBarViewport.getViewPositionY();
+
+    if (const auto* panel = trackPanel.get())
+    {
+        state.scrollX = trackViewport.getViewPositionX();
+        state.scrollY = trackViewport.getViewPositionY();
+        state.horizontalZoom = panel->horizontalZoomSlider.getValue();
+        state.verticalZoom = panel->verticalZoomSlider.getValue();
+        state.amplitudeZoom = panel->amplitudeZoomSlider.getValue();
+        state.editMode = panel->getEditMode();
+        state.pitchTrackView = panel->pitchTrackView;
+        state.colourRelativeToNote = panel->colourRelativeToNote;
+        state.scaleDisplay = static_cast<uint8_t> (panel->scaleDisplay & 0xff);
+        state.overviewShown = panel->overviewButton.getToggleState();
+    }
+
+    if (const auto* bar = sideBar.get())
+    {
+        state.beatsChosen = bar->controls.beatsRuler;
+        state.scaleChosen = ! bar->controls.chromatic;
+        state.gridChoiceId = bar->controls.gridId;
+        state.doubleClickSnapChoiceId = bar->controls.doubleClickSnapId;
+    }
+
+    return state;
+}
+
+void MainComponent::restoreViewState (const ViewState& state)
+{
+    if (trackPanel == nullptr)
+        return;
+
+    auto& panel = *trackPanel;
+    panel.horizontalZoomSlider.setValue (state.horizontalZoom, juce::dontSendNotification);
+    panel.verticalZoomSlider.setValue (state.verticalZoom, juce::dontSendNotification);
+    panel.amplitudeZoomSlider.setValue (state.amplitudeZoom, juce::dontSendNotification);
+    panel.setEditMode (state.editMode, false);
+    panel.setViewStyle (state.pitchTrackView, state.colourRelativeToNote);
+    panel.setScaleDisplay (state.scaleDisplay != 0);
+    panel.overviewButton.setToggleState (state.overviewShown, juce::dontSendNotification);
+
+    if (sideBar != nullptr)
+    {
+        // The side bar shows these choices at its next load of its controls.
+        sideBar->controls.beatsRuler = state.beatsChosen;
+        sideBar->controls.chromatic = ! state.scaleChosen;
+        sideBar->controls.gridId = state.gridChoiceId;
+        sideBar->controls.doubleClickSnapId = state.doubleClickSnapChoiceId;
+    }
+
+    sideBarShown = state.sideBarShown;
+    overviewShown = state.overviewShown;
+    resized();
+    panel.applyZoomSliders (true);
+    trackViewport.setViewPosition (state.scrollX, state.scrollY);
+    sideBarViewport.setViewPosition (sideBarViewport.getViewPositionX(), state.sideBarScroll);
+}
