@@ -57,9 +57,11 @@ public:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    MainComponent* const owner;
-    juce::Component::SafePointer<TrackPanel> trackPanel;   // an editor may replace its panel
-    juce::Viewport* const followedViewport;
+    // Weak: a switcher row can outlive an editor that went without leaving its switcher, and an
+    // editor may replace its panel.
+    juce::Component::SafePointer<MainComponent> owner;
+    juce::Component::SafePointer<TrackPanel> trackPanel;
+    juce::Component::SafePointer<juce::Viewport> followedViewport;
     TrackChooser* const trackChooser;
     const bool inTrackChooser;
 
