@@ -152,13 +152,15 @@ void OverviewPanel::paintClipShapes (juce::Graphics& g, int frameStep, float pxP
         if (xs.empty())
             continue;
 
+        // An odd kernel gives one value fewer than the curve: the path takes the shorter length.
         amplitudes = convolveCurve (amplitudes, makeLowPassKernel (kernelTaps, kernelCutoff), true);
+        const auto points = std::min (xs.size(), amplitudes.size());
 
         juce::Path shape;
         shape.startNewSubPath (clip->timeAtFrame (std::max (0, clip->firstFrame)) * pxPerSecond, centre);
-        for (size_t i = 0; i < xs.size(); ++i)
+        for (size_t i = 0; i < points; ++i)
             shape.lineTo (xs[i], centre + amplitudes[i]);
-        for (auto i = xs.size(); i-- > 0;)
+        for (auto i = points; i-- > 0;)
             shape.lineTo (xs[i], centre - amplitudes[i]);
         shape.closeSubPath();
         g.fillPath (shape);
