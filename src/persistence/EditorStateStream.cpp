@@ -452,19 +452,3 @@ void MainComponent::collectTrackData()
     if (trackPanel != nullptr && ! model.getClips().empty())
         trackPanel->validateCurrentClip();
 }
-
-//==============================================================================
-// No track switcher keeps rows yet: every editor is stored as having none.
-void MainComponent::writeTrackChooserRow (const ProjectIdentifier*, MainComponent*, juce::OutputStream& output)
-{
-    output.writeInt (-1);
-    output.writeInt64 (-1);
-    output.writeBool (false);
-}
-
-void MainComponent::readTrackChooserRow (const ProjectIdentifier*, MainComponent*, juce::InputStream& input)
-{
-    input.readInt();
-    input.readInt64();
-    input.readBool();
-}

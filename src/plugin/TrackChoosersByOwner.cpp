@@ -1,6 +1,7 @@
 #include "TrackChoosersByOwner.h"
 
 #include "model/RestoredStateRegistry.h"
+#include "plugin/PluginBase.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/TrackChooser.h"
 
@@ -48,12 +49,14 @@ bool trackChooserHasRows (TrackChooserOwnerKey owner)
 int32_t trackChooserValueFor (TrackChooserOwnerKey owner)
 {
     const auto* chooser = trackChooserFor (owner);
-    return chooser != nullptr ? chooser->referenceTrackColourType : 0;
+    return chooser != nullptr ? chooser->refTrackColorType : 0;
 }
 
 int32_t trackOrderValueOf (const MainComponent* editor)
 {
-    // An ARA track's row takes the track's key; plug-in instances give none yet.
+    // An ARA track's row takes the track's key, a plug-in instance its host track index.
+    if (editor != nullptr && ! editor->isAraMode() && editor->pluginBase != nullptr)
+        return editor->pluginBase->hostTrackIndex.load();
     return RestoredStateRegistry::trackKeyOf (editor);
 }
 

@@ -40,7 +40,8 @@ TEST_F (PluginState, WithoutAnyEditorActivityNothingIsStoredAndAnEmptyBlockResto
     ASSERT_NE (processor.getPluginBase(), nullptr);  // the restore made the base
     EXPECT_FALSE (processor.getPluginBase()->stateRestored.load());
 
-    // Now a block: an empty document, a row of -1, -1, false and a tempo block without points.
+    // Now a block: an empty document, the switcher row of a track without a host index (custom
+    // position -1, never used: 131072 + 1, reference off) and a tempo block without points.
     const auto block = stateOf (processor);
     ASSERT_GT (block.getSize(), 0u);
     EXPECT_TRUE (processor.getPluginBase()->stateRestored.load());
@@ -56,7 +57,7 @@ TEST_F (PluginState, WithoutAnyEditorActivityNothingIsStoredAndAnEmptyBlockResto
     EXPECT_EQ (bytes[tail - 1], 0);                                        // not initialised
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + tail - 5), 0u);   // no points
     EXPECT_EQ (bytes[tail - 6], 0);                                        // row: reference off
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt64 (bytes + tail - 14), uint64_t (-1));
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt64 (bytes + tail - 14), uint64_t (131073));
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + tail - 18), uint32_t (-1));
 }
 

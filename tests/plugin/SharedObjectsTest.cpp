@@ -189,11 +189,11 @@ TEST_F (SharedObjectsLifetime, TrackChoosersGetOneRowPerEditorAndGoWithTheLastRe
     EXPECT_EQ (chooser->rowNames(), (std::vector<juce::String> { "Lead", "Backing" }));
     EXPECT_EQ (trackChooserFor (nullptr), nullptr) << "another key has a chooser of its own";
 
-    chooser->referenceTrackColourType = 2;
+    chooser->refTrackColorType = 2;
     EXPECT_EQ (trackChooserValueFor (&document), 2);
 
     // The editors' side reaches the rows through the chooser registered for them.
-    chooser->currentRowIndex = 1;
+    chooser->currentTrack = &backing;
     EXPECT_EQ (currentTrackName (&lead), "Backing");
 
     unregisterFromTrackChooser (&document, &lead);

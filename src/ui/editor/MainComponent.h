@@ -68,6 +68,7 @@ class SideBar;
 class SidePanelServices;
 class TrackRenderState;
 class TransferRecorder;
+struct ViewState;
 
 /** The editor of one track (plug-ins) or one document (standalone): it owns the document model,
     the per-clip render states and the render resources, and holds the locks that keep the model
@@ -162,6 +163,11 @@ public:
         false without a switcher row. Reading always consumes the three values. */
     static void writeTrackChooserRow (const ProjectIdentifier* owner, MainComponent* editor, juce::OutputStream& output);
     static void readTrackChooserRow (const ProjectIdentifier* owner, MainComponent* editor, juce::InputStream& input);
+
+    /** The view settings that travel with the plug-in window to the next track
+        (src/ui/sidepanels/MainComponentViewState.cpp). */
+    ViewState captureViewState() const;
+    void restoreViewState (const ViewState& state);
 
     static constexpr int32_t stateVersion = 1;
     EditorStateValues stateValues;

@@ -59,9 +59,10 @@ void MainComponent::createViews()
     // Unattached, the editor counts as a plug-in's; setRunMode tells the bar otherwise.
     controlBar = std::make_unique<ControlBar> (this, trackPanel.get(), ! isStandalone(), ! isStandalone());
     noteBar = std::make_unique<NoteBar>();
-    overtonePanel = std::make_unique<OvertonePanel>();
+    overtonePanel = std::make_unique<OvertonePanel> (trackPanel.get());
     frequencyBar = std::make_unique<FrequencyBar>();
-    overviewPanel = std::make_unique<OverviewPanel>();
+    overviewPanel = std::make_unique<OverviewPanel> (this, trackPanel.get(), &trackViewport, nullptr);
+    overviewPanel->showVisibleRange = true;
     layoutResizer = std::make_unique<juce::StretchableLayoutResizerBar> (&verticalLayout, 1, false);
 
     setOpaque (true);
@@ -191,7 +192,7 @@ void MainComponent::resized()
 
     trackPanel->updateSize();
     trackPanel->applyZoomSliders (true);
-    overviewPanel->trackPanelMoved();
+    overviewPanel->updateVisibleRange();
     centreMessageBoxes();
 }
 

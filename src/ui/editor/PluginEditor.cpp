@@ -9,6 +9,7 @@
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/TrackChooser.h"
+#include "ui/sidepanels/ViewState.h"
 
 namespace
 {
@@ -140,6 +141,11 @@ void PluginEditor::setMainComponent (MainComponent* newMainComponent, bool force
         }
 
         newMainComponent->setBounds (getLocalBounds());
+
+        // The window's view travels with it, except between tracks of a host document's controller.
+        if (MainComponentManager::isRegistered (mainComponent) && ! mainComponent->isAraMode())
+            newMainComponent->restoreViewState (mainComponent->captureViewState());
+
         removeChildComponent (mainComponent);
     }
 

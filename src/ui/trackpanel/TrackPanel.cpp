@@ -13,6 +13,7 @@
 #include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/EditControlBar.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/editor/PluginEditor.h"
 
 namespace
 {
@@ -161,7 +162,11 @@ void TrackPanel::addOverlayChildren()
 
     verticalZoomButton.onClick = [this] { verticalAutoZoom(); };
     autoPitchCorrectButton.onClick = [this] { showAutoPitchCorrectPanel(); };
-    trackChooserButton.onClick = [] {};       // the plug-in window shows the switcher once it exists
+    trackChooserButton.onClick = [this]
+    {
+        if (auto* window = findParentComponentOfClass<PluginEditor>())
+            window->showTrackSwitcher (true);
+    };
     overviewButton.onClick = [this] { onOverviewButton(); };
     overviewButton.setToggleState (owner != nullptr && owner->overviewShown, juce::dontSendNotification);
 }
