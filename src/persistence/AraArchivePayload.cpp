@@ -58,6 +58,23 @@ namespace
             && r.blockSize > 0 && r.hopSize > 0;
     }
 
+    /** The sources and modifications a store or restore covers: the filter's, else the document's. */
+    std::pair<std::vector<ara::AudioSource*>, std::vector<ara::AudioModification*>>
+        objectsOf (ara::Document& document, const ara::ArchiveFilter* filter)
+    {
+        if (filter != nullptr)
+            return { filter->audioSources, filter->audioModifications };
+
+        std::pair<std::vector<ara::AudioSource*>, std::vector<ara::AudioModification*>> objects;
+        for (auto& source : document.audioSources)
+        {
+            objects.first.push_back (source.get());
+            for (auto& modification : source->audioModifications)
+                objects.second.push_back (modification.get());
+        }
+        return objects;
+    }
+
     template <typename Object>
     Object* findByPersistentId (const std::vector<Object*>& candidates, const juce::String& persistentId)
     {
@@ -72,23 +89,7 @@ bool ARADocumentController::doStoreObjectsToArchive (ara::ArchiveWriter& writer,
 {
     writer.reportProgress (0.0f);
 
-    std::vector<ara::AudioSource*> sources;
-    std::vector<ara::AudioModification*> modifications;
-
-    if (filter != nullptr)
-    {
-        sources = filter->audioSources;
-        modifications = filter->audioModifications;
-    }
-    else
-    {
-        for (auto& source : getDocument().audioSources)
-        {
-            sources.push_back (source.get());
-            for (auto& modification : source->audioModifications)
-                modifications.push_back (modification.get());
-        }
-    }
+    const auto [sources, modifications] = objectsOf (getDocument(), filter);
 
     juce::MemoryOutputStream data;
     std::vector<ModificationEntry> modificationEntries;
@@ -278,23 +279,7 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ara::ArchiveReader& rea
     }
 
     // The host's current objects for archived persistent IDs.
-    std::vector<ara::AudioSource*> sources;
-    std::vector<ara::AudioModification*> modifications;
-
-    if (filter != nullptr)
-    {
-        sources = filter->audioSources;
-        modifications = filter->audioModifications;
-    }
-    else
-    {
-        for (auto& source : getDocument().audioSources)
-        {
-            sources.push_back (source.get());
-            for (auto& modification : source->audioModifications)
-                modifications.push_back (modification.get());
-        }
-    }
+    const auto [sources, modifications] = objectsOf (getDocument(), filter);
 
     for (const auto& e : modificationEntries)
     {

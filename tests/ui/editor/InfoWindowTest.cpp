@@ -1,4 +1,5 @@
 #include "support/EditorServiceFakes.h"
+#include "support/CentreClick.h"
 
 #include "ui/editor/InfoWindow.h"
 #include "ui/editor/MainComponent.h"
@@ -23,20 +24,6 @@ namespace
             case Action::escapeKey: return "Escape";
         }
         return "";
-    }
-
-    juce::MouseEvent mouseEvent (juce::Component& target)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto centre = target.getLocalBounds().getCentre().toFloat();
-        return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::leftButtonModifier,
-                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, centre, now, 1, false };
-    }
-
-    void click (juce::Component& button)
-    {
-        button.mouseDown (mouseEvent (button));
-        button.mouseUp (mouseEvent (button));
     }
 
     /** Acts on the box as the user would: a click on the button or a key sent to the box. */

@@ -1,4 +1,5 @@
 #include "support/TrackPanelDocument.h"
+#include "support/CentreClick.h"
 
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
@@ -12,20 +13,6 @@
 
 namespace
 {
-    juce::MouseEvent mouseEvent (juce::Component& target)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto centre = target.getLocalBounds().getCentre().toFloat();
-        return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::leftButtonModifier,
-                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, centre, now, 1, false };
-    }
-
-    void click (juce::Component& button)
-    {
-        button.mouseDown (mouseEvent (button));
-        button.mouseUp (mouseEvent (button));
-    }
-
     /** A melody sung off pitch: each note its cents away from a semitone. 61.2 is nearest to C#
         but nearer to D than to C among the notes of C major. The sixth note is short. */
     struct DetunedNote { float sung; float nearestInCMajor; double duration; };

@@ -1,4 +1,5 @@
 #include "support/TrackPanelDocument.h"
+#include "support/CentreClick.h"
 
 #include "model/DocumentModel.h"
 #include "ui/sidepanels/HarmonizerControlBar.h"
@@ -7,20 +8,6 @@
 
 namespace
 {
-    juce::MouseEvent mouseEvent (juce::Component& target)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto centre = target.getLocalBounds().getCentre().toFloat();
-        return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::leftButtonModifier,
-                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, centre, now, 1, false };
-    }
-
-    void click (juce::Component& button)
-    {
-        button.mouseDown (mouseEvent (button));
-        button.mouseUp (mouseEvent (button));
-    }
-
     class HarmonyControlBar : public ::testing::Test
     {
     protected:

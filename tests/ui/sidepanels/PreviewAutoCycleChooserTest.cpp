@@ -1,4 +1,5 @@
 #include "plugin/HostEnvironment.h"
+#include "support/CentreClick.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/PreviewAutoCycleChooser.h"
 
@@ -37,20 +38,6 @@ namespace
                 written.push_back ("PreviewAutoCycleAdd=" + juce::String (values.addFirst) + "," + juce::String (values.addSecond));
         }
     };
-
-    juce::MouseEvent mouseEvent (juce::Component& target)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        const auto centre = target.getLocalBounds().getCentre().toFloat();
-        return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::leftButtonModifier,
-                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, centre, now, 1, false };
-    }
-
-    void click (juce::Component& button)
-    {
-        button.mouseDown (mouseEvent (button));
-        button.mouseUp (mouseEvent (button));
-    }
 
     std::vector<int> onRows (const std::vector<std::unique_ptr<PreviewAutoCycleButton>>& buttons)
     {
