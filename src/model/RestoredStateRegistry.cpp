@@ -127,7 +127,7 @@ int32_t RestoredStateRegistry::indexOfDataBlock (HostObject modification, int32_
     if (instance == nullptr)
         return -1;
 
-    const auto& blocks = instance->dataBlocks;
+    const auto& blocks = instance->restoredBlocks;
     const auto count = std::count_if (blocks.begin(), blocks.end(),
                                       [modification] (const DataBlock& b) { return b.modification == modification; });
 
@@ -195,7 +195,7 @@ void RestoredStateRegistry::removeFor (HostObject modification)
         }
     }
 
-    auto& blocks = instance->dataBlocks;
+    auto& blocks = instance->restoredBlocks;
     blocks.erase (std::remove_if (blocks.begin(), blocks.end(),
                                   [modification] (const DataBlock& b) { return b.modification == modification; }),
                   blocks.end());

@@ -74,7 +74,7 @@ public:
     static int32_t trackKeyOf (const DocumentOwner* editor);
 
     std::vector<SourceEntry> registeredSources;
-    std::vector<DataBlock> dataBlocks;
+    std::vector<DataBlock> restoredBlocks;
     std::vector<SourceEntry> parkedSources;
     int32_t archiveVersion = 1;
     int32_t currentTrackKey = -1;

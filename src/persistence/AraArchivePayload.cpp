@@ -300,7 +300,7 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ara::ArchiveReader& rea
         }
         else if (registry != nullptr)
         {
-            registry->dataBlocks.push_back ({ ARATrack::toHostObject (current), e.trackKey, copyBlock (data, e.offset, e.size) });
+            registry->restoredBlocks.push_back ({ ARATrack::toHostObject (current), e.trackKey, copyBlock (data, e.offset, e.size) });
         }
     }
 

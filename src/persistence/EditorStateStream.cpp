@@ -198,8 +198,8 @@ namespace
                 output.writeInt (sourceId);
             }
 
-            output.writeInt (static_cast<int> (editor.regionClipIds.size()));
-            for (const auto& entry : editor.regionClipIds)
+            output.writeInt (static_cast<int> (editor.regionToClipId.size()));
+            for (const auto& entry : editor.regionToClipId)
                 output.writeInt (entry.second);
         }
 

@@ -660,7 +660,7 @@ ARATrack* ARADocumentController::trackHoldingRegion (ara::PlaybackRegion& region
     const auto key = ARATrack::toHostObject (&region);
     const auto tracks = collectTracks();
     const auto found = std::find_if (tracks.begin(), tracks.end(),
-                                     [key] (ARATrack* t) { return t->getEditor().regionClipIds.count (key) != 0; });
+                                     [key] (ARATrack* t) { return t->getEditor().regionToClipId.count (key) != 0; });
     return found != tracks.end() ? *found : nullptr;
 }
 

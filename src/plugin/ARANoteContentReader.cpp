@@ -70,7 +70,7 @@ ARANoteContentReader::ARANoteContentReader (ARATrack& track, ara::AudioModificat
 ARANoteContentReader::ARANoteContentReader (ARATrack& track, ara::PlaybackRegion& region, const ara::ContentTimeRange* range)
 {
     const auto& editor = track.getEditor();
-    if (const auto entry = editor.regionClipIds.find (ARATrack::toHostObject (&region)); entry != editor.regionClipIds.end())
+    if (const auto entry = editor.regionToClipId.find (ARATrack::toHostObject (&region)); entry != editor.regionToClipId.end())
         if (const auto* clip = editor.model.findClip (entry->second))
             appendEditorNotes (editor, clip->sourceId, entry->second, range);
 }

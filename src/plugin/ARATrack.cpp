@@ -204,7 +204,7 @@ void ARATrack::addPlaybackRegion (ara::PlaybackRegion& region)
     auto* modification = &region.getAudioModification();
 
     if (handedOverModifications.count (modification) == 0 && trackModifications.count (modification) == 0)
-        editor->attachModification (toHostObject (modification));
+        editor->attachRegisteredSource (toHostObject (modification));
 }
 
 void ARATrack::removePlaybackRegion (ara::PlaybackRegion& region)
@@ -232,7 +232,7 @@ void ARATrack::syncModifications()
         // Studio One hands the first track data that the archive stored for another one.
         if (studioOneFirstTrack)
             if (auto* registry = RestoredStateRegistry::getInstance())
-                if (std::any_of (registry->dataBlocks.begin(), registry->dataBlocks.end(),
+                if (std::any_of (registry->restoredBlocks.begin(), registry->restoredBlocks.end(),
                                  [m] (const auto& b) { return b.modification == toHostObject (m) && b.trackKey != 0; }))
                     continue;
 

@@ -48,8 +48,8 @@ void MainComponent::removeHostModification (HostObject modification)
             key = key->second == sourceId ? sourceKeyIds.erase (key) : std::next (key);
 
         // The source's clips went with it.
-        for (auto entry = regionClipIds.begin(); entry != regionClipIds.end();)
-            entry = model.getClips().count (entry->second) == 0 ? regionClipIds.erase (entry) : std::next (entry);
+        for (auto entry = regionToClipId.begin(); entry != regionToClipId.end();)
+            entry = model.getClips().count (entry->second) == 0 ? regionToClipId.erase (entry) : std::next (entry);
     }
 
     {
@@ -80,15 +80,15 @@ void MainComponent::removePlaybackRegion (HostObject region)
                             pendingClips.end());
     }
 
-    const auto clip = regionClipIds.find (region);
+    const auto clip = regionToClipId.find (region);
 
-    if (clip == regionClipIds.end())
+    if (clip == regionToClipId.end())
         return;
 
     const auto clipId = clip->second;
     {
         const ScopedRenderLocks locks (this);
-        regionClipIds.erase (region);
+        regionToClipId.erase (region);
     }
     deleteClip (clipId);
 }

@@ -56,7 +56,7 @@ void MainComponent::fillOutputBlock (const juce::AudioSourceChannelInfo& range, 
         else
         {
             for (const auto region : *regions)
-                if (const auto found = regionClipIds.find (region); found != regionClipIds.end())
+                if (const auto found = regionToClipId.find (region); found != regionToClipId.end())
                     readTrackOutput (range, found->second, hostSample);
         }
     }

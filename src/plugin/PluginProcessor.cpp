@@ -414,7 +414,7 @@ void PluginProcessor::handleHostPosition (int32_t n, const HostPosition& positio
             {
                 const juce::ScopedLock lockA (editor.renderLockA);
 
-                if (const auto id = editor.regionClipIds.find (region); id != editor.regionClipIds.end())
+                if (const auto id = editor.regionToClipId.find (region); id != editor.regionToClipId.end())
                     if (const auto state = editor.trackRenderers.find (id->second); state != editor.trackRenderers.end())
                         parked = ! state->second->active.load();
             }

@@ -396,7 +396,7 @@ int32_t MainComponent::seekTracks (HostObject requester, int32_t clipId, int32_t
     int32_t requesterClip = -1;
 
     if (requester != nullptr)
-        if (const auto found = regionClipIds.find (requester); found != regionClipIds.end())
+        if (const auto found = regionToClipId.find (requester); found != regionToClipId.end())
             requesterClip = found->second;
 
     for (auto& [id, state] : trackRenderers)

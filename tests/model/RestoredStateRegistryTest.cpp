@@ -34,12 +34,12 @@ TEST (RestoredStateRegistryAbsent, AnswersNothingAndRegistersNothing)
 
 TEST_F (Registry, DataBlockOfTheModificationAndTrack)
 {
-    registry.dataBlocks.push_back ({ modification (0), 5, {} });
+    registry.restoredBlocks.push_back ({ modification (0), 5, {} });
     EXPECT_EQ (RestoredStateRegistry::indexOfDataBlock (modification (0), 0), 0) << "the only block, whatever its key";
     EXPECT_EQ (RestoredStateRegistry::indexOfDataBlock (modification (1), 5), -1);
 
-    registry.dataBlocks.push_back ({ modification (1), 1, {} });
-    registry.dataBlocks.push_back ({ modification (1), 2, {} });
+    registry.restoredBlocks.push_back ({ modification (1), 1, {} });
+    registry.restoredBlocks.push_back ({ modification (1), 2, {} });
     EXPECT_EQ (RestoredStateRegistry::indexOfDataBlock (modification (1), 2), 2);
     EXPECT_EQ (RestoredStateRegistry::indexOfDataBlock (modification (1), 1), 1);
     EXPECT_EQ (RestoredStateRegistry::indexOfDataBlock (modification (1), 3), -1);
@@ -80,9 +80,9 @@ TEST_F (Registry, RemovingAModificationErasesItsEntriesInEveryListAndKeepsTheOth
     registry.parkedSources.push_back ({ modification (0), nullptr, newSource(), 2 });
     registry.parkedSources.push_back ({ modification (2), nullptr, other2, 2 });
     registry.parkedSources.push_back ({ modification (0), nullptr, newSource(), 5 });
-    registry.dataBlocks.push_back ({ modification (1), 1, {} });
-    registry.dataBlocks.push_back ({ modification (0), 1, {} });
-    registry.dataBlocks.push_back ({ modification (2), 3, {} });
+    registry.restoredBlocks.push_back ({ modification (1), 1, {} });
+    registry.restoredBlocks.push_back ({ modification (0), 1, {} });
+    registry.restoredBlocks.push_back ({ modification (2), 3, {} });
 
     RestoredStateRegistry::removeFor (modification (0));   // frees its two parked and one registered source
 
@@ -90,10 +90,10 @@ TEST_F (Registry, RemovingAModificationErasesItsEntriesInEveryListAndKeepsTheOth
     EXPECT_EQ (registry.registeredSources[0].source, other1);
     ASSERT_EQ (registry.parkedSources.size(), 1u);
     EXPECT_EQ (registry.parkedSources[0].source, other2);
-    ASSERT_EQ (registry.dataBlocks.size(), 2u);
-    EXPECT_EQ (registry.dataBlocks[0].modification, modification (1));
-    EXPECT_EQ (registry.dataBlocks[1].modification, modification (2));
+    ASSERT_EQ (registry.restoredBlocks.size(), 2u);
+    EXPECT_EQ (registry.restoredBlocks[0].modification, modification (1));
+    EXPECT_EQ (registry.restoredBlocks[1].modification, modification (2));
 
     RestoredStateRegistry::removeFor (modification (3));   // nothing of it: nothing changes
-    EXPECT_EQ (registry.registeredSources.size() + registry.parkedSources.size() + registry.dataBlocks.size(), 4u);
+    EXPECT_EQ (registry.registeredSources.size() + registry.parkedSources.size() + registry.restoredBlocks.size(), 4u);
 }

@@ -350,7 +350,7 @@ TEST_F (AraDocument, ARegionWaitsForSamplesAccessAndItsAnalysis)
     EXPECT_TRUE (araTrack->pendingRegions.empty());
     EXPECT_TRUE (araTrack->hasAddedRegion (track.region));
     ASSERT_EQ (araTrack->getEditor().model.getClips().size(), 1u);
-    EXPECT_EQ (araTrack->getEditor().regionClipIds.count (ARATrack::toHostObject (track.region)), 1u);
+    EXPECT_EQ (araTrack->getEditor().regionToClipId.count (ARATrack::toHostObject (track.region)), 1u);
 
     // Removing the region takes its clip along.
     host.edit ([&] { controller().destroyPlaybackRegion (*track.region); });

@@ -118,7 +118,7 @@ TEST_F (SharedObjectsLifetime, TheLastReleaseDeletesTheRegisteredProjectProperti
 TEST_F (SharedObjectsLifetime, RestoredStateIsGoneAfterTheLastRelease)
 {
     acquireSharedGlobals();
-    RestoredStateRegistry::getInstance()->dataBlocks.push_back ({ nullptr, 3, juce::MemoryBlock (16) });
+    RestoredStateRegistry::getInstance()->restoredBlocks.push_back ({ nullptr, 3, juce::MemoryBlock (16) });
     releaseSharedGlobals();
 
     EXPECT_EQ (RestoredStateRegistry::getInstance(), nullptr);

@@ -88,6 +88,7 @@ void ControlBar::wireClickHandlers()
     if (mainComponent == nullptr)
         return;
 
+    burgerButton.onClick = [this] { mainComponent->showBurgerMenu (*this); };
     playButton.onClick = [this] { mainComponent->togglePlayback(); };
     stopButton.onClick = [this] { mainComponent->stopPlayback(); };
     rewindButton.onClick = [this] { mainComponent->rewindToPreviousGridPosition(); };

@@ -484,7 +484,7 @@ public:
 
     /** ARA: binds a modification the track was given to a source another track or the
         modification it was copied from already has, or marks it as waiting for its own data. */
-    void attachModification (HostObject modification);
+    void attachRegisteredSource (HostObject modification);
 
     /** Detects the key of the document's voiced pitches and shows it in the side bar. */
     void refreshAfterAnalysisLoad (bool applyScale);
@@ -777,7 +777,7 @@ public:
     // Render states and host content (render locks).
     std::map<int32_t, std::unique_ptr<TrackRenderState>> trackRenderers;         // by live clip id
     std::map<int32_t, std::unique_ptr<TrackRenderState>> parkedTrackRenderers;   // by parked clip id
-    std::map<HostObject, int32_t> regionClipIds;          // host playback region or transfer object to clip id
+    std::map<HostObject, int32_t> regionToClipId;          // host playback region or transfer object to clip id
     std::map<HostObject, int32_t> modificationSourceIds;  // host audio modification to source id
     std::map<int32_t, HostObject> sourceModifications;    // source id to host audio modification
     std::vector<PendingClipEntry> pendingClips;

@@ -358,6 +358,10 @@ void MainComponent::showBurgerMenu (ControlBar& bar)
 
 void MainComponent::burgerMenuResult (int result)
 {
+    // The burger button shows the menu as open; it goes off with the menu.
+    if (controlBar != nullptr)
+        controlBar->burgerButton.setToggleState (false, juce::dontSendNotification);
+
     // Command items have run their command through the manager already.
     if (result >= EditorCommands::recentFileBaseId)
         menuItemSelected (result, EditorCommands::fileMenu);

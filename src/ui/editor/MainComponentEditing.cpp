@@ -334,7 +334,7 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
             const auto clipId = addClipOfPendingEntry (entry, sourceId);
 
             if (entry.hostRegion != nullptr)
-                regionClipIds.emplace (entry.hostRegion, clipId);
+                regionToClipId.emplace (entry.hostRegion, clipId);
 
             trackRenderers[clipId] = makeRenderState (entry, *source, clipId);
 
@@ -466,7 +466,7 @@ void MainComponent::resetDocument()
     const ScopedRenderLocks locks (this);
     modificationSourceIds.clear();
     sourceModifications.clear();
-    regionClipIds.clear();
+    regionToClipId.clear();
 }
 
 void MainComponent::updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart,
@@ -476,9 +476,9 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
     if (sidePanelServices != nullptr)
         sidePanelServices->closeUndoHistory();
 
-    const auto found = regionClipIds.find (hostRegion);
+    const auto found = regionToClipId.find (hostRegion);
 
-    if (found == regionClipIds.end())
+    if (found == regionToClipId.end())
     {
         PendingClipEntry::update (pendingClips, hostRegion, start, end, sourceStart, sourceEnd, stretch, fadeIn,
                                   fadeOut, name);

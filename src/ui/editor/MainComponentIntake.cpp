@@ -127,7 +127,7 @@ void MainComponent::takeOverAraEntry (size_t index, int32_t trackKey)
     else
     {
         auto* registry = RestoredStateRegistry::getInstance();
-        auto& blocks = registry->dataBlocks;
+        auto& blocks = registry->restoredBlocks;
         {
             juce::MemoryInputStream stream (blocks[size_t (block)].data, false);
             loadSourceData (pending.modification, pending.modificationId, stream, registry->archiveVersion);
@@ -272,7 +272,7 @@ int32_t MainComponent::linkSourceData (HostObject lookup, HostObject fallback, H
     return id;
 }
 
-void MainComponent::attachModification (HostObject modification)
+void MainComponent::attachRegisteredSource (HostObject modification)
 {
     if (araTrackServices == nullptr)
         return;

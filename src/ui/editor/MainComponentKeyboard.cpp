@@ -1,9 +1,11 @@
-// Single keys of the editor and the keys it watches while they are held (R, M, S). Modified
+// Single keys of the editor and the keys it watches while they are held (N, R, M, S). Modified
 // presses of the plain letter keys go on to the command manager or the host.
 
 #include "MainComponent.h"
 
+#include "ControlBar.h"
 #include "ShortcutsPanel.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 namespace
@@ -66,6 +68,8 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     if (code == 'X')
     {
         // The editor's in every mode, so that X never reaches the host.
+        if (panel.getEditMode() == TrackPanel::pitchAmplitudeMode && ! panel.cancelVisibleAutoPitchCorrection())
+            panel.showAutoPitchCorrectPanel();
         return true;
     }
 
@@ -88,8 +92,42 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     if (isModifiedPress (key))
         return false;
 
+    const auto flip = [] (juce::Button& button) { button.setToggleState (! button.getToggleState(), juce::sendNotificationSync); };
+
     switch (code)
     {
+        case '0':
+            if (controlBar != nullptr)
+                flip (controlBar->sideBarButton);
+            return true;
+
+        case 'A': panel.setAutoCycleAroundNotes(); return true;
+
+        case 'C':
+            if (controlBar != nullptr && controlBar->cycleButton.isEnabled())
+                flip (controlBar->cycleButton);
+            return true;
+
+        case 'E':
+            if (controlBar != nullptr && ! panel.mouseButtonDown)
+                flip (controlBar->historyButton);
+            return true;
+
+        case 'F':
+            if (sideBar != nullptr)
+                flip (sideBar->followCursorToggle);
+            return true;
+
+        case 'N':
+            if (controlBar != nullptr)
+                controlBar->toggleNotesTemporary (true);
+            return true;
+
+        case 'P':
+            if (sideBar != nullptr && ! panel.mouseButtonDown)
+                sideBar->togglePreviewEditingSound();
+            return true;
+
         case 'M': panel.setMidiNotesToFront (true); return true;
         case 'R': panel.setReferenceToFront (true); return true;
         case 'S': panel.setPreviewKeyDown (true); return true;
@@ -122,6 +160,8 @@ void MainComponent::checkReleasedKeys()
     if (trackPanel == nullptr)
         return;
 
+    if (! keyState.isKeyDown ('N') && controlBar != nullptr)
+        controlBar->toggleNotesTemporary (false);
     if (! keyState.isKeyDown ('R'))
         trackPanel->setReferenceToFront (false);
     if (! keyState.isKeyDown ('M'))
@@ -135,6 +175,8 @@ void MainComponent::endHeldKeys()
     if (trackPanel == nullptr)
         return;
 
+    if (controlBar != nullptr)
+        controlBar->toggleNotesTemporary (false);
     trackPanel->setReferenceToFront (false);
     trackPanel->setMidiNotesToFront (false);
     trackPanel->setPreviewKeyDown (false);

@@ -253,6 +253,12 @@ public:
     int previewMode = 1, autoCycleMode = 0, previewEditingMode = 1;
     int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;
     bool previewEditingSound = false;
+
+    /** The P key: flips previewEditingSound and stores it. */
+    void togglePreviewEditingSound();
+
+    /** Hands the preview and auto-cycle choices to the track panel, which uses them. */
+    void passPreviewSettings();
     juce::int64 detectedScalesChooserClosedMs = 0, previewAutoCycleChooserClosedMs = 0;
     float committedMainPitch = 0.0f, committedMainFormants = 0.0f, committedMainVolume = 100.0f, committedMainPan = 0.0f;
 
@@ -292,6 +298,7 @@ private:
     void refreshCommandState();
     void followCursorScroll();
     void loadPreviewSettings();
+    void loadPreviewChoices();
     void storeProject (const juce::String& key, const juce::var& value);
     bool belongsToProject() const;
     bool followsHost() const;

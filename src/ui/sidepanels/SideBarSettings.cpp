@@ -118,7 +118,34 @@ void SideBar::loadGlobalSettings()
             p->snapToSemitones = snapToSemitonesToggle.getToggleState();
 }
 
+void SideBar::togglePreviewEditingSound()
+{
+    previewEditingSound = ! previewEditingSound;
+    storeSetting ("PreviewEditingSound", previewEditingSound);
+    passPreviewSettings();
+}
+
+void SideBar::passPreviewSettings()
+{
+    auto* panel = owner.trackPanel.get();
+    if (panel == nullptr)
+        return;
+
+    panel->previewMode = previewMode;
+    panel->previewEditingMode = previewEditingMode;
+    panel->autoCycleMode = autoCycleMode;
+    panel->previewAutoCycleAddFirst = previewAutoCycleAddFirst;
+    panel->previewAutoCycleAddSecond = previewAutoCycleAddSecond;
+    panel->previewEditingSound = previewEditingSound;
+}
+
 void SideBar::loadPreviewSettings()
+{
+    loadPreviewChoices();
+    passPreviewSettings();
+}
+
+void SideBar::loadPreviewChoices()
 {
     auto& file = *liveSettings();
 

@@ -138,7 +138,7 @@ TEST_F (AnalysisIntake, AraEntriesTakeResultsOrRestoredDataOnce)
     editor.modificationSourceIds[host (0)] = addSource();
     storeResult ("src0");
     storeResult ("src2");
-    RestoredStateRegistry::getInstance()->dataBlocks.push_back ({ host (3), 0, storedSource (330.0f) });
+    RestoredStateRegistry::getInstance()->restoredBlocks.push_back ({ host (3), 0, storedSource (330.0f) });
 
     addPending (host (0), "id0", "src0");
     addPending (host (1), "id1", "src1");
@@ -150,7 +150,7 @@ TEST_F (AnalysisIntake, AraEntriesTakeResultsOrRestoredDataOnce)
     EXPECT_EQ (editor.model.getSources().size(), 3u) << "no second source for m0";
     ASSERT_EQ (editor.pendingAnalyses.size(), 1u);
     EXPECT_EQ (editor.pendingAnalyses[0].modification, host (1));
-    EXPECT_TRUE (RestoredStateRegistry::getInstance()->dataBlocks.empty());
+    EXPECT_TRUE (RestoredStateRegistry::getInstance()->restoredBlocks.empty());
     EXPECT_EQ (editor.modificationNames.at (host (2)), "id2");
     EXPECT_EQ (editor.sourceKeyIds.at ("src2"), editor.modificationSourceIds.at (host (2)));
     EXPECT_EQ (RestoredStateRegistry::findSource (host (3), false),
@@ -267,14 +267,14 @@ TEST_F (AnalysisIntake, AttachedModificationsLinkOrWait)
     // for this track waits for it.
     araTrack.copies[host (1)] = host (0);
     araTrack.ids[host (1)] = "id1";
-    editor.attachModification (host (1));
+    editor.attachRegisteredSource (host (1));
     EXPECT_EQ (araTrack.linked, (std::set<HostObject> { host (1) }));
     EXPECT_EQ (araTrack.copies.count (host (1)), 0u) << "the copy link is used once";
     EXPECT_EQ (editor.modificationNames.at (host (1)), "id1");
 
-    editor.attachModification (host (2));
-    RestoredStateRegistry::getInstance()->dataBlocks.push_back ({ host (0), 0, {} });
-    editor.attachModification (host (0));
+    editor.attachRegisteredSource (host (2));
+    RestoredStateRegistry::getInstance()->restoredBlocks.push_back ({ host (0), 0, {} });
+    editor.attachRegisteredSource (host (0));
     EXPECT_EQ (araTrack.waiting, (std::set<HostObject> { host (0), host (2) }));
 
     RestoredStateRegistry::deleteInstance();

@@ -36,9 +36,9 @@ TEST_F (EditorClips, PendingClipsOfAnUnanalysedSourceWait)
     ASSERT_EQ (panel.scrolledToTimes, (std::vector<double> { 1.5 })) << "the earliest start of the first application";
 
     // Applied newest first: the later entry gets the first clip id.
-    const auto first = editor.regionClipIds.at (host (5));
+    const auto first = editor.regionToClipId.at (host (5));
     EXPECT_EQ (first, 0);
-    EXPECT_EQ (editor.regionClipIds.at (host (4)), 1);
+    EXPECT_EQ (editor.regionToClipId.at (host (4)), 1);
     const auto& state = *editor.trackRenderers.at (first);
     EXPECT_EQ (state.startSample, 66150);
     EXPECT_FALSE (state.fadeIn);
@@ -132,7 +132,7 @@ TEST_F (EditorClips, ResetEmptiesClipsRenderStatesSourcesAndHostMaps)
         editor.model.removeClip (parked);
         editor.syncTrackRenderers();
     }
-    editor.regionClipIds[host (0)] = kept;
+    editor.regionToClipId[host (0)] = kept;
     editor.sourceModifications[source] = host (1);
     editor.model.editSelectedNotesPitch ({ { source, { 1 } } }, 1.0f, true, kept);
     editor.removeProcessingRegion (0, 1, true);
@@ -146,7 +146,7 @@ TEST_F (EditorClips, ResetEmptiesClipsRenderStatesSourcesAndHostMaps)
     EXPECT_TRUE (editor.model.getRemovedClips().empty());
     EXPECT_TRUE (editor.model.getSources().empty());
     EXPECT_TRUE (editor.model.getHistory().empty());
-    EXPECT_TRUE (editor.regionClipIds.empty());
+    EXPECT_TRUE (editor.regionToClipId.empty());
     EXPECT_TRUE (editor.modificationSourceIds.empty());
     EXPECT_TRUE (editor.sourceModifications.empty());
     EXPECT_EQ (sidePanels.calls.front(), "closeUndoHistory");
@@ -169,7 +169,7 @@ TEST_F (EditorClips, HostUpdatesMoveTheClipOrItsPendingEntry)
     editor.pendingClips[0].sourceId = addSource();
     std::set<HostObject> applied;
     editor.applyPendingClips (applied, true);
-    const auto clipId = editor.regionClipIds.at (region);
+    const auto clipId = editor.regionToClipId.at (region);
     const auto& state = *editor.trackRenderers.at (clipId);
     EXPECT_EQ (state.startSample, 132300);
 

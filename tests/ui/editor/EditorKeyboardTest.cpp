@@ -2,11 +2,16 @@
 
 #include "support/TrackPanelDocument.h"
 
+#include "persistence/GlobalPropertiesFile.h"
+#include "ui/editor/ControlBar.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/ShortcutsPanel.h"
+#include "ui/sidepanels/AutoPitchCorrectPanel.h"
+#include "ui/sidepanels/SideBar.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -256,4 +261,49 @@ TEST_F (EditorKeyChainTest, CommandKeysGoToTheMappingsAndTheRestToTheEditor)
     EXPECT_FALSE (deliver ('1'));
     EXPECT_EQ (panel().getEditMode(), TrackPanel::timingMode);
     editor().modalPanelShown = false;
+}
+
+TEST_F (EditorKeyboardTest, KeysOfTheControlBarAndTheSideBar)
+{
+    auto& bar = *editor().controlBar;
+    auto& side = *editor().sideBar;
+
+    struct Case { int key; std::function<bool()> state; };
+    const Case cases[] = {
+        { '0', [&] { return bar.sideBarButton.getToggleState() && editor().sideBarShown; } },
+        { 'C', [&] { return bar.cycleButton.getToggleState(); } },
+        { 'F', [&] { return side.followCursorToggle.getToggleState(); } },
+        { 'P', [&] { return side.previewEditingSound && panel().previewEditingSound; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((char) c.key);
+        const auto before = c.state();
+        EXPECT_TRUE (press (c.key));
+        release (c.key);
+        EXPECT_NE (c.state(), before) << "pressed once";
+        EXPECT_TRUE (press (c.key));
+        release (c.key);
+        EXPECT_EQ (c.state(), before) << "pressed again";
+    }
+
+    if (auto* file = GlobalPropertiesFile::getInstance())
+        EXPECT_TRUE (file->getProperties().containsKey ("PreviewEditingSound"));
+    EXPECT_TRUE (press ('A'));
+    release ('A');
+}
+
+TEST_F (EditorKeyboardTest, NHoldsTheNotesModeAndXOpensAndCancelsTheCorrection)
+{
+    panel().setEditMode (TrackPanel::pitchAmplitudeMode, false);
+    EXPECT_TRUE (press ('N'));
+    EXPECT_EQ (panel().getEditMode(), TrackPanel::notesPlusMinusMode);
+    release ('N');
+    EXPECT_EQ (panel().getEditMode(), TrackPanel::pitchAmplitudeMode) << "released: back to the mode before";
+
+    EXPECT_TRUE (press ('X'));
+    EXPECT_TRUE (panel().autoPitchCorrectPanel != nullptr && panel().autoPitchCorrectPanel->isVisible());
+    EXPECT_TRUE (press ('X'));
+    EXPECT_FALSE (panel().autoPitchCorrectPanel != nullptr && panel().autoPitchCorrectPanel->isVisible());
 }
