@@ -5,12 +5,14 @@
 
 #include "analysis/PitchTrackTask.h"
 #include "model/DocumentModel.h"
+#include "model/RestoredStateRegistry.h"
 #include "model/SourceData.h"
 #include "persistence/SerializationInputStream.h"
 #include "persistence/StreamVectors.h"
 #include "plugin/ARAFactoryConfig.h"
 #include "support/SimulatedAraHost.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/editor/MainComponentManager.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -100,6 +102,15 @@ namespace
         {
             host.archives.assign (1, juce::MemoryBlock (data, size));
             host.restoreArchive (0);
+
+            // Each input is a session of its own: what it parked for later tracks goes with it.
+            if (auto* manager = MainComponentManager::getInstance())
+            {
+                manager->parkedStates.clear();
+                manager->removedTrackStates.clear();
+            }
+            if (auto* registry = RestoredStateRegistry::getInstance())
+                registry->restoredBlocks.clear();
         }
 
         SimulatedAraHost host { ARAFactoryConfig::factory() };
