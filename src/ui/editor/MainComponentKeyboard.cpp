@@ -110,7 +110,23 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
         case 'E':
             if (controlBar != nullptr && ! panel.mouseButtonDown)
-                flip (controlBar->historyButton);
+            {
+                auto& bar = *controlBar;
+
+                if (! bar.historyButton.getToggleState())
+                {
+                    bar.showUndoRedoHistory();
+                }
+                else
+                {
+                    if (bar.history != nullptr)
+                    {
+                        juce::Desktop::getInstance().removeGlobalMouseListener (bar.history);
+                        bar.history->setVisible (false);
+                    }
+                    bar.historyButton.setToggleState (false, juce::dontSendNotification);
+                }
+            }
             return true;
 
         case 'F':

@@ -288,6 +288,19 @@ TEST_F (EditorKeyboardTest, KeysOfTheControlBarAndTheSideBar)
         EXPECT_EQ (c.state(), before) << "pressed again";
     }
 
+    // E opens the undo history beside its button and closes it again.
+    juce::Component history;
+    history.setSize (200, 100);
+    bar.history = &history;
+    EXPECT_TRUE (press ('E'));
+    release ('E');
+    EXPECT_TRUE (history.isVisible() && bar.historyButton.getToggleState());
+    EXPECT_TRUE (press ('E'));
+    release ('E');
+    EXPECT_FALSE (history.isVisible() || bar.historyButton.getToggleState());
+    editor().removeChildComponent (&history);
+    bar.history = nullptr;
+
     if (auto* file = GlobalPropertiesFile::getInstance())
         EXPECT_TRUE (file->getProperties().containsKey ("PreviewEditingSound"));
     EXPECT_TRUE (press ('A'));
