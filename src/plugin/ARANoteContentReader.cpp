@@ -139,11 +139,14 @@ std::vector<ara::ContentNote> ARANoteContentReader::notesOfResult (const PitchTr
         const auto previousLength = k > 0 ? segments[k - 1].endFrame - segments[k - 1].firstFrame : 0;
         const auto nextLength = k + 1 < segments.size() ? segments[k + 1].endFrame - segments[k + 1].firstFrame : 0;
 
-        // The pitch range between where the pitch settles after the previous note and before the next.
-        const auto head = findPitchSettlePoints (pitch, voiced, first, previousLength, length);
-        const auto tail = findPitchSettlePoints (pitch, voiced, end, length, nextLength);
-        const auto rangeStart = k == 0 ? first : head.nextRangeStart;
-        const auto rangeEnd = k + 1 == segments.size() ? end : tail.previousRangeEnd;
+        // The pitch range between where the pitch settles after the previous note and before the
+        // next; the first and last notes have no neighbour on that side (and a boundary at the
+        // frame count would lie past the curves).
+        const auto lastFrame = frames - 1;
+        const auto rangeStart = k == 0 ? first
+                                       : findPitchSettlePoints (pitch, voiced, std::min (first, lastFrame), previousLength, length).nextRangeStart;
+        const auto rangeEnd = k + 1 == segments.size() ? end
+                                                       : findPitchSettlePoints (pitch, voiced, std::min (end, lastFrame), length, nextLength).previousRangeEnd;
         const auto v = estimateNotePitch (rangeStart, rangeEnd, first, std::min (end, frames - 1), pitch, levels, voiced);
 
         // Every frame before the first voiced one counts; from there until the first unvoiced one.

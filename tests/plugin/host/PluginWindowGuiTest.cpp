@@ -49,6 +49,12 @@ namespace
             editor->toFront (false);
         }
 
+        // The framework's view embedding posts work that names the embedded view: it runs before
+        // the view goes, or a later dispatch loop would reach the deleted view.
+        ~OpenWindow() { juce::MessageManager::getInstance()->runDispatchLoopUntil (drainMs); }
+
+        static constexpr int drainMs = 100;
+
         // Deleted while on the desktop: the embedded view goes before the window it lives in.
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };

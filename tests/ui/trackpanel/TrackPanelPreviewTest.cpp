@@ -174,7 +174,8 @@ TEST_F (PreviewRanges, ASecondPressWhileAPreviewIsPendingStartsNoSecondOne)
     // A release before the delayed one starts cancels it.
     p.schedulePreview (i, i, frames (i).first, frames (i).second, document.leadClip, false, false);
     p.previewPending = false;
-    TrackPanelDocument::dispatchPendingMessages();
+    // Past the editing sound's delay, so that its timer fires (and frees itself) and does nothing.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
     EXPECT_EQ (started.size(), size_t { 1 });
 }
 
