@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "model/EngineGeometry.h"
 #include "model/HostTempoMap.h"
 #include "persistence/SerializationInputStream.h"
 #include "persistence/SerializationOutputStream.h"
@@ -167,6 +168,13 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (pluginBase == nullptr)
         return;
+
+    // The renderer cannot play at this rate: the input passes through and the editor says why.
+    if (! EngineGeometry::isSupportedRate (rate))
+    {
+        pluginBase->getEditor().setHostPosition (preparedBlockSize, rate, getTotalNumOutputChannels() > 1);
+        return;
+    }
 
     // A host block longer than the prepared one goes in chunks that the work buffer holds.
     const int chunk = workBuffer.getNumSamples();

@@ -3,6 +3,7 @@
 #include "analysis/SignalProcessing.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -89,8 +90,22 @@ void TrackRenderState::setRange (double end, double sourceEnd)
     endSample = static_cast<int32_t> (roundHalfAway (end * sampleRate));
     sourceEndSample = static_cast<int32_t> (roundHalfAway (sourceEnd * sampleRate));
 
-    if (hop > 0)
-        endPadding = blockSize - static_cast<int32_t> (reader.getLengthAtTargetRate() % hop);
+    if (hop <= 0)
+        return;
+
+    const auto sourceLength = reader.getLengthAtTargetRate();
+    endPadding = blockSize - static_cast<int32_t> (sourceLength % hop);
+
+    // The analysis ends at the last whole hop of the source; a clip that reaches it plays the
+    // source's last partial hop as well, so a render is as long as its input.
+    const auto analysedEnd = sourceLength / hop * hop;
+    const auto tail = sourceLength - std::max<juce::int64> (sourceEndSample, analysedEnd);
+
+    if (sourceEndSample >= analysedEnd && tail > 0 && sourceLength <= std::numeric_limits<int32_t>::max())
+    {
+        endSample += static_cast<int32_t> (tail);
+        sourceEndSample = static_cast<int32_t> (sourceLength);
+    }
 }
 
 void TrackRenderState::stopWithFadeOut (bool fade)

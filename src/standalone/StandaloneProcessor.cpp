@@ -1,6 +1,7 @@
 #include "StandaloneProcessor.h"
 
 #include "DocumentAudioSource.h"
+#include "model/EngineGeometry.h"
 #include "ui/editor/MainComponent.h"
 
 namespace
@@ -82,7 +83,14 @@ double StandaloneProcessor::currentSampleRate() const
 juce::String StandaloneProcessor::deviceStatus() const
 {
     if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isOpen())
+    {
+        // The renderer refuses other rates, so the documents would be silent without a word.
+        if (const double rate = device->getCurrentSampleRate(); ! EngineGeometry::isSupportedRate (rate))
+            return "The audio device runs at " + juce::String (rate, 0) + " Hz, which Pelinor cannot play "
+                   "(8000 Hz to 384000 Hz): choose another sample rate in the audio settings.";
+
         return {};
+    }
 
     return "No audio device could be opened: documents play silently at 44100 Hz.";
 }

@@ -322,8 +322,7 @@ namespace
     };
 }
 
-// The render reaches the clip's end (give or take the last hop, which the engine leaves out) at
-// any supported output rate, with only finite samples and a main voice shifted as asked.
+// The render reaches the input's last sample at any supported output rate, with only finite samples and a main voice shifted as asked.
 TEST_P (HostileAudioRender, EndsWithTheRightLengthAndOnlyFiniteSamples)
 {
     const auto& c = GetParam();
@@ -342,8 +341,7 @@ TEST_P (HostileAudioRender, EndsWithTheRightLengthAndOnlyFiniteSamples)
     const auto output = PlaybackRenderSession::renderClip (editor, clipId, c.outputRate);
 
     const double expected = double (toneSamples) * c.outputRate / rate;
-    const double lastHop = 256.0 * c.outputRate / rate;
-    EXPECT_NEAR (output.getNumSamples(), expected - lastHop / 2, lastHop / 2 + 1.0);
+    EXPECT_NEAR (output.getNumSamples(), expected, 1.0);
 
     float peak = 0.0f;
 

@@ -1,4 +1,5 @@
 #include "PlaybackPathFixture.h"
+#include "ui/editor/EditorMessage.h"
 
 #include "../resynthesis/AllocationCounter.h"
 
@@ -101,6 +102,40 @@ TEST_F (PlaybackPath, WithoutAPluginBaseTheInputPasses)
     processor->releasePluginBase();
     const auto out = process (0, true);
     EXPECT_TRUE (allEqual (out, 0, blockSize, input));
+}
+
+// A host rate the renderer cannot play passes the input through, even inside a region, and the
+// editor says so once per rate.
+TEST_F (PlaybackPath, UnsupportedHostRatesPassTheInputAndAreReportedOnce)
+{
+    std::vector<EditorMessage> shown;
+    editor().messageHandler = [&] (const EditorMessage& m, juce::String&) { shown.push_back (m); return EditorMessage::ok; };
+    editor().treatAsShowing = true;
+    auto& track = addTrack (0, 0.0, 3.0);
+    setRegions ({ 0.0f, 3.0f });
+
+    for (const double hostRate : { 705600.0, 4000.0 })
+    {
+        SCOPED_TRACE (hostRate);
+        processor->setRateAndBufferSizeDetails (hostRate, blockSize);
+        processor->prepareToPlay (hostRate, blockSize);
+        primeRing (track, 0, 2048, 0.75f, true);
+
+        EXPECT_TRUE (allEqual (process (0, true), 0, blockSize, input));
+        editor().periodicUpdate();
+        editor().periodicUpdate();
+    }
+
+    ASSERT_EQ (shown.size(), 2u);
+    EXPECT_TRUE (shown[0].text.contains ("705600 Hz"));
+    EXPECT_TRUE (shown[1].text.contains ("4000 Hz"));
+
+    processor->setRateAndBufferSizeDetails (rate, blockSize);
+    processor->prepareToPlay (rate, blockSize);
+    primeRing (track, 0, 2048, 0.75f, true);
+    EXPECT_TRUE (allEqual (process (0, true), 0, blockSize, 0.75f));
+    editor().periodicUpdate();
+    EXPECT_EQ (shown.size(), 2u);
 }
 
 TEST_F (PlaybackPath, RegionsDecideBetweenTrackAndInputAndRingsAdvanceOutside)

@@ -81,9 +81,8 @@ namespace
 
     int32_t clipLength (double rate)
     {
-        // A clip ends with its last analysis frame.
-        const auto frames = int32_t (analysisOfVoice().frameCount());
-        return int32_t (std::llround ((frames - 1) * analysisOfVoice().hopSize / voice().sampleRate * rate));
+        // The analysis ends at the last whole hop; the render goes on to the input's last sample.
+        return int32_t (std::llround (voice().audio.getNumSamples() / voice().sampleRate * rate));
     }
 }
 

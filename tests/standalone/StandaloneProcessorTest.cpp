@@ -90,6 +90,21 @@ TEST_F (StandaloneProcessorTest, StoredSetupsOpenTheirRateAndAChangeReachesEvery
         processor.removeDocument (d);
 }
 
+// A device at a rate the renderer refuses says so instead of playing silence without a word.
+TEST_F (StandaloneProcessorTest, ADeviceAtAnUnsupportedRateIsReported)
+{
+    for (const double rate : { 4000.0, 705600.0 })
+    {
+        StandaloneProcessor processor (&settings, std::make_unique<FakeAudioIODeviceType> (juce::Array<double> { rate }));
+        ASSERT_NE (processor.deviceManager.getCurrentAudioDevice(), nullptr) << rate;
+        EXPECT_EQ (processor.deviceManager.getCurrentAudioDevice()->getCurrentSampleRate(), rate);
+        EXPECT_TRUE (processor.deviceStatus().contains (juce::String (rate, 0) + " Hz")) << processor.deviceStatus();
+    }
+
+    StandaloneProcessor supported (&settings, std::make_unique<FakeAudioIODeviceType> (juce::Array<double> { 384000.0 }));
+    EXPECT_TRUE (supported.deviceStatus().isEmpty());
+}
+
 TEST_F (StandaloneProcessorTest, UnusableStoredSetupsFallBackToTheDefaultAndStayAsStored)
 {
     for (const juce::String stored : { "not xml at all", "<OTHER audioDeviceRate=\"48000\"/>", "" })

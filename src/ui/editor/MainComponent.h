@@ -1025,6 +1025,11 @@ private:
     void showPlayPosition (float seconds);
     void updateFocusNotice (juce::uint32 nowMilliseconds);
     void showDeferredMessages();
+
+    /** Tells the user once per rate that the host runs at a rate the renderer cannot play. */
+    void reportUnsupportedOutputRate();
+    double reportedUnsupportedRate = 0.0;   // message thread
+
     std::unique_ptr<const HostEnvironment> hostEnvironment;
     void createPreviewRendering();
     void repaintRegionViews();

@@ -41,7 +41,10 @@ void MainComponent::periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMillisec
     followHostTempo();
 
     if (isPluginMode())
+    {
         showDeferredMessages();
+        reportUnsupportedOutputRate();
+    }
 }
 
 void MainComponent::showPlayPosition (float seconds)

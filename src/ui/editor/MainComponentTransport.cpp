@@ -5,6 +5,7 @@
 
 #include "analysis/GlobalThreadPool.h"
 #include "model/EditRecord.h"
+#include "model/EngineGeometry.h"
 #include "model/HostTempoMap.h"
 #include "model/NearestIndex.h"
 #include "persistence/TransferRecorder.h"
@@ -154,6 +155,19 @@ void MainComponent::setHostPosition (int blockSize, double sampleRate, bool ster
         outputSampleRate = sampleRate;
         updateResamplingRatios();
     }
+}
+
+void MainComponent::reportUnsupportedOutputRate()
+{
+    const double rate = outputSampleRate.load();
+
+    if (EngineGeometry::isSupportedRate (rate) || rate == reportedUnsupportedRate || ! isShowingForMessages())
+        return;
+
+    reportedUnsupportedRate = rate;
+    showMessage ({ EditorMessage::warning, "Unsupported Sample Rate",
+                   "The host runs at " + juce::String (rate, 0) + " Hz, which Pelinor cannot play (8000 Hz to 384000 Hz). "
+                   "The input passes through unchanged until the host uses another sample rate.", false, {} });
 }
 
 void MainComponent::onPluginBaseAttached()
