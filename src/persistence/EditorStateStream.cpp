@@ -4,6 +4,7 @@
 #include "ui/editor/MainComponent.h"
 
 #include "model/Clip.h"
+#include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "persistence/CheckedInputStream.h"
 #include "persistence/StreamVectors.h"
@@ -65,12 +66,10 @@ namespace
         output.writeInt (state.hop);
         output.writeDouble (state.sampleRate);
         output.writeInt (state.sourceId);
-        output.writeInt (state.startSample);
-        output.writeInt (state.endSample);
-        output.writeInt (state.sourceOffset);
-        output.writeInt (state.sourceEndSample);
-        output.writeInt (state.leadInSamples);
-        output.writeInt (state.framePosition);
+        // The stored record keeps 32-bit positions; a position past them stops at the largest.
+        for (const int64_t position : { state.startSample, state.endSample, state.sourceOffset, state.sourceEndSample,
+                                        state.leadInSamples, state.framePosition })
+            output.writeInt (saturatingInt (static_cast<double> (position)));
         output.writeBool (state.fadeOut);
         output.writeBool (state.fadeIn);
         output.writeBool (state.isTransfer);

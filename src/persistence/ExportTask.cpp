@@ -18,9 +18,9 @@ namespace
     // A render that gives nothing this often in a row has ended (past the clip, without a reader).
     constexpr int maxIdlePasses = 64;
 
-    int32_t toExportSamples (double samples, double fromRate, double exportRate)
+    int64_t toExportSamples (double samples, double fromRate, double exportRate)
     {
-        return static_cast<int32_t> (std::llround (samples * exportRate / fromRate));
+        return static_cast<int64_t> (std::llround (samples * exportRate / fromRate));
     }
 
     /** Most output samples one rendered block can give at the export rate: an edited frame is at
@@ -87,7 +87,7 @@ ExportTask::~ExportTask()
 }
 
 void ExportTask::rangeOf (double sourceEnd, double stateRate, double backgroundLength, double exportRate,
-                          float cycleStart, float cycleEnd, int32_t& start, int32_t& length)
+                          float cycleStart, float cycleEnd, int64_t& start, int64_t& length)
 {
     start = 0;
     length = stateRate > 0.0 ? toExportSamples (sourceEnd, stateRate, exportRate) : 0;
@@ -98,12 +98,12 @@ void ExportTask::rangeOf (double sourceEnd, double stateRate, double backgroundL
 
     if (cycleStart >= 0.0f)
     {
-        start = static_cast<int32_t> (std::llround (cycleStart * exportRate));
-        length = std::min (length - start, static_cast<int32_t> (std::llround (cycleEnd * exportRate)) - start);
+        start = static_cast<int64_t> (std::llround (cycleStart * exportRate));
+        length = std::min (length - start, static_cast<int64_t> (std::llround (cycleEnd * exportRate)) - start);
     }
 
     // A cycle whose end lies before its start, or past the document, exports nothing.
-    length = std::max (0, length);
+    length = std::max<int64_t> (0, length);
 }
 
 void ExportTask::prepare (Job jobToRun)
@@ -122,7 +122,7 @@ void ExportTask::prepare (Job jobToRun)
     auto* background = job.includeBackground ? editor.renderParameters.getBackgroundSource() : nullptr;
     const double backgroundLength = background != nullptr ? static_cast<double> (background->getTotalLength()) : 0.0;
 
-    rangeOf (state != nullptr ? state->endSample : 0.0, state != nullptr ? state->sampleRate : 0.0, backgroundLength,
+    rangeOf (state != nullptr ? static_cast<double> (state->endSample) : 0.0, state != nullptr ? state->sampleRate : 0.0, backgroundLength,
              exportRate, job.cycleStart, job.cycleEnd, startSample, length);
 
     cycleOnly = job.cycleStart >= 0.0f;
@@ -187,7 +187,7 @@ bool ExportTask::render()
     const auto* templateState = job.renderState;
     const bool fades = length > fadeLength;
     bool written = true;
-    int32_t produced = 0;
+    int64_t produced = 0;
 
     juce::AudioBuffer<float> scratch;
 
@@ -196,14 +196,14 @@ bool ExportTask::render()
     {
         for (int32_t k = 0; k < count && fades; ++k)
         {
-            const int32_t at = produced + k;
+            const int64_t at = produced + k;
             float gain = 1.0f;
 
             if (cycleStartsAfterZero && at < fadeLength)
-                gain *= hannFadeValue (at, fadeLength);
+                gain *= hannFadeValue (static_cast<int32_t> (at), fadeLength);
 
             if (cycleOnly && at >= length - fadeLength)
-                gain *= hannFadeValue (fadeLength + at - (length - fadeLength), fadeLength);
+                gain *= hannFadeValue (static_cast<int32_t> (fadeLength + at - (length - fadeLength)), fadeLength);
 
             if (gain != 1.0f)
                 for (int c = 0; c < channels; ++c)
@@ -259,7 +259,7 @@ bool ExportTask::render()
             }
 
             idlePasses = n > 0 ? 0 : idlePasses + 1;
-            const int32_t count = std::min (n, length - produced);
+            const auto count = static_cast<int32_t> (std::min<int64_t> (n, length - produced));
 
             if (count > 0)
                 emit (count);
@@ -273,7 +273,7 @@ bool ExportTask::render()
     while (produced < length && ! threadShouldExit())
     {
         scratch.clear();
-        emit (std::min (length - produced, scratch.getNumSamples()));
+        emit (static_cast<int32_t> (std::min<int64_t> (length - produced, scratch.getNumSamples())));
     }
 
     return written;

@@ -66,8 +66,8 @@ public:
     juce::String getLastError() const;
 
     /** Samples per channel of the last export and its range start at the export rate. */
-    int32_t getLength() const noexcept { return length; }
-    int32_t getStartSample() const noexcept { return startSample; }
+    int64_t getLength() const noexcept { return length; }
+    int64_t getStartSample() const noexcept { return startSample; }
 
     static constexpr int fadeLength = 128;
     static constexpr int timerIntervalMs = 100;
@@ -76,7 +76,7 @@ public:
     /** The export length: the clip's source end (state samples) at the export rate, the background
         when longer (its samples are the state's), limited to the cycle; never negative. */
     static void rangeOf (double sourceEnd, double stateRate, double backgroundLength, double exportRate,
-                         float cycleStart, float cycleEnd, int32_t& start, int32_t& length);
+                         float cycleStart, float cycleEnd, int64_t& start, int64_t& length);
 
 private:
     void run() override;
@@ -87,8 +87,8 @@ private:
 
     MainComponent& editor;
     Job job;
-    int32_t startSample = 0;
-    int32_t length = 0;
+    int64_t startSample = 0;   // export-rate samples: a long export at a high rate passes 2^31
+    int64_t length = 0;
     bool cycleStartsAfterZero = false;
     bool cycleOnly = false;
     std::atomic<double> progress { 0.0 };

@@ -21,9 +21,9 @@ namespace
     /** The running mean of the ring positions read, in seconds. */
     struct PositionMean
     {
-        void add (int32_t position, double outputRate) noexcept
+        void add (int64_t position, double outputRate) noexcept
         {
-            sum += position / outputRate;
+            sum += static_cast<double> (position) / outputRate;
             ++reads;
         }
 
@@ -136,8 +136,8 @@ void MainComponent::readTrackOutput (const juce::AudioSourceChannelInfo& range, 
         // Only while the host is inside the track or at most one block before it.
         const double hostSeconds = hostSample / outputRate;
 
-        if (! (state.startSample / state.sampleRate - blockSize / outputRate <= hostSeconds
-               && hostSeconds < state.endSample / state.sampleRate))
+        if (! (static_cast<double> (state.startSample) / state.sampleRate - blockSize / outputRate <= hostSeconds
+               && hostSeconds < static_cast<double> (state.endSample) / state.sampleRate))
             return;
 
         const auto startTicks = juce::Time::getHighResolutionTicks();
@@ -149,11 +149,11 @@ void MainComponent::readTrackOutput (const juce::AudioSourceChannelInfo& range, 
             {
                 {
                     const juce::ScopedLock sl (state.lock);
-                    const int32_t ringStart = state.ringPosition - state.ring.getFill();
+                    const int64_t ringStart = state.ringPosition - state.ring.getFill();
 
                     // Samples from before the host position would play late: they go.
                     if (hostSample > ringStart)
-                        state.ring.skip (hostSample - ringStart);
+                        state.ring.skip (static_cast<int32_t> (std::min<int64_t> (hostSample - ringStart, PlaybackRingBuffer::capacity)));
 
                     readAvailable();
                 }

@@ -279,12 +279,12 @@ void PluginProcessor::checkParkedRenderers (MainComponent& editor, const HostPos
     for (const auto& [clipId, state] : editor.trackRenderers)
     {
         const auto lead = static_cast<int32_t> (std::ceil (blockSize / outputRate * state->sampleRate));
-        const int32_t lo = state->startSample - lead;
-        const int32_t hi = state->endSample + lead;
-        const auto h = static_cast<int32_t> (std::lround (position.samplePosition / outputRate * state->sampleRate));
+        const int64_t lo = state->startSample - lead;
+        const int64_t hi = state->endSample + lead;
+        const auto h = std::llround (static_cast<double> (position.samplePosition) / outputRate * state->sampleRate);
 
         // The renderer moves the position under the state's lock.
-        const int32_t renderPosition = [&state = *state]
+        const int64_t renderPosition = [&state = *state]
         {
             const juce::ScopedLock sl (state.lock);
             return state.position;

@@ -19,9 +19,9 @@ namespace
     constexpr double bufferedSeconds = EngineGeometry::ringTargetSeconds;   // what a ring holds ahead of the audio thread
     constexpr int32_t largestLeadInGap = 32768;
 
-    int32_t toOutputSamples (int32_t trackSamples, double trackRate, double outputRate)
+    int64_t toOutputSamples (int64_t trackSamples, double trackRate, double outputRate)
     {
-        return roundHalfAway (static_cast<double> (trackSamples) * outputRate / trackRate);
+        return std::llround (static_cast<double> (trackSamples) * outputRate / trackRate);
     }
 
     /** The most output samples one rendered block can give: an edited frame is at most half the
@@ -37,7 +37,7 @@ namespace
                          static_cast<int32_t> (std::ceil (input * outputRate / state.sampleRate)) + Resampler::taps);
     }
 
-    bool isInRange (const TrackRenderState& state, int32_t margin)
+    bool isInRange (const TrackRenderState& state, int64_t margin)
     {
         return state.active.load() && state.startSample - margin <= state.position && state.position <= state.endSample + margin;
     }
@@ -131,15 +131,15 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
     // far as the ring has room besides the block, the rest on later calls.
     if (! isStandalone() && state.position < state.startSample && state.startSample - state.position < largestLeadInGap)
     {
-        const int32_t gap = state.startSample - state.position;
+        const auto gap = static_cast<int32_t> (state.startSample - state.position);   // below largestLeadInGap
         const int32_t room = state.ring.getFreeSpace() - largestBlockOutput (state, outputRate);
         int32_t trackSamples = gap;
-        int32_t ringSamples = toOutputSamples (gap, state.sampleRate, outputRate);
+        auto ringSamples = static_cast<int32_t> (toOutputSamples (gap, state.sampleRate, outputRate));
 
         if (ringSamples > room)
         {
             trackSamples = static_cast<int32_t> (std::floor (std::max (0, room) * state.sampleRate / outputRate));
-            ringSamples = std::min (std::max (0, room), toOutputSamples (trackSamples, state.sampleRate, outputRate));
+            ringSamples = std::min (std::max (0, room), static_cast<int32_t> (toOutputSamples (trackSamples, state.sampleRate, outputRate)));
         }
 
         {
@@ -155,7 +155,7 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
             return true;
     }
 
-    const int32_t keptRingPosition = state.ringPosition;
+    const int64_t keptRingPosition = state.ringPosition;
     int32_t count = state.hop;
     renderTrackBlock (&state, clipId, realtimeRendering.load(), state.blockBuffer, &count);
     count = std::clamp (count, 0, state.blockBuffer.getNumSamples());
@@ -182,8 +182,8 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
     {
         const float cycleStart = renderParameters.getCycleStart();
         const bool cycleOn = cycleEnabled.load() && cycleStart >= 0.0f;
-        const int32_t cycleEnd = roundHalfAway (static_cast<double> (renderParameters.getCycleEnd()) * outputRate);
-        const int32_t cycleStartSample = std::max (0, roundHalfAway (static_cast<double> (cycleStart) * outputRate));
+        const int64_t cycleEnd = std::llround (static_cast<double> (renderParameters.getCycleEnd()) * outputRate);
+        const int64_t cycleStartSample = std::max<int64_t> (0, std::llround (static_cast<double> (cycleStart) * outputRate));
         const bool beforeCycleEnd = cycleOn && keptRingPosition < cycleEnd;
 
         // The sound plays on out of the rings while the cycle start renders behind it.
@@ -207,20 +207,20 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
 void MainComponent::finishBlock (TrackRenderState& state, int32_t first, int32_t count, double outputRate)
 {
     auto& block = state.blockBuffer;
-    const int32_t begin = state.position;
+    const int64_t begin = state.position;
     const int32_t hop = state.hop;
     const int channels = std::min (2, block.getNumChannels());
 
     for (int32_t i = 0; i < count; ++i)
     {
-        const int32_t t = begin + i;
+        const int64_t t = begin + i;
         float gain = 1.0f;
 
         if (state.fadeIn && t >= state.startSample && t < state.startSample + hop)
-            gain *= hannFadeValue (t - state.startSample, hop);
+            gain *= hannFadeValue (static_cast<int32_t> (t - state.startSample), hop);
 
         if (state.fadeOut && t >= state.endSample - hop && t < state.endSample)
-            gain *= hannFadeValue (hop + t - (state.endSample - hop), hop);
+            gain *= hannFadeValue (static_cast<int32_t> (hop + t - (state.endSample - hop)), hop);
 
         if (t >= state.endSample)
             gain = 0.0f;
@@ -256,11 +256,12 @@ void MainComponent::flushResampler (TrackRenderState& state, double outputRate)
     if (state.sampleRate == outputRate)
         return;
 
-    const int32_t missing = toOutputSamples (state.endSample, state.sampleRate, outputRate) - state.ringPosition;
+    const int64_t stillMissing = toOutputSamples (state.endSample, state.sampleRate, outputRate) - state.ringPosition;
 
-    if (missing <= 0)
+    if (stillMissing <= 0)
         return;
 
+    const auto missing = static_cast<int32_t> (std::min<int64_t> (stillMissing, state.blockBuffer.getNumSamples()));
     const int32_t silence = std::min (state.blockBuffer.getNumSamples(),
                                       static_cast<int32_t> (std::ceil (missing * state.sampleRate / outputRate)) + 4 * Resampler::taps);
     state.blockBuffer.clear (0, silence);
@@ -385,7 +386,7 @@ void MainComponent::prepareBackgroundTrack (double outputRate)
     backgroundPrepared = { background, outputRate, blockSize };
 }
 
-int32_t MainComponent::seekTracks (HostObject requester, int32_t clipId, int32_t position, bool stop, bool fade, bool display)
+int32_t MainComponent::seekTracks (HostObject requester, int32_t clipId, int64_t position, bool stop, bool fade, bool display)
 {
     const juce::ScopedLock renderLock (renderLockA);
     const double outputRate = outputSampleRate.load();
@@ -406,7 +407,7 @@ int32_t MainComponent::seekTracks (HostObject requester, int32_t clipId, int32_t
 
         if (requester != nullptr && id != requesterClip)
         {
-            const int32_t trackPosition = roundHalfAway (position / outputRate * state->sampleRate);
+            const int64_t trackPosition = std::llround (static_cast<double> (position) / outputRate * state->sampleRate);
 
             if (trackPosition >= state->startSample && trackPosition <= state->endSample)
                 continue;
@@ -421,7 +422,7 @@ int32_t MainComponent::seekTracks (HostObject requester, int32_t clipId, int32_t
     return 0;
 }
 
-void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip, int32_t position, double outputRate,
+void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip, int64_t position, double outputRate,
                                        bool stop, bool fade, bool display)
 {
     const juce::ScopedLock sl (state.lock);
@@ -433,12 +434,12 @@ void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip
     }
 
     state.ringPosition = position;
-    state.position = roundHalfAway (position / outputRate * state.sampleRate);
+    state.position = std::llround (static_cast<double> (position) / outputRate * state.sampleRate);
     state.backgroundPosition = state.position;
 
-    const int32_t from = std::max (state.position, state.startSample);
+    const int64_t from = std::max (state.position, state.startSample);
     const int32_t hop = std::max (1, state.hop);
-    const double seconds = from / state.sampleRate;
+    const double seconds = static_cast<double> (from) / state.sampleRate;
     int32_t frame = 0;
 
     if (clip != nullptr && clip->frameAtTime (static_cast<float> (seconds)) >= 0)
@@ -451,11 +452,11 @@ void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip
     }
     else
     {
-        frame = std::max (0, state.sourceOffset + from - state.startSample) / hop;
+        frame = static_cast<int32_t> (std::max<int64_t> (0, state.sourceOffset + from - state.startSample) / hop);
     }
 
-    state.framePosition = frame * hop;
-    state.skipSamples = std::max (0, (state.sourceOffset + from - state.startSample - state.framePosition) % hop);
+    state.framePosition = static_cast<int64_t> (frame) * hop;
+    state.skipSamples = static_cast<int32_t> (std::max<int64_t> (0, (state.sourceOffset + from - state.startSample - state.framePosition) % hop));
     state.frameRunCount = 0;
     state.alignmentShift = 0;
     state.primingEnd = state.framePosition + state.primingOffset;
@@ -491,7 +492,7 @@ void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
     trackRenderers[toClipId] = std::move (state);
 }
 
-void MainComponent::restartTrackPlayback (HostObject requester, int32_t clipId, int32_t position)
+void MainComponent::restartTrackPlayback (HostObject requester, int32_t clipId, int64_t position)
 {
     {
         const juce::ScopedLock lockB (renderLockB);

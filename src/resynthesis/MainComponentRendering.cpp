@@ -50,11 +50,11 @@ void MainComponent::renderTrackBlock (TrackRenderState* state, int32_t clipId, b
     if (state == nullptr || outputCount == nullptr || state->hop <= 0)
         return;
 
-    const int32_t lead = state->leadInSamples - std::max (0, state->position - state->startSample);
+    const int64_t lead = state->leadInSamples - std::max<int64_t> (0, state->position - state->startSample);
 
     if (lead > 0)
     {
-        const int32_t n = std::min ({ state->hop, lead, output.getNumSamples() });
+        const auto n = static_cast<int32_t> (std::min<int64_t> ({ state->hop, lead, output.getNumSamples() }));
         *outputCount = n;
 
         for (int channel = 0; channel < std::min (2, output.getNumChannels()); ++channel)

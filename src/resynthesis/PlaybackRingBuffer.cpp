@@ -9,7 +9,7 @@ PlaybackRingBuffer::PlaybackRingBuffer()
 }
 
 template <typename CopyRun>
-int32_t PlaybackRingBuffer::writeRuns (int32_t count, int32_t firstPosition, CopyRun&& copyRun)
+int32_t PlaybackRingBuffer::writeRuns (int32_t count, int64_t firstPosition, CopyRun&& copyRun)
 {
     const int32_t n = std::clamp (count, 0, getFreeSpace());
     int32_t done = 0;
@@ -30,7 +30,7 @@ int32_t PlaybackRingBuffer::writeRuns (int32_t count, int32_t firstPosition, Cop
     return n;
 }
 
-int32_t PlaybackRingBuffer::write (const juce::AudioBuffer<float>& source, int32_t sourceStart, int32_t count, int32_t firstPosition)
+int32_t PlaybackRingBuffer::write (const juce::AudioBuffer<float>& source, int32_t sourceStart, int32_t count, int64_t firstPosition)
 {
     const int sourceChannels = source.getNumChannels();
 
@@ -46,7 +46,7 @@ int32_t PlaybackRingBuffer::write (const juce::AudioBuffer<float>& source, int32
     });
 }
 
-int32_t PlaybackRingBuffer::writeSilence (int32_t count, int32_t firstPosition)
+int32_t PlaybackRingBuffer::writeSilence (int32_t count, int64_t firstPosition)
 {
     return writeRuns (count, firstPosition, [&] (int32_t slot, int32_t, int32_t run)
     {
@@ -55,10 +55,10 @@ int32_t PlaybackRingBuffer::writeSilence (int32_t count, int32_t firstPosition)
     });
 }
 
-int32_t PlaybackRingBuffer::read (juce::AudioBuffer<float>& destination, int32_t destinationStart, int32_t count, bool replace)
+int64_t PlaybackRingBuffer::read (juce::AudioBuffer<float>& destination, int32_t destinationStart, int32_t count, bool replace)
 {
     const int32_t n = std::clamp (count, 0, std::min (getFill(), destination.getNumSamples() - destinationStart));
-    const int32_t middle = positionTable[static_cast<size_t> ((readIndex + n / 2) % capacity)];
+    const int64_t middle = positionTable[static_cast<size_t> ((readIndex + n / 2) % capacity)];
     const int channels = std::min (destination.getNumChannels(), static_cast<int> (numChannels));
 
     if (n <= 0 || destinationStart < 0)

@@ -1,9 +1,7 @@
 #include "TrackRenderState.h"
 
-#include "analysis/SignalProcessing.h"
-
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
 namespace
 {
@@ -79,16 +77,16 @@ std::unique_ptr<TrackRenderState> TrackRenderState::copyWithSource (std::shared_
 
 void TrackRenderState::setRangeSeconds (double start, double end, double sourceStart, double sourceEnd, double leadIn)
 {
-    startSample = static_cast<int32_t> (roundHalfAway (start * sampleRate));
-    sourceOffset = static_cast<int32_t> (roundHalfAway (sourceStart * sampleRate));
-    leadInSamples = std::max (0, static_cast<int32_t> (roundHalfAway (leadIn * sampleRate)));
+    startSample = samplesAt (start);
+    sourceOffset = samplesAt (sourceStart);
+    leadInSamples = std::max<int64_t> (0, samplesAt (leadIn));
     setRange (end, sourceEnd);
 }
 
 void TrackRenderState::setRange (double end, double sourceEnd)
 {
-    endSample = static_cast<int32_t> (roundHalfAway (end * sampleRate));
-    sourceEndSample = static_cast<int32_t> (roundHalfAway (sourceEnd * sampleRate));
+    endSample = samplesAt (end);
+    sourceEndSample = samplesAt (sourceEnd);
 
     if (hop <= 0)
         return;
@@ -99,13 +97,21 @@ void TrackRenderState::setRange (double end, double sourceEnd)
     // The analysis ends at the last whole hop of the source; a clip that reaches it plays the
     // source's last partial hop as well, so a render is as long as its input.
     const auto analysedEnd = sourceLength / hop * hop;
-    const auto tail = sourceLength - std::max<juce::int64> (sourceEndSample, analysedEnd);
+    const auto tail = sourceLength - std::max<int64_t> (sourceEndSample, analysedEnd);
 
-    if (sourceEndSample >= analysedEnd && tail > 0 && sourceLength <= std::numeric_limits<int32_t>::max())
+    if (sourceEndSample >= analysedEnd && tail > 0)
     {
-        endSample += static_cast<int32_t> (tail);
-        sourceEndSample = static_cast<int32_t> (sourceLength);
+        endSample += tail;
+        sourceEndSample = sourceLength;
     }
+}
+
+int64_t TrackRenderState::samplesAt (double seconds) const noexcept
+{
+    // Times come from edited or stored data: far beyond any document, or not finite, they stop.
+    constexpr double largest = 1.0e15;
+    const double samples = seconds * sampleRate;
+    return std::isfinite (samples) ? static_cast<int64_t> (std::llround (std::clamp (samples, -largest, largest))) : 0;
 }
 
 void TrackRenderState::stopWithFadeOut (bool fade)

@@ -17,7 +17,8 @@
     its render positions, the block being rendered, the ring of finished audio at the output rate
     with its resampler, the two block readers of its source, and a seek the audio side asked for.
 
-    Positions are samples at the track's sampleRate unless said otherwise.
+    Positions are samples at the track's sampleRate unless said otherwise, in 64 bits: at a high
+    output rate a long document passes 2^31 samples.
 
     Threads: the message thread sets the placement under the render locks. The rendering thread,
     which holds the editor's renderLockA, owns the positions and the frame-rendering state; `lock`
@@ -31,7 +32,7 @@ public:
     {
         HostObject requester = nullptr;   // the host region that asked, or null
         int32_t track = -1;               // clip id, -1 for every track
-        int32_t position = 0;             // output-rate samples
+        int64_t position = 0;             // output-rate samples
         bool stop = true;
         bool fade = true;
         bool display = false;
@@ -63,6 +64,9 @@ public:
         the reader's source. */
     void setRange (double end, double sourceEnd);
 
+    /** Seconds as samples at the render rate, rounded half away from zero. */
+    int64_t samplesAt (double seconds) const noexcept;
+
     /** Called by a seek under `lock`. With fade the next hop of what the ring holds stays as its
         only content, faded out linearly, so the old sound ends without a click; the resampler is
         reset either way. */
@@ -88,19 +92,19 @@ public:
     const double sampleRate;              // render rate: the source's analysis rate
     int32_t sourceId = -1;
     int32_t lane = -1;                    // engine lane in use, -1 for none
-    int32_t startSample = 0;              // track start on the timeline
-    int32_t endSample = 0;                // track end on the timeline (the host's region end in ARA mode)
-    int32_t sourceOffset = 0;             // start inside the source
-    int32_t sourceEndSample = 0;          // end inside the source
-    int32_t leadInSamples = 0;            // silence before the voice starts
-    int32_t framePosition = 0;            // sample position of the next analysis frame
+    int64_t startSample = 0;              // track start on the timeline
+    int64_t endSample = 0;                // track end on the timeline (the host's region end in ARA mode)
+    int64_t sourceOffset = 0;             // start inside the source
+    int64_t sourceEndSample = 0;          // end inside the source
+    int64_t leadInSamples = 0;            // silence before the voice starts
+    int64_t framePosition = 0;            // sample position of the next analysis frame
     int32_t skipSamples = 0;              // dropped from the front of the next block (set by a seek)
-    int32_t position = 0;                 // timeline position of the next sample to render
-    int32_t ringPosition = 0;             // timeline position, output-rate samples, of the next ring write
+    int64_t position = 0;                 // timeline position of the next sample to render
+    int64_t ringPosition = 0;             // timeline position, output-rate samples, of the next ring write
     const int32_t primingOffset;          // blockSize / 2 - hop: the renderer's latency
-    int32_t primingEnd;                   // frames before it only fill the engines' history
+    int64_t primingEnd;                   // frames before it only fill the engines' history
     int32_t endPadding = 0;               // blockSize - (source length modulo hop)
-    int32_t backgroundPosition = 0;       // background samples consumed for this track
+    int64_t backgroundPosition = 0;       // background samples consumed for this track
     bool fadeIn = false;                  // the first hop after the start fades in
     bool fadeOut = false;                 // the last hop before the end fades out
 

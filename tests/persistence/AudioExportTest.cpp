@@ -277,7 +277,7 @@ TEST (ExportRange, LengthsFromTheClipTheBackgroundAndTheCycle)
         const char* what;
         double sourceEnd, stateRate, background, exportRate;
         float cycleStart, cycleEnd;
-        int32_t start, length;
+        int64_t start, length;
     };
 
     const Case cases[] = {
@@ -289,11 +289,13 @@ TEST (ExportRange, LengthsFromTheClipTheBackgroundAndTheCycle)
         { "cycle past the end", 132300.0, 44100.0, 0.0, 44100.0, 2.0f, 9.0f, 88200, 44100 },
         { "cycle end before start", 441000.0, 44100.0, 0.0, 44100.0, 4.0f, 2.0f, 176400, 0 },
         { "cycle after the document", 44100.0, 44100.0, 0.0, 44100.0, 3.0f, 4.0f, 132300, 0 },
+        { "three hours at 384 kHz", 3 * 3600 * 44100.0, 44100.0, 0.0, 384000.0, -1.0f, -1.0f, 0, 3 * 3600 * int64_t (384000) },
+        { "a cycle past 2^31 samples", 3 * 3600 * 44100.0, 44100.0, 0.0, 384000.0, 6000.0f, 6001.0f, 6000 * int64_t (384000), 384000 },
     };
 
     for (const auto& c : cases)
     {
-        int32_t start = -1, length = -1;
+        int64_t start = -1, length = -1;
         ExportTask::rangeOf (c.sourceEnd, c.stateRate, c.background, c.exportRate, c.cycleStart, c.cycleEnd, start, length);
         EXPECT_EQ (start, c.start) << c.what;
         EXPECT_EQ (length, c.length) << c.what;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -35,11 +36,12 @@ namespace
         return result;
     }
 
-    juce::AudioBuffer<float> render (double semitones, double outputRate)
+    juce::AudioBuffer<float> render (double semitones, double outputRate, double start = 0.0)
     {
         MainComponent editor;
         const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysisOfVoice(),
-                                                                    std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "voice");
+                                                                    std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "voice",
+                                                                    start);
         editor.sideBar->setMainPitchShift (semitones);
         return PlaybackRenderSession::renderClip (editor, clipId, outputRate);
     }
@@ -126,4 +128,29 @@ TEST (PlaybackRender, OutputRateChangesTheLengthNotThePitch)
         EXPECT_GT (frames, 200u);
         EXPECT_NEAR (shift, 0.0, 0.1);
     }
+}
+
+// At 384 kHz a timeline position passes 2^31 samples after 93 minutes: a clip 100 minutes in
+// renders as it does at the start. Its end there is a float time a few ulps coarse, so only the
+// length may differ, by that much.
+TEST (PlaybackRender, AClipPastTwoToTheThirtyOneOutputSamplesRendersAsAtTheStart)
+{
+    constexpr double highRate = 384000.0;
+    constexpr float late = 6000.0f;
+    ASSERT_GT (late * highRate, double (std::numeric_limits<int32_t>::max()));
+
+    const auto first = render (2.0, highRate);
+    const auto later = render (2.0, highRate, late);
+    const double coarseness = 4.0 * (std::nextafter (late, 2.0f * late) - late) * highRate;
+    ASSERT_EQ (first.getNumSamples(), clipLength (highRate));
+    ASSERT_NEAR (later.getNumSamples(), first.getNumSamples(), coarseness);
+
+    const int compared = std::min (first.getNumSamples(), later.getNumSamples()) - int (coarseness) - 4096;
+    float largest = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < compared; ++i)
+            largest = std::max (largest, std::abs (first.getSample (channel, i) - later.getSample (channel, i)));
+
+    EXPECT_GT (compared, first.getNumSamples() / 2);
+    EXPECT_LT (largest, 1.0e-6f);
 }

@@ -92,8 +92,8 @@ namespace
 juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& editor, int32_t clipId, double outputRate)
 {
     auto& state = *editor.trackRenderers.at (clipId);
-    const int32_t end = static_cast<int32_t> (std::llround (state.endSample / state.sampleRate * outputRate));
-    const int32_t start = static_cast<int32_t> (std::llround (state.startSample / state.sampleRate * outputRate));
+    const int64_t end = std::llround (static_cast<double> (state.endSample) / state.sampleRate * outputRate);
+    const int64_t start = std::llround (static_cast<double> (state.startSample) / state.sampleRate * outputRate);
 
     editor.outputSampleRate = outputRate;
     editor.updateResamplingRatios();
@@ -101,7 +101,7 @@ juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& edito
     editor.seekTracks (nullptr, clipId, start, true, false, false);
     editor.renderActive = true;
 
-    juce::AudioBuffer<float> output (2, std::max (0, end - start));
+    juce::AudioBuffer<float> output (2, static_cast<int> (std::max<int64_t> (0, end - start)));
     output.clear();
     int32_t collected = 0;
     int32_t idleServices = 0;

@@ -866,10 +866,10 @@ public:
     /** Moves the named track (every track for -1) to the position (output-rate samples), takes
         renderLockA itself and asks for processing. With a requesting host region only tracks
         outside their range and the region's own track move. Returns 0. */
-    int32_t seekTracks (HostObject requester, int32_t clipId, int32_t position, bool stop, bool fade, bool display);
+    int32_t seekTracks (HostObject requester, int32_t clipId, int64_t position, bool stop, bool fade, bool display);
 
     /** Positions one track for rendering from the output-rate position; under the track's lock. */
-    void seekTrackRenderer (TrackRenderState& state, const Clip* clip, int32_t position, double outputRate,
+    void seekTrackRenderer (TrackRenderState& state, const Clip* clip, int64_t position, double outputRate,
                             bool stop, bool fade, bool display);
 
     /** Gives the second clip a render state over the first one's source; nothing unless the first
@@ -878,7 +878,7 @@ public:
 
     /** Audio thread, on a host position jump: seeks at once, or in ARA playback records the seek
         for the next render-ahead; then asks for processing. */
-    void restartTrackPlayback (HostObject requester, int32_t clipId, int32_t position);
+    void restartTrackPlayback (HostObject requester, int32_t clipId, int64_t position);
 
     /** The fill below which a track's ring gets another block: 0.18 s, less where the ring could
         not take one more block (high output rates). */
@@ -951,7 +951,7 @@ public:
 
     /** The time bar's marker request and cycle state reach the transport (src/ui/trackpanel/MainComponentTimeBar.cpp). */
     void timeBarChanged();
-    std::atomic<int32_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks
+    std::atomic<int64_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks
 
     //==============================================================================
     // Preview sound (defined in src/resynthesis/MainComponentPreview.cpp).

@@ -102,7 +102,7 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
     const auto project = folder.getChildFile ("song.vpf");
     juce::MemoryBlock written;
     std::unique_ptr<DocumentSnapshot> before;
-    std::vector<std::pair<int32_t, std::vector<int32_t>>> renderers;
+    std::vector<std::pair<int32_t, std::vector<int64_t>>> renderers;
     {
         RecordingEditor saver;
         fillEditor (saver.editor);
@@ -141,7 +141,7 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
     EXPECT_EQ (opener.editor.stateValues.mainAudioPath, audioFile.getFullPathName());
     EXPECT_EQ (opener.editor.currentProjectPath, project.getFullPathName());
 
-    std::vector<std::pair<int32_t, std::vector<int32_t>>> reopened;
+    std::vector<std::pair<int32_t, std::vector<int64_t>>> reopened;
     for (const auto& [clipId, s] : opener.editor.trackRenderers)
     {
         reopened.push_back ({ clipId, { s->sourceId, s->startSample, s->endSample, s->sourceOffset, s->leadInSamples } });
