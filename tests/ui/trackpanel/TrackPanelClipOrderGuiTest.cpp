@@ -100,7 +100,23 @@ TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOne
     ASSERT_EQ (f.panel().clipOrderItems.size(), 2u);
     EXPECT_EQ (f.panel().clipOrderItemIds, (std::vector<int> { f.document.leadClip, f.document.secondClip }));
 
+    // The menu window, above the button and at least as wide.
+    auto* window = f.row (f.document.leadClip).getParentComponent();
+    while (window != nullptr && window->getParentComponent() != f.document.editor.get())
+        window = window->getParentComponent();
+    ASSERT_NE (window, nullptr) << "the menu opened inside the editor";
+    const auto button = f.document.editor->getLocalArea (&f.panel().viewOrderButton, f.panel().viewOrderButton.getLocalBounds());
+    EXPECT_GE (window->getWidth(), button.getWidth());
+    EXPECT_LE (window->getBottom(), button.getY() + 1);
+
     f.highlight (f.document.leadClip, true);
+    {
+        const auto picture = f.document.paintEditor();
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("track-panel-clip-order-menu.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
     EXPECT_EQ (model.getClipOrder().front(), f.document.leadClip);
     EXPECT_TRUE (f.lead->hiddenRanges.empty()) << "the lead is shown in front";
     EXPECT_FALSE (f.second->hiddenRanges.empty());
