@@ -109,6 +109,9 @@ void TrackPanel::paintBackground (juce::Graphics& g)
 
     g.setColour (separator);
 
+    if (! (pxPerSecond > 0.0f))
+        return;
+
     if (! showBeats)
     {
         const auto step = secondsGridStep (pxPerSecond);

@@ -56,6 +56,9 @@ void TrackPanel::showClipOrderMenu()
         clipOrderMenu.addCustomItem (clipId + 1, std::move (item), nullptr, clip->name);
     }
 
+    if (clipOrderItems.empty())
+        return;
+
     clipOrderAtOpen = model->getClipOrder();
     previewedClipOrderId = -1;
     clipOrderMenuOpen = true;
