@@ -5,6 +5,7 @@
 #include "ShortcutsPanel.h"
 #include "UpdateChecker.h"
 #include "persistence/GlobalPropertiesFile.h"
+#include "ui/trackpanel/TrackPanel.h"
 
 namespace
 {
@@ -28,6 +29,11 @@ ShortcutsPanel& MainComponent::getShortcutsPanel()
     {
         shortcutsPanel = std::make_shared<ShortcutsPanel> (*this, dialogSettings != nullptr ? *dialogSettings
                                                                                             : getGlobalPropertiesFile());
+        shortcutsPanel->onQuickHelpChanged = [this] (const ShortcutsPanel::QuickHelpList& list)
+        {
+            if (trackPanel != nullptr)
+                trackPanel->setQuickHelpEntries (list);
+        };
         shortcutsPanel->takeMenusFromEditor();
         shortcutsPanel->rebuildEntries();
     }

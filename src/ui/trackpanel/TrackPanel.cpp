@@ -168,6 +168,7 @@ void TrackPanel::addOverlayChildren()
             window->showTrackSwitcher (true);
     };
     overviewButton.onClick = [this] { onOverviewButton(); };
+    viewOrderButton.onClick = [this] { showClipOrderMenu(); };
     overviewButton.setToggleState (owner != nullptr && owner->overviewShown, juce::dontSendNotification);
 }
 
@@ -371,7 +372,7 @@ void TrackPanel::showTrackSwitcherButton()
 
 void TrackPanel::forgetOtherEditor (const MainComponent* other)
 {
-    otherEditorCache.erase (other);
+    referenceImageCache.erase (other);
     repaint();
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/HistoryEntry.h"
 #include "model/Note.h"
+#include "model/TimeRange.h"
 #include "ui/trackpanel/PreviewRange.h"
 #include "ui/lookandfeel/CrossFaderLookAndFeel.h"
 #include "ui/lookandfeel/LassoLookAndFeel.h"
@@ -19,7 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -304,12 +305,134 @@ public:
     void refreshTrackSwitcher();
     int32_t getTrackSwitcherRefreshCount() const noexcept   { return trackSwitcherRefreshes.load(); }
 
-    /** Data of other editors of the document, cached for painting their tracks as references;
-        emptied whenever the scale or its colouring changes. */
-    std::map<const MainComponent*, int32_t> otherEditorCache;
-
-    /** Drops the cached data of the editor and repaints. */
+    /** Drops the cached reference images of the editor and repaints. */
     void forgetOtherEditor (const MainComponent* other);
+
+    //==============================================================================
+    // Background, clip areas, track name and quick help (TrackPanelBackground.cpp,
+    // TrackPanelQuickHelp.cpp), reference tracks and the transfer level (TrackPanelReference.cpp,
+    // TrackPanelTransferLevel.cpp), range snapping (TrackPanelSnapping.cpp) and the clip order
+    // menu (TrackPanelClipOrder.cpp).
+
+    /** Replaces the quick-help rows (left, right; an empty left text separates groups); repaints. */
+    void setQuickHelpEntries (std::vector<std::pair<juce::String, juce::String>> entries);
+
+    /** Where the quick help goes: the box in panel coordinates and the kept rows' tops within it;
+        an empty box when nothing is drawn. */
+    struct QuickHelpLayout
+    {
+        juce::Rectangle<float> box;
+        std::vector<float> rowTops;
+        float leftWidth = 0.0f, rightWidth = 0.0f;
+    };
+    QuickHelpLayout quickHelpLayout() const;
+
+    /** The row colours of in-scale (or natural) notes and of the others, before the brightness rule. */
+    static constexpr juce::uint32 naturalRowColour = 0xff3b3a41, sharpRowColour = 0xff333338;
+
+    /** The track name tab in panel coordinates, and the width of the laid-out name. */
+    juce::Rectangle<float> trackNameTab (const juce::String& name, float& textWidth) const;
+
+    /** The host's name and colour of the editor's track; empty and transparent when none (always
+        in the standalone program). Tests give their own. */
+    struct HostTrack
+    {
+        juce::String name;
+        juce::Colour colour;
+    };
+    std::function<HostTrack()> hostTrackSource = [this] { return ownerHostTrack(); };
+
+    /** Widens the range outwards to the beat grid's snap times (or bar starts); (0, 0) when an end
+        lies outside the grid. */
+    TimeRange snapRangeToGrid (float start, float end, bool toBars) const;
+    static TimeRange snapRangeToTimes (const std::vector<float>& times, float start, float end);
+
+    /** Another editor whose notes this panel shows as a reference track. */
+    struct ReferenceTrack
+    {
+        const MainComponent* editor = nullptr;
+        const DocumentModel* document = nullptr;
+        juce::Colour hostColour;
+    };
+
+    /** The reference tracks in the switcher's sort order and its colour type (0 default, 1 host
+        colour, 2 shadow); tests give their own. */
+    std::function<std::vector<ReferenceTrack>()> referenceTracksSource = [this] { return collectReferenceTracks(); };
+    std::function<int()> referenceColourTypeSource = [this] { return switcherReferenceColourType(); };
+
+    /** A double click on another track's note: true when the point lies on one of their note
+        rectangles; inside the note's amplitude shape the editor switches to that track. */
+    bool selectReferenceTrackAt (juce::Point<float> point);
+
+    /** Switches the window to the track; by default the parent plug-in window does. */
+    std::function<void (const MainComponent*)> switchToReferenceTrack = [this] (const MainComponent* track) { switchWindowToTrack (track); };
+
+    /** One rendered reference note and what it was rendered for. */
+    struct ReferenceImage
+    {
+        juce::Rectangle<int> rect;
+        int colourType = 0;
+        bool inFront = false, pitchTrackView = false;
+        int scaleDisplay = 0;
+        juce::Image image;
+    };
+
+    /** Reference notes by editor, then by (clip id, note index); emptied when the scale, its
+        colouring or the brightness changes. */
+    std::map<const MainComponent*, std::map<std::pair<int32_t, int32_t>, ReferenceImage>> referenceImageCache;
+    float referenceCacheBrightness = -1.0f;
+    int32_t referenceRenderCount = 0;
+
+    /** What the transfer level band is drawn from: one level per block. */
+    struct TransferLevel
+    {
+        const float* values = nullptr;
+        int count = 0;
+        int blockLength = 0;
+        double sampleRate = 0.0;
+        int64_t startSample = 0;
+        bool recording = false;
+    };
+    std::function<TransferLevel()> transferLevelSource = [this] { return ownerTransferLevel(); };
+
+    /** The band over the x range [left, right] of the panel; empty when there is nothing to draw. */
+    juce::Path transferLevelPath (const TransferLevel& level, float left, float right) const;
+
+    /** The clip order menu of the "Change Clip Order" button: a highlighted row shows its clip in
+        front, a chosen one stays in front, a dismissed menu brings back the order it opened with. */
+    void showClipOrderMenu();
+    void previewClipOrder (int clipId, bool final);
+    void restoreClipOrder();
+
+    /** The menu's result: 0 dismissed, else clip id + 1. */
+    void clipOrderMenuClosed (int result);
+
+    /** Follows the menu's highlighted row (the menu does not report it). */
+    void pollClipOrderHighlight();
+
+    juce::PopupMenu::Options clipOrderMenuOptions();
+    std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>> clipOrderItems;
+    std::vector<int> clipOrderItemIds;
+    std::deque<int32_t> clipOrderAtOpen;
+    juce::Component* clipOrderMenuParent = nullptr;   // tests open the menu inside a window of theirs
+    int previewedClipOrderId = -1;
+    bool clipOrderMenuOpen = false;
+
+    struct PollTimer : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    };
+    PollTimer clipOrderPoll;
+
+    /** What the layers above read of the editor and the side bar. */
+    std::vector<ReferenceTrack> collectReferenceTracks() const;
+    int switcherReferenceColourType() const;
+    void switchWindowToTrack (const MainComponent* track);
+    TransferLevel ownerTransferLevel() const;
+    bool showsPitchLines() const;
+    bool showsTrackName() const;
+    HostTrack ownerHostTrack() const;
 
     //==============================================================================
     // Overlay layout.
@@ -647,9 +770,6 @@ public:
                            followCursorTrigger = 3, followHostZoomTrigger = 4, leftRightKeysTrigger = 5,
                            resizeWindowTrigger = 6, shiftScrollTrigger = 7 };
     static constexpr int autoZoomTriggerCount = 8;
-
-    /** The rows of natural notes and of sharps. */
-    static constexpr juce::uint32 backgroundColour = 0xff2b2b2b, sharpRowColour = 0xff232323, octaveLineColour = 0xff3a3a3a;
 
     static constexpr double standaloneHorizontalZoom = 450.0, pluginHorizontalZoom = 350.0;
     static constexpr double standaloneVerticalZoom = 350.0, pluginVerticalZoom = 250.0;

@@ -405,7 +405,7 @@ void TrackPanel::setScale (int key, int scale)
     noteBarChangeBroadcaster.sendSynchronousChangeMessage();
     overviewDirty = true;
     viewChangedBroadcaster.sendChangeMessage();
-    otherEditorCache.clear();
+    referenceImageCache.clear();
     if (autoPitchCorrectPanelShowing())
         autoPitchCorrectPanel->updateSnapToScaleText();
     repaint();
@@ -414,7 +414,7 @@ void TrackPanel::setScale (int key, int scale)
 void TrackPanel::setScaleDisplay (bool showColours)
 {
     scaleDisplay = showColours ? 1 : 0;
-    otherEditorCache.clear();
+    referenceImageCache.clear();
     repaint();
     overviewDirty = true;
     viewChangedBroadcaster.sendChangeMessage();

@@ -199,6 +199,10 @@ void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
         || editMode == pitchDrawingMode)
         return;
 
+    // In the plug-ins a double click on another track's note switches to that track instead.
+    if (! isStandalone() && selectReferenceTrackAt (e.position))
+        return;
+
     playPositionRequest = static_cast<float> (e.x) / pxPerSecond;
     cycleChangeBroadcaster.sendChangeMessage();
 

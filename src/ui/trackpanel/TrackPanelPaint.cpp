@@ -1,5 +1,5 @@
-// The track panel's paint order and the layers it draws itself: background rows, notes with their
-// selection backdrop and frame, the view edge, play cursor, pen circle, harmony strip and info image.
+// The track panel's paint order and the layers it draws itself: notes with their selection
+// backdrop and frame, the view edge, play cursor, pen circle, harmony strip and info image.
 
 #include "TrackPanel.h"
 
@@ -11,15 +11,6 @@
 #include "ui/trackpanel/NoteImageRequest.h"
 
 #include <cmath>
-
-namespace
-{
-    bool isBlackKey (int note)
-    {
-        const auto pitchClass = ((note % 12) + 12) % 12;
-        return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
-    }
-}
 
 void TrackPanel::paint (juce::Graphics& g)
 {
@@ -62,7 +53,7 @@ void TrackPanel::paint (juce::Graphics& g)
 
     paintViewEdgeAndCursor (g);
 
-    if (owner != nullptr && ! owner->isStandalone())
+    if (showsTrackName())
         paintTrackName (g);
 
     if (! quickHelpEntries.empty())
@@ -210,29 +201,6 @@ void TrackPanel::paintInfoImage (juce::Graphics& g)
 }
 
 //==============================================================================
-void TrackPanel::paintBackground (juce::Graphics& g)
-{
-    // The rows of the piano roll: sharps darker, a line at every C.
-    g.fillAll (BrightnessManager::scaled (juce::Colour (backgroundColour)));
-    const auto clip = g.getClipBounds();
-    g.setColour (BrightnessManager::scaled (juce::Colour (sharpRowColour)));
-
-    for (auto n = lowNote; n < highNote; ++n)
-    {
-        const auto top = (float) (highNote - n - 1) * pxPerSemitone;
-        if (isBlackKey (n))
-            g.fillRect ((float) clip.getX(), top, (float) clip.getWidth(), pxPerSemitone);
-    }
-
-    g.setColour (BrightnessManager::scaled (juce::Colour (octaveLineColour)));
-    for (auto n = lowNote; n < highNote; ++n)
-        if (n % 12 == 0)
-        {
-            const auto bottom = (float) (highNote - n) * pxPerSemitone;
-            g.drawLine ((float) clip.getX(), bottom, (float) clip.getRight(), bottom, 1.0f);
-        }
-}
-
 void TrackPanel::paintSelectionBackdrop (juce::Graphics& g)
 {
     constexpr int amplitudeHandle = 3;
@@ -342,11 +310,3 @@ void TrackPanel::paintNoteImages (juce::Graphics& g)
 
     paintNoteItem (g, hoveredItem, clipBounds);
 }
-
-//==============================================================================
-// Layers whose data and tools the panel does not hold yet draw nothing.
-void TrackPanel::paintClipAreas (juce::Graphics&) {}
-void TrackPanel::paintReferenceTracks (juce::Graphics&, bool) {}
-void TrackPanel::paintTransferLevel (juce::Graphics&) {}
-void TrackPanel::paintTrackName (juce::Graphics&) {}
-void TrackPanel::paintQuickHelp (juce::Graphics&) {}

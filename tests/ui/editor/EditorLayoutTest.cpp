@@ -190,7 +190,7 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     const auto expectTrackPanelAt = [&] (juce::Point<int> p, const char* what)
     {
         const auto argb = image.getPixelAt (p.x, p.y).getARGB();
-        EXPECT_TRUE (argb == BrightnessManager::scaled (juce::Colour (TrackPanel::backgroundColour)).getARGB()
+        EXPECT_TRUE (argb == BrightnessManager::scaled (juce::Colour (TrackPanel::naturalRowColour)).getARGB()
                      || argb == BrightnessManager::scaled (juce::Colour (TrackPanel::sharpRowColour)).getARGB())
             << what << " at " << p.toString() << ": " << juce::String::toHexString (argb);
     };

@@ -78,15 +78,15 @@ TEST_F (EditorLinks, NotifyingMakesTheOthersForgetTheCaller)
         auto stranger = make (c.mode, &documentB);
 
         for (auto* e : { caller.get(), sibling.get(), stranger.get() })
-            e->trackPanel->otherEditorCache = { { caller.get(), 1 }, { sibling.get(), 2 } };
+            e->trackPanel->referenceImageCache = { { caller.get(), {} }, { sibling.get(), {} } };
 
         caller->notifyOtherInstances();
 
         SCOPED_TRACE (int (c.mode));
-        EXPECT_EQ (caller->trackPanel->otherEditorCache.count (caller.get()), c.forgetsOwnEntries ? 0u : 1u);
-        EXPECT_EQ (sibling->trackPanel->otherEditorCache.count (caller.get()), 0u);
-        EXPECT_EQ (sibling->trackPanel->otherEditorCache.count (sibling.get()), 1u) << "only the caller's entries go";
-        EXPECT_EQ (stranger->trackPanel->otherEditorCache.count (caller.get()), 1u) << "another document";
+        EXPECT_EQ (caller->trackPanel->referenceImageCache.count (caller.get()), c.forgetsOwnEntries ? 0u : 1u);
+        EXPECT_EQ (sibling->trackPanel->referenceImageCache.count (caller.get()), 0u);
+        EXPECT_EQ (sibling->trackPanel->referenceImageCache.count (sibling.get()), 1u) << "only the caller's entries go";
+        EXPECT_EQ (stranger->trackPanel->referenceImageCache.count (caller.get()), 1u) << "another document";
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThrea
     auto first = make (RunMode::plugin, &documentA);
     auto second = make (RunMode::plugin, &documentA);
     auto leaving = make (RunMode::plugin, &documentA);
-    first->trackPanel->otherEditorCache = { { second.get(), 1 } };
+    first->trackPanel->referenceImageCache = { { second.get(), {} } };
     constexpr int rounds = 200;
 
     // A worker (an analysis job, a host thread) asks while the message thread does not run the
@@ -174,7 +174,7 @@ TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThrea
     leaving.reset();
     drainMessages();
 
-    EXPECT_TRUE (first->trackPanel->otherEditorCache.empty()) << "second's notice reached first";
+    EXPECT_TRUE (first->trackPanel->referenceImageCache.empty()) << "second's notice reached first";
     // Besides the worker's: the registry's posted refresh, and the one the leaving editor's
     // unregistering runs at once.
     EXPECT_EQ (first->trackPanel->getTrackSwitcherRefreshCount(), rounds + 2);

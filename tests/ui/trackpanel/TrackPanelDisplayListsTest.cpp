@@ -270,10 +270,10 @@ TEST_F (FourNoteSource, ScaleNotesAndColourFactors)
     EXPECT_FLOAT_EQ (p.scaleColourFactor (60.3f), 0.1f);
     EXPECT_FLOAT_EQ (p.scaleColourFactor (61.2f), 0.9f);
 
-    p.otherEditorCache = { { &editor, 1 } };
+    p.referenceImageCache = { { &editor, {} } };
     p.setScale (-1, 0);
     EXPECT_TRUE (p.scaleNotes.empty());
-    EXPECT_TRUE (p.otherEditorCache.empty()) << "the reference images follow the scale";
+    EXPECT_TRUE (p.referenceImageCache.empty()) << "the reference images follow the scale";
 }
 
 TEST (TrackPanelDisplayLists, SharedDocumentShowsEveryNoteOfBothClips)

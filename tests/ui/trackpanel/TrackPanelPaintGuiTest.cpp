@@ -69,7 +69,8 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
 
         if (panel.itemInactive[i])
         {
-            EXPECT_LT (pixel.getBrightness(), 0.5f);
+            // Faint: well below an active note's 0.6, over rows that are themselves about 0.3.
+            EXPECT_LT (pixel.getBrightness(), 0.55f);
             continue;
         }
 

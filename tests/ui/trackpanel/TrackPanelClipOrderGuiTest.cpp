@@ -1,0 +1,190 @@
+#include "support/TrackPanelDocument.h"
+
+#include "model/Clip.h"
+#include "model/DocumentModel.h"
+#include "ui/trackpanel/ClipOrderMenuItem.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Ranges = std::vector<Clip::FrameRange>;
+
+    /** The panel's clip order menu opened inside the editor, driven row by row. */
+    struct ClipOrderFixture
+    {
+        ClipOrderFixture()
+        {
+            panel().clipOrderMenuParent = document.editor.get();
+            lead = document.model().findClip (document.leadClip);
+            second = document.model().findClip (document.secondClip);
+        }
+
+        TrackPanel& panel() { return document.panel(); }
+
+        void open()
+        {
+            panel().showClipOrderMenu();
+            TrackPanelDocument::dispatchPendingMessages();
+        }
+
+        juce::PopupMenu::CustomComponent& row (int clipId)
+        {
+            auto& p = panel();
+            for (size_t i = 0; i < p.clipOrderItemIds.size(); ++i)
+                if (p.clipOrderItemIds[i] == clipId && p.clipOrderItems[i] != nullptr)
+                    return *p.clipOrderItems[i];
+            throw std::runtime_error ("no row");
+        }
+
+        void highlight (int clipId, bool on)
+        {
+            row (clipId).setHighlighted (on);
+            panel().pollClipOrderHighlight();
+        }
+
+        /** Closes the menu as the framework does: a row's own trigger, or a dismissal. */
+        void close (int chosenClipId)
+        {
+            const auto inWindow = row (document.leadClip).getParentComponent() != nullptr;
+            if (inWindow && chosenClipId >= 0)
+                row (chosenClipId).triggerMenuItem();
+            else if (inWindow)
+                juce::PopupMenu::dismissAllActiveMenus();
+            else
+                panel().clipOrderMenuClosed (chosenClipId >= 0 ? chosenClipId + 1 : 0);
+            TrackPanelDocument::dispatchPendingMessages();
+        }
+
+        bool anyInactiveOf (int clipId)
+        {
+            auto& p = panel();
+            for (size_t i = 0; i < p.itemClipIds.size(); ++i)
+                if (p.itemClipIds[i] == clipId && p.itemInactive[i])
+                    return true;
+            return false;
+        }
+
+        int activeItemOf (int clipId)
+        {
+            auto& p = panel();
+            for (size_t i = 0; i < p.itemClipIds.size(); ++i)
+                if (p.itemClipIds[i] == clipId && ! p.itemInactive[i])
+                    return static_cast<int> (i);
+            return -1;
+        }
+
+        TrackPanelDocument document;
+        Clip* lead = nullptr;
+        Clip* second = nullptr;
+    };
+}
+
+TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOneItOpenedWith)
+{
+    ClipOrderFixture f;
+    auto& model = f.document.model();
+    ASSERT_EQ (model.overlappingClipIds(), (std::set<int32_t> { f.document.leadClip, f.document.secondClip }));
+    ASSERT_EQ (model.getClipOrder().front(), f.document.secondClip) << "the later clip starts in front";
+    const auto orderBefore = model.getClipOrder();
+    const auto leadSaved = f.lead->savedHiddenRanges, secondSaved = f.second->savedHiddenRanges;
+    ASSERT_FALSE (leadSaved.empty());
+    ASSERT_TRUE (secondSaved.empty());
+
+    // A selected note of the second clip that the lead would hide.
+    const auto selected = f.activeItemOf (f.document.secondClip);
+    ASSERT_GE (selected, 0);
+    f.panel().selection.selectOnly (selected);
+
+    f.open();
+    ASSERT_EQ (f.panel().clipOrderItems.size(), 2u);
+    EXPECT_EQ (f.panel().clipOrderItemIds, (std::vector<int> { f.document.leadClip, f.document.secondClip }));
+
+    // The menu window, above the button and at least as wide.
+    auto* window = f.row (f.document.leadClip).getParentComponent();
+    while (window != nullptr && window->getParentComponent() != f.document.editor.get())
+        window = window->getParentComponent();
+    ASSERT_NE (window, nullptr) << "the menu opened inside the editor";
+    const auto button = f.document.editor->getLocalArea (&f.panel().viewOrderButton, f.panel().viewOrderButton.getLocalBounds());
+    EXPECT_GE (window->getWidth(), button.getWidth());
+    EXPECT_LE (window->getBottom(), button.getY() + 1);
+
+    f.highlight (f.document.leadClip, true);
+    {
+        const auto picture = f.document.paintEditor();
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("track-panel-clip-order-menu.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+    EXPECT_EQ (model.getClipOrder().front(), f.document.leadClip);
+    EXPECT_TRUE (f.lead->hiddenRanges.empty()) << "the lead is shown in front";
+    EXPECT_FALSE (f.second->hiddenRanges.empty());
+    EXPECT_TRUE (f.anyInactiveOf (f.document.secondClip));
+    EXPECT_EQ (f.lead->savedHiddenRanges, leadSaved) << "playback keeps the committed ranges";
+    EXPECT_EQ (f.panel().selection.getNumSelected(), 1) << "a highlight alone deselects nothing";
+
+    f.highlight (f.document.leadClip, false);
+    EXPECT_EQ (f.lead->hiddenRanges, leadSaved) << "off the rows the committed order shows again";
+    EXPECT_EQ (f.second->hiddenRanges, secondSaved);
+
+    f.highlight (f.document.leadClip, true);
+    f.close (-1);
+    EXPECT_FALSE (f.panel().clipOrderMenuOpen);
+    EXPECT_EQ (model.getClipOrder(), orderBefore) << "the stacking order the menu opened with";
+    EXPECT_EQ (f.lead->hiddenRanges, leadSaved);
+    EXPECT_EQ (f.second->hiddenRanges, secondSaved);
+    EXPECT_EQ (f.panel().selection.getNumSelected(), 1);
+}
+
+TEST (TrackPanelClipOrderGui, ChoosingARowCommitsTheOrderAndDropsWhatItHides)
+{
+    ClipOrderFixture f;
+    auto& model = f.document.model();
+    f.document.editor->setModified (false);
+
+    const auto selected = f.activeItemOf (f.document.secondClip);
+    ASSERT_GE (selected, 0);
+    f.panel().selection.selectOnly (selected);
+
+    // A pending pitch drawing over the start of the second clip, which the lead will hide.
+    f.panel().setEditMode (TrackPanel::pitchDrawingMode, false);
+    f.panel().currentClipId = f.document.secondClip;
+    f.panel().drawingCurve = { { 0, 60.0f }, { 10, 60.5f } };
+    f.panel().drawingPoints.resize (2);
+    f.panel().layoutEditControlBar();
+
+    f.open();
+    f.highlight (f.document.leadClip, true);
+    EXPECT_FALSE (f.panel().drawingCurve.empty()) << "a highlight keeps the drawing";
+    f.close (f.document.leadClip);
+
+    EXPECT_EQ (model.getClipOrder().front(), f.document.leadClip);
+    EXPECT_TRUE (f.lead->savedHiddenRanges.empty()) << "playback now uses the new order";
+    EXPECT_FALSE (f.second->savedHiddenRanges.empty());
+    EXPECT_EQ (f.second->savedHiddenRanges, f.second->hiddenRanges);
+    EXPECT_TRUE (f.panel().drawingCurve.empty()) << "the hidden drawing is discarded";
+    EXPECT_TRUE (f.document.editor->isModified()) << "the host hears of the change";
+
+    for (auto i : f.panel().selection)
+        EXPECT_FALSE (f.panel().itemInactive[static_cast<size_t> (i)]) << "hidden notes are deselected";
+}
+
+TEST (TrackPanelClipOrderGui, RowsPaintTheirNameAndInvertWhenHighlighted)
+{
+    ClipOrderMenuItem item (3, "Verse take 2");
+    auto width = 0, height = 0;
+    item.getIdealSize (width, height);
+    EXPECT_GT (width, 40);
+    EXPECT_GE (height, 18);
+
+    item.setSize (std::max (width, 120), height);
+    const auto plain = item.createComponentSnapshot (item.getLocalBounds());
+    item.setHighlighted (true);
+    const auto lit = item.createComponentSnapshot (item.getLocalBounds());
+
+    EXPECT_EQ (plain.getPixelAt (3, height / 2).getAlpha(), 0) << "no fill without the highlight";
+    const auto fill = lit.getPixelAt (3, height / 2);
+    EXPECT_GT (fill.getBrightness(), 0.6f);
+    EXPECT_GT (fill.getAlpha(), 0xa0);
+}
