@@ -1,11 +1,13 @@
 // Voicing error and gross error of the analysis by level, breath noise and voice range, under the
 // network-only voicing decision and the periodicity-first one, and false voicing on noise alone.
 //
-//   pelinor-voicing-table [table | frames | dump] [--flattering]
+//   pelinor-voicing-table [table | frames | dump | heldout] [--flattering | --less-flattering]
 //
 // "table" (the default) prints both decisions side by side; "frames" prints the per-frame shares
-// that the periodicity thresholds were chosen from. --flattering uses the generator without the
-// realism (the corpus of earlier figures).
+// that an earlier per-frame rule was chosen from; "dump" prints one CSV line per frame (features,
+// truth, both decisions' flags and gross errors) for measuring where the errors sit; "heldout"
+// scores the accuracy test's held-out voices. --flattering uses the generator without the realism
+// (the corpus of earlier figures); the held-out voices use it unless --less-flattering is given.
 
 #include "support/FrameAnalysisDriver.h"
 #include "support/PitchEvaluation.h"
@@ -83,7 +85,7 @@ namespace
     };
 
     /** The job's stages on the mean of the channels, with the given voicing decision. */
-    Analysed analyse (const std::vector<float>& signal, VoicingDecision decision)
+    Analysed analyse (const std::vector<float>& signal, VoicingDecision decision, double rate = ::rate)
     {
         PitchTrackAnalysis analysis;
         analysis.analyser = analyseSignal (signal, rate);
@@ -419,6 +421,39 @@ namespace
     }
 
     //==============================================================================
+    /** The held-out voices of the accuracy test (the flattering generator unless asked otherwise),
+        before and after. */
+    int printHeldOut (bool flattering)
+    {
+        const auto settings = heldOutSettings();
+        std::vector<std::string> lines (settings.size());
+
+        runParallel (settings.size(), [&] (size_t i)
+        {
+            auto voiceSettings = sungVoiceSettings (settings[i]);
+            if (! flattering)
+                voiceSettings.realism = VoiceRealism::lessFlattering();
+            const auto voice = generateSungVoice (voiceSettings);
+            const auto signal = monoSignal (voice);
+            const auto before = scorePitchTrack (voice, analyse (signal, VoicingDecision::networkOnly, settings[i].rate).result);
+            const auto after = scorePitchTrack (voice, analyse (signal, VoicingDecision::periodicityFirst, settings[i].rate).result);
+            char line[256];
+            std::snprintf (line, sizeof (line), "%2zu %-7s %5.1f kHz %4.0f dB | %6.2f%% %6.2f%% | %6.2f%% %6.2f%% | %6.2f %6.2f\n", i,
+                           voiceRanges[settings[i].range].name, settings[i].rate / 1000.0, double (settings[i].snrDb),
+                           100.0 * before.voicingWrongShare(), 100.0 * after.voicingWrongShare(),
+                           100.0 * before.grossShare(), 100.0 * after.grossShare(),
+                           before.medianCorrectCents(), after.medianCorrectCents());
+            lines[i] = line;
+        });
+
+        std::printf ("Held-out voices (%s generator): voicing wrong, gross, median cents; before / after\n",
+                     flattering ? "flattering" : "less flattering");
+        for (const auto& l : lines)
+            std::fputs (l.c_str(), stdout);
+        return 0;
+    }
+
+    //==============================================================================
     /** One line per frame of every corpus cell and noise, for measuring where errors sit. */
     int printFrameDump (bool flattering)
     {
@@ -505,11 +540,14 @@ int main (int argc, char** argv)
 {
     std::string mode = "table";
     bool flattering = false;
+    bool lessFlattering = false;
 
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--flattering") == 0)
             flattering = true;
+        else if (std::strcmp (argv[i], "--less-flattering") == 0)
+            lessFlattering = true;
         else
             mode = argv[i];
     }
@@ -523,6 +561,9 @@ int main (int argc, char** argv)
     if (mode == "dump")
         return printFrameDump (flattering);
 
-    std::fprintf (stderr, "usage: %s [table | frames | dump] [--flattering]\n", argv[0]);
+    if (mode == "heldout")
+        return printHeldOut (! lessFlattering);
+
+    std::fprintf (stderr, "usage: %s [table | frames | dump | heldout] [--flattering | --less-flattering]\n", argv[0]);
     return 2;
 }

@@ -26,9 +26,10 @@ struct VoicingDecisionLimits
     static constexpr float stillPeriodic = 0.7f;
 
     // Frames far below the periodic sound around them are its reverberation or the fade of a
-    // note, not a note: more than this below the loudest frame within the reach that is periodic
-    // below levelReferencePeriodic.
+    // note, not a note: their level (the largest peak within ownLevelReachFrames) more than this
+    // below the loudest frame within levelReachFrames that is periodic below levelReferencePeriodic.
     static constexpr float belowSurroundingDb = 22.0f;
+    static constexpr int32_t ownLevelReachFrames = 1;
     static constexpr int32_t levelReachFrames = 100;   // about half a second either side
     static constexpr float levelReferencePeriodic = 0.25f;
 };
