@@ -116,7 +116,8 @@ TEST (VoicingDecision, VoicedStretchesGrowFromClearlyPeriodicFrames)
         { "_NNNNNN_", "........", "loud frames without periodicity are not voiced" },
         { "_QQQQ_", "......", "periodicity below the quiet level is not enough" },
         { "_qqqq_", ".vvvv.", "below the quiet level the network's periodic frames are voiced" },
-        { "PPPPTTTT", "vvvv....", "periodic frames far below the sound around them are not voiced" },
+        { "PPPPTTTT", "vvvvv...", "periodic frames far below the sound around them are not voiced, but a "
+                                  "frame's level is its neighbours' too" },
         { "TTTT", "vvvv", "without louder sound around, level does not matter" },
     };
 
