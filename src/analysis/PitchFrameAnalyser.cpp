@@ -547,14 +547,14 @@ std::vector<CandidateFeatures> PitchFrameAnalyser::describeCandidates (const std
 }
 
 //==============================================================================
-void PitchFrameAnalyser::classifyFrames (std::set<int32_t>& boundaryFrames, const RangeExecutor& executor)
+void PitchFrameAnalyser::classifyFrames (std::set<int32_t>& boundaryFrames, const RangeExecutor& executor,
+                                         VoicingDecision decision)
 {
     constexpr int32_t smoothingTaps = 30;
     constexpr float smoothingCutoff = 0.2f;
     zeroCrossingRate = convolveCurve (zeroCrossingRate, makeLowPassKernel (smoothingTaps, smoothingCutoff), false);
 
     voicingProbability.assign (voicingFeatures.size(), 0.0f);
-    voiced.assign (voicingFeatures.size(), false);
 
     runRanges (executor, voicingFeatures.size(), [this] (size_t first, size_t end)
     {
@@ -563,8 +563,7 @@ void PitchFrameAnalyser::classifyFrames (std::set<int32_t>& boundaryFrames, cons
     });
 
     // Flags share words of the bit vector, so they are set on this thread.
-    for (size_t f = 0; f < voicingFeatures.size(); ++f)
-        voiced[f] = voicingProbability[f] > FrameClassificationLimits::voicedProbability;
+    voiced = decideVoicedFrames (voicingProbability, voicingFeatures, decision);
 
     clearShortVoicedRuns (voiced);
     silent = findSilentFrames (framePeak, voiced);

@@ -7,6 +7,7 @@
 #include "analysis/LagMinimum.h"
 #include "analysis/PitchTrack.h"
 #include "analysis/RangeExecutor.h"
+#include "analysis/VoicingDecision.h"
 #include "analysis/VoicingFeatures.h"
 
 #include <cstdint>
@@ -51,8 +52,10 @@ public:
         cleaning rules for voiced, silent and sounding unvoiced frames, then tracks the lag of every
         frame (see trackLags()), which adds the voicing edges to boundaryFrames. Call once, after the
         last frame. boundaryFrames holds the frames that lag chains must not run across. The network
-        scores of the frames may be computed on several threads through the executor. */
-    void classifyFrames (std::set<int32_t>& boundaryFrames, const RangeExecutor& executor = {});
+        scores of the frames may be computed on several threads through the executor; the voiced
+        flags follow the given rule (see decideVoicedFrames()). */
+    void classifyFrames (std::set<int32_t>& boundaryFrames, const RangeExecutor& executor = {},
+                         VoicingDecision decision = VoicingDecision::periodicityFirst);
 
     /** Sets the chosen lag (period in samples) of every frame and prepares one empty period list per
         frame for markPeriods(). */

@@ -54,3 +54,57 @@ std::vector<float> makeSilence (double sampleRate, double seconds)
 {
     return std::vector<float> (sampleCount (sampleRate, seconds), 0.0f);
 }
+
+namespace
+{
+    struct OnePoleLowPass
+    {
+        OnePoleLowPass (double corner, double sampleRate)
+            : coefficient (std::exp (-2.0 * 3.141592653589793 * corner / sampleRate)) {}
+
+        double process (double x) { return state = (1.0 - coefficient) * x + coefficient * state; }
+
+        double coefficient = 0.0, state = 0.0;
+    };
+}
+
+std::vector<float> makeColouredNoise (NoiseColour colour, double sampleRate, double seconds, float peak, uint32_t seed)
+{
+    constexpr double breathLow = 300.0, breathHigh = 2500.0, lowPassCorner = 400.0;
+    constexpr double brownLeak = 0.998;   // keeps the integration from wandering off
+
+    SeededRandom random (seed);
+    std::vector<float> out (sampleCount (sampleRate, seconds));
+    double pink[3] {}, brown = 0.0;
+    OnePoleLowPass upper (breathHigh, sampleRate), lower (breathLow, sampleRate);
+    OnePoleLowPass first (lowPassCorner, sampleRate), second (lowPassCorner, sampleRate);
+
+    for (auto& v : out)
+    {
+        const double w = random.gaussian();
+
+        switch (colour)
+        {
+            case NoiseColour::white:     v = static_cast<float> (w); break;
+            case NoiseColour::pink:
+                // Three one-pole sections approximate -3 dB per octave (Kellet's economy filter).
+                pink[0] = 0.99765 * pink[0] + w * 0.0990460;
+                pink[1] = 0.96300 * pink[1] + w * 0.2965164;
+                pink[2] = 0.57000 * pink[2] + w * 1.0526913;
+                v = static_cast<float> (pink[0] + pink[1] + pink[2] + w * 0.1848);
+                break;
+            case NoiseColour::brown:     brown = brownLeak * brown + w; v = static_cast<float> (brown); break;
+            case NoiseColour::breath:    v = static_cast<float> (upper.process (w) - lower.process (w)); break;
+            case NoiseColour::lowPassed: v = static_cast<float> (second.process (first.process (w))); break;
+        }
+    }
+
+    float largest = 0.0f;
+    for (const auto v : out)
+        largest = std::max (largest, std::abs (v));
+    if (largest > 0.0f)
+        for (auto& v : out)
+            v *= peak / largest;
+
+    return out;
+}

@@ -13,3 +13,10 @@ std::vector<float> makeHarmonicTone (double sampleRate, double seconds, double f
 std::vector<float> makeWhiteNoise (double sampleRate, double seconds, float rms, uint32_t seed);
 
 std::vector<float> makeSilence (double sampleRate, double seconds);
+
+/** Noises that are not white: pink (-3 dB/octave), brown (-6 dB/octave above a few hertz), breath
+    (a 300 to 2500 Hz band) and low-passed (two poles at 400 Hz). */
+enum class NoiseColour { white, pink, brown, breath, lowPassed };
+
+/** Noise of a colour with its largest magnitude at peak. */
+std::vector<float> makeColouredNoise (NoiseColour colour, double sampleRate, double seconds, float peak, uint32_t seed);

@@ -37,6 +37,35 @@ namespace
         return gain;
     }
 
+    /** Second-order high-pass (RBJ cookbook), for the sibilant and aspiration noise. */
+    class HighPass
+    {
+    public:
+        HighPass (double cutoff, double sampleRate)
+        {
+            const double w = twoPi * cutoff / sampleRate;
+            const double alpha = std::sin (w) / (2.0 * 0.7071);
+            const double c = std::cos (w);
+            const double a0 = 1.0 + alpha;
+            b0 = (1.0 + c) / 2.0 / a0;
+            b1 = -(1.0 + c) / a0;
+            b2 = b0;
+            a1 = -2.0 * c / a0;
+            a2 = (1.0 - alpha) / a0;
+        }
+
+        double process (double x)
+        {
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1; x1 = x; y2 = y1; y1 = y;
+            return y;
+        }
+
+    private:
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+
     /** The note sounding at time t and what surrounds it, or nullptr. */
     struct NoteContext
     {
@@ -77,9 +106,33 @@ namespace
         double midi = 0.0;          // without vibrato
         double vibratoCents = 0.0;
         double level = 0.0;         // linear RMS target
+        double loudnessDb = 0.0;    // the note's own level, without onset and offset ramps
         FormantSet formants {};
         bool sounding = false;
+        bool creaky = false;
     };
+
+    /** A number in [0, 1) fixed by the seed and an index, independent of the noise streams. */
+    double hashedUniform (uint32_t seed, uint32_t index)
+    {
+        uint32_t h = seed * 0x9e3779b9u ^ (index + 0x7f4a7c15u) * 0x85ebca6bu;
+        h ^= h >> 16;
+        h *= 0x7feb352du;
+        h ^= h >> 15;
+        h *= 0x846ca68bu;
+        h ^= h >> 16;
+        return static_cast<double> (h) / 4294967296.0;
+    }
+
+    /** Slow wander of the pitch in semitones: two incommensurate slow sines with seeded phases. */
+    double driftAt (const SungVoiceSettings& settings, double t)
+    {
+        constexpr double slowRate = 0.23, slowerRate = 0.61;   // Hz
+        const double first = twoPi * hashedUniform (settings.seed, 1000u);
+        const double second = twoPi * hashedUniform (settings.seed, 1001u);
+        return settings.realism.driftCents / 100.0
+             * (0.6 * std::sin (twoPi * slowRate * t + first) + 0.4 * std::sin (twoPi * slowerRate * t + second));
+    }
 
     FormantSet blendFormants (const FormantSet& a, const FormantSet& b, double x)
     {
@@ -107,6 +160,7 @@ namespace
         instant.sounding = true;
         instant.midi = note.midiNote;
         instant.level = dbToGain (note.levelDb);
+        instant.loudnessDb = note.levelDb;
         instant.formants = formantsOf (note.vowel);
 
         if (context.previous != nullptr && note.glide > 0.0 && sinceStart < note.glide)
@@ -114,7 +168,8 @@ namespace
             const double x = smoothStep (sinceStart / note.glide);
             const auto& previous = *context.previous;
             instant.midi = previous.midiNote + (note.midiNote - previous.midiNote) * x;
-            instant.level = dbToGain (previous.levelDb + (note.levelDb - previous.levelDb) * x);
+            instant.loudnessDb = previous.levelDb + (note.levelDb - previous.levelDb) * x;
+            instant.level = dbToGain (instant.loudnessDb);
             instant.formants = blendFormants (formantsOf (previous.vowel), instant.formants, x);
         }
 
@@ -126,6 +181,18 @@ namespace
 
         const double depth = note.vibratoCents * std::min (1.0, sinceStart / vibratoFadeIn);
         instant.vibratoCents = depth * std::sin (twoPi * note.vibratoRate * sinceStart);
+
+        const auto& realism = settings.realism;
+
+        if (context.previous == nullptr && realism.scoopCents != 0.0f)
+            instant.midi -= realism.scoopCents / 100.0 * (1.0 - smoothStep (sinceStart / realism.scoopSeconds));
+
+        if (realism.driftCents != 0.0f)
+            instant.midi += driftAt (settings, t);
+
+        const auto noteIndex = static_cast<uint32_t> (context.note - settings.notes.data());
+        instant.creaky = context.next == nullptr && untilEnd < realism.creakSeconds
+                      && hashedUniform (settings.seed, noteIndex) < realism.creakChance;
         return instant;
     }
 
@@ -139,12 +206,70 @@ namespace
         return end + 0.2;
     }
 
+    /** One period of a Rosenberg glottal flow (opening 40 %, closing 16 % of the period, then
+        closed), and the phases of its derivative's harmonics: the sharp closure makes periods
+        asymmetric, unlike zero-phase harmonics. */
+    class GlottalPulse
+    {
+    public:
+        static double flow (double x)   // x: position in the period, [0, 1)
+        {
+            constexpr double opening = 0.4, closing = 0.16;
+            if (x < opening)
+                return 0.5 - 0.5 * std::cos (3.141592653589793 * x / opening);
+            if (x < opening + closing)
+                return std::cos (0.5 * 3.141592653589793 * (x - opening) / closing);
+            return 0.0;
+        }
+
+        /** RMS of flow() over a period. */
+        static double flowRms()
+        {
+            static const double rms = []
+            {
+                double sum = 0.0;
+                for (int n = 0; n < points; ++n)
+                    sum += flow (double (n) / points) * flow (double (n) / points);
+                return std::sqrt (sum / points);
+            }();
+            return rms;
+        }
+
+        /** Phase of harmonic k (from 1) of the flow derivative, as an offset of sin (k phi). */
+        double phaseOf (int k)
+        {
+            while (static_cast<int> (phases.size()) < k)
+                phases.push_back (computePhase (static_cast<int> (phases.size()) + 1));
+            return phases[static_cast<size_t> (k - 1)];
+        }
+
+    private:
+        static constexpr int points = 4096;
+
+        static double computePhase (int k)
+        {
+            double a = 0.0, b = 0.0;
+            for (int n = 0; n < points; ++n)
+            {
+                const double x = double (n) / points;
+                const double derivative = flow (x + 1.0 / points) - flow (x);
+                a += derivative * std::cos (twoPi * k * x);
+                b += derivative * std::sin (twoPi * k * x);
+            }
+            return std::atan2 (a, b);
+        }
+
+        std::vector<double> phases;
+    };
+
     /** Harmonic synthesis with amplitudes refreshed every envelope block. */
     class HarmonicVoice
     {
     public:
         HarmonicVoice (const SungVoiceSettings& specToUse, SeededRandom& randomToUse)
             : settings (specToUse), random (randomToUse) {}
+
+        static constexpr double aspirationLowCut = 1200.0;
 
         void render (std::vector<double>& out, std::vector<float>& fundamental, std::vector<float>& sung)
         {
@@ -170,8 +295,13 @@ namespace
                     prepareHarmonics (instant, f0);
 
                 wasSounding = true;
-                out[s] = instant.level * periodGain * sumHarmonics();
-                advancePhase (f0 * periodFactor);
+                out[s] = instant.level * periodGain * (phaseShifted ? sumShiftedHarmonics() : sumHarmonics());
+
+                if (aspirating)
+                    out[s] += instant.level * aspirationGain * GlottalPulse::flow (phase / twoPi)
+                            * aspirationFilter.process (aspirationNoise.gaussian());
+
+                advancePhase (f0 * periodFactor, instant.creaky);
             }
         }
 
@@ -185,9 +315,13 @@ namespace
             amplitudes.clear();
             double peak = 0.0, power = 0.0;
 
+            const double tilt = extraTilt (instant);
+
             for (int k = 1; k * f0 < ceiling; ++k)
             {
-                const double a = vocalTractGain (instant.formants, settings.formantScale, k * f0) / k;
+                double a = vocalTractGain (instant.formants, settings.formantScale, k * f0) / k;
+                if (tilt > 0.0)
+                    a *= std::pow (double (k), -tilt);
                 amplitudes.push_back (a);
                 peak = std::max (peak, a);
             }
@@ -201,6 +335,51 @@ namespace
             const double norm = power > 0.0 ? 1.0 / std::sqrt (power) : 0.0;
             for (auto& a : amplitudes)
                 a *= norm;
+
+            if (phaseShifted)
+                splitByPhase();
+        }
+
+        /** Exponent of the extra source tilt: quieter singing has weaker high harmonics. */
+        double extraTilt (const Instant& instant) const
+        {
+            constexpr double referenceDb = -12.0, dbPerOctaveExponent = 6.0206, steepest = 2.0;
+            const double below = std::max (0.0, referenceDb - instant.loudnessDb);
+            return std::min (steepest, settings.realism.tiltPerDb * below / dbPerOctaveExponent);
+        }
+
+        void splitByPhase()
+        {
+            sineParts.resize (amplitudes.size());
+            cosineParts.resize (amplitudes.size());
+            for (size_t k = 0; k < amplitudes.size(); ++k)
+            {
+                const double theta = settings.realism.pulseAsymmetry * pulse.phaseOf (static_cast<int> (k + 1));
+                sineParts[k] = amplitudes[k] * std::cos (theta);
+                cosineParts[k] = amplitudes[k] * std::sin (theta);
+            }
+        }
+
+        /** sum of a_k sin (k phi + theta_k), both recurrences at once. */
+        double sumShiftedHarmonics() const
+        {
+            const double twoCos = 2.0 * std::cos (phase);
+            double sinPrevious = 0.0, sinCurrent = std::sin (phase);
+            double cosPrevious = 1.0, cosCurrent = std::cos (phase);
+            double sum = 0.0;
+
+            for (size_t k = 0; k < sineParts.size(); ++k)
+            {
+                sum += sineParts[k] * sinCurrent + cosineParts[k] * cosCurrent;
+                const double sinNext = twoCos * sinCurrent - sinPrevious;
+                const double cosNext = twoCos * cosCurrent - cosPrevious;
+                sinPrevious = sinCurrent;
+                sinCurrent = sinNext;
+                cosPrevious = cosCurrent;
+                cosCurrent = cosNext;
+            }
+
+            return sum;
         }
 
         double sumHarmonics() const
@@ -221,7 +400,7 @@ namespace
             return sum;
         }
 
-        void advancePhase (double f0)
+        void advancePhase (double f0, bool creaky)
         {
             phase += twoPi * f0 / settings.sampleRate;
 
@@ -229,6 +408,18 @@ namespace
             {
                 // A new glottal period: draw its length and level deviations.
                 phase -= twoPi;
+
+                if (creaky)
+                {
+                    // Irregular periods that also alternate long and short, as creak does.
+                    constexpr double creakShimmerDb = 3.0, shortestFactor = 0.5;
+                    alternate = -alternate;
+                    const double jitter = settings.realism.creakJitter;
+                    periodFactor = std::max (shortestFactor, 1.0 + jitter * (random.gaussian() + 0.5 * alternate));
+                    periodGain = dbToGain (creakShimmerDb * random.gaussian());
+                    return;
+                }
+
                 periodFactor = 1.0 + settings.jitter * random.gaussian();
                 periodGain = dbToGain (settings.shimmerDb * random.gaussian());
             }
@@ -236,6 +427,16 @@ namespace
 
         const SungVoiceSettings& settings;
         SeededRandom& random;
+        const bool phaseShifted = settings.realism.pulseAsymmetry != 0.0f;
+        const bool aspirating = std::isfinite (settings.realism.aspirationDb);
+        // The high-pass keeps roughly the upper part of white noise's power; make up for it.
+        const double aspirationGain = dbToGain (settings.realism.aspirationDb) / GlottalPulse::flowRms()
+                                    / std::sqrt (std::max (0.05, 1.0 - 2.0 * aspirationLowCut / settings.sampleRate));
+        SeededRandom aspirationNoise { settings.seed ^ 0x5bd1e995u };
+        HighPass aspirationFilter { aspirationLowCut, settings.sampleRate };
+        GlottalPulse pulse;
+        std::vector<double> sineParts, cosineParts;
+        double alternate = 1.0;
         std::vector<double> amplitudes;
         int harmonicsFor = -1;
         double phase = 0.0;
@@ -243,34 +444,95 @@ namespace
         double periodGain = 1.0;
     };
 
-    /** Second-order high-pass (RBJ cookbook), for the sibilant noise. */
-    class HighPass
+    /** A small room for the second microphone: four parallel feedback combs and two all-passes
+        (Schroeder), with the comb feedback set for the decay time. */
+    class Room
     {
     public:
-        HighPass (double cutoff, double sampleRate)
+        Room (double decaySeconds, double sampleRate)
         {
-            const double w = twoPi * cutoff / sampleRate;
-            const double alpha = std::sin (w) / (2.0 * 0.7071);
-            const double c = std::cos (w);
-            const double a0 = 1.0 + alpha;
-            b0 = (1.0 + c) / 2.0 / a0;
-            b1 = -(1.0 + c) / a0;
-            b2 = b0;
-            a1 = -2.0 * c / a0;
-            a2 = (1.0 - alpha) / a0;
+            constexpr double combSeconds[] { 0.0297, 0.0371, 0.0411, 0.0437 };
+            constexpr double allPassSeconds[] { 0.005, 0.0017 };
+
+            for (const auto seconds : combSeconds)
+            {
+                Line line;
+                line.buffer.assign (static_cast<size_t> (std::max (1.0, seconds * sampleRate)), 0.0);
+                line.gain = std::pow (10.0, -3.0 * seconds / decaySeconds);
+                combs.push_back (std::move (line));
+            }
+
+            for (const auto seconds : allPassSeconds)
+            {
+                Line line;
+                line.buffer.assign (static_cast<size_t> (std::max (1.0, seconds * sampleRate)), 0.0);
+                line.gain = 0.7;
+                allPasses.push_back (std::move (line));
+            }
         }
 
+        /** Reverberant part only, at roughly the input's level. */
         double process (double x)
         {
-            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1; x1 = x; y2 = y1; y1 = y;
+            double sum = 0.0;
+            for (auto& comb : combs)
+            {
+                const double delayed = comb.read();
+                comb.write (x + comb.gain * delayed);
+                sum += delayed * std::sqrt (1.0 - comb.gain * comb.gain);
+            }
+
+            double y = sum * 0.5;
+            for (auto& allPass : allPasses)
+            {
+                const double delayed = allPass.read();
+                const double input = y + allPass.gain * delayed;
+                allPass.write (input);
+                y = delayed - allPass.gain * input;
+            }
+
             return y;
         }
 
     private:
-        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        struct Line
+        {
+            std::vector<double> buffer;
+            size_t position = 0;
+            double gain = 0.0;
+
+            double read() const { return buffer[position]; }
+            void write (double v) { buffer[position] = v; position = (position + 1) % buffer.size(); }
+        };
+
+        std::vector<Line> combs, allPasses;
     };
+
+    /** What the second microphone hears of the dry voice: later, and with the room. */
+    std::vector<double> secondMicrophone (const SungVoiceSettings& settings, const std::vector<double>& dry)
+    {
+        const auto& realism = settings.realism;
+        const auto delay = static_cast<size_t> (std::max (0.0, std::round (realism.secondChannelDelay * settings.sampleRate)));
+        std::vector<double> heard (dry.size(), 0.0);
+
+        for (size_t s = delay; s < dry.size(); ++s)
+            heard[s] = dry[s - delay];
+
+        if (std::isfinite (realism.roomLevelDb))
+        {
+            Room room (realism.roomDecaySeconds, settings.sampleRate);
+            const double gain = dbToGain (realism.roomLevelDb);
+            for (size_t s = 0; s < dry.size(); ++s)
+                heard[s] += gain * room.process (s >= delay ? dry[s - delay] : 0.0);
+        }
+
+        return heard;
+    }
+
+    bool hasOwnSecondMicrophone (const VoiceRealism& realism)
+    {
+        return realism.secondChannelDelay > 0.0 || std::isfinite (realism.roomLevelDb);
+    }
 
     void addSibilants (const SungVoiceSettings& settings, SeededRandom& random, std::vector<double>& out)
     {
@@ -328,6 +590,20 @@ FormantSet formantsOf (Vowel vowel)
     return formantsOf (Vowel::a);
 }
 
+VoiceRealism VoiceRealism::lessFlattering()
+{
+    VoiceRealism realism;
+    realism.pulseAsymmetry = 1.0f;
+    realism.tiltPerDb = 0.5f;          // 6 dB/octave steeper at -24 dB
+    realism.aspirationDb = -22.0f;
+    realism.scoopCents = 120.0f;
+    realism.driftCents = 12.0f;
+    realism.creakChance = 0.3f;
+    realism.secondChannelDelay = 0.0013;   // about 45 cm further away
+    realism.roomLevelDb = -6.0f;
+    return realism;
+}
+
 SungVoiceSettings SungVoiceSettings::melody (const std::vector<float>& midiNotes, double noteSeconds, double gapSeconds,
                                      double sampleRate)
 {
@@ -371,7 +647,7 @@ GeneratedVoice generateSungVoice (const SungVoiceSettings& settings)
     for (int c = 0; c < channels; ++c)
     {
         // Each channel gets its own breath and floor noise, as two microphones would.
-        std::vector<double> wet = dry;
+        std::vector<double> wet = c > 0 && hasOwnSecondMicrophone (settings.realism) ? secondMicrophone (settings, dry) : dry;
         addNoise (settings, random, wet);
         const double gain = c == 0 ? 1.0 : static_cast<double> (settings.secondChannelGain);
         auto* samples = voice.audio.getWritePointer (c);

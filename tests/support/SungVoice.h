@@ -12,6 +12,8 @@
     zero phase, so each period is a pulse) shaped by a five-formant cascade vocal-tract response,
     with notes, glides, vibrato, jitter, shimmer, breath noise, sibilant bursts and silences, at any
     sample rate, mono or stereo. The same settings and seed always give the same samples.
+    VoiceRealism adds what makes real voices harder to analyse; it is off by default, so earlier
+    settings keep giving the same samples.
 */
 enum class Vowel { a, e, i, o, u };
 
@@ -42,6 +44,27 @@ struct SibilantBurst
     float levelDb = -24.0f;
 };
 
+/** What a real voice and room add to the idealised voice. Every field's default leaves the voice
+    as it was. */
+struct VoiceRealism
+{
+    float pulseAsymmetry = 0.0f;     // 0: zero-phase harmonics; 1: the phases of an asymmetric glottal pulse
+    float tiltPerDb = 0.0f;          // extra source tilt, dB/octave per dB a note lies below -12 dB
+    float aspirationDb = -std::numeric_limits<float>::infinity();   // glottal-cycle noise over the voiced RMS
+    float scoopCents = 0.0f;         // notes after a rest start this far below and rise into the note
+    double scoopSeconds = 0.08;
+    float driftCents = 0.0f;         // peak of a slow wander of the pitch
+    float creakChance = 0.0f;        // share of notes that end in a creaky stretch
+    double creakSeconds = 0.12;
+    float creakJitter = 0.06;        // relative period deviation inside a creaky stretch
+    double secondChannelDelay = 0.0; // seconds
+    float roomLevelDb = -std::numeric_limits<float>::infinity();    // second channel's reverberation over its direct sound
+    double roomDecaySeconds = 0.3;   // 60 dB decay
+
+    /** Every effect on at an ordinary strength. */
+    static VoiceRealism lessFlattering();
+};
+
 struct SungVoiceSettings
 {
     double sampleRate = 44100.0;
@@ -60,6 +83,7 @@ struct SungVoiceSettings
     double attack = 0.02;          // seconds of onset and offset ramps of non-legato notes
     double release = 0.03;
     float secondChannelGain = 0.7f;
+    VoiceRealism realism;
 
     /** Notes of equal length separated by gaps (a gap of 0 makes them legato). */
     static SungVoiceSettings melody (const std::vector<float>& midiNotes, double noteSeconds, double gapSeconds,

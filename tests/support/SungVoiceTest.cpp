@@ -240,3 +240,163 @@ TEST (SignalGenerators, PlainSignals)
     EXPECT_EQ (silence.size(), 11025u);
     EXPECT_EQ (rms (silence.data(), int (silence.size())), 0.0);
 }
+
+namespace
+{
+    SungVoiceSettings plainNote (float midi = 57.0f, float levelDb = -12.0f)
+    {
+        auto settings = SungVoiceSettings::melody ({ midi }, 0.6, 0.0);
+        settings.notes[0].levelDb = levelDb;
+        settings.seed = 3;
+        return settings;
+    }
+
+    double centsBetween (double hz, double reference) { return 1200.0 * std::log2 (hz / reference); }
+}
+
+TEST (SungVoiceRealism, EveryEffectChangesTheVoiceAndTheDefaultsNone)
+{
+    const auto plain = generateSungVoice (plainNote());
+    struct Case { const char* name; void (*apply) (VoiceRealism&); };
+    const Case cases[] {
+        { "pulse", [] (VoiceRealism& r) { r.pulseAsymmetry = 1.0f; } },
+        { "aspiration", [] (VoiceRealism& r) { r.aspirationDb = -20.0f; } },
+        { "scoop", [] (VoiceRealism& r) { r.scoopCents = 100.0f; } },
+        { "drift", [] (VoiceRealism& r) { r.driftCents = 20.0f; } },
+        { "creak", [] (VoiceRealism& r) { r.creakChance = 1.0f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto settings = plainNote();
+        c.apply (settings.realism);
+        const auto changed = generateSungVoice (settings);
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (changed.numSamples(), plain.numSamples());
+        double difference = 0.0;
+        for (int i = 0; i < plain.numSamples(); ++i)
+            difference = std::max (difference, double (std::abs (changed.audio.getSample (0, i) - plain.audio.getSample (0, i))));
+        EXPECT_GT (difference, 0.01);
+    }
+
+    // Loudness tilt acts on notes below -12 dB only.
+    auto tilted = plainNote();
+    tilted.realism.tiltPerDb = 0.5f;
+    EXPECT_EQ (generateSungVoice (tilted).channel (0), plain.channel (0));
+}
+
+TEST (SungVoiceRealism, PulsePhasesKeepThePeriodAndTheLevel)
+{
+    auto settings = plainNote();
+    settings.realism.pulseAsymmetry = 1.0f;
+    const auto shaped = generateSungVoice (settings);
+    const auto plain = generateSungVoice (plainNote());
+    const int start = int (0.3 * settings.sampleRate), count = 2048;
+
+    EXPECT_NEAR (rms (shaped.audio.getReadPointer (0) + start, count) / rms (plain.audio.getReadPointer (0) + start, count), 1.0, 0.02);
+    EXPECT_NEAR (autocorrelationPeriod (shaped.audio.getReadPointer (0) + start, count, 150, 300),
+                 settings.sampleRate / midiNoteToHz (57.0f), 0.5);
+
+    // Zero-phase sines make every period odd about its start; the pulse's sharp closure does not.
+    const double period = settings.sampleRate / midiNoteToHz (57.0f);
+    auto oddness = [&] (const GeneratedVoice& v)
+    {
+        const int t0 = int (std::round (std::ceil (start / period) * period));
+        double odd = 0.0, total = 0.0;
+        for (int tau = 1; tau < int (period / 2); ++tau)
+        {
+            const double a = v.audio.getSample (0, t0 + tau), b = v.audio.getSample (0, t0 - tau);
+            odd += (a + b) * (a + b);
+            total += a * a + b * b;
+        }
+        return odd / total;
+    };
+    EXPECT_LT (oddness (plain), 0.05);
+    EXPECT_GT (oddness (shaped), 0.3);
+}
+
+TEST (SungVoiceRealism, ScoopDriftAndCreakShowInTheKnownPitch)
+{
+    auto settings = plainNote();
+    settings.realism.scoopCents = 100.0f;
+    const auto scooped = generateSungVoice (settings);
+    const auto first = size_t (settings.notes[0].start * settings.sampleRate) + 1;
+    const auto settled = first + size_t (settings.realism.scoopSeconds * settings.sampleRate);
+    EXPECT_NEAR (centsBetween (scooped.fundamental[first], midiNoteToHz (57.0f)), -100.0, 1.0);
+    EXPECT_NEAR (centsBetween (scooped.fundamental[settled], midiNoteToHz (57.0f)), 0.0, 0.5);
+
+    settings = plainNote();
+    settings.realism.driftCents = 20.0f;
+    const auto drifting = generateSungVoice (settings);
+    double low = 1e9, high = -1e9;
+    for (const auto hz : drifting.fundamental)
+        if (hz > 0.0f)
+        {
+            low = std::min (low, centsBetween (hz, midiNoteToHz (57.0f)));
+            high = std::max (high, centsBetween (hz, midiNoteToHz (57.0f)));
+        }
+    EXPECT_GE (low, -20.01);
+    EXPECT_LE (high, 20.01);
+    EXPECT_GT (high - low, 1.0);
+
+    // Creak: the periods sung in the note's last stretch scatter by several per cent.
+    settings = plainNote();
+    settings.realism.creakChance = 1.0f;
+    const auto creaky = generateSungVoice (settings);
+    const auto end = size_t ((settings.notes[0].start + settings.notes[0].duration) * settings.sampleRate) - 1;
+    const auto creakStart = end - size_t (settings.realism.creakSeconds * settings.sampleRate);
+    double steadiest = 0.0, roughest = 0.0;
+    for (size_t s = first; s < end; ++s)
+    {
+        const double deviation = std::abs (creaky.sungFundamental[s] / creaky.fundamental[s] - 1.0);
+        (s < creakStart ? steadiest : roughest) = std::max (s < creakStart ? steadiest : roughest, deviation);
+    }
+    EXPECT_EQ (steadiest, 0.0);
+    EXPECT_GT (roughest, 0.05);
+}
+
+TEST (SungVoiceRealism, QuietNotesAreDarkerAndAspirationIsHigh)
+{
+    auto settings = plainNote (57.0f, -30.0f);
+    const auto plain = generateSungVoice (settings);
+    settings.realism.tiltPerDb = 0.5f;
+    const auto dark = generateSungVoice (settings);
+    const int start = int (0.3 * settings.sampleRate), count = 1024;
+    auto highShare = [&] (const GeneratedVoice& v)
+    {
+        // Hann-windowed, so that the strong low harmonics do not leak over the high bins.
+        std::vector<float> slice (static_cast<size_t> (count), 0.0f);
+        for (int i = 0; i < count; ++i)
+            slice[size_t (i)] = v.audio.getSample (0, start + i) * float (0.5 - 0.5 * std::cos (2.0 * M_PI * i / count));
+        return powerShareAbove (slice.data(), count, settings.sampleRate, 1500.0);
+    };
+    EXPECT_LT (highShare (dark), 0.1 * highShare (plain)) << "about 9 dB per octave steeper at -30 dB";
+
+    settings = plainNote();
+    settings.realism.aspirationDb = -20.0f;
+    const auto breathy = generateSungVoice (settings);
+    const auto clean = generateSungVoice (plainNote());
+    std::vector<float> aspiration (static_cast<size_t> (count), 0.0f);
+    for (int i = 0; i < count; ++i)
+        aspiration[size_t (i)] = breathy.audio.getSample (0, start + i) - clean.audio.getSample (0, start + i);
+    EXPECT_NEAR (toDb (rms (aspiration.data(), count) / rms (clean.audio.getReadPointer (0) + start, count)), -20.0, 2.0);
+    EXPECT_GT (powerShareAbove (aspiration.data(), count, settings.sampleRate, 1000.0), 0.9);
+}
+
+TEST (SungVoiceRealism, SecondMicrophoneIsLaterAndHearsTheRoom)
+{
+    auto settings = plainNote();
+    settings.numChannels = 2;
+    settings.realism.secondChannelDelay = 0.002;
+    const auto delayed = generateSungVoice (settings);
+    const int delay = int (std::round (0.002 * settings.sampleRate));
+    const int start = int (0.3 * settings.sampleRate);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FLOAT_EQ (delayed.audio.getSample (1, start + i), settings.secondChannelGain * delayed.audio.getSample (0, start + i - delay));
+
+    settings.realism.roomLevelDb = -6.0f;
+    const auto roomy = generateSungVoice (settings);
+    const int tail = int ((settings.notes[0].start + settings.notes[0].duration + 0.05) * settings.sampleRate);
+    EXPECT_EQ (rms (roomy.audio.getReadPointer (0) + tail, 2000), 0.0) << "the first microphone is dry";
+    EXPECT_GT (rms (roomy.audio.getReadPointer (1) + tail, 2000), 1e-3) << "the room rings on";
+}

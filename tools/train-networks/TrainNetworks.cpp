@@ -72,7 +72,8 @@ namespace
         const auto voice = generateSungVoice (settings);
         auto analyser = analyseSignal (monoSignal (voice), setting.rate);
         std::set<int32_t> boundaries;
-        analyser->classifyFrames (boundaries);
+        // The shipped tables were trained on the network's own voicing; keep them reproducible.
+        analyser->classifyFrames (boundaries, {}, VoicingDecision::networkOnly);
 
         AnalysedTrainingVoice result;
         result.lagMinima = analyser->getLagMinima();
