@@ -116,6 +116,10 @@ void TrackPanel::mouseDrag (const juce::MouseEvent& e)
             break;
     }
 
+    // While the drawing's preview plays, its range follows the drawing.
+    if (editMode == pitchDrawingMode && previewEditingSound && ! right)
+        previewAtTime (true, static_cast<float> (e.x));
+
     const auto position = e.position;
     if (position != lastDragPos || draggedHandle != handleBefore)
     {
@@ -186,11 +190,11 @@ void TrackPanel::resetGesture()
     draggedItem = -1;
     mouseButtonDown = false;
     shiftAtDragStart = false;
-    if (! keyPreviewActive)
-        previewPending = false;   // a delayed preview that has not started yet never will
-
-    if (owner != nullptr)
-        owner->resetTransientState();
+    // A preview the held preview key started plays on until the key goes up.
+    if (! keyPreviewActive && owner != nullptr)
+        owner->resetTransientState();   // a delayed start that has not run yet never will
+    else if (! keyPreviewActive)
+        previewPending = false;
 }
 
 void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)

@@ -10,6 +10,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/EditControlBar.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/trackpanel/ColourRamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,19 +441,38 @@ bool TrackPanel::redo (bool last)
     return stepped;
 }
 
+PreviewRange TrackPanel::drawingPreviewRange() const
+{
+    const auto* clip = model != nullptr ? model->findClip (currentClipId) : nullptr;
+    if (clip == nullptr || clip->source() == nullptr || drawingCurve.empty())
+        return noteRangeAtMouse();
+
+    const auto firstFrame = drawingCurve.front().first, lastFrame = drawingCurve.back().first;
+    const auto itemAt = [this, clip] (int frame) { return displayItemAtX (saturatingRound (clip->timeAtFrame (frame) * pxPerSecond)); };
+    return { itemAt (firstFrame), itemAt (lastFrame), firstFrame, lastFrame, currentClipId };
+}
+
 //==============================================================================
 void TrackPanel::paintDrawingPoints (juce::Graphics& g)
 {
-    if (! showDrawingPoints || model == nullptr || model->findClip (currentClipId) == nullptr)
+    const auto* clip = model != nullptr ? model->findClip (currentClipId) : nullptr;
+    if (! showDrawingPoints || clip == nullptr)
         return;
 
     const auto radius = pitchTrackView ? 6.5f : 5.5f;
     const auto thickness = pitchTrackView ? 2.0f : 1.6f;
-    g.setColour (juce::Colour (0xfff5f5f5));
+    const juce::Colour plain (0xfff5f5f5);
+    const auto* source = clip->source();
+    const auto firstTime = clip->timeAtFrame (clip->firstFrame), lastTime = clip->timeAtFrame (clip->effectiveLastFrame());
 
     for (size_t i = 0; i < drawingPoints.size(); ++i)
     {
         const auto& point = drawingPoints[i];
+
+        // In the Pitch Track View a point takes the colour the curve has at its frame.
+        const auto onCurve = pitchTrackView && source != nullptr && point.time >= firstTime && point.time <= lastTime;
+        g.setColour (onCurve ? colourRamp (curveColourValue (*source, point.frame)) : plain);
+
         const juce::Rectangle<float> circle (point.time * pxPerSecond - radius, point.rows * pxPerSemitone - radius,
                                              2.0f * radius, 2.0f * radius);
         if (static_cast<int> (i) == hoveredDrawingPoint)
