@@ -315,6 +315,13 @@ public:
     /** Under a pitch drawing, the curve as it was before it, faintly, on every clip of its source. */
     void paintUneditedUnderDrawing (juce::Graphics& g, juce::Colour colour, float thickness);
 
+    /** The overtone edits of mode 5 keep their points in drawingPoints and share the drawing's
+        local history, the edit control bar and the discard, which puts the current clip's
+        overtone magnitudes back; only the pitch drawing writes a curve from its points. */
+    bool hasLocalEditSteps() const noexcept;
+    void restoreOvertoneMagnitudes();
+    void applyLocalStep();
+
     /** Posts a scheduled preview's start after the delay (0 for an immediate one); tests catch it. */
     std::function<void (int delayMs, std::function<void()> start)> postPreviewStart = [] (int delayMs, std::function<void()> start)
     {
@@ -499,10 +506,10 @@ public:
     void clearHistory();
 
     /** Whether undo or redo would step the drawing's own history (the commands stay enabled). */
-    bool hasDrawingStepToUndo() const noexcept { return editMode == pitchDrawingMode && drawingHistoryIndex >= 0; }
+    bool hasDrawingStepToUndo() const noexcept { return hasLocalEditSteps() && drawingHistoryIndex >= 0; }
     bool hasDrawingStepToRedo() const noexcept
     {
-        return editMode == pitchDrawingMode && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size());
+        return hasLocalEditSteps() && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size());
     }
 
     std::vector<PitchDrawingPoint> drawingPoints;

@@ -314,10 +314,43 @@ void TrackPanel::layoutEditControlBar()
         editControlBar->setVisible (true);
         editControlBar->toFront (false);
     }
+    else if (editMode == overtoneMode && ! drawingPoints.empty())
+    {
+        // Over the middle of the edited stretch.
+        const auto mid = 0.5f * (drawingPoints.front().time + drawingPoints.back().time);
+        editControlBar->setBounds (saturatingRound (mid * pxPerSecond) - 23, 10 - getY(), 46, 24);
+        editControlBar->setVisible (true);
+        editControlBar->toFront (false);
+    }
     else
     {
         editControlBar->setVisible (false);
     }
+}
+
+bool TrackPanel::hasLocalEditSteps() const noexcept
+{
+    return editMode == pitchDrawingMode || editMode == overtoneMode;
+}
+
+void TrackPanel::restoreOvertoneMagnitudes()
+{
+    auto* clip = model != nullptr ? model->findClip (currentClipId) : nullptr;
+    auto* source = clip != nullptr ? model->findSource (clip->sourceId) : nullptr;
+    if (source == nullptr)
+        return;
+
+    const auto count = std::min (source->overtoneMagnitudes.size(), source->overtoneMagnitudesBackup.size());
+    for (size_t k = 0; k < count; ++k)
+        source->overtoneMagnitudes[k].setAll (source->overtoneMagnitudesBackup[k]);
+}
+
+void TrackPanel::applyLocalStep()
+{
+    hoveredDrawingPoint = -1;
+    if (editMode == pitchDrawingMode)
+        applyPitchDrawing (false, false, 0.0f);
+    updateDrawingPointRects();
 }
 
 void TrackPanel::applyPendingEdit()
@@ -348,6 +381,11 @@ void TrackPanel::cancelPendingEdit()
                 for (const auto& [id, source] : model->getSources())
                     source->restoreBackup();
             rebuildDisplayLists();
+        }
+        else if (editMode == overtoneMode)
+        {
+            restoreOvertoneMagnitudes();
+            clearPitchDrawing();
         }
 
         repaint();
@@ -387,7 +425,7 @@ bool TrackPanel::undo (bool last)
     if (model == nullptr)
         return false;
 
-    if (editMode == pitchDrawingMode && drawingHistoryIndex >= 0)
+    if (hasLocalEditSteps() && drawingHistoryIndex >= 0)
     {
         if (drawingHistoryIndex == 0)
             drawingPoints.clear();
@@ -395,9 +433,7 @@ bool TrackPanel::undo (bool last)
             drawingPoints = drawingHistory[static_cast<size_t> (drawingHistoryIndex - 1)].points;
 
         --drawingHistoryIndex;
-        hoveredDrawingPoint = -1;
-        applyPitchDrawing (false, false, 0.0f);
-        updateDrawingPointRects();
+        applyLocalStep();
         layoutEditControlBar();
         return true;
     }
@@ -428,12 +464,10 @@ bool TrackPanel::redo (bool last)
     }
 
     auto stepped = false;
-    if (editMode == pitchDrawingMode && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size()))
+    if (hasLocalEditSteps() && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size()))
     {
         drawingPoints = drawingHistory[static_cast<size_t> (++drawingHistoryIndex)].points;
-        hoveredDrawingPoint = -1;
-        applyPitchDrawing (false, false, 0.0f);
-        updateDrawingPointRects();
+        applyLocalStep();
         stepped = true;
     }
 
