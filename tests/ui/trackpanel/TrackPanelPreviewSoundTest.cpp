@@ -93,7 +93,7 @@ namespace
             return played;
         }
 
-        /** Holds S over the third note, plays the first blocks of its preview and lets S go. */
+        /** Holds S over a note, plays the first blocks of its preview and lets S go. */
         juce::AudioBuffer<float> keyPreviewOfNote2 (int blocks)
         {
             mouse.move (centreOf (item (2)));
@@ -184,6 +184,43 @@ TEST_F (PreviewSound, NothingStartsWhileTheTransportPlaysOrForAClipThatIsGone)
     editor.resetTransientState();
     EXPECT_FALSE (editor.previewActive.load());
     EXPECT_FLOAT_EQ (editor.previewPlayTime.load(), -1.0f);
+}
+
+// While the preview plays, its cursor stands on the previewed note where the output is.
+struct PreviewSoundGui : PreviewSound {};
+
+TEST_F (PreviewSoundGui, TheCursorStandsOnTheNoteWhereThePreviewPlays)
+{
+    panel.scrollToTime (clipStart, true);
+    mouse.move (centreOf (item (1)));
+    holdS (true);
+    TrackPanelDocument::dispatchPendingMessages();
+    ASSERT_TRUE (editor.previewActive.load());
+    waitUntilAhead();
+    playBlocks (6);
+    editor.periodicUpdate();
+
+    const auto note = panel.itemRects[static_cast<size_t> (item (1))];
+    const auto x = juce::roundToInt (panel.getPreviewPosition() * panel.pxPerSecond);
+    ASSERT_GE (x, note.getX());
+    ASSERT_LT (x, note.getRight());
+
+    const auto picture = document.paintVisiblePanel();
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("trackpanel-preview-cursor.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    // The opaque middle of the cursor, at the note's centre in the visible window.
+    const auto view = editor.trackViewport.getViewArea();
+    auto brightest = 0.0f;
+    for (int dx = -1; dx <= 1; ++dx)
+        brightest = std::max (brightest, picture.getPixelAt (x + dx - view.getX(), note.getCentreY() - view.getY()).getBrightness());
+    EXPECT_GT (brightest, 0.7f);
+    holdS (false);
 }
 
 //==============================================================================
