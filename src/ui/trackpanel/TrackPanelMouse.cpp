@@ -190,11 +190,14 @@ void TrackPanel::resetGesture()
     draggedItem = -1;
     mouseButtonDown = false;
     shiftAtDragStart = false;
-    // A preview the held preview key started plays on until the key goes up.
-    if (! keyPreviewActive && owner != nullptr)
-        owner->resetTransientState();   // a delayed start that has not run yet never will
-    else if (! keyPreviewActive)
+    // A preview the held preview key started plays on until the key goes up; any other ends
+    // here, and a delayed start that has not run yet never will.
+    if (! keyPreviewActive)
+    {
         previewPending = false;
+        if (owner != nullptr)
+            owner->resetTransientState();
+    }
 }
 
 void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
