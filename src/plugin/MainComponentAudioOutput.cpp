@@ -64,11 +64,11 @@ void MainComponent::fillOutputBlock (const juce::AudioSourceChannelInfo& range, 
     // Once per block, not once per track: the preview, the volume and the meter.
     if (isStandalone())
     {
-        mixPreviewSound (range);
-
-        // The main voice's own volume is already in the rendered frames.
+        // The main voice's own volume is already in the rendered frames, and the preview's gain
+        // holds the bar's volume: it joins after the gain.
         auto& buffer = *range.buffer;
         buffer.applyGain (outputVolume.load());
+        mixPreviewSound (range);
 
         const int count = std::min (buffer.getNumSamples(), range.startSample + range.numSamples);
         outputPeak = buffer.hasBeenCleared() || buffer.getNumChannels() == 0 || count <= 0

@@ -3,6 +3,7 @@
 #include "resynthesis/PlaybackRingBuffer.h"
 #include "resynthesis/PreviewRendering.h"
 #include "ui/editor/MainComponentManager.h"
+#include "ui/trackpanel/TrackPanel.h"
 
 void MainComponent::createPreviewRendering()
 {
@@ -16,4 +17,11 @@ void MainComponent::resetTransientState()
     // may be playing with them.
     if (previewRendering != nullptr && previewRendering->stop())
         MainComponentManager::releaseSharedEngines();
+
+    previewActive = false;
+    previewPlayTime = -1.0f;
+
+    // A start the panel posted and that has not run yet never will.
+    if (trackPanel != nullptr)
+        trackPanel->previewPending = false;
 }

@@ -114,6 +114,16 @@ void PreviewRendering::requestStop()
     wakeEvent.signal();
 }
 
+void PreviewRendering::setFrameRange (int32_t first, int32_t last)
+{
+    const juce::ScopedLock lock (previewLock);
+    startFrame = first;
+    endFrame = std::max (first, last);
+
+    if (currentFrame < startFrame || currentFrame > endFrame)
+        currentFrame = startFrame;
+}
+
 bool PreviewRendering::stop()
 {
     requestStop();

@@ -70,6 +70,10 @@ public:
     /** Asks for the closing frame: the next frame is faded out and is the last. */
     void requestStop();
 
+    /** Moves the loop of a running preview (first and last frame, inclusive); a next frame outside
+        the new loop goes to its first frame. */
+    void setFrameRange (int32_t first, int32_t last);
+
     /** Asks for the closing frame, waits for the thread to end and clears the track, clip, source
         and engine pointers. Returns whether engines were held (the caller releases them). */
     bool stop();

@@ -4,6 +4,8 @@
 #include "../resynthesis/AllocationCounter.h"
 
 #include "model/HostTempoMap.h"
+#include "resynthesis/PlaybackRingBuffer.h"
+#include "resynthesis/PreviewRendering.h"
 #include "support/AnalysisResultFixtures.h"
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -433,6 +436,48 @@ TEST (PlaybackPathRendering, AnalysedClipPlaysInsideItsRegionAndRestartsAfterAJu
     const auto again = playFrom (0, 10);                                     // the host jumps back
     EXPECT_GT (rmsOf (again, 2 * block, 8 * block), 0.01f);
     EXPECT_NEAR (rmsOf (again, 2 * block, 8 * block), rmsOf (first, 2 * block, 8 * block), 0.02f);
+}
+
+// A preview the editor starts is what a stopped host hears, in place of its input.
+TEST (PlaybackPathRendering, AStoppedHostHearsTheEditorsPreviewOfAnAnalysedClip)
+{
+    PlaybackPathFixture fixture;
+    auto& editor = fixture.editor();
+    const auto& voice = halfSecondVoice();
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, makeResultFromVoice (voice),
+                                                                std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate),
+                                                                "voice", 0.0);
+    editor.assignResynthesisEngines();
+    fixture.processor->setNonRealtime (true);   // the callback waits for the preview without a budget
+    fixture.process (0, false);
+
+    editor.previewClipWithVoiceSettings (clipId, 10, 40);
+    ASSERT_TRUE (editor.previewActive.load());
+
+    constexpr int blocks = 10;
+    constexpr int block = PlaybackPathFixture::blockSize;
+    juce::AudioBuffer<float> played (2, blocks * block);
+    // Once the ring is ahead, each block waits for what it lacks.
+    auto& preview = *editor.previewRendering;
+    while (! preview.isIdle() && preview.isThreadRunning())
+        std::this_thread::yield();
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        while (editor.previewRing->getFill() < block && preview.isThreadRunning())
+            std::this_thread::yield();
+
+        const auto out = fixture.process (b * block, false);
+        for (int channel = 0; channel < 2; ++channel)
+            played.copyFrom (channel, b * block, out, channel, 0, block);
+    }
+
+    EXPECT_GT (rmsOf (played, 0, blocks * block), 0.01f) << "the voice, not silence";
+    EXPECT_FALSE (allEqual (played, 0, blocks * block, PlaybackPathFixture::input));
+
+    editor.resetTransientState();
+    const auto after = fixture.process (blocks * block, false);
+    EXPECT_TRUE (allEqual (after, 0, block, 0.0f));
 }
 
 // The standalone device callback: volume and meter apply once to the mix of all tracks.

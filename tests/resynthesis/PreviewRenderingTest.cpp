@@ -170,6 +170,45 @@ TEST (PreviewRendering, LoopsOverItsFrameRange)
     EXPECT_EQ (position, harness.expectedPosition (last));
 }
 
+TEST (PreviewRendering, AMovedRangeLoopsThereAndKeepsANextFrameInsideIt)
+{
+    const auto voice = makeVoice (1);
+    TrackRenderFixture fixture (voice);
+    PreviewHarness harness (fixture);
+    harness.prepare (harness.request (30, 33));
+
+    const auto renderedFrames = [&harness] (int count)
+    {
+        std::vector<int32_t> positions;
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_TRUE (harness.preview.renderNextFrame());
+            int32_t position = -1;
+            harness.takeFrame (hop, &position);
+            positions.push_back (position);
+        }
+        return positions;
+    };
+    const auto positionsOf = [&harness] (std::vector<int32_t> frames)
+    {
+        for (auto& f : frames)
+            f = harness.expectedPosition (f);
+        return frames;
+    };
+
+    renderedFrames (2);   // the next frame is 32
+
+    // Still inside the new loop: it goes on from there.
+    harness.preview.setFrameRange (31, 34);
+    EXPECT_EQ (renderedFrames (4), positionsOf ({ 32, 33, 34, 31 }));
+
+    // Outside it: the loop starts at its first frame; a reversed range is one frame.
+    harness.preview.setFrameRange (50, 51);
+    EXPECT_EQ (renderedFrames (3), positionsOf ({ 50, 51, 50 }));
+    harness.preview.setFrameRange (60, 55);
+    EXPECT_EQ (renderedFrames (2), positionsOf ({ 60, 60 }));
+}
+
 TEST (PreviewRendering, ResamplesToTheOutputRate)
 {
     const auto voice = makeVoice (1);

@@ -34,6 +34,7 @@ MainComponent::MainComponent()
     createRenderResources();
     createViews();
     createPreviewRendering();
+    connectPreviewSound();
 
     // Registered last: from here on the analysis task, the manager's timer and the processing
     // threads may reach the editor.

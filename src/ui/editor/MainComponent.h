@@ -962,6 +962,14 @@ public:
         is removed. */
     void resetTransientState();
 
+    /** The posted start of a preview the track panel scheduled (src/ui/editor/MainComponentPreview.cpp):
+        plays the clip's frames startFrame to endFrame in a loop with the side bar's main voice,
+        unless the transport plays or the clip, its source or its render state is gone. */
+    void previewClipWithVoiceSettings (int clipId, int startFrame, int endFrame);
+
+    /** Gives the track panel the editor's preview start and range change. */
+    void connectPreviewSound();
+
     std::unique_ptr<PlaybackRingBuffer> previewRing;      // read by the audio side under previewRingLock
     juce::CriticalSection previewRingLock;
     juce::WaitableEvent previewRingReady;                 // automatic reset; signalled after each write

@@ -298,6 +298,41 @@ public:
         when the mouse is outside or no item lies there. */
     PreviewRange noteRangeAtMouse() const;
 
+    /** The press and drag previews of the other modes: the drawn curve's notes (mode 2), the
+        temporary note (mode 3) and the notes around a pressed timing marker (mode 1). Each range
+        falls back to the frame under the mouse where it has nothing of its own. */
+    PreviewRange drawingPreviewRange() const;
+    PreviewRange temporaryNoteRange() const;
+    void previewAtTime (bool updateRangeOnly, float x);
+    void previewAroundTimingMarker();
+
+    /** The marker after the given one in its clip's list, or -1. */
+    int nextTimingMarker (int clipId, int marker) const;
+
+    /** The Pitch Track View's colour value (0 on pitch .. 1 off) of a frame of the source: the
+        scale's factor while the scale display colours, else the deviation weight. */
+    float curveColourValue (const SourceData& source, int frame) const;
+
+    /** Under a pitch drawing, the curve as it was before it, faintly, on every clip of its source. */
+    void paintUneditedUnderDrawing (juce::Graphics& g, juce::Colour colour, float thickness);
+
+    /** The overtone edits of mode 5 keep their points in drawingPoints and share the drawing's
+        local history, the edit control bar and the discard, which puts the current clip's
+        overtone magnitudes back; only the pitch drawing writes a curve from its points. */
+    bool hasLocalEditSteps() const noexcept;
+    void restoreOvertoneMagnitudes();
+    void applyLocalStep();
+
+    /** Posts a scheduled preview's start after the delay (0 for an immediate one); tests catch it. */
+    std::function<void (int delayMs, std::function<void()> start)> postPreviewStart = [] (int delayMs, std::function<void()> start)
+    {
+        // An immediate preview still waits for the press to finish, as posted messages do.
+        if (delayMs <= 0)
+            juce::MessageManager::callAsync (std::move (start));
+        else
+            juce::Timer::callAfterDelay (delayMs, std::move (start));
+    };
+
     /** The range (seconds) that a row of beats or bars widens to, from the grid around it. */
     std::pair<float, float> gridRangeAround (float start, float end, bool bars) const;
 
@@ -594,10 +629,10 @@ public:
     void clearHistory();
 
     /** Whether undo or redo would step the drawing's own history (the commands stay enabled). */
-    bool hasDrawingStepToUndo() const noexcept { return editMode == pitchDrawingMode && drawingHistoryIndex >= 0; }
+    bool hasDrawingStepToUndo() const noexcept { return hasLocalEditSteps() && drawingHistoryIndex >= 0; }
     bool hasDrawingStepToRedo() const noexcept
     {
-        return editMode == pitchDrawingMode && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size());
+        return hasLocalEditSteps() && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size());
     }
 
     std::vector<PitchDrawingPoint> drawingPoints;

@@ -89,6 +89,17 @@ float TrackPanel::curveY (float pitch) const
     return static_cast<float> (getHeight()) - (pitch - (static_cast<float> (lowNote) - 0.5f)) * pxPerSemitone;
 }
 
+float TrackPanel::curveColourValue (const SourceData& source, int frame) const
+{
+    if (source.pitch.empty())
+        return 0.0f;
+
+    const auto i = static_cast<size_t> (juce::jlimit (0, static_cast<int> (source.pitch.size()) - 1, frame));
+    if (scaleDisplay != 0 && ! scaleNotes.empty())
+        return scaleColourFactor (source.pitch[i]);
+    return i < source.deviationWeights.size() ? source.deviationWeights[i] : 0.0f;
+}
+
 void TrackPanel::paintPitchCurves (juce::Graphics& g)
 {
     if (model == nullptr)
@@ -106,7 +117,6 @@ void TrackPanel::paintPitchCurves (juce::Graphics& g)
     const auto noteViewThickness = std::min (1.7f, (zoom + 0.65f) * 1.6f);
     const auto trackViewThickness = (zoom + 0.8f) * 2.0f;
     const auto region = g.getClipBounds();
-    const auto byScale = scaleDisplay != 0 && ! scaleNotes.empty();
 
     for (const auto& [clipId, clipPtr] : model->getClips())
     {
@@ -127,13 +137,7 @@ void TrackPanel::paintPitchCurves (juce::Graphics& g)
             continue;
         }
 
-        const auto weight = [&] (int f)
-        {
-            const auto i = static_cast<size_t> (juce::jlimit (0, static_cast<int> (source->pitch.size()) - 1, f));
-            if (byScale)
-                return scaleColourFactor (source->pitch[i]);
-            return i < source->deviationWeights.size() ? source->deviationWeights[i] : 0.0f;
-        };
+        const auto weight = [this, source] (int f) { return curveColourValue (*source, f); };
 
         const auto window = frameRangeForClip (clipId, region, nullptr);
         const auto first = std::max (window.firstFrame, clip.firstFrame - clip.firstFrame % std::max (1, window.step));
@@ -156,6 +160,39 @@ void TrackPanel::paintPitchCurves (juce::Graphics& g)
             g.setGradientFill (gradient);
             g.strokePath (path, { trackViewThickness, joints, juce::PathStrokeType::butt });
         });
+    }
+
+    if (editMode == pitchDrawingMode && ! drawingPoints.empty())
+        paintUneditedUnderDrawing (g, lineColour.withAlpha (0.35f * fade), noteViewThickness);
+}
+
+void TrackPanel::paintUneditedUnderDrawing (juce::Graphics& g, juce::Colour colour, float thickness)
+{
+    const auto* current = model->findClip (currentClipId);
+    if (current == nullptr || drawingCurve.empty())
+        return;
+
+    g.setColour (colour);
+    for (const auto& [clipId, clipPtr] : model->getClips())
+    {
+        const auto& clip = *clipPtr;
+        const auto* source = clip.source();
+        if (clip.sourceId != current->sourceId || source == nullptr)
+            continue;
+
+        const auto frames = static_cast<int> (std::min (source->pitchBackup.size(), source->voiced.size()));
+        const auto end = std::min ({ drawingCurve.back().first, clip.lastFrame, frames - 1 });
+        for (auto f = std::max (drawingCurve.front().first, clip.firstFrame); f < end; ++f)
+        {
+            if (! source->voiced[static_cast<size_t> (f)] || insideHidden (clip, f))
+                continue;
+
+            const auto at = [&] (int k)
+            {
+                return juce::Point<float> (xOfTime (clip.timeAtFrame (k)), curveY (source->pitchBackup[static_cast<size_t> (k)]));
+            };
+            g.drawLine ({ at (f), at (f + 1) }, thickness);
+        }
     }
 }
 

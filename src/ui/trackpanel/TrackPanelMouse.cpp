@@ -116,6 +116,10 @@ void TrackPanel::mouseDrag (const juce::MouseEvent& e)
             break;
     }
 
+    // While the drawing's preview plays, its range follows the drawing.
+    if (editMode == pitchDrawingMode && previewEditingSound && ! right)
+        previewAtTime (true, static_cast<float> (e.x));
+
     const auto position = e.position;
     if (position != lastDragPos || draggedHandle != handleBefore)
     {
@@ -186,11 +190,14 @@ void TrackPanel::resetGesture()
     draggedItem = -1;
     mouseButtonDown = false;
     shiftAtDragStart = false;
+    // A preview the held preview key started plays on until the key goes up; any other ends
+    // here, and a delayed start that has not run yet never will.
     if (! keyPreviewActive)
-        previewPending = false;   // a delayed preview that has not started yet never will
-
-    if (owner != nullptr)
-        owner->resetTransientState();
+    {
+        previewPending = false;
+        if (owner != nullptr)
+            owner->resetTransientState();
+    }
 }
 
 void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)

@@ -10,6 +10,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/EditControlBar.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/trackpanel/ColourRamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,10 +314,43 @@ void TrackPanel::layoutEditControlBar()
         editControlBar->setVisible (true);
         editControlBar->toFront (false);
     }
+    else if (editMode == overtoneMode && ! drawingPoints.empty())
+    {
+        // Over the middle of the edited stretch.
+        const auto mid = 0.5f * (drawingPoints.front().time + drawingPoints.back().time);
+        editControlBar->setBounds (saturatingRound (mid * pxPerSecond) - 23, 10 - getY(), 46, 24);
+        editControlBar->setVisible (true);
+        editControlBar->toFront (false);
+    }
     else
     {
         editControlBar->setVisible (false);
     }
+}
+
+bool TrackPanel::hasLocalEditSteps() const noexcept
+{
+    return editMode == pitchDrawingMode || editMode == overtoneMode;
+}
+
+void TrackPanel::restoreOvertoneMagnitudes()
+{
+    auto* clip = model != nullptr ? model->findClip (currentClipId) : nullptr;
+    auto* source = clip != nullptr ? model->findSource (clip->sourceId) : nullptr;
+    if (source == nullptr)
+        return;
+
+    const auto count = std::min (source->overtoneMagnitudes.size(), source->overtoneMagnitudesBackup.size());
+    for (size_t k = 0; k < count; ++k)
+        source->overtoneMagnitudes[k].setAll (source->overtoneMagnitudesBackup[k]);
+}
+
+void TrackPanel::applyLocalStep()
+{
+    hoveredDrawingPoint = -1;
+    if (editMode == pitchDrawingMode)
+        applyPitchDrawing (false, false, 0.0f);
+    updateDrawingPointRects();
 }
 
 void TrackPanel::applyPendingEdit()
@@ -347,6 +381,11 @@ void TrackPanel::cancelPendingEdit()
                 for (const auto& [id, source] : model->getSources())
                     source->restoreBackup();
             rebuildDisplayLists();
+        }
+        else if (editMode == overtoneMode)
+        {
+            restoreOvertoneMagnitudes();
+            clearPitchDrawing();
         }
 
         repaint();
@@ -386,7 +425,7 @@ bool TrackPanel::undo (bool last)
     if (model == nullptr)
         return false;
 
-    if (editMode == pitchDrawingMode && drawingHistoryIndex >= 0)
+    if (hasLocalEditSteps() && drawingHistoryIndex >= 0)
     {
         if (drawingHistoryIndex == 0)
             drawingPoints.clear();
@@ -394,9 +433,7 @@ bool TrackPanel::undo (bool last)
             drawingPoints = drawingHistory[static_cast<size_t> (drawingHistoryIndex - 1)].points;
 
         --drawingHistoryIndex;
-        hoveredDrawingPoint = -1;
-        applyPitchDrawing (false, false, 0.0f);
-        updateDrawingPointRects();
+        applyLocalStep();
         layoutEditControlBar();
         return true;
     }
@@ -427,12 +464,10 @@ bool TrackPanel::redo (bool last)
     }
 
     auto stepped = false;
-    if (editMode == pitchDrawingMode && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size()))
+    if (hasLocalEditSteps() && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size()))
     {
         drawingPoints = drawingHistory[static_cast<size_t> (++drawingHistoryIndex)].points;
-        hoveredDrawingPoint = -1;
-        applyPitchDrawing (false, false, 0.0f);
-        updateDrawingPointRects();
+        applyLocalStep();
         stepped = true;
     }
 
@@ -440,19 +475,38 @@ bool TrackPanel::redo (bool last)
     return stepped;
 }
 
+PreviewRange TrackPanel::drawingPreviewRange() const
+{
+    const auto* clip = model != nullptr ? model->findClip (currentClipId) : nullptr;
+    if (clip == nullptr || clip->source() == nullptr || drawingCurve.empty())
+        return noteRangeAtMouse();
+
+    const auto firstFrame = drawingCurve.front().first, lastFrame = drawingCurve.back().first;
+    const auto itemAt = [this, clip] (int frame) { return displayItemAtX (saturatingRound (clip->timeAtFrame (frame) * pxPerSecond)); };
+    return { itemAt (firstFrame), itemAt (lastFrame), firstFrame, lastFrame, currentClipId };
+}
+
 //==============================================================================
 void TrackPanel::paintDrawingPoints (juce::Graphics& g)
 {
-    if (! showDrawingPoints || model == nullptr || model->findClip (currentClipId) == nullptr)
+    const auto* clip = model != nullptr ? model->findClip (currentClipId) : nullptr;
+    if (! showDrawingPoints || clip == nullptr)
         return;
 
     const auto radius = pitchTrackView ? 6.5f : 5.5f;
     const auto thickness = pitchTrackView ? 2.0f : 1.6f;
-    g.setColour (juce::Colour (0xfff5f5f5));
+    const juce::Colour plain (0xfff5f5f5);
+    const auto* source = clip->source();
+    const auto firstTime = clip->timeAtFrame (clip->firstFrame), lastTime = clip->timeAtFrame (clip->effectiveLastFrame());
 
     for (size_t i = 0; i < drawingPoints.size(); ++i)
     {
         const auto& point = drawingPoints[i];
+
+        // In the Pitch Track View a point takes the colour the curve has at its frame.
+        const auto onCurve = pitchTrackView && source != nullptr && point.time >= firstTime && point.time <= lastTime;
+        g.setColour (onCurve ? colourRamp (curveColourValue (*source, point.frame)) : plain);
+
         const juce::Rectangle<float> circle (point.time * pxPerSecond - radius, point.rows * pxPerSemitone - radius,
                                              2.0f * radius, 2.0f * radius);
         if (static_cast<int> (i) == hoveredDrawingPoint)

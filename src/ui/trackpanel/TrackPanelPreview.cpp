@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -196,6 +197,10 @@ PreviewRange TrackPanel::computePreviewRange (int first, int last, int startFram
 
 PreviewRange TrackPanel::computeHoverPreviewRange (bool fromKey) const
 {
+    if (editMode == pitchDrawingMode)
+        return drawingPreviewRange();
+    if (editMode == temporaryNoteMode)
+        return temporaryNoteRange();
     if (editMode != pitchAmplitudeMode && editMode != timingMode && editMode != notesPlusMinusMode)
         return {};
 
@@ -245,6 +250,75 @@ PreviewRange TrackPanel::noteRangeAtMouse() const
     return { item, item, frame, frame, clipId };
 }
 
+PreviewRange TrackPanel::temporaryNoteRange() const
+{
+    if (! temporaryNoteActive)
+        return noteRangeAtMouse();
+
+    const auto* clip = model != nullptr ? model->findClip (currentClipId) : nullptr;
+    if (clip == nullptr || clip->source() == nullptr)
+        return {};
+
+    const auto left = temporaryNoteRect.getX(), right = temporaryNoteRect.getRight();
+    const PreviewRange r { displayItemAtX (left), displayItemAtX (right), clip->frameAtTime (static_cast<float> (left) / pxPerSecond),
+                           clip->frameAtTime (static_cast<float> (right) / pxPerSecond), currentClipId };
+    if (r.firstItem < 0 || r.lastItem < 0 || r.startFrame < 0 || r.endFrame < 0)
+        return {};
+    return r;
+}
+
+void TrackPanel::previewAtTime (bool updateRangeOnly, float x)
+{
+    if (model == nullptr || model->findClip (currentClipId) == nullptr || model->clipAtTime (x / pxPerSecond) != currentClipId)
+        return;
+
+    const auto r = drawingPreviewRange();
+    if (r.firstItem < 0 || r.lastItem < 0)
+        return;
+
+    const auto playing = owner != nullptr && owner->previewActive.load();
+    schedulePreview (r.firstItem, r.lastItem, r.startFrame, r.endFrame, r.clipId, updateRangeOnly && playing, false);
+}
+
+void TrackPanel::previewAroundTimingMarker()
+{
+    const auto markers = static_cast<int> (timingMarkerItems.size());
+    if (hoveredTimingMarker < 0 || hoveredTimingMarker >= markers)
+        return;
+
+    const auto m = static_cast<size_t> (hoveredTimingMarker);
+    const auto sourceId = timingMarkerSourceIds[m];
+    const auto clipId = timingMarkerClipIds[m];
+    const auto items = static_cast<int> (itemRects.size());
+    const auto valid = [items] (int i) { return i >= 0 && i < items; };
+
+    std::set<int> heard;
+    for (const auto i : selection)
+        if (valid (i) && itemSourceIds[static_cast<size_t> (i)] == sourceId && itemClipIds[static_cast<size_t> (i)] == clipId)
+            heard.insert (i);
+
+    const auto markerItem = timingMarkerItems[m];
+    heard.insert (markerItem);
+
+    constexpr int stretchKind = 1;
+    if (const auto next = nextTimingMarker (clipId, hoveredTimingMarker); timingDragKind != stretchKind && next >= 0)
+        heard.insert (timingMarkerItems[static_cast<size_t> (next)]);
+
+    // The unbroken runs of heard notes that meet at the marker's note.
+    auto first = markerItem;
+    while (heard.count (first - 1) > 0)
+        --first;
+    auto last = markerItem - 1;
+    while (heard.count (last + 1) > 0)
+        ++last;
+
+    if (last < first || ! valid (first) || ! valid (last))
+        return;
+
+    schedulePreview (first, last, itemFrameRanges[static_cast<size_t> (first)].first,
+                     itemFrameRanges[static_cast<size_t> (last)].second, clipId, false, false);
+}
+
 void TrackPanel::schedulePreview (int first, int last, int startFrame, int endFrame, int clipId, bool updateRangeOnly,
                                   bool immediate)
 {
@@ -277,11 +351,7 @@ void TrackPanel::schedulePreview (int first, int last, int startFrame, int endFr
             self->startPreviewSound (r.clipId, r.startFrame, r.endFrame);
     };
 
-    // An immediate preview still waits for the press to finish, as posted messages do.
-    if (immediate)
-        juce::MessageManager::callAsync (start);
-    else
-        juce::Timer::callAfterDelay (editingSoundDelayMs, start);
+    postPreviewStart (immediate ? 0 : editingSoundDelayMs, start);
 }
 
 void TrackPanel::pressPreviews (const juce::MouseEvent& e)
@@ -302,7 +372,31 @@ void TrackPanel::pressPreviews (const juce::MouseEvent& e)
         return;
     }
 
-    if (! previewEditingSound || editMode != pitchAmplitudeMode || hoveredHandle == autoCycleHandle || hoveredItem < 0
+    if (! previewEditingSound)
+        return;
+
+    if (editMode == timingMode)
+    {
+        if (hoveredTimingMarker >= 0)
+            previewAroundTimingMarker();
+        return;
+    }
+
+    if (editMode == pitchDrawingMode)
+    {
+        previewAtTime (false, static_cast<float> (e.x));
+        return;
+    }
+
+    if (editMode == temporaryNoteMode)
+    {
+        const auto r = hoveredHandle >= 0 && hoveredHandle != autoCycleHandle ? temporaryNoteRange() : PreviewRange {};
+        if (r.firstItem >= 0 && r.lastItem >= 0)
+            schedulePreview (r.firstItem, r.lastItem, r.startFrame, r.endFrame, r.clipId, false, false);
+        return;
+    }
+
+    if (editMode != pitchAmplitudeMode || hoveredHandle == autoCycleHandle || hoveredItem < 0
         || static_cast<size_t> (hoveredItem) >= itemRects.size())
         return;
 

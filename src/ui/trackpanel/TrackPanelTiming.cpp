@@ -86,23 +86,19 @@ double TrackPanel::snapToGrid (double time) const
 }
 
 //==============================================================================
-namespace
+int TrackPanel::nextTimingMarker (int clipId, int marker) const
 {
-    /** The marker after m in its clip's list, or -1. */
-    int nextMarkerOf (const std::map<int, std::vector<int>>& clipMarkers, int clipId, int marker)
-    {
-        const auto found = clipMarkers.find (clipId);
-        if (found == clipMarkers.end())
-            return -1;
-
-        const auto& list = found->second;
-        const auto at = std::find (list.begin(), list.end(), marker);
-        for (auto it = at == list.end() ? at : std::next (at); it != list.end(); ++it)
-            if (*it >= 0)
-                return *it;
-
+    const auto found = clipTimingMarkers.find (clipId);
+    if (found == clipTimingMarkers.end())
         return -1;
-    }
+
+    const auto& list = found->second;
+    const auto at = std::find (list.begin(), list.end(), marker);
+    for (auto it = at == list.end() ? at : std::next (at); it != list.end(); ++it)
+        if (*it >= 0)
+            return *it;
+
+    return -1;
 }
 
 void TrackPanel::dragTiming (bool final, float deltaSeconds, const juce::MouseEvent& e, bool abortWhenLimited)
@@ -123,7 +119,7 @@ void TrackPanel::dragTiming (bool final, float deltaSeconds, const juce::MouseEv
         return;
 
     const auto clipStart = timingMarkerNoteIndices[m] < 0;
-    const auto next = nextMarkerOf (clipTimingMarkers, clipId, hoveredTimingMarker);
+    const auto next = nextTimingMarker (clipId, hoveredTimingMarker);
     const auto itemCount = static_cast<int> (itemRects.size());
 
     // The selected notes of the marker's clip take part; the boundary note and, when moving, the

@@ -1,3 +1,4 @@
+#include "PanelGesture.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -200,4 +201,59 @@ TEST (TrackPanelCurvesGui, TimeBarShowsBarsAndBeatsOverTheGrid)
     const auto outside = juce::roundToInt (4.0f * panel.pxPerSecond) + 10 - view.getX();
     ASSERT_LT (outside, picture.getWidth());
     EXPECT_GT (picture.getPixelAt (inside, 26).getBrightness(), picture.getPixelAt (outside, 26).getBrightness() + 0.1f);
+}
+
+// The points of a pitch drawing: light in the Note View, the curve's own colour at their frame in
+// the Pitch Track View; under the drawn stretch the curve as it was shows faintly.
+TEST (TrackPanelCurvesGui, DrawingPointsTakeTheCurveColourAndTheOldCurveShowsFaintly)
+{
+    TrackPanelDocument document;
+    auto& panel = document.panel();
+    const auto& lead = *document.model().findSource (document.leadSource);
+    const auto& clip = *document.model().findClip (document.leadClip);
+    const auto view = document.editor->trackViewport.getViewArea();
+    panel.setEditMode (TrackPanel::pitchDrawingMode, false);
+
+    // One point three semitones over the third note, left hovered (drawn filled).
+    const auto time = 1.45f;
+    const auto frame = clip.frameAtTime (time);
+    const auto unedited = lead.pitchBackup[static_cast<size_t> (frame)];
+    const juce::Point<float> pen (time * panel.pxPerSecond + 4.0f, panel.yOfPitch (unedited + 3.0f) + 4.0f);
+    PanelGesture (panel).dragFromTo (pen, pen);
+    ASSERT_EQ (panel.drawingPoints.size(), 1u);
+    ASSERT_EQ (panel.hoveredDrawingPoint, 0);
+
+    const auto& point = panel.drawingPoints.front();
+    const auto centre = juce::Point<float> (point.time * panel.pxPerSecond, point.rows * panel.pxPerSemitone).roundToInt()
+                        - view.getPosition();
+    const auto pointColour = [&]
+    {
+        const auto layer = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintDrawingPoints (g); });
+        return layer.getPixelAt (centre.x, centre.y);
+    };
+
+    EXPECT_EQ (pointColour().getARGB(), 0xfff5f5f5u);
+
+    panel.setViewStyle (true, true);
+    const auto expected = colourRamp (panel.curveColourValue (lead, point.frame));
+    EXPECT_EQ (pointColour().getARGB(), expected.getARGB());
+    EXPECT_NE (expected.getARGB(), 0xfff5f5f5u);
+
+    // In the Note View the old curve runs faintly where the drawing replaced it.
+    panel.setViewStyle (false, true);
+    const auto curves = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintPitchCurves (g); });
+    writePng (overBackdrop (curves), "trackpanel-drawing-under.png");
+    const auto oldY = juce::roundToInt (panel.curveY (unedited)) - view.getY();
+    const auto x = juce::roundToInt (panel.xOfTime (clip.timeAtFrame (frame))) - view.getX();
+    const auto faint = alphaNear (curves, { x, oldY }, 1);
+    EXPECT_GT (faint, 40);
+    EXPECT_LT (faint, 140);
+
+    panel.setViewStyle (true, true);
+    writePng (overBackdrop (paintLayer (document, [&panel] (juce::Graphics& g)
+                                        {
+                                            panel.paintPitchCurves (g);
+                                            panel.paintDrawingPoints (g);
+                                        })),
+              "trackpanel-drawing-points-pitch-track.png");
 }

@@ -310,3 +310,47 @@ TEST_F (DrawingPanel, ReturnKeepsAndEscapeDropsTheDrawingAndUndoStaysEnabledForI
     EXPECT_NE (lead().pitch.values(), drawn);
     EXPECT_EQ (document.model().getHistory().size(), 1u) << "discarded, nothing recorded";
 }
+
+// Mode 5 keeps its overtone points in the drawing's local history: the bar floats over them,
+// undo and redo step them without touching the pitch, and the discard puts the magnitudes back.
+TEST_F (DrawingPanel, OvertonePointsShareTheLocalHistoryTheBarAndTheDiscard)
+{
+    auto& source = lead();
+    const auto frames = static_cast<size_t> (source.frameCount());
+    source.overtoneMagnitudes.assign (2, FrameCurve<float> (frames, 0.25f));
+    source.overtoneMagnitudesBackup.assign (2, std::vector<float> (frames, 0.25f));
+    const auto pitchBefore = source.pitch.values();
+
+    panel.setEditMode (TrackPanel::overtoneMode, false);
+    panel.currentClipId = document.leadClip;
+    const auto step = [this] (std::vector<float> times)
+    {
+        panel.drawingPoints.clear();
+        for (const auto t : times)
+            panel.drawingPoints.push_back ({ t, 10.0f, {}, leadClip().frameAtTime (t), false });
+        panel.drawingHistory.push_back ({ panel.drawingPoints, times.back() });
+        panel.drawingHistoryIndex = static_cast<int> (panel.drawingHistory.size()) - 1;
+        panel.layoutEditControlBar();
+    };
+
+    step ({ 1.0f });
+    step ({ 1.0f, 2.0f });
+    source.overtoneMagnitudes[1].set (40, 0.75f);   // what the edit changed
+    ASSERT_TRUE (barShown());
+    EXPECT_EQ (panel.editControlBar->getBounds(),
+               juce::Rectangle<int> (juce::roundToInt (1.5f * panel.pxPerSecond) - 23, 10 - panel.getY(), 46, 24));
+    EXPECT_TRUE (panel.hasDrawingStepToUndo());
+
+    EXPECT_TRUE (panel.undo (false));
+    EXPECT_EQ (panel.drawingPoints.size(), 1u);
+    EXPECT_TRUE (panel.hasDrawingStepToRedo());
+    EXPECT_TRUE (panel.redo (false));
+    EXPECT_EQ (panel.drawingPoints.size(), 2u);
+    EXPECT_EQ (source.pitch.values(), pitchBefore) << "overtone steps write no pitch curve";
+
+    panel.cancelPendingEdit();
+    EXPECT_FALSE (barShown());
+    EXPECT_TRUE (panel.drawingPoints.empty());
+    EXPECT_FLOAT_EQ (source.overtoneMagnitudes[1][40], 0.25f);
+    EXPECT_FALSE (panel.undo (false)) << "nothing of the discarded edit is left to step";
+}
