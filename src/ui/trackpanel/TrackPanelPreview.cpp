@@ -85,17 +85,12 @@ std::pair<int, int> TrackPanel::widenByNotes (int first, int last, int count) co
 
 std::pair<float, float> TrackPanel::gridRangeAround (float start, float end, bool bars) const
 {
-    // The beat or bar that holds the start and the one that ends after the end.
-    const auto grid = getBeatGrid();
-    const auto& times = bars ? grid.barTimes : grid.beatTimes;
-    if (times.empty())
+    // Outside the grid the range stays as it is.
+    const auto snapped = snapRangeToGrid (start, end, bars);
+    if (snapped == TimeRange {})
         return { start, end };
 
-    const auto startAt = std::upper_bound (times.begin(), times.end(), start);
-    const auto s = startAt == times.begin() ? times.front() : *(startAt - 1);
-    const auto endAt = std::lower_bound (times.begin(), times.end(), end);
-    const auto e = endAt == times.end() ? times.back() : *endAt;
-    return { s, std::max (s, e) };
+    return { snapped.start, snapped.end };
 }
 
 void TrackPanel::trimAtPauses (const Clip& clip, int noteStart, int noteEnd, int& start, int& end) const
