@@ -468,6 +468,10 @@ void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip
 
 void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
 {
+    // Both render locks, in their order, from the look-up to the insertion: the audio thread walks
+    // the map under renderLockB, the render-ahead under renderLockA. The model's callers hold them
+    // already; taking them again here keeps a caller that does not from racing either thread.
+    const ScopedRenderLocks locks (this);
     const auto found = trackRenderers.find (fromClipId);
     const auto* clip = model.findClip (toClipId);
 
@@ -487,7 +491,6 @@ void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
     if (const double outputRate = outputSampleRate.load(); outputRate > 0.0)
         state->resampler.setRatio (static_cast<float> (state->sampleRate / outputRate));
 
-    const juce::ScopedLock renderLock (renderLockA);
     trackRenderers[toClipId] = std::move (state);
 }
 

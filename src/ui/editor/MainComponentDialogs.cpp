@@ -28,6 +28,7 @@ ShortcutsPanel& MainComponent::getShortcutsPanel()
     {
         shortcutsPanel = std::make_shared<ShortcutsPanel> (*this, dialogSettings != nullptr ? *dialogSettings
                                                                                             : getGlobalPropertiesFile());
+        shortcutsPanel->inputs.hostLimitationName = hostLimitationName();
         shortcutsPanel->takeMenusFromEditor();
         shortcutsPanel->rebuildEntries();
     }
