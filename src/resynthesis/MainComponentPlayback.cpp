@@ -480,7 +480,9 @@ void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
 
     const auto& from = *found->second;
     auto state = std::make_unique<TrackRenderState> (from.blockSize, from.hop, from.sampleRate, from.getSharedSource());
-    state->sourceId = from.sourceId;
+    // The new clip's own source: a piece of a split clip plays a copy of its original's source,
+    // which takes the piece's edits and outlives the original.
+    state->sourceId = clip->sourceId;
     state->endPadding = from.endPadding;
     state->fadeIn = from.fadeIn;
     state->fadeOut = from.fadeOut;
