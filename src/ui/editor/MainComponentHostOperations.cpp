@@ -3,11 +3,11 @@
 
 #include "ui/editor/MainComponent.h"
 
+#include "model/NearestIndex.h"
+#include "model/SaturatingInt.h"
 #include "plugin/ARADocumentController.h"
 #include "plugin/ARATrack.h"
 #include "plugin/HostEnvironment.h"
-#include "model/NearestIndex.h"
-#include "model/SaturatingInt.h"
 #include "ui/trackpanel/BeatGrid.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -65,7 +65,8 @@ void MainComponent::jumpToNearestGridPoint()
 
     target = std::max (0.0f, target);
     const auto sample = saturatingRound (static_cast<double> (target) * outputSampleRate.load());
-    seekTracks (nullptr, -1, std::max (0, sample), true, true, true);
+    const bool playing = transportState.load() == 1;   // a stopped track has nothing to fade out
+    seekTracks (nullptr, -1, std::max (0, sample), true, playing, true);
     currentPlayTime = target;
 }
 
