@@ -469,6 +469,10 @@ void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip
 
 void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
 {
+    // Both render locks, in their order, from the look-up to the insertion: the audio thread walks
+    // the map under renderLockB, the render-ahead under renderLockA. The model's callers hold them
+    // already; taking them again here keeps a caller that does not from racing either thread.
+    const ScopedRenderLocks locks (this);
     const auto found = trackRenderers.find (fromClipId);
     const auto* clip = model.findClip (toClipId);
 
@@ -477,7 +481,9 @@ void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
 
     const auto& from = *found->second;
     auto state = std::make_unique<TrackRenderState> (from.blockSize, from.hop, from.sampleRate, from.getSharedSource());
-    state->sourceId = from.sourceId;
+    // The new clip's own source: a piece of a split clip plays a copy of its original's source,
+    // which takes the piece's edits and outlives the original.
+    state->sourceId = clip->sourceId;
     state->endPadding = from.endPadding;
     state->fadeIn = from.fadeIn;
     state->fadeOut = from.fadeOut;
@@ -488,7 +494,6 @@ void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
     if (const double outputRate = outputSampleRate.load(); outputRate > 0.0)
         state->resampler.setRatio (static_cast<float> (state->sampleRate / outputRate));
 
-    const juce::ScopedLock renderLock (renderLockA);
     trackRenderers[toClipId] = std::move (state);
 }
 

@@ -100,6 +100,7 @@ public:
     std::vector<Notice> notices;
     int documentDataChangedCount = 0;
     std::vector<juce::String> playbackRequests;
+    std::vector<double> requestedPositions;   // seconds, of every position request
 
     // AudioAccessController
     ara::HostAudioReaderRef createAudioReaderForSource (ara::HostRef audioSource, bool use64BitSamples) override;
@@ -133,7 +134,7 @@ public:
     // PlaybackController
     void requestStartPlayback() override                       { playbackRequests.push_back ("start"); }
     void requestStopPlayback() override                        { playbackRequests.push_back ("stop"); }
-    void requestSetPlaybackPosition (double) override          { playbackRequests.push_back ("position"); }
+    void requestSetPlaybackPosition (double t) override        { playbackRequests.push_back ("position"); requestedPositions.push_back (t); }
     void requestSetCycleRange (double, double) override        { playbackRequests.push_back ("cycle"); }
     void requestEnableCycle (bool) override                    { playbackRequests.push_back ("enableCycle"); }
 

@@ -92,6 +92,7 @@ void ControlBar::wireClickHandlers()
     playButton.onClick = [this] { mainComponent->togglePlayback(); };
     stopButton.onClick = [this] { mainComponent->stopPlayback(); };
     rewindButton.onClick = [this] { mainComponent->rewindToPreviousGridPosition(); };
+    forwardButton.onClick = [this] { mainComponent->jumpToNearestGridPoint(); };
     hostTransferButton.onClick = [this] { mainComponent->setHostTransferActive (hostTransferButton.getToggleState()); };
     volumeSlider.onValueChange = [this]
     {

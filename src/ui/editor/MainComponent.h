@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+namespace ara { class PlaybackController; }
+
 class ARATrack;
 class AraTrackServices;
 class Clip;
@@ -929,6 +931,17 @@ public:
     /** The rewind button: the bar line before the play position. */
     void rewindToPreviousGridPosition();
 
+    /** The forward button: the next bar line after the play position, within the document; an
+        ARA host is asked to move, a plain plug-in's host owns its transport. */
+    void jumpToNearestGridPoint();
+
+    /** Shows the position at once, before the ARA host answers, and asks the host to move there. */
+    void requestHostPlaybackPosition (float seconds);
+
+    /** The host that cannot serve some of the editor's functions ("GarageBand", "Logic Pro
+        without ARA"); empty everywhere else. */
+    juce::String hostLimitationName() const;
+
     /** Block callback without ARA: the host's block size, rate and channel layout. Audio thread. */
     void setHostPosition (int blockSize, double sampleRate, bool stereo);
 
@@ -1028,6 +1041,7 @@ private:
     void updateStandaloneTransport (int64_t nowTicks);
     void updatePluginTransport (int64_t nowTicks);
     void updateAraTransport (int64_t nowTicks);
+    ara::PlaybackController* hostPlaybackController() const;   // null without an ARA host's transport
     void updateHostPosition (float position, int64_t nowTicks);
     void updateTransferRecording();
     void showPlayPosition (float seconds);

@@ -34,6 +34,7 @@ ShortcutsPanel& MainComponent::getShortcutsPanel()
             if (trackPanel != nullptr)
                 trackPanel->setQuickHelpEntries (list);
         };
+        shortcutsPanel->inputs.hostLimitationName = hostLimitationName();
         shortcutsPanel->takeMenusFromEditor();
         shortcutsPanel->rebuildEntries();
     }

@@ -1,6 +1,5 @@
 #include "PreviewAutoCycleChooser.h"
 
-#include "plugin/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/DrawingHelpers.h"
@@ -175,15 +174,7 @@ juce::String PreviewAutoCycleChooser::unavailableText() const
     if (owner == nullptr)
         return {};
 
-    using HostType = HostEnvironment::HostType;
-    const auto host = owner->getHostEnvironment().hostType;
-    juce::String note;
-
-    if (host == HostType::AppleLogic && ! owner->isStandalone() && ! owner->isAraMode())
-        note = "Logic Pro without ARA";
-    else if (host == HostType::AppleGarageBand)
-        note = "GarageBand";
-
+    const auto note = owner->hostLimitationName();
     return note.isEmpty() ? juce::String() : "Not available in " + note;
 }
 

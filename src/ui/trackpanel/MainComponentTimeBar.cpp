@@ -7,15 +7,6 @@
 #include "plugin/ARATrack.h"
 #include "ui/editor/ControlBar.h"
 
-namespace
-{
-    ara::PlaybackController* hostPlayback (const ARATrack* track)
-    {
-        const auto* controller = track != nullptr ? track->getController() : nullptr;
-        return controller != nullptr ? controller->getHostInstance().playback : nullptr;
-    }
-}
-
 void MainComponent::timeBarChanged()
 {
     const auto marker = timeBar.pendingMarkerTime;
@@ -29,12 +20,12 @@ void MainComponent::timeBarChanged()
 
     if (isAraMode())
     {
-        auto* playback = hostPlayback (araTrack);
+        auto* playback = hostPlaybackController();
         if (playback == nullptr)
             return;
 
         if (marker >= 0.0f)
-            playback->requestSetPlaybackPosition (marker);
+            requestHostPlaybackPosition (marker);
 
         // The host only ever hears of a real range; no cycle is "cycle off", never a loop at -1000.
         if (timeBar.hasCycle()

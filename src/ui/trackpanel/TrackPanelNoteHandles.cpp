@@ -7,7 +7,6 @@
 #include "model/DocumentModel.h"
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
-#include "plugin/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
@@ -43,13 +42,7 @@ namespace
 //==============================================================================
 bool TrackPanel::isPreviewBlockedHost() const
 {
-    if (owner == nullptr)
-        return false;
-
-    using HostType = HostEnvironment::HostType;
-    const auto host = owner->getHostEnvironment().hostType;
-    return host == HostType::AppleGarageBand
-        || (host == HostType::AppleLogic && ! owner->isStandalone() && ! owner->isAraMode());
+    return owner != nullptr && owner->hostLimitationName().isNotEmpty();
 }
 
 bool TrackPanel::hasAutoCycleButton() const

@@ -1,0 +1,97 @@
+// The editor's operations that exist because it runs inside a host: the note on what a host
+// cannot serve, the forward jump to the next bar line and position requests to an ARA host.
+
+#include "ui/editor/MainComponent.h"
+
+#include "model/NearestIndex.h"
+#include "model/SaturatingInt.h"
+#include "plugin/ARADocumentController.h"
+#include "plugin/ARATrack.h"
+#include "plugin/HostEnvironment.h"
+#include "ui/trackpanel/BeatGrid.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+#include <algorithm>
+
+namespace
+{
+    /** The bar line the forward button goes to from the position (seconds); 0 without bars. */
+    float nextBarTime (const std::vector<float>& bars, double position)
+    {
+        if (bars.empty())
+            return 0.0f;
+
+        const auto p = static_cast<float> (position);
+        auto index = nearestIndexInRange (bars, p);
+
+        if (index < 0)
+            return p < bars.front() ? bars.front() : bars.back();
+
+        if (p > bars[static_cast<size_t> (index)] && static_cast<size_t> (index) + 1 < bars.size())
+            ++index;
+
+        return bars[static_cast<size_t> (index)];
+    }
+}
+
+juce::String MainComponent::hostLimitationName() const
+{
+    using HostType = HostEnvironment::HostType;
+    const auto host = getHostEnvironment().hostType;
+
+    if (host == HostType::AppleLogic)
+        return isStandalone() || isAraMode() ? juce::String() : juce::String ("Logic Pro without ARA");
+
+    return host == HostType::AppleGarageBand ? juce::String ("GarageBand") : juce::String();
+}
+
+void MainComponent::jumpToNearestGridPoint()
+{
+    // A position on a bar line goes on to the next one.
+    constexpr double forwardLead = 0.01;
+    const bool followsHost = araTrack != nullptr && pluginAttached;
+    const double position = (followsHost ? hostPlayPosition : currentPlayTime.load()) + forwardLead;
+    auto target = nextBarTime (trackPanel->getBeatGrid().barTimes, position);
+
+    if (araTrack == nullptr)
+        target = std::min (target, trackPanel->getDocumentLength());
+
+    if (pluginAttached)
+    {
+        if (araTrack != nullptr)
+            requestHostPlaybackPosition (target);
+        return;
+    }
+
+    target = std::max (0.0f, target);
+    const auto sample = saturatingRound (static_cast<double> (target) * outputSampleRate.load());
+    const bool playing = transportState.load() == 1;   // a stopped track has nothing to fade out
+    seekTracks (nullptr, -1, std::max (0, sample), true, playing, true);
+    currentPlayTime = target;
+}
+
+void MainComponent::requestHostPlaybackPosition (float seconds)
+{
+    hostPlayPosition = seconds;
+
+    auto* playback = hostPlaybackController();
+    if (playback == nullptr)
+        return;
+
+    // REAPER ignores a new position while it plays: stop, move, play again.
+    const bool restart = getHostEnvironment().hostType == HostEnvironment::HostType::Reaper && transportState.load() == 1;
+
+    if (restart)
+        playback->requestStopPlayback();
+
+    playback->requestSetPlaybackPosition (seconds);
+
+    if (restart)
+        playback->requestStartPlayback();
+}
+
+ara::PlaybackController* MainComponent::hostPlaybackController() const
+{
+    const auto* controller = araTrack != nullptr ? araTrack->getController() : nullptr;
+    return controller != nullptr ? controller->getHostInstance().playback : nullptr;
+}

@@ -1,0 +1,80 @@
+#include "plugin/AraDocumentFixture.h"
+
+#include "plugin/HostEnvironment.h"
+#include "ui/trackpanel/BeatGrid.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+namespace
+{
+    class AraForward : public AraDocumentFixture
+    {
+    protected:
+        /** An analysed region on a sequence whose musical context is 120 BPM in 4/4: bars every 2 s. */
+        MainComponent& editorOnTheHostGrid()
+        {
+            storeResult ("source-lead");
+            ara::RegionSequence* sequence = nullptr;
+            host.edit ([&]
+            {
+                auto* context = host.addMusicalContext ({ { 0.0, 0.0 }, { 0.5, 1.0 } }, { { 4, 4, 0.0 } });
+                sequence = host.addRegionSequence ("lead", 0, context);
+                auto* source = host.addAudioSource ("source-lead", 4 * 44100, 1, 44100.0, true);
+                host.addRegion (*host.addModification (*source, "modification-lead"), sequence, 1.0, 2.0);
+            });
+            auto& editor = editorOf (sequence);
+            editor.trackPanel->useHostTempo = true;
+            return editor;
+        }
+    };
+
+    /** The editor of a new analysed track, attached as the plug-in core attaches it. */
+    MainComponent& attachedEditor (MainComponent& editor, float hostPosition)
+    {
+        editor.pluginAttached = true;
+        editor.hostPlayPosition = hostPosition;
+        editor.currentPlayTime = 3.0f;
+        return editor;
+    }
+}
+
+TEST_F (AraForward, AsksTheHostForTheNextBarAndShowsItAtOnce)
+{
+    auto& editor = attachedEditor (editorOnTheHostGrid(), 12.0f);
+    host.playbackRequests.clear();
+
+    editor.jumpToNearestGridPoint();
+
+    EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { "position" }));
+    EXPECT_EQ (host.requestedPositions, (std::vector<double> { 14.0 }));
+    EXPECT_FLOAT_EQ (editor.hostPlayPosition, 14.0f) << "shown before the host answers";
+    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), 3.0f) << "the host moves the editor's own transport";
+
+    // The host's timeline is not the document: past its end the last bar still counts.
+    const auto lastBar = editor.trackPanel->getBeatGrid().barTimes.back();
+    ASSERT_GT (lastBar, editor.trackPanel->getDocumentLength());
+    editor.hostPlayPosition = lastBar + 5.0f;
+    editor.jumpToNearestGridPoint();
+    EXPECT_DOUBLE_EQ (host.requestedPositions.back(), lastBar);
+}
+
+TEST_F (AraForward, ReaperIsStoppedAroundTheMoveOnlyWhilePlaying)
+{
+    const HostEnvironment::ScopedOverride reaper ({ HostEnvironment::HostType::Reaper, juce::AudioProcessor::wrapperType_VST3 });
+    auto& editor = attachedEditor (editorOnTheHostGrid(), 11.5f);
+
+    struct Case { int transport; std::vector<juce::String> requests; };
+    const Case cases[] = {
+        { 1, { "stop", "position", "start" } },
+        { 0, { "position" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        host.playbackRequests.clear();
+        editor.transportState = c.transport;
+        editor.hostPlayPosition = 11.5f;
+        editor.jumpToNearestGridPoint();
+        EXPECT_EQ (host.playbackRequests, c.requests) << c.transport;
+        EXPECT_DOUBLE_EQ (host.requestedPositions.back(), 12.0) << c.transport;
+    }
+}

@@ -1,0 +1,146 @@
+#include "EditorFixture.h"
+#include "ScratchSettings.h"
+
+#include "support/CentreClick.h"
+
+#include "model/HostTempoMap.h"
+#include "plugin/HostEnvironment.h"
+#include "ui/editor/ControlBar.h"
+#include "ui/editor/ShortcutsPanel.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+#include <algorithm>
+
+namespace
+{
+    class EditorHostOperations : public EditorFixture
+    {
+    protected:
+        EditorHostOperations()
+        {
+            editor.setRunMode (RunMode::standalone);
+            editor.trackPanel->setDocumentLength (documentLength);
+        }
+
+        ~EditorHostOperations() override
+        {
+            const juce::ScopedWriteLock lock (hostTempoMapLock);
+            hostTempoMaps.erase (editor.ownerId());
+        }
+
+        /** A plug-in editor that follows a host map holding just these bar lines. */
+        void followHostBars (std::vector<float> bars)
+        {
+            editor.setRunMode (RunMode::plugin);
+            editor.trackPanel->useHostTempo = true;
+            editor.trackPanel->setDocumentLength (documentLength);   // the run mode measured the clips again
+
+            const juce::ScopedWriteLock lock (hostTempoMapLock);
+            auto& map = hostTempoMaps[editor.ownerId()];
+            map = std::make_unique<HostTempoMap>();
+            map->gridEnd = 2.0f * documentLength;   // covers the document: the grid is taken as it is
+            map->barTimes = std::move (bars);
+            map->beatTimes = map->barTimes;
+            map->barFlags.assign (map->barTimes.size(), true);
+        }
+
+        static constexpr float documentLength = 30.0f;
+    };
+
+    std::vector<float> barsEveryTwoSecondsUpTo (float last)
+    {
+        std::vector<float> bars;
+        for (float t = 0.0f; t <= last; t += 2.0f)
+            bars.push_back (t);
+        return bars;
+    }
+}
+
+TEST_F (EditorHostOperations, ForwardGoesToTheNextBarLine)
+{
+    struct Case { std::vector<float> bars; float from, to; };
+    const Case cases[] = {
+        { barsEveryTwoSecondsUpTo (20.0f), 12.0f, 14.0f },    // on a bar line: the next one
+        { barsEveryTwoSecondsUpTo (20.0f), 11.5f, 12.0f },
+        { barsEveryTwoSecondsUpTo (20.0f), 11.995f, 14.0f },  // within 0.01 s of a bar counts as on it
+        { barsEveryTwoSecondsUpTo (20.0f), 25.0f, 20.0f },    // after the last bar: the last
+        { barsEveryTwoSecondsUpTo (20.0f), 20.0f, 20.0f },
+        { { 4.0f, 8.0f }, 1.0f, 4.0f },                       // before the first bar: the first
+        { {}, 12.0f, 0.0f },                                  // no bars
+        { barsEveryTwoSecondsUpTo (60.0f), 29.5f, documentLength },   // never past the document
+    };
+
+    addClip (addSource(), 0.0, 2.0);   // a track the seek moves and shows
+
+    for (const auto& c : cases)
+    {
+        followHostBars (c.bars);
+        editor.currentPlayTime = c.from;
+        editor.jumpToNearestGridPoint();
+        EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), c.to) << c.from << " over " << c.bars.size() << " bars";
+        EXPECT_EQ (editor.playHeadPosition.load(), juce::roundToInt (c.to * editor.outputSampleRate.load())) << c.from;
+    }
+}
+
+TEST_F (EditorHostOperations, ForwardButtonClickMovesTheStandalonePlayPositionToTheNextBar)
+{
+    // The track panel's own grid: 120 BPM in 4/4, bars every 2 s.
+    editor.currentPlayTime = 12.0f;
+    click (editor.controlBar->forwardButton);
+    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), 14.0f);
+
+    click (editor.controlBar->forwardButton);
+    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), 16.0f);
+
+    // The track panel's grid runs a bar past the document; the jump stops at its end.
+    editor.currentPlayTime = documentLength - 0.5f;
+    click (editor.controlBar->forwardButton);
+    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), documentLength);
+}
+
+TEST_F (EditorHostOperations, ForwardInAPlainPlugInChangesNothing)
+{
+    followHostBars (barsEveryTwoSecondsUpTo (20.0f));
+    editor.onPluginBaseAttached();
+    editor.currentPlayTime = 12.0f;
+    editor.hostPlayPosition = 12.0f;
+    editor.playHeadPosition = 1234;
+
+    editor.jumpToNearestGridPoint();
+
+    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), 12.0f);
+    EXPECT_FLOAT_EQ (editor.hostPlayPosition, 12.0f);
+    EXPECT_EQ (editor.playHeadPosition.load(), 1234);
+}
+
+TEST_F (EditorHostOperations, HostLimitationNamesGarageBandAndLogicWithoutAra)
+{
+    using HostType = HostEnvironment::HostType;
+    struct Case { HostType host; RunMode mode; const char* name; };
+    const Case cases[] = {
+        { HostType::AppleLogic, RunMode::plugin, "Logic Pro without ARA" },
+        { HostType::AppleLogic, RunMode::ara, "" },
+        { HostType::AppleLogic, RunMode::standalone, "" },
+        { HostType::AppleGarageBand, RunMode::plugin, "GarageBand" },
+        { HostType::AppleGarageBand, RunMode::ara, "GarageBand" },
+        { HostType::Reaper, RunMode::plugin, "" },
+        { HostType::UnknownHost, RunMode::plugin, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The editor reads its host when it is made.
+        const HostEnvironment::ScopedOverride host ({ c.host, juce::AudioProcessor::wrapperType_VST3 });
+        ScratchSettings settings;
+        MainComponent hosted;
+        hosted.setRunMode (c.mode);
+        hosted.dialogSettings = &settings.properties;
+        EXPECT_EQ (hosted.hostLimitationName(), juce::String (c.name)) << c.name << " in mode " << int (c.mode);
+
+        // The shortcuts list leaves out what such a host cannot serve.
+        const auto& entries = hosted.getShortcutsPanel().getEntries();
+        const auto preview = std::any_of (entries.begin(), entries.end(),
+                                          [] (const auto& entry) { return entry.name == "Preview Sound"; });
+        EXPECT_EQ (preview, juce::String (c.name).isEmpty()) << c.name;
+    }
+}
