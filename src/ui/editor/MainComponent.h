@@ -83,13 +83,31 @@ struct ViewState;
 class MainComponent : public juce::Component,
                       public juce::MenuBarModel,
                       public juce::ApplicationCommandTarget,
+                      public juce::FocusChangeListener,
                       public PitchTrackEditor,
                       public ProcessingTarget,
                       public DocumentOwner,
                       public RenderLocks
 {
 public:
+    /** What an editor belongs to, given at construction; nothing of it is owned. */
+    struct Links
+    {
+        RunMode runMode = RunMode::unattached;
+        PluginBase* pluginBase = nullptr;                       // the plug-ins
+        FileManagementPanel* fileManagementPanel = nullptr;     // the standalone program
+        double sampleRate = 44100.0;
+        juce::ApplicationCommandManager* commandManager = nullptr;   // null: bound later, if at all
+        juce::PropertySet* settings = nullptr;                  // the stored view toggles; null reads none
+    };
+
+    /** An unattached editor (tests; the ARA track, which attaches its own after construction). */
     MainComponent();
+
+    /** An editor of its run mode from the start: its views are built for that mode, its commands
+        are bound, a plug-in's transport follows the host, and the side bar and overview come up
+        as the settings last left them. */
+    explicit MainComponent (const Links& links);
     ~MainComponent() override;
 
     /** The editor's render locks (renderLockB, then renderLockA), taken for a scope. */
@@ -186,6 +204,10 @@ public:
     /** Height of the overview strip for the editor height, when it is shown. */
     static int overviewHeightFor (int editorHeight);
 
+    /** Shows the side bar and the overview strip as "ShowSidebar" and "ShowOverview" say, through
+        their buttons (which store the keys again); a key that is missing changes nothing. */
+    void applyStoredViewToggles (juce::PropertySet& settings);
+
     /** Which views are shown: the side bar, the overview strip, and what fills the lower area
         (the overtone panel, else the harmony list, else nothing). Call resized after a change. */
     bool sideBarShown = false;
@@ -269,6 +291,20 @@ public:
 
     /** Where held keys are asked whether they are still down. */
     KeyStateSource keyState;
+
+    //==============================================================================
+    // Keyboard focus (src/ui/editor/MainComponentFocus.cpp). Message thread.
+
+    /** In the plug-ins, with "Keyboard Focus On Mouse Enter" on, the mouse entering the editor (or
+        any of its views) takes the keyboard focus from the host and shows the notice; never from
+        the window around the editor or a control beside it. */
+    void mouseEnter (const juce::MouseEvent& e) override;
+
+    /** The focus left the editor: what the held N, R, M and S keys started ends. */
+    void globalFocusChanged (juce::Component* focused) override;
+
+    /** Shows "Keyboard Focus Grabbed" from the millisecond counter's time. */
+    void startFocusNotice (juce::uint32 nowMilliseconds);
 
     //==============================================================================
     // Periodic update (MainComponentPeriodicUpdate.cpp). Message thread; the audio side writes the

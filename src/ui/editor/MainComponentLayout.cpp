@@ -138,6 +138,21 @@ int MainComponent::sideBarContentMinimumHeight() const
     return height;
 }
 
+void MainComponent::applyStoredViewToggles (juce::PropertySet& settings)
+{
+    const auto apply = [&settings] (const char* key, bool shown, juce::Button& button)
+    {
+        if (! settings.containsKey (key))
+            return;
+
+        if (const auto stored = settings.getBoolValue (key); stored != shown)
+            button.setToggleState (stored, juce::sendNotificationSync);
+    };
+
+    apply ("ShowSidebar", sideBarShown, controlBar->sideBarButton);
+    apply ("ShowOverview", overviewShown, trackPanel->overviewButton);
+}
+
 int MainComponent::overviewHeightFor (int editorHeight)
 {
     return juce::jlimit (90, 160, juce::roundToInt (0.13f * static_cast<float> (editorHeight)));
@@ -153,6 +168,10 @@ void MainComponent::resized()
     const auto sideWidth = sideBarShown ? sideBarWidth : 0;
 
     controlBar->setBounds (0, 0, width, controlBarHeight);
+
+    // The flags may have been set directly (view state, tests): the buttons show what is laid out.
+    controlBar->sideBarButton.setToggleState (sideBarShown, juce::dontSendNotification);
+    trackPanel->overviewButton.setToggleState (overviewShown, juce::dontSendNotification);
 
     sideBarViewport.setVisible (sideBarShown);
 
