@@ -207,10 +207,14 @@ void MainComponent::resized()
 
     layOutUpperArea();
     timeBarViewport.setBounds (rulerWidth, rulerTop, width - sideWidth - 46, timeBarHeight);
-    timeBar.setSize (std::max (trackPanel->getWidth(), timeBarViewport.getWidth()), timeBarHeight);
 
     trackPanel->updateSize();
     trackPanel->applyZoomSliders (true);
+
+    // The rulers follow the panel's size changes; sized after the panel's own, they cover their
+    // viewports from this layout on, not from the next one.
+    timeBar.setSize (std::max (trackPanel->getWidth(), timeBarViewport.getWidth()), timeBarHeight);
+    noteBar->setSize (rulerWidth, std::max (trackPanel->getHeight(), noteBarViewport.getHeight()));
     overviewPanel->updateVisibleRange();
     centreMessageBoxes();
 }
@@ -254,7 +258,6 @@ void MainComponent::layOutUpperArea()
     // Without the overview the track viewport's horizontal scroll bar is the lowest row.
     const auto noteBarHeight = overviewShown ? height - overview : height - overview - scrollBarThickness;
     noteBarViewport.setBounds (0, 0, rulerWidth, noteBarHeight);
-    noteBar->setSize (rulerWidth, std::max (trackPanel->getHeight(), noteBarHeight));
 
     overviewPanel->setVisible (overviewShown);
     overviewPanel->setBounds (5, height - overview + 5, width - 15, overview - 10);

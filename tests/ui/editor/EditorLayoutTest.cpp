@@ -92,6 +92,26 @@ TEST_F (EditorLayout, AreasWithoutLowerPanelOrSideBar)
     EXPECT_EQ (editor.timeBarViewport.getBounds(), juce::Rectangle<int> (36, 50, 714, 34));
 }
 
+TEST_F (EditorLayout, RulersCoverTheirViewportsAfterEveryLayout)
+{
+    MainComponent editor;
+    editor.setRunMode (RunMode::plugin);
+
+    struct Case { int width, height; bool sideBar, overview; };
+    for (const auto c : { Case { 1000, 600, false, false }, Case { 1800, 1100, false, true }, Case { 1200, 700, true, false },
+                          Case { 800, 360, true, true } })
+    {
+        editor.sideBarShown = c.sideBar;
+        editor.overviewShown = c.overview;
+        editor.setSize (c.width, c.height);
+        editor.resized();
+
+        SCOPED_TRACE (testing::Message() << c.width << " x " << c.height);
+        EXPECT_GE (editor.timeBar.getWidth(), editor.timeBarViewport.getWidth());
+        EXPECT_GE (editor.noteBar->getHeight(), editor.noteBarViewport.getHeight());
+    }
+}
+
 TEST_F (EditorLayout, OverviewStripHeights)
 {
     struct Case { int height; int strip; };
