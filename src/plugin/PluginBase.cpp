@@ -35,7 +35,6 @@ PluginBase::PluginBase (int32_t mode, PluginProcessor* owningProcessor)
       processor (owningProcessor),
       editor (std::make_unique<MainComponent> (editorLinks (this, commandManager)))
 {
-
     restoreRecentFiles();
     InstanceUseCounts::add (editor.get());
 }

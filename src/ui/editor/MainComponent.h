@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+class ARADocumentController;
 class ARATrack;
 class AraTrackServices;
 class Clip;
@@ -383,9 +384,13 @@ public:
     const ProjectIdentifier* ownerKey = nullptr;
     const ProjectIdentifier* ownerId() const noexcept;
 
-    /** The other registered editors of the same kind (ARA track or not) with the same key, in
+    /** An ARA track's other sequence tracks in its document controller's order; otherwise the
+        other registered editors of the same kind (ARA track or not) with the same key, in
         registration order; empty in the standalone program. */
     std::vector<MainComponent*> otherTracks() const;
+
+    /** The document controller of an ARA track, or null. */
+    ARADocumentController* documentController() const noexcept;
 
     /** Drops what the track panel cached of the other editor and repaints it. */
     void forgetOtherInstance (MainComponent* other);
