@@ -254,6 +254,8 @@ void paintSliders (Sheet& sheet)
     slider.setRange (0, 100);
     slider.setMinAndMaxValues (20, 70);
     sheet.component ("overtone range", slider, 120, 18);
+    slider.setSliderStyle (juce::Slider::TwoValueVertical);
+    sheet.component ("overtone range vertical", slider, 18, 40);
 
     slider.setLookAndFeel (&crossFader);
     slider.setSliderStyle (juce::Slider::LinearHorizontal);

@@ -16,6 +16,13 @@ namespace
 {
     constexpr const char* recentFilesKey = "RecentFiles";
 
+    MainComponent::Links editorLinks (PluginBase* base, juce::ApplicationCommandManager& commands)
+    {
+        auto* settings = GlobalPropertiesFile::getInstance();
+        return { RunMode::plugin, base, nullptr, 44100.0, &commands,
+                 settings != nullptr ? &settings->getProperties() : nullptr };
+    }
+
     double outputRateOf (const MainComponent& editor)
     {
         const double rate = editor.outputSampleRate.load();
@@ -26,13 +33,8 @@ namespace
 PluginBase::PluginBase (int32_t mode, PluginProcessor* owningProcessor)
     : trackMode (mode),
       processor (owningProcessor),
-      editor (std::make_unique<MainComponent>())
+      editor (std::make_unique<MainComponent> (editorLinks (this, commandManager)))
 {
-    editor->pluginBase = this;
-    editor->setRunMode (RunMode::plugin);
-    editor->bindCommands (&commandManager);
-    editor->onPluginBaseAttached();
-
     restoreRecentFiles();
     InstanceUseCounts::add (editor.get());
 }

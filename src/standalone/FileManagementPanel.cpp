@@ -82,12 +82,8 @@ FileManagementPanel::~FileManagementPanel()
 //==============================================================================
 MainComponent* FileManagementPanel::addDocumentTab()
 {
-    auto document = std::make_unique<MainComponent>();
-    document->setRunMode (RunMode::standalone);
-    document->fileManagementPanel = this;
-    if (commandManager != nullptr)
-        document->bindCommands (commandManager);
-    document->outputSampleRate = 44100.0;
+    auto document = std::make_unique<MainComponent> (MainComponent::Links {
+        RunMode::standalone, nullptr, this, 44100.0, commandManager, settings });
     document->messageHandler = messageHandler;
     document->fileQuestionHandler = fileQuestionHandler;
 

@@ -27,14 +27,38 @@
 #include "resynthesis/UpperBandExtractor.h"
 #include "resynthesis/VoiceEnginePair.h"
 
-MainComponent::MainComponent()
+MainComponent::MainComponent() : MainComponent (Links {})
+{
+}
+
+MainComponent::MainComponent (const Links& links)
     : transferRecorder (std::make_unique<TransferRecorder>()),
       hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
 {
+    // The views are built for the run mode, so it comes first.
+    runMode = links.runMode;
+    pluginBase = links.pluginBase;
+    fileManagementPanel = links.fileManagementPanel;
+    outputSampleRate = links.sampleRate;
+    if (auto* file = dynamic_cast<juce::PropertiesFile*> (links.settings))
+        dialogSettings = file;
+
     createRenderResources();
     createViews();
     createPreviewRendering();
     connectPreviewSound();
+
+    if (links.runMode != RunMode::unattached)
+        setRunMode (links.runMode);
+    if (links.commandManager != nullptr)
+        bindCommands (links.commandManager);
+    if (pluginBase != nullptr)
+        onPluginBaseAttached();
+    if (links.settings != nullptr)
+        applyStoredViewToggles (*links.settings);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    addMouseListener (this, true);
 
     // Registered last: from here on the analysis task, the manager's timer and the processing
     // threads may reach the editor.
@@ -54,6 +78,7 @@ MainComponent::~MainComponent()
             teardownObserver->teardownStepDone (*this, step);
     };
 
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     unbindCommands();
 
     // What other threads can reach goes first. Analysis jobs are removed waiting for the running

@@ -34,6 +34,7 @@
 
 namespace ara { class PlaybackController; }
 
+class ARADocumentController;
 class ARATrack;
 class AraTrackServices;
 class Clip;
@@ -85,13 +86,31 @@ struct ViewState;
 class MainComponent : public juce::Component,
                       public juce::MenuBarModel,
                       public juce::ApplicationCommandTarget,
+                      public juce::FocusChangeListener,
                       public PitchTrackEditor,
                       public ProcessingTarget,
                       public DocumentOwner,
                       public RenderLocks
 {
 public:
+    /** What an editor belongs to, given at construction; nothing of it is owned. */
+    struct Links
+    {
+        RunMode runMode = RunMode::unattached;
+        PluginBase* pluginBase = nullptr;                       // the plug-ins
+        FileManagementPanel* fileManagementPanel = nullptr;     // the standalone program
+        double sampleRate = 44100.0;
+        juce::ApplicationCommandManager* commandManager = nullptr;   // null: bound later, if at all
+        juce::PropertySet* settings = nullptr;                  // the stored view toggles; null reads none
+    };
+
+    /** An unattached editor (tests; the ARA track, which attaches its own after construction). */
     MainComponent();
+
+    /** An editor of its run mode from the start: its views are built for that mode, its commands
+        are bound, a plug-in's transport follows the host, and the side bar and overview come up
+        as the settings last left them. */
+    explicit MainComponent (const Links& links);
     ~MainComponent() override;
 
     /** The editor's render locks (renderLockB, then renderLockA), taken for a scope. */
@@ -188,6 +207,10 @@ public:
     /** Height of the overview strip for the editor height, when it is shown. */
     static int overviewHeightFor (int editorHeight);
 
+    /** Shows the side bar and the overview strip as "ShowSidebar" and "ShowOverview" say, through
+        their buttons (which store the keys again); a key that is missing changes nothing. */
+    void applyStoredViewToggles (juce::PropertySet& settings);
+
     /** Which views are shown: the side bar, the overview strip, and what fills the lower area
         (the overtone panel, else the harmony list, else nothing). Call resized after a change. */
     bool sideBarShown = false;
@@ -273,6 +296,20 @@ public:
     KeyStateSource keyState;
 
     //==============================================================================
+    // Keyboard focus (src/ui/editor/MainComponentFocus.cpp). Message thread.
+
+    /** In the plug-ins, with "Keyboard Focus On Mouse Enter" on, the mouse entering the editor (or
+        any of its views) takes the keyboard focus from the host and shows the notice; never from
+        the window around the editor or a control beside it. */
+    void mouseEnter (const juce::MouseEvent& e) override;
+
+    /** The focus left the editor: what the held N, R, M and S keys started ends. */
+    void globalFocusChanged (juce::Component* focused) override;
+
+    /** Shows "Keyboard Focus Grabbed" from the millisecond counter's time. */
+    void startFocusNotice (juce::uint32 nowMilliseconds);
+
+    //==============================================================================
     // Periodic update (MainComponentPeriodicUpdate.cpp). Message thread; the audio side writes the
     // atomics without locks, and a value one tick old only delays the display by a tick.
 
@@ -349,9 +386,13 @@ public:
     const ProjectIdentifier* ownerKey = nullptr;
     const ProjectIdentifier* ownerId() const noexcept;
 
-    /** The other registered editors of the same kind (ARA track or not) with the same key, in
+    /** An ARA track's other sequence tracks in its document controller's order; otherwise the
+        other registered editors of the same kind (ARA track or not) with the same key, in
         registration order; empty in the standalone program. */
     std::vector<MainComponent*> otherTracks() const;
+
+    /** The document controller of an ARA track, or null. */
+    ARADocumentController* documentController() const noexcept;
 
     /** Drops what the track panel cached of the other editor and repaints it. */
     void forgetOtherInstance (MainComponent* other);

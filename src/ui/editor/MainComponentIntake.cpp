@@ -347,6 +347,10 @@ void MainComponent::refreshAfterPitchTracking()
         araTrackServices->setAppliedRegions (appliedRegions);
 
     repaint();
+
+    // The notes are there to be edited: the keys go to them.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void MainComponent::showAnalysisProgress (const juce::String& title, const juce::String& text, double progress,

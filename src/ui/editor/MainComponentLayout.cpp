@@ -138,6 +138,21 @@ int MainComponent::sideBarContentMinimumHeight() const
     return height;
 }
 
+void MainComponent::applyStoredViewToggles (juce::PropertySet& settings)
+{
+    const auto apply = [&settings] (const char* key, bool shown, juce::Button& button)
+    {
+        if (! settings.containsKey (key))
+            return;
+
+        if (const auto stored = settings.getBoolValue (key); stored != shown)
+            button.setToggleState (stored, juce::sendNotificationSync);
+    };
+
+    apply ("ShowSidebar", sideBarShown, controlBar->sideBarButton);
+    apply ("ShowOverview", overviewShown, trackPanel->overviewButton);
+}
+
 int MainComponent::overviewHeightFor (int editorHeight)
 {
     return juce::jlimit (90, 160, juce::roundToInt (0.13f * static_cast<float> (editorHeight)));
@@ -153,6 +168,10 @@ void MainComponent::resized()
     const auto sideWidth = sideBarShown ? sideBarWidth : 0;
 
     controlBar->setBounds (0, 0, width, controlBarHeight);
+
+    // The flags may have been set directly (view state, tests): the buttons show what is laid out.
+    controlBar->sideBarButton.setToggleState (sideBarShown, juce::dontSendNotification);
+    trackPanel->overviewButton.setToggleState (overviewShown, juce::dontSendNotification);
 
     sideBarViewport.setVisible (sideBarShown);
 
@@ -188,10 +207,14 @@ void MainComponent::resized()
 
     layOutUpperArea();
     timeBarViewport.setBounds (rulerWidth, rulerTop, width - sideWidth - 46, timeBarHeight);
-    timeBar.setSize (std::max (trackPanel->getWidth(), timeBarViewport.getWidth()), timeBarHeight);
 
     trackPanel->updateSize();
     trackPanel->applyZoomSliders (true);
+
+    // The rulers follow the panel's size changes; sized after the panel's own, they cover their
+    // viewports from this layout on, not from the next one.
+    timeBar.setSize (std::max (trackPanel->getWidth(), timeBarViewport.getWidth()), timeBarHeight);
+    noteBar->setSize (rulerWidth, std::max (trackPanel->getHeight(), noteBarViewport.getHeight()));
     overviewPanel->updateVisibleRange();
     centreMessageBoxes();
 }
@@ -235,7 +258,6 @@ void MainComponent::layOutUpperArea()
     // Without the overview the track viewport's horizontal scroll bar is the lowest row.
     const auto noteBarHeight = overviewShown ? height - overview : height - overview - scrollBarThickness;
     noteBarViewport.setBounds (0, 0, rulerWidth, noteBarHeight);
-    noteBar->setSize (rulerWidth, std::max (trackPanel->getHeight(), noteBarHeight));
 
     overviewPanel->setVisible (overviewShown);
     overviewPanel->setBounds (5, height - overview + 5, width - 15, overview - 10);

@@ -3,6 +3,8 @@
 
 #include "MainComponent.h"
 
+#include "plugin/ARADocumentController.h"
+#include "plugin/ARATrack.h"
 #include "plugin/HostContentServices.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -29,6 +31,11 @@ namespace
     }
 }
 
+ARADocumentController* MainComponent::documentController() const noexcept
+{
+    return isAraMode() && araTrack != nullptr ? araTrack->getController() : nullptr;
+}
+
 const ProjectIdentifier* MainComponent::ownerId() const noexcept
 {
     return isStandalone() ? nullptr : ownerKey;
@@ -37,6 +44,16 @@ const ProjectIdentifier* MainComponent::ownerId() const noexcept
 std::vector<MainComponent*> MainComponent::otherTracks() const
 {
     std::vector<MainComponent*> others;
+
+    // An ARA track's document is its controller's: its sequence tracks, in the controller's order.
+    if (const auto* controller = documentController())
+    {
+        for (auto* track : controller->sequenceTracksFor (araTrack))
+            if (&track->getEditor() != this)
+                others.push_back (&track->getEditor());
+        return others;
+    }
+
     auto* manager = MainComponentManager::getInstance();
 
     if (isStandalone() || manager == nullptr)
@@ -80,7 +97,9 @@ void MainComponent::refreshOtherInstances()
 
     if (isAraMode())
     {
-        if (hostContentServices != nullptr)
+        if (auto* controller = documentController())
+            controller->refreshOtherTracks (araTrack);
+        else if (hostContentServices != nullptr)
             hostContentServices->refreshAllTracks();
         return;
     }

@@ -191,7 +191,14 @@ void PluginEditor::mainComponentRemoved (MainComponent* leaving)
     repaint();
 
     if (initialMainComponent != leaving && MainComponentManager::isRegistered (initialMainComponent))
+    {
         setMainComponent (initialMainComponent, false);
+        return;
+    }
+
+    if (replacementFor != nullptr)
+        if (auto* replacement = replacementFor (leaving); replacement != nullptr && replacement != leaving)
+            setMainComponent (replacement, false);
 }
 
 const ProjectIdentifier* PluginEditor::trackChooserOwner() const

@@ -40,8 +40,13 @@ public:
     void takeOverMainComponent();
 
     /** The window stops showing the editor (it is going); it returns to its first editor while
-        that is still registered. The manager calls it. */
+        that is still registered, else to what replacementFor offers. The manager calls it. */
     void mainComponentRemoved (MainComponent* leaving);
+
+    /** Where a window goes when its shown editor leaves and its first editor is gone: set by the
+        ARA binding (the document's editor-only track when the document does not own the leaving
+        editor). Null, or a null answer: the window stays empty and offers its track switcher. */
+    std::function<MainComponent* (MainComponent* leaving)> replacementFor;
 
     void showTrackSwitcher (bool pinned);
     bool canShowTrackSwitcher() const;

@@ -62,6 +62,17 @@ std::array<juce::Point<float>, 3> LookGeometry::rangeEndTriangle (float position
              juce::Point<float> { position, centreY + 0.35f * areaHeight } };
 }
 
+std::array<juce::Point<float>, 3> LookGeometry::verticalRangeEndTriangle (float position, float centreX,
+                                                                          float areaWidth, bool pointsUp)
+{
+    auto corners = rangeEndTriangle (position, centreX, areaWidth, pointsUp);
+
+    for (auto& corner : corners)
+        corner = { corner.y, corner.x };
+
+    return corners;
+}
+
 juce::Rectangle<int> LookGeometry::crossFaderSliderBounds (int width, int height)
 {
     return { crossFaderIconRoom, 0, juce::jmax (0, width - 2 * crossFaderIconRoom), juce::jmax (0, height) };

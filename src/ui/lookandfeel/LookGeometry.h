@@ -41,6 +41,11 @@ public:
     static std::array<juce::Point<float>, 3> rangeEndTriangle (float position, float centreY, float areaHeight,
                                                                bool pointsLeft);
 
+    /** The same for a vertical range slider, transposed: centred on the vertical centre line and
+        as deep as the area is wide; tip, left and right corner each. */
+    static std::array<juce::Point<float>, 3> verticalRangeEndTriangle (float position, float centreX, float areaWidth,
+                                                                       bool pointsUp);
+
     /** The cross-fader's slider area inside a component of W by H. */
     static juce::Rectangle<int> crossFaderSliderBounds (int width, int height);
     static constexpr int crossFaderIconRoom = 22;

@@ -28,17 +28,20 @@ void OvertoneMagSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, i
 {
     drawBody (g, slider);
 
-    const auto fh = (float) height;
-    const auto p = LookDrawing::linearSliderPoints ((float) x, (float) y, (float) width, fh, sliderPos, style);
-    const auto centre = (float) y + fh * 0.5f;
+    const auto horizontal = LookDrawing::isHorizontal (style);
+    const auto p = LookDrawing::linearSliderPoints ((float) x, (float) y, (float) width, (float) height, sliderPos, style);
+    const auto centre = horizontal ? (float) y + (float) height * 0.5f : (float) x + (float) width * 0.5f;
     LookDrawing::strokeTrack (g, p.start, p.end, p.trackWidth, slider.findColour (juce::Slider::backgroundColourId));
-    LookDrawing::strokeTrack (g, p.start, { sliderPos, centre }, p.trackWidth,
-                              slider.findColour (juce::Slider::trackColourId));
+    LookDrawing::strokeTrack (g, p.start, p.thumb, p.trackWidth, slider.findColour (juce::Slider::trackColourId));
 
-    for (const auto pointsLeft : { true, false })
+    // Each end points away from the range: left and right, or (vertical, minimum at the bottom)
+    // down and up.
+    for (const auto isMinimum : { true, false })
     {
-        const auto corners = LookGeometry::rangeEndTriangle (pointsLeft ? minSliderPos : maxSliderPos, centre, fh,
-                                                             pointsLeft);
+        const auto position = isMinimum ? minSliderPos : maxSliderPos;
+        const auto corners = horizontal
+                                 ? LookGeometry::rangeEndTriangle (position, centre, (float) height, isMinimum)
+                                 : LookGeometry::verticalRangeEndTriangle (position, centre, (float) width, ! isMinimum);
         juce::Path triangle;
         triangle.addTriangle (corners[0], corners[1], corners[2]);
         g.setColour (slider.findColour (juce::Slider::thumbColourId));

@@ -1,3 +1,4 @@
+#include "ScratchSettings.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/MainComponent.h"
@@ -91,6 +92,26 @@ TEST_F (EditorLayout, AreasWithoutLowerPanelOrSideBar)
     EXPECT_EQ (editor.timeBarViewport.getBounds(), juce::Rectangle<int> (36, 50, 714, 34));
 }
 
+TEST_F (EditorLayout, RulersCoverTheirViewportsAfterEveryLayout)
+{
+    MainComponent editor;
+    editor.setRunMode (RunMode::plugin);
+
+    struct Case { int width, height; bool sideBar, overview; };
+    for (const auto c : { Case { 1000, 600, false, false }, Case { 1800, 1100, false, true }, Case { 1200, 700, true, false },
+                          Case { 800, 360, true, true } })
+    {
+        editor.sideBarShown = c.sideBar;
+        editor.overviewShown = c.overview;
+        editor.setSize (c.width, c.height);
+        editor.resized();
+
+        SCOPED_TRACE (testing::Message() << c.width << " x " << c.height);
+        EXPECT_GE (editor.timeBar.getWidth(), editor.timeBarViewport.getWidth());
+        EXPECT_GE (editor.noteBar->getHeight(), editor.noteBarViewport.getHeight());
+    }
+}
+
 TEST_F (EditorLayout, OverviewStripHeights)
 {
     struct Case { int height; int strip; };
@@ -151,6 +172,64 @@ TEST_F (EditorLayout, LowerAreaWithOvertonePanelOrHarmonyList)
         EXPECT_EQ (editor.harmonizerPanel->getHeight(), std::max (viewport, c.expectedHeight));
         EXPECT_EQ (editor.harmonizerPanel->getWidth(), editor.harmonizerViewport.getWidth());
     }
+}
+
+TEST_F (EditorLayout, ConstructedForItsRunModeWithTheStoredViewToggles)
+{
+    struct Case { RunMode mode; const char* sideBar; const char* overview; bool burger; };
+    const Case cases[] = {
+        { RunMode::plugin, "1", "1", true },
+        { RunMode::standalone, "1", "0", false },
+        { RunMode::plugin, nullptr, nullptr, true },     // nothing stored: both stay hidden
+        { RunMode::standalone, "0", "1", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchSettings scratch;
+        if (c.sideBar != nullptr)
+            scratch.properties.setValue ("ShowSidebar", c.sideBar);
+        if (c.overview != nullptr)
+            scratch.properties.setValue ("ShowOverview", c.overview);
+
+        MainComponent editor (MainComponent::Links { c.mode, nullptr, nullptr, 44100.0, nullptr, &scratch.properties });
+        const auto sideBar = c.sideBar != nullptr && juce::String (c.sideBar) == "1";
+        const auto overview = c.overview != nullptr && juce::String (c.overview) == "1";
+
+        SCOPED_TRACE (testing::Message() << "mode " << int (c.mode) << " side bar " << sideBar << " overview " << overview);
+        EXPECT_EQ (editor.getRunMode(), c.mode);
+        EXPECT_EQ (editor.controlBar->showsBurgerButton(), c.burger) << "the bar is built for the mode";
+        EXPECT_EQ (editor.sideBarShown, sideBar);
+        EXPECT_EQ (editor.sideBarViewport.isVisible(), sideBar);
+        EXPECT_EQ (editor.controlBar->sideBarButton.getToggleState(), sideBar);
+        EXPECT_EQ (editor.overviewShown, overview);
+        EXPECT_EQ (editor.overviewPanel->isVisible(), overview);
+        EXPECT_EQ (editor.trackPanel->overviewButton.getToggleState(), overview);
+        EXPECT_EQ (editor.upperArea.getWidth(), sideBar ? 760 : 1000);
+    }
+}
+
+TEST_F (EditorLayout, ButtonsShowTheViewFlagsTheLayoutFollows)
+{
+    MainComponent editor;
+
+    // Flags set directly (a copied view state): the next layout shows them on the buttons.
+    for (const auto shown : { true, false, true })
+    {
+        editor.sideBarShown = shown;
+        editor.overviewShown = ! shown;
+        editor.resized();
+        EXPECT_EQ (editor.controlBar->sideBarButton.getToggleState(), shown);
+        EXPECT_EQ (editor.trackPanel->overviewButton.getToggleState(), ! shown);
+    }
+
+    // Switching the button off then hides what it showed, and stores it.
+    ScratchSettings scratch;
+    editor.dialogSettings = &scratch.properties;
+    editor.controlBar->sideBarButton.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (editor.sideBarShown);
+    EXPECT_EQ (scratch.properties.getValue ("ShowSidebar"), "0");
+    EXPECT_FALSE (editor.sideBarViewport.isVisible());
 }
 
 //==============================================================================

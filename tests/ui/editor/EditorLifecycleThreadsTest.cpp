@@ -41,6 +41,23 @@ namespace
         }
     };
 
+    /** A long recording whose first read is announced: the analysis reading it is under way. */
+    class AnnouncingReader : public MemoryAudioReader
+    {
+    public:
+        AnnouncingReader (std::atomic<bool>& startedFlag, uint32_t seed)
+            : MemoryAudioReader (makeRandomAudio (1, 44100 * 120, seed), 44100.0), started (startedFlag) {}
+
+        bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int count) override
+        {
+            started = true;
+            return MemoryAudioReader::readSamples (dest, numDest, offset, start, count);
+        }
+
+    private:
+        std::atomic<bool>& started;
+    };
+
     /** Process-wide objects as the shared-objects holder makes them. */
     struct SharedObjects
     {
@@ -169,4 +186,47 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
     EXPECT_EQ (survivor->otherTracks().size(), 0u);
     survivor.reset();
     EXPECT_FALSE (MainComponentManager::isTimerActive());
+}
+
+// An editor goes while the analysis of its file reads on a pool thread: the job stops and is gone
+// before the editor leaves anything else, so it reports to no one afterwards.
+TEST (EditorLifecycleThreads, TornDownWhileItsAnalysisRuns)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const SharedObjects shared;
+    auto& task = *PitchTrackTask::getInstance();
+
+    for (uint32_t round = 0; round < 3; ++round)
+    {
+        auto editor = std::make_unique<MainComponent>();
+        editor->setRunMode (RunMode::plugin);
+
+        std::atomic<bool> reading { false };
+        PitchTrackResult request;
+        request.sourceId = "live analysis " + juce::String ((int) round);
+        request.owner = editor.get();
+        request.sampleRate = 44100.0;
+        task.queuePitchTrackRequest (request, std::make_unique<AnnouncingReader> (reading, round + 1));
+        task.startPendingPitchTrackJobs();
+
+        while (! reading.load())
+            juce::Thread::yield();
+        ASSERT_EQ (task.getNumRunningJobs(), 1);
+
+        struct JobsAtFirstStep : EditorTeardownObserver
+        {
+            int jobs = -1;
+            void teardownStepDone (MainComponent&, Step step) override
+            {
+                if (step == Step::analysisJobsRemoved)
+                    jobs = PitchTrackTask::getInstance()->getNumRunningJobs();
+            }
+        } observer;
+        editor->teardownObserver = &observer;
+        editor.reset();
+
+        SCOPED_TRACE (round);
+        EXPECT_EQ (observer.jobs, 0) << "the running job is stopped and deleted first";
+        EXPECT_FALSE (task.hasPitchTrackResult (request.sourceId)) << "a stopped analysis stores nothing";
+    }
 }

@@ -208,6 +208,18 @@ TEST_F (PluginEditorTest, WindowGoesBackToItsFirstEditorWhenTheShownOneGoes)
     EXPECT_EQ (other->mainComponent, nullptr);
     EXPECT_EQ (other->toolTip.mainComponent, nullptr);
     EXPECT_TRUE (other->message.isEmpty());
+
+    // With a replacement (an ARA window: its document's editor-only track) it goes there instead.
+    auto leaving = std::make_unique<MainComponent>();
+    leaving->setRunMode (RunMode::plugin);
+    const auto* leavingAddress = leaving.get();
+    auto araWindow = window (leaving.get());
+    const MainComponent* asked = nullptr;
+    araWindow->replacementFor = [&] (MainComponent* gone) { asked = gone; return &second; };
+    leaving.reset();
+    EXPECT_EQ (asked, leavingAddress);
+    EXPECT_EQ (araWindow->mainComponent, &second);
+    EXPECT_EQ (second.getParentComponent(), araWindow.get());
 }
 
 TEST_F (PluginEditorTest, MidiFilesDraggedAndDroppedInAnyLetterCase)

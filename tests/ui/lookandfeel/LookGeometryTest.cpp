@@ -95,6 +95,15 @@ TEST (LookGeometry, SliderFigures)
     EXPECT_NEAR (left[2].y - left[1].y, 12.6f, 1.0e-4f);
     EXPECT_NEAR (right[2].y - right[1].y, 12.6f, 1.0e-4f);
 
+    // Stood on end (18 x 120, minimum at the bottom): the same triangles, transposed.
+    const auto bottom = LookGeometry::verticalRangeEndTriangle (111.0f, 9.0f, 18.0f, false);
+    const auto top = LookGeometry::verticalRangeEndTriangle (9.0f, 9.0f, 18.0f, true);
+    expectPoint (bottom[0], 9.0f, 120.0f);
+    expectPoint (top[0], 9.0f, 0.0f);
+    EXPECT_NEAR (bottom[2].x - bottom[1].x, 12.6f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (top[1].y, 9.0f);
+    EXPECT_FLOAT_EQ (top[2].y, 9.0f);
+
     EXPECT_EQ (LookGeometry::crossFaderSliderBounds (150, 20), juce::Rectangle<int> (22, 0, 106, 20));
     EXPECT_EQ (LookGeometry::crossFaderSliderBounds (30, 20), juce::Rectangle<int> (22, 0, 0, 20));
 }

@@ -5,6 +5,7 @@
 #include "ui/lookandfeel/IconToggleButtons.h"
 #include "ui/lookandfeel/LabelButton.h"
 #include "ui/lookandfeel/OverlayButtons.h"
+#include "ui/lookandfeel/OvertoneMagSliderLookAndFeel.h"
 #include "ui/lookandfeel/PopupMenuLookAndFeel.h"
 #include "ui/lookandfeel/PreviewAutoCycleButtonLookAndFeel.h"
 #include "ui/lookandfeel/ProgressBarLookAndFeel.h"
@@ -191,6 +192,38 @@ TEST_F (LookPixels, ZoomAndFaderSliders)
     EXPECT_NE (narrow.getPixelAt (5, 15), probeBackground);
     EXPECT_EQ (narrow.getPixelAt (10, 7), juce::Colour (0xffaaaaaa)) << "the singer's head";
     slider.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookPixels, OvertoneRangeSliderEndsPointAwayFromTheRangeInBothStyles)
+{
+    OvertoneMagSliderLookAndFeel look;
+    const juce::Colour thumb (0xffaaaaaa);
+
+    struct Case { juce::Slider::SliderStyle style; int w, h; };
+    // Probes 3 px beyond each end on the centre line hit the tips; halfway along the range holds no thumb.
+    const Case cases[] = { { juce::Slider::TwoValueHorizontal, 160, 18 }, { juce::Slider::TwoValueVertical, 18, 160 } };
+
+    for (const auto& c : cases)
+    {
+        juce::Slider slider (c.style, juce::Slider::NoTextBox);
+        slider.setLookAndFeel (&look);
+        slider.setBounds (0, 0, c.w, c.h);
+        slider.setRange (0, 100);
+        slider.setMinAndMaxValues (25, 75, juce::dontSendNotification);
+        const auto image = paint (slider);
+        slider.setLookAndFeel (nullptr);
+
+        const auto horizontal = c.style == juce::Slider::TwoValueHorizontal;
+        const auto minPos = (int) std::lround (slider.getPositionOfValue (25));
+        const auto maxPos = (int) std::lround (slider.getPositionOfValue (75));
+        const auto at = [&] (int along) { return horizontal ? image.getPixelAt (along, c.h / 2) : image.getPixelAt (c.w / 2, along); };
+        const auto awayFromMin = horizontal ? -3 : 3;     // vertical: the minimum lies below
+
+        SCOPED_TRACE (horizontal ? "horizontal" : "vertical");
+        EXPECT_EQ (at (minPos + awayFromMin), thumb) << "the minimum's triangle points away from the range";
+        EXPECT_EQ (at (maxPos - awayFromMin), thumb) << "the maximum's triangle points away from the range";
+        EXPECT_NE (at ((minPos + maxPos) / 2), thumb) << "no triangle inside the range";
+    }
 }
 
 TEST_F (LookPixels, ComboResizerAndProgress)
