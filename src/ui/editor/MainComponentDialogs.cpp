@@ -5,6 +5,7 @@
 #include "ShortcutsPanel.h"
 #include "UpdateChecker.h"
 #include "persistence/GlobalPropertiesFile.h"
+#include "ui/sidepanels/SideBar.h"
 
 namespace
 {
@@ -29,6 +30,8 @@ ShortcutsPanel& MainComponent::getShortcutsPanel()
         shortcutsPanel = std::make_shared<ShortcutsPanel> (*this, dialogSettings != nullptr ? *dialogSettings
                                                                                             : getGlobalPropertiesFile());
         shortcutsPanel->takeMenusFromEditor();
+        if (sideBar != nullptr)
+            sideBar->passShortcutOptions (*shortcutsPanel);
         shortcutsPanel->rebuildEntries();
     }
     return *shortcutsPanel;
