@@ -200,6 +200,9 @@ public:
         it is open (src/ui/sidepanels/MainComponentUndoHistory.cpp). */
     void createUndoRedoHistory();
     void closeUndoRedoHistory();
+
+    /** An open history panel follows an Undo or Redo of one step. */
+    void refreshUndoRedoHistory();
     std::unique_ptr<NoteBar> noteBar;
     std::unique_ptr<OvertonePanel> overtonePanel;
     std::unique_ptr<FrequencyBar> frequencyBar;

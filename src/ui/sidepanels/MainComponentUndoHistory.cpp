@@ -18,12 +18,23 @@ void MainComponent::createUndoRedoHistory()
     bar.ownedHistory = std::move (panel);
 }
 
+namespace
+{
+    UndoRedoHistory* historyOf (const ControlBar* bar)
+    {
+        return bar != nullptr ? dynamic_cast<UndoRedoHistory*> (bar->history) : nullptr;
+    }
+}
+
 void MainComponent::closeUndoRedoHistory()
 {
-    if (controlBar == nullptr)
-        return;
-
-    if (auto* history = dynamic_cast<UndoRedoHistory*> (controlBar->history); history != nullptr
-        && history->getParentComponent() != nullptr)
+    if (auto* history = historyOf (controlBar.get()); history != nullptr && history->getParentComponent() != nullptr)
         UndoRedoHistory::closePanel (*history, false);
+}
+
+void MainComponent::refreshUndoRedoHistory()
+{
+    // The panel itself does nothing while closed.
+    if (auto* history = historyOf (controlBar.get()))
+        history->refresh();
 }

@@ -50,6 +50,9 @@ public:
     void transposeChanged();
     void tempoButtonClicked();
 
+    /** The track combo box holds the reference's tracks and shows the chosen one. */
+    void refillTracks();
+
     /** Whether the editor follows the DAW's tempo (a plug-in with "Use DAW Tempo / Beat" on). */
     std::function<bool()> usesDawTempo;
 
@@ -62,7 +65,6 @@ public:
 private:
     MidiReference& reference() const;
     bool loaded() const;
-    void refillTracks();
     void referenceChanged();
 
     MainComponent& editor;

@@ -206,12 +206,7 @@ bool SideBar::readState (juce::InputStream& input)
     reference.setShown (s.showMidiReference);
     reference.setTranspose (s.transpose);
 
-    const auto& tracks = reference.getInfo().tracks;
-    midiTrackComboBox.clear (juce::dontSendNotification);
-    for (size_t i = 0; i < tracks.size(); ++i)
-        if (tracks[i].name.isNotEmpty())
-            midiTrackComboBox.addItem (tracks[i].name, static_cast<int> (i) + 1);
-    midiTrackComboBox.setSelectedId (s.trackId, juce::dontSendNotification);
+    midiReferenceControls->refillTracks();
     showMidiReferenceToggle.setToggleState (s.showMidiReference, juce::dontSendNotification);
     transposeSlider.setValue (s.transpose, juce::dontSendNotification);
 

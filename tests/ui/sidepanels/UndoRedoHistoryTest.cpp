@@ -185,6 +185,11 @@ TEST_F (UndoRedoHistoryTest, TheControlBarsButtonOpensTheEditorsOwnPanelAndItsCl
 
     click (bar.historyButton);
     EXPECT_EQ (panel->getParentComponent(), &editor());
+    EXPECT_EQ (panel->rows.currentRow, 0);
+    editor().undoOneStep();
+    EXPECT_EQ (panel->rows.currentRow, 1) << "the open list follows the Undo command";
+    editor().redoOneStep();
+    EXPECT_EQ (panel->rows.currentRow, 0);
     editor().closeUndoRedoHistory();
     EXPECT_EQ (panel->getParentComponent(), nullptr);
     EXPECT_FALSE (bar.historyButton.getToggleState());
