@@ -3,6 +3,7 @@
 #include "support/CentreClick.h"
 #include "support/TrackPanelDocument.h"
 
+#include "persistence/MidiReference.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 
@@ -85,8 +86,23 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
         document.model().editSelectedNotesPitch ({ { document.leadSource, { note } } }, 0.5f, true, document.leadClip);
     TrackPanelDocument::dispatchPendingMessages();
 
-    // The preview chooser over the side bar's column, with the editing column on.
+    // A loaded reference in its group.
     auto& bar = *editor.sideBar;
+    MidiImportInfo reference;
+    reference.fileName = "melody.mid";
+    reference.tempo = 96.0;
+    reference.numerator = 3;
+    reference.denominator = 4;
+    reference.tracks.push_back ({ "Lead Vocal", { { 0.5f, 0.25f, 60, 0.8f } } });
+    editor.getMidiReferenceData().install (reference);
+    bar.midiReferenceImported();
+    const auto group = bar.createComponentSnapshot (bar.getLocalBounds().withTop (bar.midiReferenceHeading.getY() - 4)
+                                                        .withBottom (bar.applyMidiReferenceTempoButton.getBottom() + 12),
+                                                    true, 1.0f);
+    writePng (group, "side-bar-midi-reference.png");
+    EXPECT_EQ (bar.midiTrackComboBox.getText(), "Lead Vocal");
+
+    // The preview chooser over the side bar's column, with the editing column on.
     auto& chooser = *bar.previewAutoCycleChooser;
     chooser.closedMs = 0;
     bar.togglePreviewEditingSound();
