@@ -28,6 +28,7 @@ bool MainComponent::importMidiReference (const juce::String& path)
         return false;
     }
 
+    midiReferenceInstalled();
     notifyContentChanged (-1, false);
     return true;
 }

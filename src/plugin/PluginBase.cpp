@@ -194,5 +194,6 @@ void PluginBase::setHostTrackIdentifier (const juce::String& identifier)
     unregisterFromTrackChooser (oldKey, editor.get());
     registerWithTrackChooser (newKey, editor.get());
 
+    editor->ownerKeyChanged();
     editor->refreshOtherInstances();
 }

@@ -299,6 +299,8 @@ void ControlBar::showUndoRedoHistory()
     {
         juce::Desktop::getInstance().addGlobalMouseListener (history);
         historyButton.setToggleState (true, juce::dontSendNotification);
+        if (prepareHistory != nullptr)
+            prepareHistory();
 
         // Left-aligned with the button, but never closer than the margin to the editor's right edge.
         const auto buttonX = historyButton.getX();

@@ -102,6 +102,12 @@ public:
     juce::Component* history = nullptr;
     bool historyClosedByClick = false;
 
+    /** Sizes the panel for its current rows before it opens; set with history. */
+    std::function<void()> prepareHistory;
+
+    /** The panel when the bar owns it (the editor builds it and hands it over). */
+    std::unique_ptr<juce::Component> ownedHistory;
+
     VolumeSlider volumeSlider;
 
     static constexpr int meterSegments = 28;

@@ -220,6 +220,14 @@ public:
 
     std::unique_ptr<ControlBar> controlBar;
     std::unique_ptr<TrackPanel> trackPanel;
+
+    /** The control bar's undo history panel: built with the views, closed (no reopen guard) when
+        it is open (src/ui/sidepanels/MainComponentUndoHistory.cpp). */
+    void createUndoRedoHistory();
+    void closeUndoRedoHistory();
+
+    /** An open history panel follows an Undo or Redo of one step. */
+    void refreshUndoRedoHistory();
     std::unique_ptr<NoteBar> noteBar;
     std::unique_ptr<OvertonePanel> overtonePanel;
     std::unique_ptr<FrequencyBar> frequencyBar;
@@ -385,6 +393,10 @@ public:
         set by the plug-in core; null in the standalone program. */
     const ProjectIdentifier* ownerKey = nullptr;
     const ProjectIdentifier* ownerId() const noexcept;
+
+    /** ownerKey changed: the side bar moves to the new key's project properties and the track
+        panel takes the group's length (src/ui/sidepanels/MainComponentSideBar.cpp). */
+    void ownerKeyChanged();
 
     /** An ARA track's other sequence tracks in its document controller's order; otherwise the
         other registered editors of the same kind (ARA track or not) with the same key, in
@@ -763,6 +775,9 @@ public:
         be read keeps the current reference (and "Could not read the midi file..." is shown
         asynchronously). Answers whether the file could be read. */
     bool importMidiReference (const juce::String& path);
+
+    /** The side bar's reference controls follow a newly read reference (MainComponentSideBar.cpp). */
+    void midiReferenceInstalled();
 
     /** The editor's reference, created on first use and registered as midiReferenceServices when
         no other reference is. */

@@ -243,6 +243,7 @@ void MainComponent::undoOneStep()
         return;
 
     undo (1);
+    refreshUndoRedoHistory();
 }
 
 void MainComponent::redoOneStep()
@@ -251,6 +252,7 @@ void MainComponent::redoOneStep()
         return;
 
     redo (1);
+    refreshUndoRedoHistory();
 }
 
 //==============================================================================

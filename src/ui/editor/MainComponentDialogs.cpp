@@ -5,6 +5,7 @@
 #include "ShortcutsPanel.h"
 #include "UpdateChecker.h"
 #include "persistence/GlobalPropertiesFile.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 namespace
@@ -36,6 +37,8 @@ ShortcutsPanel& MainComponent::getShortcutsPanel()
         };
         shortcutsPanel->inputs.hostLimitationName = hostLimitationName();
         shortcutsPanel->takeMenusFromEditor();
+        if (sideBar != nullptr)
+            sideBar->passShortcutOptions (*shortcutsPanel);
         shortcutsPanel->rebuildEntries();
     }
     return *shortcutsPanel;

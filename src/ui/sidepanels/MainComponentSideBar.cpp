@@ -4,6 +4,7 @@
 
 #include "plugin/PluginBase.h"
 #include "ui/sidepanels/SideBar.h"
+#include "ui/trackpanel/TrackPanel.h"
 
 void MainComponent::followHostTempo()
 {
@@ -12,4 +13,19 @@ void MainComponent::followHostTempo()
 
     sideBar->setHostTempo (pluginBase->hostTempo.load(), pluginBase->hostNumerator.load(),
                            pluginBase->hostDenominator.load());
+}
+
+void MainComponent::ownerKeyChanged()
+{
+    if (sideBar != nullptr)
+        sideBar->joinProject (false);
+
+    if (trackPanel != nullptr)
+        trackPanel->updateDocumentLength();
+}
+
+void MainComponent::midiReferenceInstalled()
+{
+    if (sideBar != nullptr)
+        sideBar->midiReferenceImported();
 }

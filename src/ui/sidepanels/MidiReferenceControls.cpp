@@ -32,7 +32,11 @@ MidiReferenceControls::~MidiReferenceControls()
 }
 
 MidiReference& MidiReferenceControls::reference() const   { return editor.getMidiReferenceData(); }
-bool MidiReferenceControls::loaded() const                 { return reference().getInfo().fileName.isNotEmpty(); }
+bool MidiReferenceControls::loaded() const
+{
+    // Asking makes no reference: the editor has none until one is loaded.
+    return editor.midiReference != nullptr && editor.midiReference->getInfo().fileName.isNotEmpty();
+}
 
 void MidiReferenceControls::openButtonClicked()
 {
@@ -55,10 +59,15 @@ bool MidiReferenceControls::importFile (const juce::String& path)
     if (! editor.importMidiReference (path))
         return false;
 
+    referenceInstalled();
+    return true;
+}
+
+void MidiReferenceControls::referenceInstalled()
+{
     refillTracks();
     w.showToggle.setToggleState (true, juce::dontSendNotification);
     update();
-    return true;
 }
 
 void MidiReferenceControls::refillTracks()
@@ -86,7 +95,6 @@ void MidiReferenceControls::update()
 {
     const auto isLoaded = loaded();
     const auto dawTempo = usesDawTempo != nullptr && usesDawTempo();
-    const auto& info = reference().getInfo();
 
     w.trackLabel.setEnabled (isLoaded);
     w.tempoButton.setEnabled (isLoaded && ! dawTempo);
@@ -99,6 +107,7 @@ void MidiReferenceControls::update()
 
     if (isLoaded)
     {
+        const auto& info = reference().getInfo();
         w.tempoButton.setButtonText (juce::String::formatted ("Use %i/%i Beat and %.2f BPM", info.numerator, info.denominator, info.tempo));
         w.nameLabel.setText (info.fileName, juce::dontSendNotification);
         w.nameLabel.setTooltip (info.path);
@@ -113,10 +122,15 @@ void MidiReferenceControls::update()
         w.transposeSlider.setValue (0.0, juce::sendNotificationAsync);
     }
 
+    if (onControlsUpdated != nullptr)
+        onControlsUpdated();
+
     if (editor.trackPanel != nullptr)
         editor.trackPanel->setAutoPitchCorrectionEnabled (isLoaded && w.showToggle.getToggleState());
 
-    editor.commandStatusChanged();
+    // An editor still building its side bar has no menus to refresh yet.
+    if (editor.sideBar != nullptr)
+        editor.commandStatusChanged();
 }
 
 void MidiReferenceControls::transposeChanged()

@@ -38,6 +38,10 @@ public:
         editor shows "Could not read the midi file..."). */
     bool importFile (const juce::String& path);
 
+    /** A new reference is installed: the track list refilled, the reference shown, the widgets
+        in line. */
+    void referenceInstalled();
+
     void removeReference();
 
     /** Every widget in line with the reference, the toggle and whether the DAW's tempo rules. */
@@ -46,15 +50,21 @@ public:
     void transposeChanged();
     void tempoButtonClicked();
 
+    /** The track combo box holds the reference's tracks and shows the chosen one. */
+    void refillTracks();
+
     /** Whether the editor follows the DAW's tempo (a plug-in with "Use DAW Tempo / Beat" on). */
     std::function<bool()> usesDawTempo;
+
+    /** Runs once the widgets follow the reference, before the track panel and the commands hear
+        of it (the side bar's double-click snap choices depend on the reference). */
+    std::function<void()> onControlsUpdated;
 
     static constexpr const char* dawTempoTooltip = "Disabled because of using DAW Beat/Tempo";
 
 private:
     MidiReference& reference() const;
     bool loaded() const;
-    void refillTracks();
     void referenceChanged();
 
     MainComponent& editor;

@@ -29,6 +29,8 @@ SideBar::SideBar (MainComponent& owningEditor, RenderParameters& parametersToWri
     : scaleNoteComboBox (*this), scaleTypeComboBox (*this),
       owner (owningEditor), parameters (parametersToWrite), settings (settingsFile)
 {
+    previewAutoCycleChooser = std::make_unique<PreviewAutoCycleChooser> (*this, &owner);
+
     buildTimeGroup();
     buildPitchGroup();
     buildMainVoiceGroup();
@@ -43,7 +45,7 @@ SideBar::SideBar (MainComponent& owningEditor, RenderParameters& parametersToWri
 
     const auto now = juce::Time::currentTimeMillis();
     detectedScalesChooserClosedMs = now;
-    previewAutoCycleChooserClosedMs = now;
+    previewAutoCycleChooser->closedMs = now;
     applyScaleSettings (false, false);
     applyTempoAndGrid (false, false);
     constructed = true;
@@ -283,6 +285,17 @@ void SideBar::buildMidiReferenceAndBackground()
                                                              &applyMidiReferenceTempoButton })
         addAndMakeVisible (*c);
 
+    MidiReferenceControls::Widgets widgets { midiReferenceNameLabel, midiReferenceOpenButton, midiTrackLabel,
+                                             midiTrackComboBox, showMidiReferenceToggle, transposeLabel,
+                                             transposeSlider, applyMidiReferenceTempoButton };
+    midiReferenceControls = std::make_unique<MidiReferenceControls> (owner, widgets,
+                                                                     [this] (double tempo, const juce::String& signature)
+    {
+        setTempoText (tempo);
+        beatValueLabel.setText (signature, juce::sendNotificationSync);
+    });
+    midiReferenceControls->usesDawTempo = [this] { return followsHost(); };
+    midiReferenceControls->onControlsUpdated = [this] { updateDoubleClickSnapChoices(); };
     updateMidiReferenceControls();
 }
 
@@ -328,7 +341,7 @@ void SideBar::connectActions()
     }
     brightnessSlider.onValueChange = [this] { setGuiBrightness (true); };
 
-    previewAutoCycleButton.onClick = [this] { if (onPreviewAutoCycleClicked) onPreviewAutoCycleClicked(); };
+    previewAutoCycleButton.onClick = [this] { showPreviewAutoCycleChooser(); };
     sibilantsEditingToggle.onClick = [this] { sibilantsEditingChanged (true); };
     showFormantsToggle.onClick = [this] { showFormantsChanged (true); };
     followCursorToggle.onClick = [this] { followCursorChanged (true, true); };
@@ -344,23 +357,6 @@ void SideBar::connectActions()
     keyboardFocusToggle.onClick = [this] { storeSetting ("MouseEnterKeyboardFocus", keyboardFocusToggle.getToggleState()); };
     snapToSemitonesToggle.onClick = [this] { snapToSemitonesChanged (true); };
     keyboardShortcutsButton.onClick = [this] { owner.showShortcutsPanel(); };
-    showMidiReferenceToggle.onClick = [this]
-    {
-        midiReference().setShown (showMidiReferenceToggle.getToggleState());
-        updateMidiReferenceControls();
-        repaintPanel();
-    };
-    midiTrackComboBox.onChange = [this]
-    {
-        midiReference().setSelectedTrackId (midiTrackComboBox.getSelectedId());
-        updateMidiReferenceControls();
-        repaintPanel();
-    };
-    transposeSlider.onValueChange = [this]
-    {
-        midiReference().setTranspose (transposeSlider.getValue());
-        owner.notifyContentChanged (-1, false);
-    };
 }
 
 //==============================================================================
@@ -392,13 +388,17 @@ void SideBar::setUpRunModeControls()
         setUpSlider (backgroundPanSlider, -100.0, 100.0, 1.0, {}, getBackgroundPan());
         backgroundPanSlider.textFromValueFunction = panTextFromValue;
         backgroundPanSlider.updateText();
-        backgroundPanSlider.onValueChange = [this] { setBackgroundPan (backgroundPanSlider.getValue()); };
+
+        if (backgroundTrackControls == nullptr)
+            backgroundTrackControls = std::make_unique<BackgroundTrackControls> (
+                owner, BackgroundTrackControls::Widgets { backgroundFileLabel, backgroundOpenButton, backgroundPanSlider });
     }
     else
     {
         setUpToggle (showTrackNameToggle, "Show Track Name", true);
         setUpToggle (keyboardFocusToggle, "Keyboard Focus On Mouse Enter");
         keyboardFocusToggle.setTooltip ("Let Pelinor take the keyboard focus when the mouse enters the Pelinor window");
+        backgroundTrackControls.reset();
         backgroundTrackLabel.setText ({}, juce::dontSendNotification);
         backgroundFileLabel.setText ({}, juce::dontSendNotification);
         backgroundOpenButton.setButtonText ({});

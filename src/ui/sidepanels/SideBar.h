@@ -8,7 +8,10 @@
 #include "ui/lookandfeel/SideBarSliderLookAndFeel.h"
 #include "ui/lookandfeel/VoiceButtons.h"
 #include "analysis/ScaleDetection.h"
+#include "ui/sidepanels/BackgroundTrackControls.h"
 #include "ui/sidepanels/DetectedScalesChooser.h"
+#include "ui/sidepanels/MidiReferenceControls.h"
+#include "ui/sidepanels/PreviewAutoCycleChooser.h"
 #include "ui/sidepanels/ScaleComboBox.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -23,6 +26,7 @@
 class GlobalPropertiesFile;
 class MidiReference;
 class MainComponent;
+class ShortcutsPanel;
 class TrackPanel;
 
 /** The editor's option column: the musical frame, the pitch display and scale, the main voice,
@@ -34,7 +38,8 @@ class TrackPanel;
     threads read only those atomic mirrors, never the widgets. Everything else: message thread. */
 class SideBar : public juce::Component,
                 public juce::ApplicationCommandTarget,
-                public juce::ChangeListener
+                public juce::ChangeListener,
+                public PreviewAutoCycleChooser::Target
 {
 public:
     using MainVoiceValues = RenderParameters::MainVoiceValues;
@@ -106,6 +111,9 @@ public:
     void showTrackNameChanged (bool store);
     void showPitchLinesChanged (bool store);
     void snapToSemitonesChanged (bool store);
+
+    /** Copies the options the shortcut list shows into its inputs. */
+    void passShortcutOptions (ShortcutsPanel& shortcuts) const;
 
     /** Whether tooltips show (the tooltip window asks). */
     bool showsTooltips() const       { return showTooltipsToggle.getToggleState(); }
@@ -183,6 +191,14 @@ public:
     /** MIDI reference controls follow the loaded reference. */
     void updateMidiReferenceControls();
 
+    /** "Open" or "Remove" of the MIDI reference, and of the background track (standalone). */
+    void midiReferenceButtonClicked();
+    void backgroundTrackButtonClicked();
+
+    /** The editor installed a reference read from a file (the open button or a dropped file):
+        the track list is refilled, the reference shown and the controls follow. */
+    void midiReferenceImported();
+
     /** The editor's MIDI reference, which the controls show and the track panel paints. */
     MidiReference& midiReference() const;
     const MidiImportInfo& midiReferenceInfo() const;
@@ -259,11 +275,27 @@ public:
 
     /** Hands the preview and auto-cycle choices to the track panel, which uses them. */
     void passPreviewSettings();
-    juce::int64 detectedScalesChooserClosedMs = 0, previewAutoCycleChooserClosedMs = 0;
+    juce::int64 detectedScalesChooserClosedMs = 0;
     float committedMainPitch = 0.0f, committedMainFormants = 0.0f, committedMainVolume = 100.0f, committedMainPan = 0.0f;
 
-    /** Set by whoever opens the preview and auto-cycle popup. */
-    std::function<void()> onPreviewAutoCycleClicked;
+    /** Opens the preview and auto-cycle popup under its button (the button's click). */
+    void showPreviewAutoCycleChooser();
+
+    /** Closes the detected-scales and the preview popups when open, applying nothing. */
+    void closeChoosers();
+
+    // PreviewAutoCycleChooser::Target
+    PreviewAutoCycleChooser::Values previewAutoCycleValues() const override;
+    void setPreviewMode (int row) override;
+    void setAutoCycleMode (int row) override;
+    void setPreviewEditing (bool editingSound, int row) override;
+    void setPreviewAutoCycleAdd (int first, int second, bool store, bool refresh) override;
+
+    // What the groups' controls do; built with the side bar (the background one in the standalone
+    // program only), declared after the widgets they drive.
+    std::unique_ptr<MidiReferenceControls> midiReferenceControls;
+    std::unique_ptr<BackgroundTrackControls> backgroundTrackControls;
+    std::unique_ptr<PreviewAutoCycleChooser> previewAutoCycleChooser;
 
     SideBar (const SideBar&) = delete;
     SideBar& operator= (const SideBar&) = delete;
@@ -299,6 +331,8 @@ private:
     void followCursorScroll();
     void loadPreviewSettings();
     void loadPreviewChoices();
+    void refreshPreviewChooser();
+    void refreshShortcutList();
     void storeProject (const juce::String& key, const juce::var& value);
     bool belongsToProject() const;
     bool followsHost() const;

@@ -7,6 +7,7 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "persistence/ProjectProperties.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/editor/ShortcutsPanel.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 namespace
@@ -76,6 +77,7 @@ void SideBar::loadGlobalSettings()
         if (auto* p = panel())
             p->sibilantsByDefault = sibilantsEditingToggle.getToggleState();
         repaintPanel();
+        refreshShortcutList();
     }
 
     if (loadToggle (*file, "ShowFormants", showFormantsToggle))
@@ -104,8 +106,11 @@ void SideBar::loadGlobalSettings()
 
     // Neither stores the key again nor moves the cycle.
     if (loadToggle (*file, "SnapCycle", snapCycleToggle))
+    {
         if (auto* p = panel())
             p->snapCycle = snapCycleToggle.getToggleState();
+        refreshShortcutList();
+    }
 
     if (loadToggle (*file, "ShowPitchLines", showPitchLinesToggle))
     {
@@ -114,8 +119,29 @@ void SideBar::loadGlobalSettings()
     }
 
     if (loadToggle (*file, "SnapToSemitones", snapToSemitonesToggle))
+    {
         if (auto* p = panel())
             p->snapToSemitones = snapToSemitonesToggle.getToggleState();
+        refreshShortcutList();
+    }
+}
+
+void SideBar::passShortcutOptions (ShortcutsPanel& shortcuts) const
+{
+    shortcuts.inputs.snapToSemitones = snapToSemitonesToggle.getToggleState();
+    shortcuts.inputs.snapCycle = snapCycleToggle.getToggleState();
+    shortcuts.inputs.sibilantEditing = sibilantsEditingToggle.getToggleState();
+}
+
+void SideBar::refreshShortcutList()
+{
+    // The editor builds its list once it is constructed, from these options.
+    if (! constructed)
+        return;
+
+    auto& shortcuts = owner.getShortcutsPanel();
+    passShortcutOptions (shortcuts);
+    shortcuts.rebuildEntries();
 }
 
 void SideBar::togglePreviewEditingSound()
@@ -123,6 +149,76 @@ void SideBar::togglePreviewEditingSound()
     previewEditingSound = ! previewEditingSound;
     storeSetting ("PreviewEditingSound", previewEditingSound);
     passPreviewSettings();
+    refreshPreviewChooser();
+}
+
+void SideBar::refreshPreviewChooser()
+{
+    if (previewAutoCycleChooser != nullptr && previewAutoCycleChooser->getParentComponent() != nullptr)
+        previewAutoCycleChooser->loadFromTarget();
+}
+
+void SideBar::showPreviewAutoCycleChooser()
+{
+    previewAutoCycleChooser->showBelow (previewAutoCycleButton, *this);
+}
+
+void SideBar::closeChoosers()
+{
+    if (detectedScalesChooser.getParentComponent() != nullptr)
+        detectedScalesChooser.close (false);
+
+    if (previewAutoCycleChooser->getParentComponent() != nullptr)
+        previewAutoCycleChooser->close();
+}
+
+PreviewAutoCycleChooser::Values SideBar::previewAutoCycleValues() const
+{
+    return { previewMode, autoCycleMode, previewEditingMode, previewAutoCycleAddFirst, previewAutoCycleAddSecond,
+             previewEditingSound };
+}
+
+void SideBar::setPreviewMode (int row)
+{
+    previewMode = row;
+    storeSetting ("PreviewMode", row);
+    passPreviewSettings();
+}
+
+void SideBar::setAutoCycleMode (int row)
+{
+    autoCycleMode = row;
+    storeSetting ("AutoCycleMode", row);
+    passPreviewSettings();
+}
+
+void SideBar::setPreviewEditing (bool editingSound, int row)
+{
+    previewEditingSound = editingSound;
+    storeSetting ("PreviewEditingSound", editingSound);
+
+    if (row >= 0)
+    {
+        previewEditingMode = row;
+        storeSetting ("PreviewEditingMode", row);
+    }
+
+    passPreviewSettings();
+}
+
+void SideBar::setPreviewAutoCycleAdd (int first, int second, bool store, bool refresh)
+{
+    // 0 is no range id.
+    previewAutoCycleAddFirst = first != 0 ? first : 1;
+    previewAutoCycleAddSecond = second != 0 ? second : 1;
+
+    if (store)
+        storeSetting ("PreviewAutoCycleAdd", juce::String (previewAutoCycleAddFirst) + "," + juce::String (previewAutoCycleAddSecond));
+
+    passPreviewSettings();
+
+    if (refresh)
+        refreshPreviewChooser();
 }
 
 void SideBar::passPreviewSettings()
@@ -143,6 +239,7 @@ void SideBar::loadPreviewSettings()
 {
     loadPreviewChoices();
     passPreviewSettings();
+    refreshPreviewChooser();
 }
 
 void SideBar::loadPreviewChoices()
@@ -183,6 +280,7 @@ void SideBar::sibilantsEditingChanged (bool store)
     if (auto* p = panel())
         p->sibilantsByDefault = on;
     repaintPanel();
+    refreshShortcutList();
 }
 
 void SideBar::showFormantsChanged (bool store)
@@ -219,6 +317,7 @@ void SideBar::snapToSemitonesChanged (bool store)
         storeSetting ("SnapToSemitones", on);
     if (auto* p = panel())
         p->snapToSemitones = on;
+    refreshShortcutList();
 }
 
 void SideBar::followCursorChanged (bool store, bool scroll)

@@ -206,12 +206,7 @@ bool SideBar::readState (juce::InputStream& input)
     reference.setShown (s.showMidiReference);
     reference.setTranspose (s.transpose);
 
-    const auto& tracks = reference.getInfo().tracks;
-    midiTrackComboBox.clear (juce::dontSendNotification);
-    for (size_t i = 0; i < tracks.size(); ++i)
-        if (tracks[i].name.isNotEmpty())
-            midiTrackComboBox.addItem (tracks[i].name, static_cast<int> (i) + 1);
-    midiTrackComboBox.setSelectedId (s.trackId, juce::dontSendNotification);
+    midiReferenceControls->refillTracks();
     showMidiReferenceToggle.setToggleState (s.showMidiReference, juce::dontSendNotification);
     transposeSlider.setValue (s.transpose, juce::dontSendNotification);
 
@@ -222,42 +217,27 @@ bool SideBar::readState (juce::InputStream& input)
 
 void SideBar::updateMidiReferenceControls()
 {
-    const auto& reference = midiReferenceInfo();
-    const bool loaded = reference.fileName.isNotEmpty();
-    const bool hostTempoUsed = ! owner.isStandalone() && useDawTempoToggle.getToggleState();
-
-    midiTrackLabel.setEnabled (loaded);
-    applyMidiReferenceTempoButton.setEnabled (loaded && ! hostTempoUsed);
-    const bool explain = loaded && hostTempoUsed;
-    applyMidiReferenceTempoButton.setTooltip (explain ? "Disabled because of using DAW Beat/Tempo" : juce::String());
-    applyMidiReferenceTempoButton.setComponentID (explain ? "alwaysToolTip" : juce::String());
-
-    for (auto* c : std::initializer_list<juce::Component*> { &midiTrackComboBox, &showMidiReferenceToggle,
-                                                             &transposeLabel, &transposeSlider })
-        c->setEnabled (loaded);
-
-    if (loaded)
-    {
-        applyMidiReferenceTempoButton.setButtonText ("Use " + juce::String (reference.numerator) + "/"
-                                                     + juce::String (reference.denominator) + " Beat and "
-                                                     + juce::String (reference.tempo, 2) + " BPM");
-        midiReferenceNameLabel.setText (reference.fileName, juce::dontSendNotification);
-        midiReferenceNameLabel.setTooltip (reference.path);
-        midiReferenceOpenButton.setButtonText ("Remove");
-    }
+    // The controls run the double-click snap choices themselves, before the commands hear of it.
+    if (midiReferenceControls != nullptr)
+        midiReferenceControls->update();
     else
-    {
-        applyMidiReferenceTempoButton.setButtonText ("-");
-        midiReferenceNameLabel.setText ("-", juce::dontSendNotification);
-        midiReferenceNameLabel.setTooltip ({});
-        midiReferenceOpenButton.setButtonText ("Open");
-        transposeSlider.setValue (0.0, juce::dontSendNotification);
-        if (owner.midiReference != nullptr)
-            owner.midiReference->setTranspose (0.0);
-    }
+        updateDoubleClickSnapChoices();
+}
 
-    updateDoubleClickSnapChoices();
-    refreshCommandState();
+void SideBar::midiReferenceButtonClicked()
+{
+    midiReferenceControls->openButtonClicked();
+}
+
+void SideBar::midiReferenceImported()
+{
+    midiReferenceControls->referenceInstalled();
+}
+
+void SideBar::backgroundTrackButtonClicked()
+{
+    if (backgroundTrackControls != nullptr)
+        backgroundTrackControls->openButtonClicked();
 }
 
 MidiReference& SideBar::midiReference() const

@@ -183,9 +183,14 @@ void SideBar::snapCycleChanged (bool store)
     if (store)
         storeSetting ("SnapCycle", on);
 
-    // The time ruler reads the flag for every later cycle edit.
+    // The time ruler reads the flag for every later cycle edit; a click also snaps the cycle there is.
     if (auto* p = panel())
         p->snapCycle = on;
+
+    if (on && store)
+        owner.timeBar.snapCycleToGrid();
+
+    refreshShortcutList();
 }
 
 void SideBar::applyReferenceFrequency (bool store)

@@ -10,6 +10,7 @@
 #include "ui/editor/SidePanelServices.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/PelinorFonts.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/sidepanels/TrackChooserTrackComponent.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -324,6 +325,10 @@ void TrackChooser::closeFloatingPanels (MainComponent& track)
 {
     if (track.sidePanelServices != nullptr)
         track.sidePanelServices->closeUndoHistory();
+    track.closeUndoRedoHistory();
+
+    if (track.sideBar != nullptr)
+        track.sideBar->closeChoosers();
 
     // The settings and shortcut dialogs are modal children of their editor while open.
     for (auto* child : track.getChildren())

@@ -1,7 +1,10 @@
 #include "SideBarFixture.h"
 
+#include "support/CentreClick.h"
 #include "support/TrackPanelDocument.h"
 
+#include "persistence/MidiReference.h"
+#include "ui/editor/ControlBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 
 namespace
@@ -70,4 +73,59 @@ TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
                         << i << " " << j << " " << children[i]->getBounds().toString() << " "
                         << children[j]->getBounds().toString();
     }
+}
+
+TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
+{
+    TrackPanelDocument document (RunMode::standalone);
+    auto& editor = *document.editor;
+    editor.sideBarShown = true;
+    editor.setSize (1200, 760);
+    editor.resized();
+    for (int note = 0; note < 3; ++note)
+        document.model().editSelectedNotesPitch ({ { document.leadSource, { note } } }, 0.5f, true, document.leadClip);
+    TrackPanelDocument::dispatchPendingMessages();
+
+    // A loaded reference in its group.
+    auto& bar = *editor.sideBar;
+    MidiImportInfo reference;
+    reference.fileName = "melody.mid";
+    reference.tempo = 96.0;
+    reference.numerator = 3;
+    reference.denominator = 4;
+    reference.tracks.push_back ({ "Lead Vocal", { { 0.5f, 0.25f, 60, 0.8f } } });
+    editor.getMidiReferenceData().install (reference);
+    bar.midiReferenceImported();
+    const auto group = bar.createComponentSnapshot (bar.getLocalBounds().withTop (bar.midiReferenceHeading.getY() - 4)
+                                                        .withBottom (bar.applyMidiReferenceTempoButton.getBottom() + 12),
+                                                    true, 1.0f);
+    writePng (group, "side-bar-midi-reference.png");
+    EXPECT_EQ (bar.midiTrackComboBox.getText(), "Lead Vocal");
+
+    // The preview chooser over the side bar's column, with the editing column on.
+    auto& chooser = *bar.previewAutoCycleChooser;
+    chooser.closedMs = 0;
+    bar.togglePreviewEditingSound();
+    click (bar.previewAutoCycleButton);
+    TrackPanelDocument::dispatchPendingMessages();
+    ASSERT_EQ (chooser.getParentComponent(), &bar);
+    const auto area = chooser.getBounds().expanded (20).getIntersection (bar.getLocalBounds());
+    const auto column = bar.createComponentSnapshot (area, true, 1.0f);
+    writePng (column, "side-bar-preview-chooser.png");
+    const auto inside = chooser.getBounds().getTopLeft() - area.getTopLeft() + juce::Point<int> (100, 3);
+    EXPECT_EQ (column.getPixelAt (inside.x, inside.y).getARGB(),
+               BrightnessManager::scaled (juce::Colour (0xff282828)).getARGB()) << "the chooser's own fill";
+    chooser.close();
+
+    // The undo history under its control-bar button, over the track panel.
+    click (editor.controlBar->historyButton);
+    TrackPanelDocument::dispatchPendingMessages();
+    ASSERT_NE (editor.controlBar->history, nullptr);
+    ASSERT_EQ (editor.controlBar->history->getParentComponent(), &editor);
+    const auto shot = document.paintEditor();
+    writePng (shot, "editor-undo-history.png");
+    const auto panel = editor.controlBar->history->getBounds();
+    EXPECT_EQ (shot.getPixelAt (panel.getX() + 4, panel.getBottom() - 6).getARGB(),
+               BrightnessManager::scaled (juce::Colour (0xff2a2a2a)).getARGB()) << "the history's footer";
+    editor.closeUndoRedoHistory();
 }

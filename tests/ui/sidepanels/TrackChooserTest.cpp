@@ -1,8 +1,10 @@
 #include "SwitcherTestSupport.h"
 
 #include "persistence/GlobalPropertiesFile.h"
+#include "ui/editor/ControlBar.h"
 #include "ui/editor/ShortcutsPanel.h"
 #include "ui/editor/TrackChooserRegistry.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/sidepanels/ViewState.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -203,6 +205,42 @@ TEST (TrackChooserTest, ShowHoverClickAndHide)
     chooser.isKeyDown = [] (int) { return false; };
     chooser.inputAttemptWhenModal();
     EXPECT_FALSE (chooser.isShown());
+}
+
+TEST (TrackChooserTest, OpeningClosesEveryTracksFloatingPanels)
+{
+    SharedKeyInstances tracks ({ 0, 1 });
+    auto& window = tracks.window (0);
+
+    // The undo history of the first track, the side bar's popups of the second.
+    auto& shown = tracks.editor (0);
+    auto& bar = *shown.controlBar;
+    bar.showUndoRedoHistory();
+    ASSERT_NE (bar.history, nullptr);
+    ASSERT_EQ (bar.history->getParentComponent(), &shown);
+    EXPECT_TRUE (bar.historyButton.getToggleState());
+
+    auto& side = *tracks.editor (1).sideBar;
+    side.setBounds (0, 0, 240, side.contentHeight());
+    auto& preview = *side.previewAutoCycleChooser;
+    preview.closedMs = 0;
+    preview.showBelow (side.previewAutoCycleButton, side);
+    side.setDetectedScales ({ { 0, 0, 1.0f } });
+    side.detectedScalesChooserClosedMs = 0;
+    side.showDetectedScalesChooser();
+    ASSERT_EQ (preview.getParentComponent(), &side);
+    ASSERT_EQ (side.detectedScalesChooser.getParentComponent(), &side);
+
+    openSwitcher (tracks, window, true);
+    EXPECT_EQ (bar.history->getParentComponent(), nullptr);
+    EXPECT_FALSE (bar.historyButton.getToggleState());
+    EXPECT_FALSE (bar.historyClosedByClick) << "the next click on the button opens it";
+    EXPECT_EQ (preview.getParentComponent(), nullptr);
+    EXPECT_FALSE (side.previewAutoCycleButton.getToggleState());
+    EXPECT_EQ (side.detectedScalesChooser.getParentComponent(), nullptr);
+    EXPECT_FALSE (side.detectedScalesChooser.isCurrentlyModal());
+    EXPECT_FALSE (side.showDetectedScalesButton.getToggleState());
+    tracks.chooser().hide (nullptr);
 }
 
 TEST (TrackChooserTest, ButtonOpeningsCountToSixAndShowTheHintFiveTimes)

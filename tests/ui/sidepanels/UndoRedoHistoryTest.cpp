@@ -1,6 +1,8 @@
+#include "support/CentreClick.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/SourceData.h"
+#include "ui/editor/ControlBar.h"
 #include "ui/sidepanels/OverviewPanel.h"
 #include "ui/sidepanels/UndoRedoHistory.h"
 
@@ -158,6 +160,42 @@ TEST_F (UndoRedoHistoryTest, PanelHeightLimitsAndClosingByItsButton)
     history.mouseDown (mouseAt (editor(), 5.0f));
     EXPECT_EQ (history.getParentComponent(), nullptr);
     EXPECT_FALSE (reopenGuard);
+}
+
+TEST_F (UndoRedoHistoryTest, TheControlBarsButtonOpensTheEditorsOwnPanelAndItsClosingClickDoesNotReopenIt)
+{
+    auto& bar = *editor().controlBar;
+    auto* panel = dynamic_cast<UndoRedoHistory*> (bar.history);
+    ASSERT_NE (panel, nullptr) << "every editor's control bar has its history";
+
+    click (bar.historyButton);
+    ASSERT_EQ (panel->getParentComponent(), &editor());
+    EXPECT_TRUE (bar.historyButton.getToggleState());
+    EXPECT_EQ (panel->rows.entryCount(), 5) << "laid out for the rows when it opened";
+    EXPECT_GT (panel->getHeight(), 27 + 50);
+    const auto button = editor().getLocalArea (&bar.historyButton, bar.historyButton.getLocalBounds());
+    EXPECT_EQ (panel->getY(), button.getBottom());
+    EXPECT_LE (panel->getRight(), editor().getWidth() - 10);
+
+    // The press of a click on the button reaches the open panel first and closes it.
+    panel->mouseDown (mouseEvent (bar.historyButton));
+    click (bar.historyButton);
+    EXPECT_EQ (panel->getParentComponent(), nullptr);
+    EXPECT_FALSE (bar.historyButton.getToggleState());
+
+    click (bar.historyButton);
+    EXPECT_EQ (panel->getParentComponent(), &editor());
+    EXPECT_EQ (panel->rows.currentRow, 0);
+    editor().undoOneStep();
+    EXPECT_EQ (panel->rows.currentRow, 1) << "the open list follows the Undo command";
+    editor().redoOneStep();
+    EXPECT_EQ (panel->rows.currentRow, 0);
+    editor().closeUndoRedoHistory();
+    EXPECT_EQ (panel->getParentComponent(), nullptr);
+    EXPECT_FALSE (bar.historyButton.getToggleState());
+    click (bar.historyButton);
+    EXPECT_EQ (panel->getParentComponent(), &editor()) << "closed by the editor, no guard";
+    editor().closeUndoRedoHistory();
 }
 
 TEST (UndoRedoHistoryFormats, MemoryFigures)
