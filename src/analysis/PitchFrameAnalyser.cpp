@@ -178,8 +178,8 @@ int32_t PitchFrameAnalyser::differenceTransformSize (int32_t frameSize, int32_t 
 PitchFrameAnalyser::PitchFrameAnalyser (const AnalysisFrameSizes& sizesToUse)
     : sizes (sizesToUse),
       transformSize (differenceTransformSize (sizesToUse.frameSize, sizesToUse.maxLag)),
-      differenceDft (transformSize, false),
-      spectrumFft (sizesToUse.frameSize, true)
+      differenceDft (transformSize),
+      spectrumFft (sizesToUse.frameSize)
 {
     assert (sizes.minLag >= 1 && sizes.minLag < sizes.maxLag && sizes.maxLag < sizes.frameSize);
     // The candidate features look up bins up to four fundamentals up and shift the low spectrum by one.
@@ -187,6 +187,8 @@ PitchFrameAnalyser::PitchFrameAnalyser (const AnalysisFrameSizes& sizesToUse)
 
     const auto n = index (sizes.frameSize);
     const auto t = index (transformSize);
+    const auto differenceBins = index (differenceDft.getBinCount());
+    const auto bins = index (spectrumFft.getBinCount());
     const auto lags = index (sizes.maxLag);
 
     window.resize (n);
@@ -196,26 +198,24 @@ PitchFrameAnalyser::PitchFrameAnalyser (const AnalysisFrameSizes& sizesToUse)
     clipped.resize (n);
 
     padded.assign (t, 0.0f);
-    paddedZeros.assign (t, 0.0f);
-    paddedReal.resize (t);
-    paddedImag.resize (t);
-    powerReal.resize (t);
-    correlationReal.resize (t);
-    correlationImag.resize (t);
+    paddedReal.resize (differenceBins);
+    paddedImag.resize (differenceBins);
+    powerReal.resize (differenceBins);
+    powerImag.assign (differenceBins, 0.0f);
+    correlation.resize (t);
 
     difference.resize (lags);
     normalisedDifference.resize (lags);
 
     windowed.resize (n);
-    zeros.assign (n, 0.0f);
-    spectrumReal.resize (n);
-    spectrumImag.resize (n);
-    magnitude.resize (n);
-    logMagnitude.resize (n);
-    cepstrumReal.resize (n);
-    cepstrumImag.resize (n);
-    envelope.resize (n);
-    envelopeImag.resize (n);
+    spectrumReal.resize (bins);
+    spectrumImag.resize (bins);
+    magnitude.resize (bins);
+    logMagnitude.resize (bins);
+    zeros.assign (bins, 0.0f);
+    cepstrum.resize (n);
+    envelope.resize (bins);
+    envelopeImag.resize (bins);
 
     shiftedLog.reserve (index (harmonicCorrelationBins));
     unshiftedLog.reserve (index (harmonicCorrelationBins));
@@ -342,19 +342,19 @@ void PitchFrameAnalyser::computeDifferenceFunction (const float* z)
     // Autocorrelation through the power spectrum; the zero tail of the padded frame keeps the
     // circular correlation from wrapping into the lags used.
     std::copy (z, z + n, padded.begin());
-    differenceDft.forward (padded.data(), paddedZeros.data(), paddedReal.data(), paddedImag.data());
+    differenceDft.forward (padded.data(), paddedReal.data(), paddedImag.data());
 
-    for (size_t k = 0; k < index (transformSize); ++k)
+    for (size_t k = 0; k < powerReal.size(); ++k)
         powerReal[k] = paddedReal[k] * paddedReal[k] + paddedImag[k] * paddedImag[k];
 
-    differenceDft.inverse (powerReal.data(), paddedZeros.data(), correlationReal.data(), correlationImag.data());
+    differenceDft.inverse (powerReal.data(), powerImag.data(), correlation.data());
 
     const float total = energyPrefix[n];
     const float scale = 2.0f / static_cast<float> (transformSize);
 
     for (int32_t lag = 0; lag < sizes.maxLag; ++lag)
         difference[index (lag)] = total + energyPrefix[n - 1 - index (lag)] - energyPrefix[index (lag)]
-                                   - scale * correlationReal[index (lag)];
+                                   - scale * correlation[index (lag)];
 
     // The energy sum leaves out the last sample of the unshifted part, which makes d(0) the
     // negative square of the last sample; raising every lag keeps the function non-negative.
@@ -424,10 +424,12 @@ void PitchFrameAnalyser::measureSpectrum (const float* x, float& bandEnergyRatio
     for (size_t i = 0; i < n; ++i)
         windowed[i] = x[i] * window[i];
 
-    spectrumFft.forward (windowed.data(), zeros.data(), spectrumReal.data(), spectrumImag.data());
+    spectrumFft.forward (windowed.data(), spectrumReal.data(), spectrumImag.data());
 
-    if (fillMagnitudes (spectrumReal.data(), spectrumImag.data(), magnitude.data(), n))
-        for (size_t k = 0; k < n; ++k)
+    const auto bins = magnitude.size();
+
+    if (fillMagnitudes (spectrumReal.data(), spectrumImag.data(), magnitude.data(), bins))
+        for (size_t k = 0; k < bins; ++k)
             if (std::isinf (magnitude[k]))
                 magnitude[k] = std::hypot (spectrumReal[k], spectrumImag[k]);   // the squares overflowed, the magnitude may not
 
@@ -480,29 +482,26 @@ void PitchFrameAnalyser::computeCepstralEnvelope()
     // log10 through the natural logarithm, which the maths library computes several times faster.
     constexpr float inverseLn10 = 0.434294482f;
 
-    for (size_t k = 0; k < n; ++k)
+    for (size_t k = 0; k < logMagnitude.size(); ++k)
         logMagnitude[k] = std::log (magnitude[k] + logMagnitudeGuard) * inverseLn10;
 
-    spectrumFft.inverse (logMagnitude.data(), zeros.data(), cepstrumReal.data(), cepstrumImag.data());
+    // A real block's log magnitude is real and even, so its cepstrum is real.
+    spectrumFft.inverse (logMagnitude.data(), zeros.data(), cepstrum.data());
 
     // Keeping one side of the cepstrum (with half its zero quefrency) gives half the smoothed log
     // spectrum; the features double it back.
     const auto kept = index (sizes.highRate ? 2 * cepstrumLength : cepstrumLength);
     const float scale = 1.0f / static_cast<float> (n);
 
-    cepstrumReal[0] *= 0.5f;
-    cepstrumImag[0] *= 0.5f;
+    cepstrum[0] *= 0.5f;
 
     for (size_t q = 0; q < kept; ++q)
-    {
-        cepstrumReal[q] *= scale;
-        cepstrumImag[q] *= scale;
-    }
+        cepstrum[q] *= scale;
 
-    std::fill (cepstrumReal.begin() + static_cast<std::ptrdiff_t> (kept), cepstrumReal.end(), 0.0f);
-    std::fill (cepstrumImag.begin() + static_cast<std::ptrdiff_t> (kept), cepstrumImag.end(), 0.0f);
+    std::fill (cepstrum.begin() + static_cast<std::ptrdiff_t> (kept), cepstrum.end(), 0.0f);
 
-    spectrumFft.forward (cepstrumReal.data(), cepstrumImag.data(), envelope.data(), envelopeImag.data());
+    // Only the real part of the envelope's transform is used.
+    spectrumFft.forward (cepstrum.data(), envelope.data(), envelopeImag.data());
 }
 
 std::vector<CandidateFeatures> PitchFrameAnalyser::describeCandidates (const std::vector<LagMinimum>& minima, float deepest)

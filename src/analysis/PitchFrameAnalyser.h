@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/AnalysisFrameSizes.h"
-#include "analysis/ComplexFft.h"
+#include "analysis/RealFft.h"
 #include "analysis/ConstantWeightNetworks.h"
 #include "analysis/FrameClassification.h"
 #include "analysis/LagMinimum.h"
@@ -107,7 +107,8 @@ public:
     const std::vector<float>& getDifference() const noexcept             { return difference; }
     const std::vector<float>& getNormalisedDifference() const noexcept   { return normalisedDifference; }
 
-    /** The transform of the last raw block, windowed as the spectral features window it. */
+    /** The transform of the last raw block, windowed as the spectral features window it: bins 0
+        to frameSize / 2 (the rest mirror them). */
     const std::vector<float>& getSpectrumReal() const noexcept   { return spectrumReal; }
     const std::vector<float>& getSpectrumImag() const noexcept   { return spectrumImag; }
 
@@ -151,12 +152,12 @@ private:
     std::vector<std::vector<int32_t>> periodMarks;
 
     // Transforms and work arrays, allocated once
-    ComplexFft differenceDft, spectrumFft;
+    RealFft differenceDft, spectrumFft;
     std::vector<float> window;
     std::vector<float> energyPrefix, clipped;
-    std::vector<float> padded, paddedZeros, paddedReal, paddedImag, powerReal, correlationReal, correlationImag;
+    std::vector<float> padded, paddedReal, paddedImag, powerReal, powerImag, correlation;
     std::vector<float> difference, normalisedDifference;
-    std::vector<float> windowed, zeros, spectrumReal, spectrumImag, magnitude, logMagnitude;
-    std::vector<float> cepstrumReal, cepstrumImag, envelope, envelopeImag;
+    std::vector<float> windowed, zeros, spectrumReal, spectrumImag, magnitude, logMagnitude;   // spectra: bins 0 to n / 2
+    std::vector<float> cepstrum, envelope, envelopeImag;
     std::vector<float> shiftedLog, unshiftedLog;
 };
