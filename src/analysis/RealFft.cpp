@@ -10,29 +10,27 @@
 
 namespace
 {
-    /** A real array of the transform size and the two halves of its spectrum, separately aligned. */
+    /** A real array of the transform size and an interleaved complex array of its bins, aligned
+        as FFTW's vector code wants them. */
     struct RealArrays
     {
         explicit RealArrays (int32_t n)
             : signal (fftwf_alloc_real (static_cast<size_t> (n))),
-              real (fftwf_alloc_real (static_cast<size_t> (n / 2 + 1))),
-              imag (fftwf_alloc_real (static_cast<size_t> (n / 2 + 1)))
+              bins (fftwf_alloc_complex (static_cast<size_t> (n / 2 + 1)))
         {
         }
 
         ~RealArrays()
         {
             fftwf_free (signal);
-            fftwf_free (real);
-            fftwf_free (imag);
+            fftwf_free (bins);
         }
 
         RealArrays (const RealArrays&) = delete;
         RealArrays& operator= (const RealArrays&) = delete;
 
         float* signal = nullptr;
-        float* real = nullptr;
-        float* imag = nullptr;
+        fftwf_complex* bins = nullptr;
     };
 
     struct PlanPair
@@ -42,7 +40,9 @@ namespace
 
     /** FFTW planning is not thread-safe; executing a plan is. Plans live for the whole process and
         are shared by every transform of the same size. FFTW_ESTIMATE chooses the algorithm without
-        timing it, so every run of the program computes the same bits. */
+        timing it, so every run of the program computes the same bits. The plans work on
+        interleaved bins: FFTW's vector code for real data has no split-array form, and its split
+        plans copy through buffers that cost more than the transform. */
     class RealPlanCache
     {
     public:
@@ -60,12 +60,9 @@ namespace
                 return found->second;
 
             const RealArrays scratch (size);
-            fftwf_iodim dim { size, 1, 1 };
             PlanPair pair;
-            pair.forward = fftwf_plan_guru_split_dft_r2c (1, &dim, 0, nullptr, scratch.signal, scratch.real,
-                                                          scratch.imag, FFTW_ESTIMATE);
-            pair.inverse = fftwf_plan_guru_split_dft_c2r (1, &dim, 0, nullptr, scratch.real, scratch.imag,
-                                                          scratch.signal, FFTW_ESTIMATE);
+            pair.forward = fftwf_plan_dft_r2c_1d (size, scratch.signal, scratch.bins, FFTW_ESTIMATE);
+            pair.inverse = fftwf_plan_dft_c2r_1d (size, scratch.bins, scratch.signal, FFTW_ESTIMATE);
 
             assert (pair.forward != nullptr && pair.inverse != nullptr);
             plans.emplace (size, pair);
@@ -117,36 +114,44 @@ RealFft& RealFft::operator= (RealFft&&) noexcept = default;
 void RealFft::forward (const float* source, float* destReal, float* destImag) const
 {
     auto* const plan = static_cast<fftwf_plan> (forwardPlan);
+    auto& work = *workBuffer;
 
-    if (isSimdAligned (source) && isSimdAligned (destReal) && isSimdAligned (destImag))
+    // The shared plan was made for aligned arrays; others go through our own aligned buffer.
+    if (isSimdAligned (source))
     {
-        fftwf_execute_split_dft_r2c (plan, const_cast<float*> (source), destReal, destImag);
-        return;
+        fftwf_execute_dft_r2c (plan, const_cast<float*> (source), work.bins);
+    }
+    else
+    {
+        std::memcpy (work.signal, source, static_cast<size_t> (size) * sizeof (float));
+        fftwf_execute_dft_r2c (plan, work.signal, work.bins);
     }
 
-    // The shared plan was made for aligned arrays; route others through our own aligned buffers.
-    const auto bins = static_cast<size_t> (getBinCount()) * sizeof (float);
-    std::memcpy (workBuffer->signal, source, static_cast<size_t> (size) * sizeof (float));
-    fftwf_execute_split_dft_r2c (plan, workBuffer->signal, workBuffer->real, workBuffer->imag);
-    std::memcpy (destReal, workBuffer->real, bins);
-    std::memcpy (destImag, workBuffer->imag, bins);
+    for (int32_t k = 0; k < getBinCount(); ++k)
+    {
+        destReal[k] = work.bins[k][0];
+        destImag[k] = work.bins[k][1];
+    }
 }
 
 void RealFft::inverse (const float* sourceReal, const float* sourceImag, float* dest) const
 {
     auto* const plan = static_cast<fftwf_plan> (inversePlan);
+    auto& work = *workBuffer;
 
-    // The inverse real transform overwrites its input, so it always runs on copies.
-    const auto bins = static_cast<size_t> (getBinCount()) * sizeof (float);
-    std::memcpy (workBuffer->real, sourceReal, bins);
-    std::memcpy (workBuffer->imag, sourceImag, bins);
+    // The inverse real transform overwrites its input, which is our own interleaved copy.
+    for (int32_t k = 0; k < getBinCount(); ++k)
+    {
+        work.bins[k][0] = sourceReal[k];
+        work.bins[k][1] = sourceImag[k];
+    }
 
     if (isSimdAligned (dest))
     {
-        fftwf_execute_split_dft_c2r (plan, workBuffer->real, workBuffer->imag, dest);
+        fftwf_execute_dft_c2r (plan, work.bins, dest);
         return;
     }
 
-    fftwf_execute_split_dft_c2r (plan, workBuffer->real, workBuffer->imag, workBuffer->signal);
-    std::memcpy (dest, workBuffer->signal, static_cast<size_t> (size) * sizeof (float));
+    fftwf_execute_dft_c2r (plan, work.bins, work.signal);
+    std::memcpy (dest, work.signal, static_cast<size_t> (size) * sizeof (float));
 }

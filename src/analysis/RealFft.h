@@ -39,5 +39,5 @@ private:
     int32_t size = 0;
     void* forwardPlan = nullptr;          // both shared, owned by the process-wide plan cache
     void* inversePlan = nullptr;
-    std::unique_ptr<Buffers> workBuffer;  // aligned copies for the inverse and for unaligned callers
+    std::unique_ptr<Buffers> workBuffer;  // aligned interleaved bins, and a copy for unaligned callers
 };
