@@ -577,6 +577,43 @@ void PitchFrameAnalyser::setLagCurve (std::vector<float> lags)
 {
     lagCurve = std::move (lags);
     periodMarks.assign (lagCurve.size(), {});
+    periodsUsed.assign (lagCurve.size(), 1);
+
+    if (voiced.size() != lagCurve.size())
+        return;
+
+    // The pitch track overwrites the periods of every frame after a gap's last voiced frame and
+    // before its first voiced one, reading only those two; revising the voicing later only widens
+    // the gaps. The first frame is read when a gap starts the source.
+    for (const auto& gap : findVoicingGaps (voiced))
+        for (int32_t f = std::max (gap.p, 0) + 1; f < gap.q; ++f)
+            periodsUsed[index (f)] = 0;
+}
+
+int32_t PitchFrameAnalyser::periodMarkStride() const noexcept
+{
+    return periodMarkStep * (sizes.highRate ? 2 : 1);
+}
+
+int32_t PitchFrameAnalyser::frameOfPeriod (int64_t blockOffset, int32_t position) const noexcept
+{
+    const int32_t start = sizes.frameSize / 2;
+    return roundHalfAway (static_cast<float> (blockOffset + position - start) / static_cast<float> (sizes.hop));
+}
+
+bool PitchFrameAnalyser::blockMeasuresPeriods (int64_t frame) const
+{
+    const int32_t start = sizes.frameSize / 2;
+
+    for (int32_t q = start; q < start + sizes.hop; q += periodMarkStride())
+    {
+        const int32_t f = frameOfPeriod (frame * sizes.hop, q);
+
+        if (f >= 0 && f < static_cast<int32_t> (periodsUsed.size()) && periodsUsed[index (f)] != 0)
+            return true;
+    }
+
+    return false;
 }
 
 void PitchFrameAnalyser::markPeriods (int32_t blockOffset, const float* y)
@@ -594,14 +631,14 @@ void PitchFrameAnalyser::measurePeriods (int32_t blockOffset, const float* y, st
     const int32_t lastFrame = static_cast<int32_t> (periodMarks.size()) - 1;
     const int32_t widestShift = periodMarkShift * scale;
 
-    for (int32_t q = start; q < start + sizes.hop; q += periodMarkStep * scale)
+    for (int32_t q = start; q < start + sizes.hop; q += periodMarkStride())
     {
-        const int32_t frame = roundHalfAway (static_cast<float> (blockOffset + q - start) / static_cast<float> (sizes.hop));
+        const int32_t frame = frameOfPeriod (blockOffset, q);
 
         if (frame > lastFrame)
             return;
 
-        if (frame < 0 || frame >= static_cast<int32_t> (lagCurve.size()))
+        if (frame < 0 || frame >= static_cast<int32_t> (lagCurve.size()) || periodsUsed[index (frame)] == 0)
             continue;
 
         const int32_t lag = roundHalfAway (lagCurve[index (frame)]);

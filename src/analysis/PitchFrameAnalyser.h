@@ -55,8 +55,13 @@ public:
     void classifyFrames (std::set<int32_t>& boundaryFrames, const RangeExecutor& executor = {});
 
     /** Sets the chosen lag (period in samples) of every frame and prepares one empty period list per
-        frame for markPeriods(). */
+        frame for markPeriods(). With the frames classified, the frames inside an unvoiced stretch
+        (not its edges) get no periods: the pitch track fills those from the stretch's edges. */
     void setLagCurve (std::vector<float> lags);
+
+    /** Whether the third pass's block of this frame can add a period: false for a block whose
+        periods would all fall inside unvoiced stretches, which the pass need not filter at all. */
+    bool blockMeasuresPeriods (int64_t frame) const;
 
     /** Appends the lengths of the periods starting at four positions of this hop (block offset is
         the block's position relative to the first block, a multiple of the hop) to the frames they
@@ -132,6 +137,8 @@ private:
     void computeCepstralEnvelope();
     std::vector<CandidateFeatures> describeCandidates (const std::vector<LagMinimum>& minima, float deepest);
     int32_t bestPeriodShift (const float* lowPassed, int32_t start, int32_t lag) const;
+    int32_t periodMarkStride() const noexcept;
+    int32_t frameOfPeriod (int64_t blockOffset, int32_t position) const noexcept;
 
     const AnalysisFrameSizes sizes;
     const int32_t transformSize;
@@ -150,6 +157,7 @@ private:
 
     std::vector<float> lagCurve;
     std::vector<std::vector<int32_t>> periodMarks;
+    std::vector<char> periodsUsed;   // per frame: 0 inside an unvoiced stretch, whose periods the track ignores
 
     // Transforms and work arrays, allocated once
     RealFft differenceDft, spectrumFft;

@@ -115,7 +115,8 @@ public:
     static bool spectralFeaturesPass (const AnalysisFrameSizes& sizes, BlockSource& raw, int64_t length,
                                       const PassControl& control, PitchTrackStages& stages);
 
-    /** Pass 3: progress 0.8 to 1; the filter is reset and primed again first. False when stopped. */
+    /** Pass 3: progress 0.8 to 1; the filter is reset and primed again first, and blocks whose periods
+        the pitch track ignores are passed over. False when stopped. */
     static bool markPeriodsPass (PitchFrameAnalyser& analyser, FftLowPassFilter& filter, BlockSource& filterInput,
                                  int64_t length, const PassControl& control);
 
