@@ -15,15 +15,16 @@ namespace
     template <size_t Inputs, size_t Units>
     void evaluateLayer (const float* x, const float* weights, const float* bias, float* out) noexcept
     {
+        // All units' sums side by side, each still adding its inputs in order: the weights are
+        // read in the order they are stored, and the sums run on vectors.
+        float z[Units] {};
+
+        for (size_t r = 0; r < Inputs; ++r)
+            for (size_t u = 0; u < Units; ++u)
+                z[u] += x[r] * weights[r * Units + u];
+
         for (size_t u = 0; u < Units; ++u)
-        {
-            float z = 0.0f;
-
-            for (size_t r = 0; r < Inputs; ++r)
-                z += x[r] * weights[r * Units + u];
-
-            out[u] = logistic (z + bias[u]);
-        }
+            out[u] = logistic (z[u] + bias[u]);
     }
 
     template <size_t Units>

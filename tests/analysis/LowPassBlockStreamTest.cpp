@@ -169,7 +169,9 @@ TEST (PeriodPassSkipping, ThePitchTrackIsThatOfEveryBlocksPeriods)
         for (size_t f = 0; f < all.size(); ++f)
         {
             if (! measured[f].empty())
+            {
                 EXPECT_EQ (measured[f], all[f]) << "frame " << f;
+            }
         }
 
         auto voiced = analyser.getVoicedFlags();
