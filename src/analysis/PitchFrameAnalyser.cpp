@@ -479,11 +479,10 @@ void PitchFrameAnalyser::computeCepstralEnvelope()
 {
     const auto n = index (sizes.frameSize);
 
-    // log10 through the natural logarithm, which the maths library computes several times faster.
+    // log10 through the natural logarithm, which is quicker to compute.
     constexpr float inverseLn10 = 0.434294482f;
 
-    for (size_t k = 0; k < logMagnitude.size(); ++k)
-        logMagnitude[k] = std::log (magnitude[k] + logMagnitudeGuard) * inverseLn10;
+    scaledLogs (magnitude.data(), logMagnitude.data(), logMagnitude.size(), logMagnitudeGuard, inverseLn10);
 
     // A real block's log magnitude is real and even, so its cepstrum is real.
     spectrumFft.inverse (logMagnitude.data(), zeros.data(), cepstrum.data());

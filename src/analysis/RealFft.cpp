@@ -33,11 +33,16 @@ namespace
         fftwf_complex* bins = nullptr;
     };
 
+    struct PlanPair
+    {
+        fftwf_plan forward = nullptr, inverse = nullptr;
+    };
+
     /** FFTW planning is not thread-safe; executing a plan is. Plans live for the whole process and
         are shared by every transform of the same size. FFTW_ESTIMATE chooses the algorithm without
-        timing it, so every run of the program computes the same bits. The plans write interleaved
-        bins: FFTW's vector code for real data has no split-array form, and its split plans copy
-        through buffers that cost more than the transform. */
+        timing it, so every run of the program computes the same bits. The plans work on
+        interleaved bins: FFTW's vector code for real data has no split-array form, and its split
+        plans copy through buffers that cost more than the transform. */
     class RealPlanCache
     {
     public:
@@ -47,7 +52,7 @@ namespace
             return cache;
         }
 
-        fftwf_plan get (int32_t size)
+        PlanPair get (int32_t size)
         {
             const std::lock_guard<std::mutex> lock (mutex);
 
@@ -55,11 +60,13 @@ namespace
                 return found->second;
 
             const RealArrays scratch (size);
-            auto plan = fftwf_plan_dft_r2c_1d (size, scratch.signal, scratch.bins, FFTW_ESTIMATE);
+            PlanPair pair;
+            pair.forward = fftwf_plan_dft_r2c_1d (size, scratch.signal, scratch.bins, FFTW_ESTIMATE);
+            pair.inverse = fftwf_plan_dft_c2r_1d (size, scratch.bins, scratch.signal, FFTW_ESTIMATE);
 
-            assert (plan != nullptr);
-            plans.emplace (size, plan);
-            return plan;
+            assert (pair.forward != nullptr && pair.inverse != nullptr);
+            plans.emplace (size, pair);
+            return pair;
         }
 
     private:
@@ -68,11 +75,14 @@ namespace
         ~RealPlanCache()
         {
             for (auto& entry : plans)
-                fftwf_destroy_plan (entry.second);
+            {
+                fftwf_destroy_plan (entry.second.forward);
+                fftwf_destroy_plan (entry.second.inverse);
+            }
         }
 
         std::mutex mutex;
-        std::map<int32_t, fftwf_plan> plans;
+        std::map<int32_t, PlanPair> plans;
     };
 
     bool isSimdAligned (const float* p) noexcept
@@ -88,10 +98,13 @@ struct RealFft::Buffers : RealArrays
 
 RealFft::RealFft (int32_t sizeToUse)
     : size (sizeToUse),
-      plan (RealPlanCache::instance().get (sizeToUse)),
       workBuffer (std::make_unique<Buffers> (sizeToUse))
 {
     assert (size >= 2 && size % 2 == 0);
+
+    const auto plans = RealPlanCache::instance().get (size);
+    forwardPlan = plans.forward;
+    inversePlan = plans.inverse;
 }
 
 RealFft::~RealFft() = default;
@@ -100,18 +113,18 @@ RealFft& RealFft::operator= (RealFft&&) noexcept = default;
 
 void RealFft::forward (const float* source, float* destReal, float* destImag) const
 {
-    auto* const p = static_cast<fftwf_plan> (plan);
+    auto* const plan = static_cast<fftwf_plan> (forwardPlan);
     auto& work = *workBuffer;
 
     // The shared plan was made for aligned arrays; others go through our own aligned buffer.
     if (isSimdAligned (source))
     {
-        fftwf_execute_dft_r2c (p, const_cast<float*> (source), work.bins);
+        fftwf_execute_dft_r2c (plan, const_cast<float*> (source), work.bins);
     }
     else
     {
         std::memcpy (work.signal, source, static_cast<size_t> (size) * sizeof (float));
-        fftwf_execute_dft_r2c (p, work.signal, work.bins);
+        fftwf_execute_dft_r2c (plan, work.signal, work.bins);
     }
 
     for (int32_t k = 0; k < getBinCount(); ++k)
@@ -123,32 +136,22 @@ void RealFft::forward (const float* source, float* destReal, float* destImag) co
 
 void RealFft::inverse (const float* sourceReal, const float* sourceImag, float* dest) const
 {
-    // Through the Hartley transform, which is its own inverse: the real signal whose spectrum
-    // this is has the Hartley transform h[k] = re[k] - im[k], and transforming h once more gives
-    // the signal. FFTW's forward real plans are much quicker than its inverse ones for the same
-    // size when planned without timing.
-    auto* const p = static_cast<fftwf_plan> (plan);
+    auto* const plan = static_cast<fftwf_plan> (inversePlan);
     auto& work = *workBuffer;
-    float* const h = work.signal;
-    const int32_t half = size / 2;
 
-    h[0] = sourceReal[0];
-    h[half] = sourceReal[half];
-
-    for (int32_t k = 1; k < half; ++k)
+    // The inverse real transform overwrites its input, which is our own interleaved copy.
+    for (int32_t k = 0; k < getBinCount(); ++k)
     {
-        h[k] = sourceReal[k] - sourceImag[k];
-        h[size - k] = sourceReal[k] + sourceImag[k];
+        work.bins[k][0] = sourceReal[k];
+        work.bins[k][1] = sourceImag[k];
     }
 
-    fftwf_execute_dft_r2c (p, h, work.bins);
-
-    dest[0] = work.bins[0][0] - work.bins[0][1];
-    dest[half] = work.bins[half][0] - work.bins[half][1];
-
-    for (int32_t n = 1; n < half; ++n)
+    if (isSimdAligned (dest))
     {
-        dest[n] = work.bins[n][0] - work.bins[n][1];
-        dest[size - n] = work.bins[n][0] + work.bins[n][1];
+        fftwf_execute_dft_c2r (plan, work.bins, dest);
+        return;
     }
+
+    fftwf_execute_dft_c2r (plan, work.bins, work.signal);
+    std::memcpy (dest, work.signal, static_cast<size_t> (size) * sizeof (float));
 }

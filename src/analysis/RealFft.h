@@ -37,6 +37,7 @@ private:
     struct Buffers;
 
     int32_t size = 0;
-    void* plan = nullptr;                 // shared, owned by the process-wide plan cache
-    std::unique_ptr<Buffers> workBuffer;  // aligned signal and interleaved bins
+    void* forwardPlan = nullptr;          // both shared, owned by the process-wide plan cache
+    void* inversePlan = nullptr;
+    std::unique_ptr<Buffers> workBuffer;  // aligned interleaved bins, and a copy for unaligned callers
 };
