@@ -195,7 +195,6 @@ PitchFrameAnalyser::PitchFrameAnalyser (const AnalysisFrameSizes& sizesToUse)
     fillHannWindow (sizes.frameSize, window.data());
 
     energyPrefix.resize (n + 1);
-    clipped.resize (n);
 
     padded.assign (t, 0.0f);
     paddedReal.resize (differenceBins);
@@ -227,7 +226,7 @@ void PitchFrameAnalyser::analyseFrame (const float* rawBlock, const float* lowPa
     measureCentre (rawBlock);
 
     centreClip (lowPassedBlock);
-    computeDifferenceFunction (clipped.data());
+    computeDifferenceFunction (padded.data());
     normaliseDifference();
 
     auto minima = findLagMinima();
@@ -320,7 +319,8 @@ void PitchFrameAnalyser::centreClip (const float* y)
     const float secondHalfLargest = largestOf (y + half, n - half);
     const float level = centreClipShare * std::min (firstHalfLargest, secondHalfLargest);
 
-    clipSamples (y, clipped.data(), n, level);
+    // Straight into the zero-padded input of the difference transform.
+    clipSamples (y, padded.data(), n, level);
 }
 
 void PitchFrameAnalyser::computeDifferenceFunction (const float* z)
@@ -341,7 +341,8 @@ void PitchFrameAnalyser::computeDifferenceFunction (const float* z)
 
     // Autocorrelation through the power spectrum; the zero tail of the padded frame keeps the
     // circular correlation from wrapping into the lags used.
-    std::copy (z, z + n, padded.begin());
+    if (z != padded.data())
+        std::copy (z, z + n, padded.begin());
     differenceDft.forward (padded.data(), paddedReal.data(), paddedImag.data());
 
     for (size_t k = 0; k < powerReal.size(); ++k)

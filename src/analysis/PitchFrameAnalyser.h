@@ -162,7 +162,7 @@ private:
     // Transforms and work arrays, allocated once
     RealFft differenceDft, spectrumFft;
     std::vector<float> window;
-    std::vector<float> energyPrefix, clipped;
+    std::vector<float> energyPrefix;
     std::vector<float> padded, paddedReal, paddedImag, powerReal, powerImag, correlation;
     std::vector<float> difference, normalisedDifference;
     std::vector<float> windowed, zeros, spectrumReal, spectrumImag, magnitude, logMagnitude;   // spectra: bins 0 to n / 2
