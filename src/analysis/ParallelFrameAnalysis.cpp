@@ -204,6 +204,7 @@ namespace
                 const auto filterInput = makeSource();
                 auto filter = makeFilter (analysisRate, sizes);
                 LowPassBlockStream lowPassed (filter, *filterInput);
+                const bool mayJump = filterInput->readsAnyPositionExactly();
                 parts[i].reserve (index (4 * (range.end - range.first)));
 
                 for (int64_t k = range.first; k < range.end; ++k)
@@ -211,8 +212,9 @@ namespace
                     if (! gate.open())
                         return false;
 
-                    // Blocks inside unvoiced stretches are never filtered.
-                    if (measured.blockMeasuresPeriods (k))
+                    // Blocks inside unvoiced stretches need no filtering where jumping over them
+                    // is exact; a resampled source is read in order.
+                    if (! mayJump || measured.blockMeasuresPeriods (k))
                         measured.measurePeriods (static_cast<int32_t> (k * sizes.hop), lowPassed.blockOf (k), parts[i]);
 
                     gate.passed();

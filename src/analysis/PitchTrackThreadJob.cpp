@@ -40,6 +40,8 @@ namespace
             return buffer.getReadPointer (firstChannelOnly ? 1 : 0);
         }
 
+        bool readsAnyPositionExactly() const override   { return ! blockReader.isResampling(); }
+
         /** From now on the blocks are the first channel's rather than the mean's. */
         void readFirstChannelOnly()   { firstChannelOnly = stereo; }
 
@@ -308,12 +310,15 @@ bool PitchTrackThreadJob::markPeriodsPass (PitchFrameAnalyser& analyser, FftLowP
     const auto& sizes = analyser.getSizes();
     LowPassBlockStream lowPassed (filter, filterInput);
 
+    const bool mayJump = filterInput.readsAnyPositionExactly();
+
     for (int64_t k = 0; k < frameCountFor (length, sizes.hop); ++k)
     {
         if (control.stopped())
             return false;
 
-        if (analyser.blockMeasuresPeriods (k))
+        // Blocks inside unvoiced stretches need no filtering where jumping over them is exact.
+        if (! mayJump || analyser.blockMeasuresPeriods (k))
             analyser.markPeriods (static_cast<int32_t> (k * sizes.hop), lowPassed.blockOf (k));
 
         control.report (0.8 + 0.2 * passFraction (k, length, sizes));

@@ -1,4 +1,5 @@
 #include "analysis/LowPassBlockStream.h"
+#include "analysis/ParallelFrameAnalysis.h"
 
 #include "support/FrameAnalysisDriver.h"
 #include "support/SeededRandom.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 
 namespace
 {
@@ -20,15 +22,21 @@ namespace
     class SignalSource : public PitchTrackThreadJob::BlockSource
     {
     public:
-        SignalSource (const std::vector<float>& signalToUse, const AnalysisFrameSizes& sizesToUse)
-            : signal (signalToUse), sizes (sizesToUse), block ((size_t) sizes.frameSize) {}
+        SignalSource (const std::vector<float>& signalToUse, const AnalysisFrameSizes& sizesToUse, bool exact = true,
+                      std::vector<int64_t>* positionsToKeep = nullptr)
+            : signal (signalToUse), sizes (sizesToUse), block ((size_t) sizes.frameSize), jumpsExactly (exact),
+              positions (positionsToKeep) {}
 
         const float* readBlock (int64_t position) override
         {
             ++reads;
+            if (positions != nullptr)
+                positions->push_back (position);
             copyAnalysisBlock (signal, position, sizes.frameSize, sizes.hop, block.data());
             return block.data();
         }
+
+        bool readsAnyPositionExactly() const override   { return jumpsExactly; }
 
         int reads = 0;
 
@@ -36,6 +44,8 @@ namespace
         const std::vector<float>& signal;
         const AnalysisFrameSizes sizes;
         std::vector<float> block;
+        const bool jumpsExactly;
+        std::vector<int64_t>* const positions;   // every position read, when given
     };
 
     std::vector<float> noise (uint32_t seed, size_t length)
@@ -184,4 +194,46 @@ TEST (PeriodPassSkipping, ThePitchTrackIsThatOfEveryBlocksPeriods)
                                 track.pitchCurve.size() * sizeof (float)), 0);
         EXPECT_EQ (track.voiced, reference.voiced);
     }
+}
+
+// The third pass of a source that cannot jump exactly (a resampled one) reads every block in
+// order, as the pass did before it learnt to pass over unvoiced stretches; the same signal from a
+// source that can jump is read with gaps, and both give the same result.
+TEST (PeriodPassSkipping, ASourceThatCannotJumpIsReadInOrder)
+{
+    const double rate = 44100.0;
+    const auto sizes = AnalysisFrameSizes::forRate (rate);
+    const auto signal = voiceWithPauses (rate, 5).channel (0);
+
+    std::vector<PitchTrackResult> results;
+
+    for (const bool exact : { false, true })
+    {
+        // The positions each source read, kept beyond the source's life.
+        std::deque<std::vector<int64_t>> reads;
+        const ParallelFrameAnalysis::SourceFactory makeSource = [&]
+        {
+            reads.emplace_back();
+            return std::make_unique<SignalSource> (signal, sizes, exact, &reads.back());
+        };
+
+        PitchTrackStages stages;
+        ASSERT_TRUE (ParallelFrameAnalysis::analyseSource (makeSource, int64_t (signal.size()), rate, 1, {}, stages));
+        results.emplace_back();
+        PitchTrackThreadJob::storeStages (stages, rate, int64_t (signal.size()), results.back());
+
+        // One thread: the first pass's two sources, the second pass's, then the third pass's.
+        ASSERT_EQ (reads.size(), size_t (4));
+        const auto& positions = reads.back();
+        bool inOrder = true;
+
+        for (size_t i = 1; i < positions.size(); ++i)
+            inOrder = inOrder && positions[i] == positions[i - 1] + sizes.hop;
+
+        EXPECT_EQ (inOrder, ! exact) << (exact ? "exact" : "in order") << ", " << positions.size() << " reads";
+    }
+
+    EXPECT_EQ (results[0].pitchCurve, results[1].pitchCurve);
+    EXPECT_EQ (results[0].voiced, results[1].voiced);
+    EXPECT_EQ (results[0].notes, results[1].notes);
 }
