@@ -13,27 +13,26 @@ FftLowPassFilter::FftLowPassFilter (float cutoff, int32_t fftSizeToUse, int32_t 
       // Undoes the unscaled inverse transform (1 / N) and the sum of the overlapping Hann windows
       // (N / (2 H)).
       outputScale (1.0f / (static_cast<float> (fftSizeToUse / 2) * static_cast<float> (fftSizeToUse / hopToUse))),
-      fft (fftSizeToUse, true)
+      fft (fftSizeToUse)
 {
     assert (hop > 0 && fftSize % hop == 0 && fftSize >= taps);
 
     const auto n = static_cast<size_t> (fftSize);
-    kernelPowerResponse.resize (n);
+    const auto bins = static_cast<size_t> (fft.getBinCount());
+    kernelPowerResponse.resize (bins);
     window.resize (n);
     windowed.resize (n);
-    zeros.assign (n, 0.0f);
-    spectrumReal.resize (n);
-    spectrumImag.resize (n);
-    outputReal.resize (n);
-    outputImag.resize (n);
+    spectrumReal.resize (bins);
+    spectrumImag.resize (bins);
+    filtered.resize (n);
     outputRing.assign (static_cast<size_t> (ringSlots * hop), 0.0f);
 
     const auto kernel = makeLowPassKernel (taps, cutoff);
     std::fill (windowed.begin(), windowed.end(), 0.0f);
     std::copy (kernel.begin(), kernel.end(), windowed.begin());
-    fft.forward (windowed.data(), zeros.data(), spectrumReal.data(), spectrumImag.data());
+    fft.forward (windowed.data(), spectrumReal.data(), spectrumImag.data());
 
-    for (size_t k = 0; k < n; ++k)
+    for (size_t k = 0; k < bins; ++k)
         kernelPowerResponse[k] = spectrumReal[k] * spectrumReal[k] + spectrumImag[k] * spectrumImag[k];
 
     fillHannWindow (fftSize, window.data());
@@ -46,22 +45,23 @@ void FftLowPassFilter::pushBlock (const float* block)
     for (size_t i = 0; i < n; ++i)
         windowed[i] = block[i] * window[i];
 
-    fft.forward (windowed.data(), zeros.data(), spectrumReal.data(), spectrumImag.data());
+    fft.forward (windowed.data(), spectrumReal.data(), spectrumImag.data());
 
-    for (size_t k = 0; k < n; ++k)
+    for (size_t k = 0; k < spectrumReal.size(); ++k)
     {
         spectrumReal[k] *= kernelPowerResponse[k];
         spectrumImag[k] *= kernelPowerResponse[k];
     }
 
-    fft.inverse (spectrumReal.data(), spectrumImag.data(), outputReal.data(), outputImag.data());
+    // A real response keeps the spectrum conjugate-symmetric, so the filtered block is real.
+    fft.inverse (spectrumReal.data(), spectrumImag.data(), filtered.data());
 
     // Segment i of this block belongs to the hop i positions after the block's start; the last
     // segment opens a hop that no earlier block has touched.
     for (int32_t i = 0; i < blocksPerFrame; ++i)
     {
         auto* destination = slot ((ringPosition + i) % ringSlots);
-        const auto* source = outputReal.data() + static_cast<size_t> (i * hop);
+        const auto* source = filtered.data() + static_cast<size_t> (i * hop);
 
         if (i == blocksPerFrame - 1)
             std::fill (destination, destination + hop, 0.0f);

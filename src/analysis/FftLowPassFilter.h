@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/ComplexFft.h"
+#include "analysis/RealFft.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,9 +44,9 @@ private:
     const int32_t ringSlots;
     const float outputScale;
 
-    ComplexFft fft;
-    std::vector<float> kernelPowerResponse, window;
-    std::vector<float> windowed, zeros, spectrumReal, spectrumImag, outputReal, outputImag;
+    RealFft fft;
+    std::vector<float> kernelPowerResponse, window;           // response per bin of the real transform
+    std::vector<float> windowed, spectrumReal, spectrumImag, filtered;
     std::vector<float> outputRing;   // ringSlots slots of hop samples
     int32_t ringPosition = 0;
 };

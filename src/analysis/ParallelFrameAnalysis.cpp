@@ -2,6 +2,7 @@
 
 #include "analysis/FftLowPassFilter.h"
 #include "analysis/FrameSegmentRunner.h"
+#include "analysis/LowPassBlockStream.h"
 #include "analysis/OnsetCurves.h"
 #include "analysis/SpectralFeatureAnalyser.h"
 
@@ -27,18 +28,6 @@ namespace
     FftLowPassFilter makeFilter (double analysisRate, const AnalysisFrameSizes& sizes)
     {
         return FftLowPassFilter (lowPassEdgeHz / static_cast<float> (analysisRate), sizes.frameSize, sizes.hop);
-    }
-
-    /** Pushes the blocks that the one-thread run's ring still holds when frame `first` is pushed.
-        A slot of the ring sums the blocks of one frame's worth of pushes after it was cleared, so
-        the two frames' worth of pushes before frame first's own leave every slot that is read from
-        then on exactly as the one-thread run has it; from frame 0 this is the usual priming. */
-    void leadIn (FftLowPassFilter& filter, PitchTrackThreadJob::BlockSource& filterInput, int64_t first, int32_t hop)
-    {
-        const int64_t blocksPerFrame = filter.getBlocksPerFrame();
-
-        for (int64_t push = std::max<int64_t> (0, first - blocksPerFrame + 1); push < first + blocksPerFrame; ++push)
-            filter.pushBlock (filterInput.readBlock (push * hop));
     }
 
     /** Progress of a pass after `done` frames, on the one-thread run's scale. */
@@ -143,21 +132,18 @@ namespace
             const auto filterInput = makeSource();
             const auto raw = makeSource();
             auto filter = makeFilter (analysisRate, sizes);
-            const int64_t ahead = int64_t (filter.getBlocksPerFrame()) * sizes.hop;
-            std::vector<float> lowPassed (index (sizes.frameSize));
+            LowPassBlockStream lowPassed (filter, *filterInput);
             const bool testStereo = raw->isStereo();
 
             spectra.reserve (index (range.end - range.first));
-            leadIn (filter, *filterInput, range.first, sizes.hop);
 
             for (int64_t k = range.first; k < range.end; ++k)
             {
                 if (! gate.open())
                     return false;
 
-                filter.pushBlock (filterInput->readBlock (k * sizes.hop + ahead));
-                filter.readOutput (lowPassed.data());
-                analyser.analyseFrame (raw->readBlock (k * sizes.hop), lowPassed.data());
+                const float* filtered = lowPassed.blockOf (k);
+                analyser.analyseFrame (raw->readBlock (k * sizes.hop), filtered);
                 spectra.push_back (SpectralFeatureAnalyser::spectrumFrameOf (analyser.getSpectrumReal().data(),
                                                                              analyser.getSpectrumImag().data()));
 
@@ -217,20 +203,20 @@ namespace
             {
                 const auto filterInput = makeSource();
                 auto filter = makeFilter (analysisRate, sizes);
-                const int64_t ahead = int64_t (filter.getBlocksPerFrame()) * sizes.hop;
-                std::vector<float> lowPassed (index (sizes.frameSize));
+                LowPassBlockStream lowPassed (filter, *filterInput);
+                const bool mayJump = filterInput->readsAnyPositionExactly();
                 parts[i].reserve (index (4 * (range.end - range.first)));
-
-                leadIn (filter, *filterInput, range.first, sizes.hop);
 
                 for (int64_t k = range.first; k < range.end; ++k)
                 {
                     if (! gate.open())
                         return false;
 
-                    filter.pushBlock (filterInput->readBlock (k * sizes.hop + ahead));
-                    filter.readOutput (lowPassed.data());
-                    measured.measurePeriods (static_cast<int32_t> (k * sizes.hop), lowPassed.data(), parts[i]);
+                    // Blocks inside unvoiced stretches need no filtering where jumping over them
+                    // is exact; a resampled source is read in order.
+                    if (! mayJump || measured.blockMeasuresPeriods (k))
+                        measured.measurePeriods (static_cast<int32_t> (k * sizes.hop), lowPassed.blockOf (k), parts[i]);
+
                     gate.passed();
                 }
 

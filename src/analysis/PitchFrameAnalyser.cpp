@@ -178,8 +178,8 @@ int32_t PitchFrameAnalyser::differenceTransformSize (int32_t frameSize, int32_t 
 PitchFrameAnalyser::PitchFrameAnalyser (const AnalysisFrameSizes& sizesToUse)
     : sizes (sizesToUse),
       transformSize (differenceTransformSize (sizesToUse.frameSize, sizesToUse.maxLag)),
-      differenceDft (transformSize, false),
-      spectrumFft (sizesToUse.frameSize, true)
+      differenceDft (transformSize),
+      spectrumFft (sizesToUse.frameSize)
 {
     assert (sizes.minLag >= 1 && sizes.minLag < sizes.maxLag && sizes.maxLag < sizes.frameSize);
     // The candidate features look up bins up to four fundamentals up and shift the low spectrum by one.
@@ -187,35 +187,34 @@ PitchFrameAnalyser::PitchFrameAnalyser (const AnalysisFrameSizes& sizesToUse)
 
     const auto n = index (sizes.frameSize);
     const auto t = index (transformSize);
+    const auto differenceBins = index (differenceDft.getBinCount());
+    const auto bins = index (spectrumFft.getBinCount());
     const auto lags = index (sizes.maxLag);
 
     window.resize (n);
     fillHannWindow (sizes.frameSize, window.data());
 
     energyPrefix.resize (n + 1);
-    clipped.resize (n);
 
     padded.assign (t, 0.0f);
-    paddedZeros.assign (t, 0.0f);
-    paddedReal.resize (t);
-    paddedImag.resize (t);
-    powerReal.resize (t);
-    correlationReal.resize (t);
-    correlationImag.resize (t);
+    paddedReal.resize (differenceBins);
+    paddedImag.resize (differenceBins);
+    powerReal.resize (differenceBins);
+    powerImag.assign (differenceBins, 0.0f);
+    correlation.resize (t);
 
     difference.resize (lags);
     normalisedDifference.resize (lags);
 
     windowed.resize (n);
-    zeros.assign (n, 0.0f);
-    spectrumReal.resize (n);
-    spectrumImag.resize (n);
-    magnitude.resize (n);
-    logMagnitude.resize (n);
-    cepstrumReal.resize (n);
-    cepstrumImag.resize (n);
-    envelope.resize (n);
-    envelopeImag.resize (n);
+    spectrumReal.resize (bins);
+    spectrumImag.resize (bins);
+    magnitude.resize (bins);
+    logMagnitude.resize (bins);
+    zeros.assign (bins, 0.0f);
+    cepstrum.resize (n);
+    envelope.resize (bins);
+    envelopeImag.resize (bins);
 
     shiftedLog.reserve (index (harmonicCorrelationBins));
     unshiftedLog.reserve (index (harmonicCorrelationBins));
@@ -227,7 +226,7 @@ void PitchFrameAnalyser::analyseFrame (const float* rawBlock, const float* lowPa
     measureCentre (rawBlock);
 
     centreClip (lowPassedBlock);
-    computeDifferenceFunction (clipped.data());
+    computeDifferenceFunction (padded.data());
     normaliseDifference();
 
     auto minima = findLagMinima();
@@ -320,7 +319,8 @@ void PitchFrameAnalyser::centreClip (const float* y)
     const float secondHalfLargest = largestOf (y + half, n - half);
     const float level = centreClipShare * std::min (firstHalfLargest, secondHalfLargest);
 
-    clipSamples (y, clipped.data(), n, level);
+    // Straight into the zero-padded input of the difference transform.
+    clipSamples (y, padded.data(), n, level);
 }
 
 void PitchFrameAnalyser::computeDifferenceFunction (const float* z)
@@ -341,20 +341,21 @@ void PitchFrameAnalyser::computeDifferenceFunction (const float* z)
 
     // Autocorrelation through the power spectrum; the zero tail of the padded frame keeps the
     // circular correlation from wrapping into the lags used.
-    std::copy (z, z + n, padded.begin());
-    differenceDft.forward (padded.data(), paddedZeros.data(), paddedReal.data(), paddedImag.data());
+    if (z != padded.data())
+        std::copy (z, z + n, padded.begin());
+    differenceDft.forward (padded.data(), paddedReal.data(), paddedImag.data());
 
-    for (size_t k = 0; k < index (transformSize); ++k)
+    for (size_t k = 0; k < powerReal.size(); ++k)
         powerReal[k] = paddedReal[k] * paddedReal[k] + paddedImag[k] * paddedImag[k];
 
-    differenceDft.inverse (powerReal.data(), paddedZeros.data(), correlationReal.data(), correlationImag.data());
+    differenceDft.inverse (powerReal.data(), powerImag.data(), correlation.data());
 
     const float total = energyPrefix[n];
     const float scale = 2.0f / static_cast<float> (transformSize);
 
     for (int32_t lag = 0; lag < sizes.maxLag; ++lag)
         difference[index (lag)] = total + energyPrefix[n - 1 - index (lag)] - energyPrefix[index (lag)]
-                                   - scale * correlationReal[index (lag)];
+                                   - scale * correlation[index (lag)];
 
     // The energy sum leaves out the last sample of the unshifted part, which makes d(0) the
     // negative square of the last sample; raising every lag keeps the function non-negative.
@@ -424,10 +425,12 @@ void PitchFrameAnalyser::measureSpectrum (const float* x, float& bandEnergyRatio
     for (size_t i = 0; i < n; ++i)
         windowed[i] = x[i] * window[i];
 
-    spectrumFft.forward (windowed.data(), zeros.data(), spectrumReal.data(), spectrumImag.data());
+    spectrumFft.forward (windowed.data(), spectrumReal.data(), spectrumImag.data());
 
-    if (fillMagnitudes (spectrumReal.data(), spectrumImag.data(), magnitude.data(), n))
-        for (size_t k = 0; k < n; ++k)
+    const auto bins = magnitude.size();
+
+    if (fillMagnitudes (spectrumReal.data(), spectrumImag.data(), magnitude.data(), bins))
+        for (size_t k = 0; k < bins; ++k)
             if (std::isinf (magnitude[k]))
                 magnitude[k] = std::hypot (spectrumReal[k], spectrumImag[k]);   // the squares overflowed, the magnitude may not
 
@@ -477,32 +480,28 @@ void PitchFrameAnalyser::computeCepstralEnvelope()
 {
     const auto n = index (sizes.frameSize);
 
-    // log10 through the natural logarithm, which the maths library computes several times faster.
+    // log10 through the natural logarithm, which is quicker to compute.
     constexpr float inverseLn10 = 0.434294482f;
 
-    for (size_t k = 0; k < n; ++k)
-        logMagnitude[k] = std::log (magnitude[k] + logMagnitudeGuard) * inverseLn10;
+    scaledLogs (magnitude.data(), logMagnitude.data(), logMagnitude.size(), logMagnitudeGuard, inverseLn10);
 
-    spectrumFft.inverse (logMagnitude.data(), zeros.data(), cepstrumReal.data(), cepstrumImag.data());
+    // A real block's log magnitude is real and even, so its cepstrum is real.
+    spectrumFft.inverse (logMagnitude.data(), zeros.data(), cepstrum.data());
 
     // Keeping one side of the cepstrum (with half its zero quefrency) gives half the smoothed log
     // spectrum; the features double it back.
     const auto kept = index (sizes.highRate ? 2 * cepstrumLength : cepstrumLength);
     const float scale = 1.0f / static_cast<float> (n);
 
-    cepstrumReal[0] *= 0.5f;
-    cepstrumImag[0] *= 0.5f;
+    cepstrum[0] *= 0.5f;
 
     for (size_t q = 0; q < kept; ++q)
-    {
-        cepstrumReal[q] *= scale;
-        cepstrumImag[q] *= scale;
-    }
+        cepstrum[q] *= scale;
 
-    std::fill (cepstrumReal.begin() + static_cast<std::ptrdiff_t> (kept), cepstrumReal.end(), 0.0f);
-    std::fill (cepstrumImag.begin() + static_cast<std::ptrdiff_t> (kept), cepstrumImag.end(), 0.0f);
+    std::fill (cepstrum.begin() + static_cast<std::ptrdiff_t> (kept), cepstrum.end(), 0.0f);
 
-    spectrumFft.forward (cepstrumReal.data(), cepstrumImag.data(), envelope.data(), envelopeImag.data());
+    // Only the real part of the envelope's transform is used.
+    spectrumFft.forward (cepstrum.data(), envelope.data(), envelopeImag.data());
 }
 
 std::vector<CandidateFeatures> PitchFrameAnalyser::describeCandidates (const std::vector<LagMinimum>& minima, float deepest)
@@ -577,6 +576,43 @@ void PitchFrameAnalyser::setLagCurve (std::vector<float> lags)
 {
     lagCurve = std::move (lags);
     periodMarks.assign (lagCurve.size(), {});
+    periodsUsed.assign (lagCurve.size(), 1);
+
+    if (voiced.size() != lagCurve.size())
+        return;
+
+    // The pitch track overwrites the periods of every frame after a gap's last voiced frame and
+    // before its first voiced one, reading only those two; revising the voicing later only widens
+    // the gaps. The first frame is read when a gap starts the source.
+    for (const auto& gap : findVoicingGaps (voiced))
+        for (int32_t f = std::max (gap.p, 0) + 1; f < gap.q; ++f)
+            periodsUsed[index (f)] = 0;
+}
+
+int32_t PitchFrameAnalyser::periodMarkStride() const noexcept
+{
+    return periodMarkStep * (sizes.highRate ? 2 : 1);
+}
+
+int32_t PitchFrameAnalyser::frameOfPeriod (int64_t blockOffset, int32_t position) const noexcept
+{
+    const int32_t start = sizes.frameSize / 2;
+    return roundHalfAway (static_cast<float> (blockOffset + position - start) / static_cast<float> (sizes.hop));
+}
+
+bool PitchFrameAnalyser::blockMeasuresPeriods (int64_t frame) const
+{
+    const int32_t start = sizes.frameSize / 2;
+
+    for (int32_t q = start; q < start + sizes.hop; q += periodMarkStride())
+    {
+        const int32_t f = frameOfPeriod (frame * sizes.hop, q);
+
+        if (f >= 0 && f < static_cast<int32_t> (periodsUsed.size()) && periodsUsed[index (f)] != 0)
+            return true;
+    }
+
+    return false;
 }
 
 void PitchFrameAnalyser::markPeriods (int32_t blockOffset, const float* y)
@@ -594,14 +630,14 @@ void PitchFrameAnalyser::measurePeriods (int32_t blockOffset, const float* y, st
     const int32_t lastFrame = static_cast<int32_t> (periodMarks.size()) - 1;
     const int32_t widestShift = periodMarkShift * scale;
 
-    for (int32_t q = start; q < start + sizes.hop; q += periodMarkStep * scale)
+    for (int32_t q = start; q < start + sizes.hop; q += periodMarkStride())
     {
-        const int32_t frame = roundHalfAway (static_cast<float> (blockOffset + q - start) / static_cast<float> (sizes.hop));
+        const int32_t frame = frameOfPeriod (blockOffset, q);
 
         if (frame > lastFrame)
             return;
 
-        if (frame < 0 || frame >= static_cast<int32_t> (lagCurve.size()))
+        if (frame < 0 || frame >= static_cast<int32_t> (lagCurve.size()) || periodsUsed[index (frame)] == 0)
             continue;
 
         const int32_t lag = roundHalfAway (lagCurve[index (frame)]);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/AnalysisFrameSizes.h"
-#include "analysis/ComplexFft.h"
+#include "analysis/RealFft.h"
 #include "analysis/ConstantWeightNetworks.h"
 #include "analysis/FrameClassification.h"
 #include "analysis/LagMinimum.h"
@@ -58,8 +58,13 @@ public:
                          VoicingDecision decision = VoicingDecision::periodicityFirst);
 
     /** Sets the chosen lag (period in samples) of every frame and prepares one empty period list per
-        frame for markPeriods(). */
+        frame for markPeriods(). With the frames classified, the frames inside an unvoiced stretch
+        (not its edges) get no periods: the pitch track fills those from the stretch's edges. */
     void setLagCurve (std::vector<float> lags);
+
+    /** Whether the third pass's block of this frame can add a period: false for a block whose
+        periods would all fall inside unvoiced stretches, which the pass need not filter at all. */
+    bool blockMeasuresPeriods (int64_t frame) const;
 
     /** Appends the lengths of the periods starting at four positions of this hop (block offset is
         the block's position relative to the first block, a multiple of the hop) to the frames they
@@ -110,7 +115,8 @@ public:
     const std::vector<float>& getDifference() const noexcept             { return difference; }
     const std::vector<float>& getNormalisedDifference() const noexcept   { return normalisedDifference; }
 
-    /** The transform of the last raw block, windowed as the spectral features window it. */
+    /** The transform of the last raw block, windowed as the spectral features window it: bins 0
+        to frameSize / 2 (the rest mirror them). */
     const std::vector<float>& getSpectrumReal() const noexcept   { return spectrumReal; }
     const std::vector<float>& getSpectrumImag() const noexcept   { return spectrumImag; }
 
@@ -134,6 +140,8 @@ private:
     void computeCepstralEnvelope();
     std::vector<CandidateFeatures> describeCandidates (const std::vector<LagMinimum>& minima, float deepest);
     int32_t bestPeriodShift (const float* lowPassed, int32_t start, int32_t lag) const;
+    int32_t periodMarkStride() const noexcept;
+    int32_t frameOfPeriod (int64_t blockOffset, int32_t position) const noexcept;
 
     const AnalysisFrameSizes sizes;
     const int32_t transformSize;
@@ -152,14 +160,15 @@ private:
 
     std::vector<float> lagCurve;
     std::vector<std::vector<int32_t>> periodMarks;
+    std::vector<char> periodsUsed;   // per frame: 0 inside an unvoiced stretch, whose periods the track ignores
 
     // Transforms and work arrays, allocated once
-    ComplexFft differenceDft, spectrumFft;
+    RealFft differenceDft, spectrumFft;
     std::vector<float> window;
-    std::vector<float> energyPrefix, clipped;
-    std::vector<float> padded, paddedZeros, paddedReal, paddedImag, powerReal, correlationReal, correlationImag;
+    std::vector<float> energyPrefix;
+    std::vector<float> padded, paddedReal, paddedImag, powerReal, powerImag, correlation;
     std::vector<float> difference, normalisedDifference;
-    std::vector<float> windowed, zeros, spectrumReal, spectrumImag, magnitude, logMagnitude;
-    std::vector<float> cepstrumReal, cepstrumImag, envelope, envelopeImag;
+    std::vector<float> windowed, zeros, spectrumReal, spectrumImag, magnitude, logMagnitude;   // spectra: bins 0 to n / 2
+    std::vector<float> cepstrum, envelope, envelopeImag;
     std::vector<float> shiftedLog, unshiftedLog;
 };

@@ -4,6 +4,7 @@
 #include "analysis/BlockReader.h"
 #include "analysis/FftLowPassFilter.h"
 #include "analysis/FiniteSampleReader.h"
+#include "analysis/LowPassBlockStream.h"
 #include "analysis/NoteBoundaries.h"
 #include "analysis/OnsetCurves.h"
 #include "analysis/ParallelFrameAnalysis.h"
@@ -38,6 +39,8 @@ namespace
             blockReader.readBlock (buffer, position);
             return buffer.getReadPointer (firstChannelOnly ? 1 : 0);
         }
+
+        bool readsAnyPositionExactly() const override   { return ! blockReader.isResampling(); }
 
         /** From now on the blocks are the first channel's rather than the mean's. */
         void readFirstChannelOnly()   { firstChannelOnly = stereo; }
@@ -305,20 +308,19 @@ bool PitchTrackThreadJob::markPeriodsPass (PitchFrameAnalyser& analyser, FftLowP
                                            BlockSource& filterInput, int64_t length, const PassControl& control)
 {
     const auto& sizes = analyser.getSizes();
-    const int64_t ahead = int64_t (filter.getBlocksPerFrame()) * sizes.hop;
-    std::vector<float> lowPassed (static_cast<size_t> (sizes.frameSize));
+    LowPassBlockStream lowPassed (filter, filterInput);
 
-    filter.reset();
-    primeFilter (filter, filterInput, sizes.hop);
+    const bool mayJump = filterInput.readsAnyPositionExactly();
 
     for (int64_t k = 0; k < frameCountFor (length, sizes.hop); ++k)
     {
         if (control.stopped())
             return false;
 
-        filter.pushBlock (filterInput.readBlock (k * sizes.hop + ahead));
-        filter.readOutput (lowPassed.data());
-        analyser.markPeriods (static_cast<int32_t> (k * sizes.hop), lowPassed.data());
+        // Blocks inside unvoiced stretches need no filtering where jumping over them is exact.
+        if (! mayJump || analyser.blockMeasuresPeriods (k))
+            analyser.markPeriods (static_cast<int32_t> (k * sizes.hop), lowPassed.blockOf (k));
+
         control.report (0.8 + 0.2 * passFraction (k, length, sizes));
     }
 

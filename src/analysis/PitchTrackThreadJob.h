@@ -89,6 +89,10 @@ public:
         virtual float channelDifference() const   { return 0.0f; }
 
         virtual bool isStereo() const   { return false; }
+
+        /** Whether a block read after a jump is the one reading in order gives; not so for a
+            resampled stream, which starts afresh where it is sent. */
+        virtual bool readsAnyPositionExactly() const   { return true; }
     };
 
     /** Stop test and progress sink of the passes; either may be empty. */
@@ -115,7 +119,9 @@ public:
     static bool spectralFeaturesPass (const AnalysisFrameSizes& sizes, BlockSource& raw, int64_t length,
                                       const PassControl& control, PitchTrackStages& stages);
 
-    /** Pass 3: progress 0.8 to 1; the filter is reset and primed again first. False when stopped. */
+    /** Pass 3: progress 0.8 to 1; the filter is reset and primed again first, and blocks whose periods
+        the pitch track ignores are passed over where the source reads any position exactly. False
+        when stopped. */
     static bool markPeriodsPass (PitchFrameAnalyser& analyser, FftLowPassFilter& filter, BlockSource& filterInput,
                                  int64_t length, const PassControl& control);
 

@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <numeric>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -248,4 +254,55 @@ float robustRangeAverage (int32_t first, int32_t end, const float* values, const
     }
 
     return intercept + slope * (static_cast<float> (lo + hi) * 0.5f);
+}
+
+void scaledLogs (const float* __restrict m, float* __restrict out, size_t n, float guard, float scale) noexcept
+{
+    size_t k = 0;
+   #if defined (__SSE2__)
+    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+    const __m128 smallest = _mm_set1_ps (std::numeric_limits<float>::min());
+    const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    const __m128 rootHalf = _mm_set1_ps (0.707106781186547524f);
+    const __m128i mantissaBits = _mm_set1_epi32 (0x007fffff), halfExponent = _mm_set1_epi32 (0x3f000000);
+    const __m128 vGuard = _mm_set1_ps (guard), vScale = _mm_set1_ps (scale);
+    constexpr float p[] { 7.0376836292e-2f, -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f,
+                          1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f,
+                          3.3333331174e-1f };
+
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 x = _mm_add_ps (_mm_loadu_ps (m + k), vGuard);
+        const __m128 normal = _mm_and_ps (_mm_cmpge_ps (x, smallest), _mm_cmple_ps (x, largest));
+
+        if (_mm_movemask_ps (normal) != 0xf)
+        {
+            for (size_t j = k; j < k + 4; ++j)
+                out[j] = std::log (m[j] + guard) * scale;
+            continue;
+        }
+
+        // x = f * 2^e with f in [0.5, 1), then f moved to [sqrt 0.5, sqrt 2) - 1.
+        const __m128i bits = _mm_castps_si128 (x);
+        __m128 e = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (126)));
+        __m128 f = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, mantissaBits), halfExponent));
+        const __m128 low = _mm_cmplt_ps (f, rootHalf);
+        e = _mm_sub_ps (e, _mm_and_ps (low, one));
+        f = _mm_add_ps (_mm_sub_ps (f, one), _mm_and_ps (low, f));
+
+        const __m128 z = _mm_mul_ps (f, f);
+        __m128 y = _mm_set1_ps (p[0]);
+        for (size_t i = 1; i < std::size (p); ++i)
+            y = _mm_add_ps (_mm_mul_ps (y, f), _mm_set1_ps (p[i]));
+
+        y = _mm_mul_ps (_mm_mul_ps (y, f), z);
+        y = _mm_add_ps (y, _mm_mul_ps (e, _mm_set1_ps (-2.12194440e-4f)));
+        y = _mm_sub_ps (y, _mm_mul_ps (z, half));
+        const __m128 logX = _mm_add_ps (_mm_add_ps (f, y), _mm_mul_ps (e, _mm_set1_ps (0.693359375f)));
+        _mm_storeu_ps (out + k, _mm_mul_ps (logX, vScale));
+    }
+   #endif
+
+    for (; k < n; ++k)
+        out[k] = std::log (m[k] + guard) * scale;
 }

@@ -33,6 +33,12 @@ void fillLowPassKernel (int32_t taps, float cutoff, float* destination);
     odd one; a kernel not shorter than the curve returns the curve unchanged. */
 std::vector<float> convolveCurve (const std::vector<float>& curve, std::vector<float> kernel, bool zeroPadding);
 
+/** scale * ln (m[k] + guard) for n values (m and out distinct). Four at a time through the
+    polynomial of the Cephes library's logf, within a few units in the last place of std::log on
+    positive normal sums; a group holding anything else (infinite, NaN, zero or below) takes
+    std::log. */
+void scaledLogs (const float* m, float* out, size_t n, float guard, float scale) noexcept;
+
 /** Pearson correlation over the length of a (b is at least as long); 0 when either side is constant. */
 float pearsonCorrelation (const std::vector<float>& a, const std::vector<float>& b);
 

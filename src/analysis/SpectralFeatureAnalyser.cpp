@@ -93,8 +93,8 @@ SpectralFeatureAnalyser::SpectralFeatureAnalyser (int32_t rateMultiple)
     : spectrumSize (baseSpectrumSize * rateMultiple),
       bandSpectrumSize (baseBandSpectrumSize * rateMultiple),
       endBandBin (baseEndBandBin * rateMultiple),
-      spectrumFft (spectrumSize, true),
-      bandFft (bandSpectrumSize, true)
+      spectrumFft (spectrumSize),
+      bandFft (bandSpectrumSize)
 {
     assert (rateMultiple == 1 || rateMultiple == 2);
 
@@ -103,20 +103,21 @@ SpectralFeatureAnalyser::SpectralFeatureAnalyser (int32_t rateMultiple)
     bandWindow.resize (index (bandSpectrumSize));
     fillHannWindow (bandSpectrumSize, bandWindow.data());
 
-    for (auto* v : { &spectrumWindowed, &spectrumReal, &spectrumImag })
-        v->resize (index (spectrumSize));
+    assert (endSpectrumBin <= spectrumFft.getBinCount() && endBandBin <= bandFft.getBinCount());
 
-    for (auto* v : { &bandWindowed, &bandReal, &bandImag })
-        v->resize (index (bandSpectrumSize));
+    spectrumWindowed.resize (index (spectrumSize));
+    bandWindowed.resize (index (bandSpectrumSize));
 
-    spectrumZeros.assign (index (spectrumSize), 0.0f);
-    bandZeros.assign (index (bandSpectrumSize), 0.0f);
+    for (auto* v : { &spectrumReal, &spectrumImag })
+        v->resize (index (spectrumFft.getBinCount()));
+
+    for (auto* v : { &bandReal, &bandImag })
+        v->resize (index (bandFft.getBinCount()));
 }
 
 void SpectralFeatureAnalyser::transformCentre (const float* block, int32_t blockLength, const std::vector<float>& window,
-                                               const ComplexFft& fft, std::vector<float>& windowed,
-                                               const std::vector<float>& zeros, std::vector<float>& real,
-                                               std::vector<float>& imag)
+                                               const RealFft& fft, std::vector<float>& windowed,
+                                               std::vector<float>& real, std::vector<float>& imag)
 {
     const auto size = static_cast<int32_t> (window.size());
     const int32_t offset = blockLength / 2 - size / 2;
@@ -128,13 +129,12 @@ void SpectralFeatureAnalyser::transformCentre (const float* block, int32_t block
         windowed[index (i)] = (s >= 0 && s < blockLength) ? window[index (i)] * block[s] : 0.0f;
     }
 
-    fft.forward (windowed.data(), zeros.data(), real.data(), imag.data());
+    fft.forward (windowed.data(), real.data(), imag.data());
 }
 
 void SpectralFeatureAnalyser::addSpectrumFrame (const float* block, int32_t blockLength)
 {
-    transformCentre (block, blockLength, spectrumWindow, spectrumFft, spectrumWindowed, spectrumZeros,
-                     spectrumReal, spectrumImag);
+    transformCentre (block, blockLength, spectrumWindow, spectrumFft, spectrumWindowed, spectrumReal, spectrumImag);
 
     spectrumFrames.push_back (spectrumFrameOf (spectrumReal.data(), spectrumImag.data()));
 }
@@ -160,7 +160,7 @@ void SpectralFeatureAnalyser::appendSpectrumFrames (std::vector<std::vector<floa
 
 void SpectralFeatureAnalyser::addBandLevelFrame (const float* block, int32_t blockLength)
 {
-    transformCentre (block, blockLength, bandWindow, bandFft, bandWindowed, bandZeros, bandReal, bandImag);
+    transformCentre (block, blockLength, bandWindow, bandFft, bandWindowed, bandReal, bandImag);
 
     const float floor = std::log10 (bandMagnitudeOffset);
     float sum = 0.0f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/ComplexFft.h"
+#include "analysis/RealFft.h"
 #include "analysis/RangeExecutor.h"
 
 #include <cstdint>
@@ -71,8 +71,8 @@ public:
 private:
     /** Windows the centre `size` samples of a block into `windowed` and transforms it. */
     static void transformCentre (const float* block, int32_t blockLength, const std::vector<float>& window,
-                                 const ComplexFft& fft, std::vector<float>& windowed, const std::vector<float>& zeros,
-                                 std::vector<float>& real, std::vector<float>& imag);
+                                 const RealFft& fft, std::vector<float>& windowed, std::vector<float>& real,
+                                 std::vector<float>& imag);
 
     const int32_t spectrumSize;
     const int32_t bandSpectrumSize;
@@ -82,7 +82,7 @@ private:
     std::vector<float> bandLevels;
 
     std::vector<float> spectrumWindow, bandWindow;
-    ComplexFft spectrumFft, bandFft;
-    std::vector<float> spectrumWindowed, spectrumZeros, spectrumReal, spectrumImag;
-    std::vector<float> bandWindowed, bandZeros, bandReal, bandImag;
+    RealFft spectrumFft, bandFft;
+    std::vector<float> spectrumWindowed, spectrumReal, spectrumImag;
+    std::vector<float> bandWindowed, bandReal, bandImag;
 };

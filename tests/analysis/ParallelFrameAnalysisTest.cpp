@@ -70,9 +70,9 @@ namespace
         EXPECT_EQ (a.noteBoundaries, b.noteBoundaries);
     }
 
-    GeneratedVoice voiceFor (double rate, double seconds, int channels, uint32_t seed)
+    GeneratedVoice voiceFor (double rate, double seconds, int channels, uint32_t seed, double gap = 0.12)
     {
-        auto settings = SungVoiceSettings::melody ({ 57.0f, 61.0f, 64.0f, 59.0f }, std::max (0.05, seconds / 4.0 - 0.12), 0.12, rate);
+        auto settings = SungVoiceSettings::melody ({ 57.0f, 61.0f, 64.0f, 59.0f }, std::max (0.05, seconds / 4.0 - gap), gap, rate);
         settings.numChannels = channels;
         settings.seed = seed;
         settings.breathSnrDb = 30.0f;
@@ -217,13 +217,15 @@ TEST (ParallelFrameAnalysis, RangesCoverEveryFrameOnceInOrder)
 // passes: voices at the three kinds of rate, lengths that split into uneven ranges or not at all.
 TEST (ParallelFrameAnalysis, MatchesTheOneThreadPassesBitForBit)
 {
-    struct Case { double rate; double seconds; uint32_t seed; };
+    // The last two pause long enough for the third pass to pass over blocks, in and across ranges.
+    struct Case { double rate; double seconds; uint32_t seed; double gap = 0.12; };
     const Case cases[] { { 44100.0, 6.3, 1 }, { 48000.0, 3.7, 2 }, { 96000.0, 4.1, 3 }, { 44100.0, 1.2, 4 },
-                         { 44100.0, 0.2, 5 }, { 44100.0, 0.01, 6 }, { 44100.0, 0.0, 7 } };
+                         { 44100.0, 0.2, 5 }, { 44100.0, 0.01, 6 }, { 44100.0, 0.0, 7 }, { 44100.0, 5.0, 8, 0.7 },
+                         { 96000.0, 3.0, 9, 0.5 } };
 
     for (const auto& c : cases)
     {
-        const auto signal = c.seconds > 0.0 ? voiceFor (c.rate, c.seconds, 1, c.seed).channel (0) : std::vector<float>();
+        const auto signal = c.seconds > 0.0 ? voiceFor (c.rate, c.seconds, 1, c.seed, c.gap).channel (0) : std::vector<float>();
         const auto sizes = AnalysisFrameSizes::forRate (c.rate);
         const Factory makeSource = [&] { return std::make_unique<SignalSource> (signal, sizes); };
         const auto length = (int64_t) signal.size();

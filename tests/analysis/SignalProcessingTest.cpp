@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numeric>
 
 using ::testing::ElementsAre;
@@ -195,4 +196,41 @@ TEST (SignalProcessing, RobustRangeAverageIgnoresOutliers)
     for (const int i : { 0, 1, 2, 15, 16, 17 })
         inliers[size_t (i)] = false;
     EXPECT_NEAR (robustRangeAverage (0, int (values.size()), values.data(), inliers), 60.0f, 0.05f);
+}
+
+// Against std::log over magnitudes from the guard alone to far above any spectrum's, and the
+// values the vector form hands to std::log: infinities, NaN, zero sums, a group cut short.
+TEST (SignalProcessing, ScaledLogsFollowTheLibraryLogarithm)
+{
+    constexpr float guard = 1e-9f, scale = 0.434294482f;
+    std::vector<float> m;
+
+    for (double v = 0.0; v < 1e7; v = v * 1.37 + 1e-10)
+        m.push_back (float (v));
+
+    m.insert (m.end(), { 1.0f - guard, 0.70710677f, 0.7071068f, 1.4142135f, 0.5f, 2.0f,
+                         std::numeric_limits<float>::infinity(), 3.0f, 4.0f, 5.0f,
+                         std::numeric_limits<float>::quiet_NaN(), -guard, 7.0f });
+
+    std::vector<float> out (m.size());
+    scaledLogs (m.data(), out.data(), m.size(), guard, scale);
+
+    for (size_t k = 0; k < m.size(); ++k)
+    {
+        const float expected = std::log (m[k] + guard) * scale;
+
+        if (! std::isfinite (expected))
+        {
+            EXPECT_EQ (std::isnan (out[k]), std::isnan (expected)) << m[k];
+            if (! std::isnan (expected))
+            {
+                EXPECT_EQ (out[k], expected) << m[k];
+            }
+            continue;
+        }
+
+        // A few ulps of the result, or of ln 2 times the exponent where the result is near 0.
+        const float allowed = 4.0f * std::numeric_limits<float>::epsilon() * std::max (std::abs (expected), scale);
+        EXPECT_NEAR (out[k], expected, allowed) << "m = " << m[k];
+    }
 }
