@@ -130,19 +130,19 @@ void ARATrack::setHostLoop (double startQuarters, double endQuarters, bool on)
 
 void ARATrack::reapplyHostLoop()
 {
-    const auto start = controller != nullptr ? controller->timeForQuarter (*this, hostLoopStart) : 0.0;
-    const auto end = controller != nullptr ? controller->timeForQuarter (*this, hostLoopEnd) : 0.0;
+    const auto start = controller != nullptr ? controller->timeForQuarter (*this, hostLoopStart.load()) : 0.0;
+    const auto end = controller != nullptr ? controller->timeForQuarter (*this, hostLoopEnd.load()) : 0.0;
 
     // A loop that ends before it starts keeps the converted range it had.
     if (start <= end)
     {
         loopStartSeconds = float (start);
         loopEndSeconds = float (end);
-        editor->hostTransport.loopStart = loopStartSeconds;
-        editor->hostTransport.loopEnd = loopEndSeconds;
+        editor->hostTransport.loopStart = loopStartSeconds.load();
+        editor->hostTransport.loopEnd = loopEndSeconds.load();
     }
 
-    editor->hostTransport.loopOn = hostLoopOn;
+    editor->hostTransport.loopOn = hostLoopOn.load();
     editor->hostTransport.loopChanged = true;
     loopChanged = true;
 }
