@@ -6,7 +6,9 @@
 #include "plugin/ARADocumentController.h"
 #include "plugin/AraSourceReader.h"
 #include "plugin/HostEnvironment.h"
+#include "plugin/InstanceUseCounts.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/sidepanels/SideBar.h"
 
 #include <cmath>
 
@@ -42,12 +44,35 @@ ARATrack::ARATrack (ARADocumentController* c, ara::RegionSequence* sequence)
     editor->setRunMode (RunMode::ara);
     editor->bindCommands (nullptr);
 
+    // Like a plug-in base's editor: it follows the host position, and the audio callback counts
+    // the playback renderers that use it.
+    editor->onPluginBaseAttached();
+    InstanceUseCounts::add (editor.get());
+    initSideBar();
+
     if (regionSequence != nullptr)
         takeSequenceNameAndColour();
 }
 
+void ARATrack::initSideBar()
+{
+    if (editor->sideBar == nullptr)
+        return;
+
+    auto& sideBar = *editor->sideBar;
+    sideBar.scrollToDawSelectionToggle.setVisible (true);
+
+    if (isAaxOrLuna())
+        sideBar.followDawZoomToggle.setVisible (true);
+
+    sideBar.resized();
+    sideBar.repaint();
+}
+
 ARATrack::~ARATrack()
 {
+    InstanceUseCounts::erase (editor.get());
+
     // The editor goes first, while every set it may still ask about is alive.
     editor.reset();
 }
