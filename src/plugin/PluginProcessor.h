@@ -51,6 +51,10 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
+    /** Under AAX the served track's editor (without ARA the base's) renders in real time or not;
+        elsewhere the audio callback sets that flag. */
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
     int getNumPrograms() override                                        { return 1; }
     int getCurrentProgram() override                                     { return 0; }
     void setCurrentProgram (int) override                                {}

@@ -9,6 +9,7 @@
 #include "plugin/ARAPlaybackRenderer.h"
 #include "plugin/ARATrack.h"
 #include "plugin/InstanceUseCounts.h"
+#include "plugin/PluginBase.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -86,6 +87,34 @@ ARATrack* PluginProcessor::servedTrack() const
         return trackForEditorRenderer (renderer);
 
     return nullptr;
+}
+
+void PluginProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+
+    if (! environment.isAax())
+        return;
+
+    MainComponent* editor = nullptr;
+
+    if (isBound())
+    {
+        // The editor renderer's track first here, unlike prepareToPlay.
+        auto* track = trackForEditorRenderer (getEditorRenderer());
+
+        if (track == nullptr)
+            track = trackForPlaybackRenderer (getPlaybackRenderer());
+
+        editor = track != nullptr ? &track->getEditor() : nullptr;
+    }
+    else if (pluginBase != nullptr)
+    {
+        editor = &pluginBase->getEditor();
+    }
+
+    if (editor != nullptr)
+        editor->realtimeRendering = ! isNonRealtime;
 }
 
 //==============================================================================
@@ -235,7 +264,6 @@ void PluginProcessor::servePlaybackGroup (ARATrack& track, juce::AudioBuffer<flo
         entry.lastPlaying = position.playing;
     }
 
-    editor.hostTransport.playPosition = static_cast<float> (position.seconds);
     handleHostPosition (n, position, editor, &blockRegions);
 
     const auto range = rangeAfterPreRoll (buffer, n, position);

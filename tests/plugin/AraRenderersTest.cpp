@@ -8,8 +8,7 @@
 #include "plugin/HostEnvironment.h"
 #include "plugin/InstanceUseCounts.h"
 #include "plugin/PluginProcessor.h"
-#include "support/MemoryAudioReader.h"
-#include "support/PlaybackRenderSession.h"
+#include "support/NoteShiftChecks.h"
 #include "support/SungVoice.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -56,50 +55,6 @@ namespace
         FakePlayHead playHead;
         bool bound = false;
     };
-
-    std::vector<double> fundamentalOf (const juce::AudioBuffer<float>& audio, PitchTrackResult& result)
-    {
-        MemoryAudioReader reader (audio, rate);
-        EXPECT_TRUE (PlaybackRenderSession::analyse (reader, result));
-        std::vector<double> hz (result.frameCount(), 0.0);
-        for (size_t j = 0; j < hz.size(); ++j)
-            if (result.voiced[j])
-                hz[j] = result.pitchCurve[j] * result.sampleRate / result.blockSize;
-        return hz;
-    }
-
-    double medianShift (const std::vector<double>& original, const std::vector<double>& edited, int first, int end)
-    {
-        std::vector<double> shifts;
-        for (auto j = std::max (0, first); j < end && static_cast<size_t> (j) < std::min (original.size(), edited.size()); ++j)
-            if (original[static_cast<size_t> (j)] > 0.0 && edited[static_cast<size_t> (j)] > 0.0)
-                shifts.push_back (12.0 * std::log2 (edited[static_cast<size_t> (j)] / original[static_cast<size_t> (j)]));
-        if (shifts.empty())
-            return std::numeric_limits<double>::quiet_NaN();
-        auto middle = shifts.begin() + std::ptrdiff_t (shifts.size() / 2);
-        std::nth_element (shifts.begin(), middle, shifts.end());
-        return *middle;
-    }
-
-    /** Drags a note's body up by two semitones with snapping on. */
-    void raiseByTwoSemitones (TrackPanel& panel, size_t item)
-    {
-        const auto press = panel.itemRects[item].getCentre().toFloat();
-        const auto t0 = juce::Time (1000000);
-        const auto event = [&] (juce::Point<float> at, int ms)
-        {
-            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
-                                     juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel,
-                                     t0 + juce::RelativeTime::milliseconds (ms), press, t0, 1, at != press);
-        };
-        panel.snapToSemitones = true;
-        panel.mouseMove (event (press, 0));
-        ASSERT_EQ (panel.hoveredHandle, TrackPanel::bodyHandle);
-        const auto to = press.translated (0.0f, -1.6f * panel.pxPerSemitone);
-        panel.mouseDown (event (press, 0));
-        panel.mouseDrag (event (to, 100));
-        panel.mouseUp (event (to, 150));
-    }
 
     ara::ViewSelection sequenceWithRange (ara::RegionSequence* sequence, double start, double duration)
     {
@@ -155,13 +110,10 @@ TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAn
     const auto* clip = editor.model.getClips().begin()->second.get();
     const auto* source = editor.model.findSource (clip->sourceId);
     ASSERT_NE (source, nullptr);
-    int item = -1;
-    for (size_t i = 0; i < panel.itemRects.size(); ++i)
-        if (std::abs (source->notes[static_cast<size_t> (panel.itemNoteIndices[i])].pitch - 61.0f) < 0.3f)
-            item = static_cast<int> (i);
+    const int item = NoteShiftChecks::itemAtPitch (panel, *source, 61.0f);
     ASSERT_GE (item, 0);
     const auto shifted = source->notes[static_cast<size_t> (panel.itemNoteIndices[static_cast<size_t> (item)])];
-    raiseByTwoSemitones (panel, static_cast<size_t> (item));
+    NoteShiftChecks::raiseBodyByTwoSemitones (panel, static_cast<size_t> (item));
     ASSERT_EQ (editor.model.getHistoryIndex(), 0);
 
     // The host renders offline: every block waits for its ring, so the output is deterministic.
@@ -194,24 +146,7 @@ TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAn
     rendered.copyFrom (0, 0, played, 0, static_cast<int> (regionStart * rate), voice.audio.getNumSamples());
     ASSERT_GT (rendered.getMagnitude (0, 0, rendered.getNumSamples()), 0.05f);
 
-    PitchTrackResult originalAnalysis, renderedAnalysis;
-    const auto original = fundamentalOf (voice.audio, originalAnalysis);
-    const auto edited = fundamentalOf (rendered, renderedAnalysis);
-    const auto shiftOver = [&] (const Note& n)
-    {
-        const auto quarter = (n.endFrame - n.firstFrame) / 4;
-        return medianShift (original, edited, n.firstFrame + quarter, n.endFrame - quarter);
-    };
-    EXPECT_NEAR (shiftOver (shifted), 2.0, 0.1);
-
-    int untouched = 0;
-    for (const auto& other : source->notes)
-        if (std::abs (other.pitch - 57.0f) < 0.3f || std::abs (other.pitch - 59.0f) < 0.3f)
-        {
-            EXPECT_NEAR (shiftOver (other), 0.0, 0.1) << other.pitch;
-            ++untouched;
-        }
-    EXPECT_EQ (untouched, 2);
+    NoteShiftChecks::expectOnlyNoteRaised (voice.audio, rendered, rate, source->notes, shifted, { 57.0f, 59.0f });
 }
 
 TEST_F (AraRenderers, APlaybackRendererOutsideItsRegionsOrWithoutATrackGivesSilence)
@@ -236,12 +171,46 @@ TEST_F (AraRenderers, APlaybackRendererOutsideItsRegionsOrWithoutATrackGivesSile
     EXPECT_EQ (InstanceUseCounts::read (&editorOf (track.sequence)), 0) << "the counter is back after a block";
 }
 
+TEST_F (AraRenderers, AStoppedSteinbergHostKeepsThePlayStateWhereOtherHostsStopIt)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    auto& editor = editorOf (track.sequence);
+    const int64_t inside = static_cast<int64_t> (1.5 * rate);
+
+    struct Case { juce::PluginHostType::HostType host; int playStateAfter; };
+    for (const auto& c : { Case { juce::PluginHostType::SteinbergCubase10, 1 }, Case { juce::PluginHostType::UnknownHost, 0 } })
+    {
+        const HostEnvironment::ScopedOverride environment ({ c.host, juce::AudioProcessor::wrapperType_VST3 });
+        BoundProcessor bound (controller(), ara::Role::playbackRenderer);
+        bound.processor.getPlaybackRenderer()->addPlaybackRegion (*track.region);
+        bound.processor.prepareToPlay (rate, blockSize);
+        bound.process (inside, true);
+        ASSERT_EQ (editor.transportState.load(), 1);
+
+        EXPECT_EQ (bound.process (inside + blockSize, false).getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (editor.transportState.load(), c.playStateAfter) << static_cast<int> (c.host);
+    }
+}
+
+TEST_F (AraRenderers, UnderAaxOfflineRenderingReachesTheServedTracksEditor)
+{
+    const HostEnvironment::ScopedOverride aax ({ juce::PluginHostType::UnknownHost, juce::AudioProcessor::wrapperType_AAX });
+    const auto track = addAnalysedTrack ("Lead", 0);
+    auto& editor = editorOf (track.sequence);
+    BoundProcessor bound (controller(), ara::Role::playbackRenderer);
+    bound.processor.getPlaybackRenderer()->addPlaybackRegion (*track.region);
+
+    bound.processor.setNonRealtime (true);
+    EXPECT_FALSE (editor.realtimeRendering.load());
+    bound.processor.setNonRealtime (false);
+    EXPECT_TRUE (editor.realtimeRendering.load());
+}
+
 //==============================================================================
 TEST_F (AraRenderers, TheRoleObjectsFindTheirTracksAndOpenTheirEditors)
 {
     const auto lead = addAnalysedTrack ("Lead", 0);
     const auto second = addAnalysedTrack ("Second", 1);
-    auto* leadTrack = controller().trackForRegionSequence (lead.sequence);
     auto* secondTrack = controller().trackForRegionSequence (second.sequence);
 
     // Playback only: a window without a track.
@@ -277,7 +246,8 @@ TEST_F (AraRenderers, TheRoleObjectsFindTheirTracksAndOpenTheirEditors)
     {
         BoundProcessor viewing (controller(), ara::Role::editorView);
         auto* view = viewing.processor.getEditorView();
-        EXPECT_EQ (viewing.processor.editorTrackForView (view), leadTrack);
+        auto* firstTrack = controller().collectTracks().front();
+        EXPECT_EQ (viewing.processor.editorTrackForView (view), firstTrack);
         ara::ViewSelection one;
         one.regionSequences = { second.sequence };
         view->notifySelection (one);
@@ -285,7 +255,7 @@ TEST_F (AraRenderers, TheRoleObjectsFindTheirTracksAndOpenTheirEditors)
         ara::ViewSelection both;
         both.regionSequences = { second.sequence, lead.sequence };
         view->notifySelection (both);
-        EXPECT_EQ (viewing.processor.editorTrackForView (view), leadTrack);
+        EXPECT_EQ (viewing.processor.editorTrackForView (view), firstTrack);
 
         std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
         EXPECT_NE (dynamic_cast<PluginEditor&> (*window).mainComponent, nullptr);
@@ -365,7 +335,7 @@ TEST_F (AraRenderers, ASelectedRegionSwitchesTheWindowToItsTrackAndScrollsThere)
     std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
     auto& pluginWindow = dynamic_cast<PluginEditor&> (*window);
     pluginWindow.viewEmbeddedInHost = true;   // the host swaps the view's track itself
-    EXPECT_EQ (pluginWindow.mainComponent, &editorOf (lead.sequence));
+    EXPECT_EQ (pluginWindow.mainComponent, &controller().collectTracks().front()->getEditor()) << "the document's first track";
 
     ara::ViewSelection region;
     region.playbackRegions = { second.region };
