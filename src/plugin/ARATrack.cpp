@@ -8,7 +8,6 @@
 #include "plugin/HostEnvironment.h"
 #include "plugin/InstanceUseCounts.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <cmath>
 
@@ -48,25 +47,9 @@ ARATrack::ARATrack (ARADocumentController* c, ara::RegionSequence* sequence)
     // the playback renderers that use it.
     editor->onPluginBaseAttached();
     InstanceUseCounts::add (editor.get());
-    initSideBar();
 
     if (regionSequence != nullptr)
         takeSequenceNameAndColour();
-}
-
-void ARATrack::initSideBar()
-{
-    if (editor->sideBar == nullptr)
-        return;
-
-    auto& sideBar = *editor->sideBar;
-    sideBar.scrollToDawSelectionToggle.setVisible (true);
-
-    if (isAaxOrLuna())
-        sideBar.followDawZoomToggle.setVisible (true);
-
-    sideBar.resized();
-    sideBar.repaint();
 }
 
 ARATrack::~ARATrack()

@@ -118,8 +118,6 @@ public:
     static ara::AudioModification* toModification (HostObject o) noexcept { return static_cast<ara::AudioModification*> (o); }
 
 private:
-    /** Shows the side bar's host-selection toggles (and under AAX or in LUNA the zoom toggle). */
-    void initSideBar();
     void takeSequenceNameAndColour();
     juce::String regionName (const ara::PlaybackRegionProperties& properties) const;
     void notifyModificationChanged (ara::AudioModification& modification, int32_t flags);
