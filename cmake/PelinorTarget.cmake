@@ -83,3 +83,7 @@ target_include_directories(PelinorShared INTERFACE $<TARGET_PROPERTY:Pelinor,INC
 target_compile_options(PelinorShared INTERFACE ${PELINOR_WARNING_FLAGS})
 target_compile_definitions(PelinorShared INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Pelinor,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)
+
+# The bundle exports the ARA factory entry; nothing inside the bundle calls it, so the linker is
+# told to keep it.
+target_link_options(Pelinor_VST3 PRIVATE "LINKER:--undefined=PelinorGetAraFactoryEntry")

@@ -6,6 +6,7 @@
 #include "persistence/ProjectProperties.h"
 #include "plugin/ARAAudioModification.h"
 #include "plugin/ARAEditorRenderer.h"
+#include "plugin/ARAEditorView.h"
 #include "plugin/ARANoteContentReader.h"
 #include "plugin/ARAPlaybackRenderer.h"
 #include "plugin/ARATrack.h"
@@ -728,6 +729,16 @@ std::unique_ptr<ara::EditorRenderer> ARADocumentController::doCreateEditorRender
 void ARADocumentController::doDestroyEditorRenderer (std::unique_ptr<ara::EditorRenderer> renderer)
 {
     rendererTracks.erase (renderer.get());
+}
+
+void ARADocumentController::deleteRendererTrack (const ara::EditorRenderer* renderer)
+{
+    rendererTracks.erase (renderer);
+}
+
+std::unique_ptr<ara::EditorView> ARADocumentController::doCreateEditorView()
+{
+    return std::make_unique<ARAEditorView> (*this);
 }
 
 void ARADocumentController::adoptRendererTrack (ara::EditorRenderer& renderer, ara::RegionSequence& sequence)

@@ -45,6 +45,8 @@ public:
     const juce::ReadWriteLock& getTrackListLock() const noexcept { return trackListLock; }
     ARATrack* getEditorTrack() const noexcept { return editorTrack.get(); }
     ARATrack* trackOfRenderer (const ara::EditorRenderer* renderer) const;
+    /** Deletes the track made for the renderer (its window shows a sequence's track now). */
+    void deleteRendererTrack (const ara::EditorRenderer* renderer);
 
     /** The sequence tracks in map order, copied under the read lock. */
     std::vector<ARATrack*> collectTracks() const;
@@ -141,6 +143,7 @@ protected:
     void doDestroyPlaybackRenderer (std::unique_ptr<ara::PlaybackRenderer>) override;
     std::unique_ptr<ara::EditorRenderer> doCreateEditorRenderer() override;
     void doDestroyEditorRenderer (std::unique_ptr<ara::EditorRenderer>) override;
+    std::unique_ptr<ara::EditorView> doCreateEditorView() override;
 
 private:
     friend class ARAEditorRenderer;

@@ -6,6 +6,7 @@
 #include "plugin/ARADocumentController.h"
 #include "plugin/AraSourceReader.h"
 #include "plugin/HostEnvironment.h"
+#include "plugin/InstanceUseCounts.h"
 #include "ui/editor/MainComponent.h"
 
 #include <cmath>
@@ -42,12 +43,19 @@ ARATrack::ARATrack (ARADocumentController* c, ara::RegionSequence* sequence)
     editor->setRunMode (RunMode::ara);
     editor->bindCommands (nullptr);
 
+    // Like a plug-in base's editor: it follows the host position, and the audio callback counts
+    // the playback renderers that use it.
+    editor->onPluginBaseAttached();
+    InstanceUseCounts::add (editor.get());
+
     if (regionSequence != nullptr)
         takeSequenceNameAndColour();
 }
 
 ARATrack::~ARATrack()
 {
+    InstanceUseCounts::erase (editor.get());
+
     // The editor goes first, while every set it may still ask about is alive.
     editor.reset();
 }
@@ -130,19 +138,19 @@ void ARATrack::setHostLoop (double startQuarters, double endQuarters, bool on)
 
 void ARATrack::reapplyHostLoop()
 {
-    const auto start = controller != nullptr ? controller->timeForQuarter (*this, hostLoopStart) : 0.0;
-    const auto end = controller != nullptr ? controller->timeForQuarter (*this, hostLoopEnd) : 0.0;
+    const auto start = controller != nullptr ? controller->timeForQuarter (*this, hostLoopStart.load()) : 0.0;
+    const auto end = controller != nullptr ? controller->timeForQuarter (*this, hostLoopEnd.load()) : 0.0;
 
     // A loop that ends before it starts keeps the converted range it had.
     if (start <= end)
     {
         loopStartSeconds = float (start);
         loopEndSeconds = float (end);
-        editor->hostTransport.loopStart = loopStartSeconds;
-        editor->hostTransport.loopEnd = loopEndSeconds;
+        editor->hostTransport.loopStart = loopStartSeconds.load();
+        editor->hostTransport.loopEnd = loopEndSeconds.load();
     }
 
-    editor->hostTransport.loopOn = hostLoopOn;
+    editor->hostTransport.loopOn = hostLoopOn.load();
     editor->hostTransport.loopChanged = true;
     loopChanged = true;
 }

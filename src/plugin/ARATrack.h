@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 #include <set>
 
@@ -86,11 +87,12 @@ public:
     std::set<juce::String> handedOverIds;
     std::set<ara::PlaybackRegion*> pendingRegions;
 
-    /** The host loop as last given and as converted. */
-    double hostLoopStart = 0.0, hostLoopEnd = 0.0;
-    bool hostLoopOn = false;
-    float loopStartSeconds = 0.0f, loopEndSeconds = 0.0f;
-    bool loopChanged = false;
+    /** The host loop as last given and as converted. The audio callback gives it; a tempo
+        change converts it again on the message thread. */
+    std::atomic<double> hostLoopStart { 0.0 }, hostLoopEnd { 0.0 };
+    std::atomic<bool> hostLoopOn { false };
+    std::atomic<float> loopStartSeconds { 0.0f }, loopEndSeconds { 0.0f };
+    std::atomic<bool> loopChanged { false };
 
     //==============================================================================
     // AraTrackServices

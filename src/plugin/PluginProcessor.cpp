@@ -18,7 +18,6 @@
 namespace
 {
     constexpr int workBufferChannels = 2;
-    constexpr size_t maxRegionsPerBlock = 64;
     constexpr const char* armTransferVariable = "PELINOR_ARM_HOST_TRANSFER";
 }
 
@@ -64,7 +63,9 @@ void PluginProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
     preparedSampleRate = newSampleRate;
     preparedBlockSize = newBlockSize;
 
-    if (pluginBase != nullptr)
+    if (isBound())
+        prepareAraTracks (newSampleRate, newBlockSize);
+    else if (pluginBase != nullptr)
         pluginBase->getEditor().setHostPosition (newBlockSize, newSampleRate, getTotalNumOutputChannels() > 1);
 
     workBuffer.setSize (workBufferChannels, std::max (newBlockSize, 0));
@@ -77,6 +78,8 @@ void PluginProcessor::releaseResources()
 //==============================================================================
 void PluginProcessor::createPluginBaseFromExtension()
 {
+    blockRegions.reserve (maxRegionsPerBlock);
+    blockSequences.reserve (maxRegionsPerBlock);
     createPluginBaseIfNeeded();
 }
 
@@ -163,7 +166,12 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const double rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
     const auto position = HostPosition::read (getPlayHead(), rate);
 
-    // The ARA side serves its playback and editor renderers here; this is the plain instance.
+    if (isBound())
+    {
+        processAraBlock (buffer, position);
+        return;
+    }
+
     const juce::ScopedReadLock lock (processorLock);
 
     if (pluginBase == nullptr)
@@ -440,8 +448,11 @@ void PluginProcessor::handleHostPosition (int32_t n, const HostPosition& positio
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    // The ARA roles pick their track here once the binding exists; a plain instance shows its base.
     createPluginBaseIfNeeded();
+
+    if (isBound())
+        return createAraEditor();
+
     return new PluginEditor (this, pluginBase != nullptr ? &pluginBase->getEditor() : nullptr, nullptr, nullptr);
 }
 

@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 
+class ARADocumentController;
+class ARATrack;
 class MainComponent;
 class PluginBase;
 class ProjectIdentifier;
@@ -48,6 +50,10 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    /** Under AAX the served track's editor (without ARA the base's) renders in real time or not;
+        elsewhere the audio callback sets that flag. */
+    void setNonRealtime (bool isNonRealtime) noexcept override;
 
     int getNumPrograms() override                                        { return 1; }
     int getCurrentProgram() override                                     { return 0; }
@@ -93,6 +99,13 @@ public:
     /** Null until createPluginBaseIfNeeded. */
     PluginBase* getPluginBase() const noexcept   { return pluginBase.get(); }
 
+    /** The track a bound role object serves, null when none: an editor renderer's first sequence
+        (else its first region's sequence), a playback renderer's first region's sequence, and for
+        a view the one selected sequence, else the document's first track. Message thread. */
+    ARATrack* trackForEditorRenderer (const ara::EditorRenderer* renderer) const;
+    ARATrack* trackForPlaybackRenderer (const ara::PlaybackRenderer* renderer) const;
+    ARATrack* editorTrackForView (const ara::EditorView* view) const;
+
     /** The editor's entry for jump detection; made on first use (the plug-in base's entry is made
         with the base, so the audio thread never makes one for it). */
     TransportEntry& transportStateFor (const MainComponent* editor);
@@ -116,6 +129,23 @@ protected:
 
 private:
     static BusesProperties makeBuses();
+
+    // The ARA side (PluginProcessorAra.cpp).
+    ARADocumentController* araController() const noexcept;
+    ARATrack* servedTrack() const;
+    void prepareAraTracks (double newSampleRate, int newBlockSize);
+    juce::AudioProcessorEditor* createAraEditor();
+    void processAraBlock (juce::AudioBuffer<float>& buffer, const HostPosition& position);
+    void servePlaybackRenderer (ARADocumentController& document, const ara::PlaybackRenderer& renderer,
+                                juce::AudioBuffer<float>& buffer, const HostPosition& position);
+    void servePlaybackGroup (ARATrack& track, juce::AudioBuffer<float>& buffer, const HostPosition& position);
+    void serveEditorRenderer (ARADocumentController& document, const ara::EditorRenderer& renderer,
+                              juce::AudioBuffer<float>& buffer, const HostPosition& position);
+
+    // What one ARA block serves; reserved before the first block, so the audio thread never allocates.
+    static constexpr size_t maxRegionsPerBlock = 64;
+    std::vector<HostObject> blockRegions;
+    std::vector<const ara::RegionSequence*> blockSequences;
     void addSaveNotificationParameter();
 
     SharedObjects::Holder sharedObjects;

@@ -1,6 +1,7 @@
 #include "support/PlaybackRenderSession.h"
 
 #include "support/MemoryAudioReader.h"
+#include "support/NoteShiftChecks.h"
 #include "support/SungVoice.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -49,16 +50,8 @@ namespace
     /** Per-frame fundamental (Hz, 0 where unvoiced) of audio, by the pitch-track job. */
     std::vector<double> fundamentalOf (const juce::AudioBuffer<float>& audio, double rate)
     {
-        MemoryAudioReader reader (audio, rate);
         PitchTrackResult result;
-        EXPECT_TRUE (PlaybackRenderSession::analyse (reader, result));
-        std::vector<double> hz (result.frameCount(), 0.0);
-
-        for (size_t j = 0; j < hz.size(); ++j)
-            if (result.voiced[j])
-                hz[j] = result.pitchCurve[j] * result.sampleRate / result.blockSize;
-
-        return hz;
+        return NoteShiftChecks::fundamentalOf (audio, rate, result);
     }
 
     double median (std::vector<double> values)

@@ -95,12 +95,29 @@ ara::AudioSource* SimulatedAraHost::addAudioSource (const juce::String& persiste
                                           / float (sampleRate));
     }
 
+    return registerSource (source, persistentId, enableAccess);
+}
+
+ara::AudioSource* SimulatedAraHost::addAudioSource (const juce::String& persistentId, const juce::AudioBuffer<float>& audio,
+                                                    double sampleRate)
+{
+    auto& source = sources.emplace_back();
+    source.sampleRate = sampleRate;
+
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        source.channels.emplace_back (audio.getReadPointer (c), audio.getReadPointer (c) + audio.getNumSamples());
+
+    return registerSource (source, persistentId, true);
+}
+
+ara::AudioSource* SimulatedAraHost::registerSource (HostSource& source, const juce::String& persistentId, bool enableAccess)
+{
     ara::AudioSourceProperties properties;
     properties.persistentId = persistentId;
     properties.name = persistentId;
-    properties.sampleCount = samples;
-    properties.sampleRate = sampleRate;
-    properties.channelCount = channels;
+    properties.sampleCount = source.channels.empty() ? 0 : static_cast<int64_t> (source.channels.front().size());
+    properties.sampleRate = source.sampleRate;
+    properties.channelCount = static_cast<int32_t> (source.channels.size());
     auto* created = controller().createAudioSource (&source, properties);
 
     if (created != nullptr && enableAccess)

@@ -3,6 +3,8 @@
 #include "platform/ara/Factory.h"
 #include "platform/ara/PlugInExtension.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -66,6 +68,9 @@ public:
     /** A source with generated samples (a sine per channel), samples access on unless told. */
     ara::AudioSource* addAudioSource (const juce::String& persistentId, int64_t samples, int32_t channels = 1,
                                       double sampleRate = 44100.0, bool enableAccess = true);
+    /** A source of the given samples, samples access on. */
+    ara::AudioSource* addAudioSource (const juce::String& persistentId, const juce::AudioBuffer<float>& audio,
+                                      double sampleRate);
     ara::AudioModification* addModification (ara::AudioSource& source, const juce::String& persistentId);
     ara::AudioModification* cloneModification (ara::AudioModification& original, const juce::String& persistentId);
     ara::PlaybackRegion* addRegion (ara::AudioModification& modification, ara::RegionSequence* sequence,
@@ -158,6 +163,7 @@ private:
         std::vector<Region> regions;
     };
 
+    ara::AudioSource* registerSource (HostSource& source, const juce::String& persistentId, bool enableAccess);
     ara::HostRef nextHostRef() { return &hostRefs.emplace_back (++hostObjectCounter); }
 
     ara::Factory& factory;

@@ -2,7 +2,10 @@
 
 #include "support/SharedObjectsEvents.h"
 
+#include "platform/ara/FactoryEntry.h"
+
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace
@@ -318,4 +321,43 @@ TEST_F (PluginHost, ADocumentsStateRoundTripsAndItsOwnBlockChangesNothing)
     juce::MemoryBlock restored;
     second->getStateInformation (restored);
     EXPECT_GT (restored.getSize(), 0u);
+}
+
+//==============================================================================
+TEST (PluginBundle, ExportsTheAraFactoryEntryWithItsValues)
+{
+    const auto binaries = juce::File (PELINOR_VST3_BUNDLE).getChildFile ("Contents")
+                              .findChildFiles (juce::File::findFiles, true, "Pelinor.so");
+    ASSERT_EQ (binaries.size(), 1);
+    const auto binary = binaries.getFirst();
+
+    juce::DynamicLibrary library;
+    ASSERT_TRUE (library.open (binary.getFullPathName()));
+    const auto get = reinterpret_cast<GetAraFactoryEntryFunction> (library.getFunction (ara::factoryEntryName));
+    ASSERT_NE (get, nullptr);
+
+    const auto* entry = get();
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->structSize, static_cast<int32_t> (sizeof (AraFactoryEntry)));
+    EXPECT_EQ (entry->lowestApiGeneration, 3);
+    EXPECT_EQ (entry->highestApiGeneration, 5);
+    EXPECT_STREQ (entry->factoryId, "com.pelinor.pelinor.arafactory");
+    EXPECT_STREQ (entry->plugInName, "Pelinor");
+    EXPECT_STREQ (entry->manufacturerName, "Pelinor");
+    EXPECT_STREQ (entry->version, "1.0.16");
+    EXPECT_GT (std::strlen (entry->informationUrl), 0u);
+    EXPECT_STREQ (entry->documentArchiveId, "com.pelinor.pelinor.aradocumentarchive.version1");
+    ASSERT_EQ (entry->compatibleDocumentArchiveIdsCount, 1);
+    EXPECT_STREQ (entry->compatibleDocumentArchiveIds[0], entry->documentArchiveId);
+    ASSERT_EQ (entry->analyzeableContentTypesCount, 1);
+    EXPECT_EQ (entry->analyzeableContentTypes[0], 10) << "notes only";
+    EXPECT_EQ (entry->supportedPlaybackTransformationFlags, 1) << "time stretching only";
+    EXPECT_EQ (entry->supportsStoringAudioFileChunks, 0);
+
+    // Version negotiation through the bundle: an ARA 1 host finds no common generation.
+    struct Case { int32_t lowest, highest, agreed; };
+    for (const auto& c : { Case { 1, 2, 0 }, Case { 1, 5, 5 }, Case { 3, 4, 4 }, Case { 6, 7, 0 } })
+        EXPECT_EQ (entry->negotiateApiGeneration (c.lowest, c.highest), c.agreed) << c.lowest << ".." << c.highest;
+
+    EXPECT_EQ (get(), entry) << "one entry for the binary's life";
 }

@@ -1,0 +1,195 @@
+#include "plugin/ARAEditorView.h"
+
+#include "model/RestoredStateRegistry.h"
+#include "plugin/ARADocumentController.h"
+#include "plugin/ARAEditorRenderer.h"
+#include "plugin/ARATrack.h"
+#include "plugin/HostEnvironment.h"
+#include "ui/editor/MainComponent.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/sidepanels/SideBar.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+#include <algorithm>
+
+ARAEditorView::ScrollHandler ARAEditorView::scrollHandler;
+const ara::RegionSequence* ARAEditorView::lastSelectedRegionSequence = nullptr;
+
+ARAEditorView::ARAEditorView (ARADocumentController& documentController)
+    : ara::EditorView (documentController), owner (documentController)
+{
+}
+
+void ARAEditorView::setEditor (PluginEditor* newWindow)
+{
+    window = newWindow;
+    editorWindow = newWindow;
+}
+
+PluginEditor* ARAEditorView::getEditor() const noexcept
+{
+    return window != nullptr ? editorWindow : nullptr;
+}
+
+//==============================================================================
+void ARAEditorView::doNotifySelection (const ara::ViewSelection& chosen)
+{
+    // AAX hosts repeat a selection: it is handled once.
+    if (HostEnvironment::current().isAax() && getEditor() != nullptr)
+    {
+        const auto key = selectionKey (chosen);
+
+        if (key == lastSelectionKey)
+            return;
+
+        lastSelectionKey = key;
+    }
+
+    applyHostSelection (chosen, true);
+    applySelection (chosen);
+}
+
+juce::String ARAEditorView::selectionKey (const ara::ViewSelection& chosen)
+{
+    juce::String key;
+
+    for (auto* region : chosen.playbackRegions)
+        key << juce::String::formatted ("%p", static_cast<const void*> (region));
+
+    for (auto* sequence : chosen.regionSequences)
+        key << juce::String::formatted ("%p", static_cast<const void*> (sequence));
+
+    if (chosen.timeRange.has_value())
+        key << juce::String::formatted ("%.4f%.4f", chosen.timeRange->start, chosen.timeRange->duration);
+
+    return key;
+}
+
+void ARAEditorView::applyHostSelection (const ara::ViewSelection& chosen, bool force)
+{
+    const auto sequences = chosen.effectiveRegionSequences();
+
+    if (getEditor() != nullptr)
+    {
+        ara::RegionSequence* shown = nullptr;
+
+        if (! chosen.playbackRegions.empty() && chosen.playbackRegions.front() != nullptr)
+            shown = chosen.playbackRegions.front()->getRegionSequence();
+        else if (! sequences.empty())
+            shown = sequences.back();
+
+        if (shown != nullptr)
+        {
+            showRegionSequence (shown);
+            lastSelectedRegionSequence = shown;
+        }
+        else if (lastSelectedRegionSequence != nullptr && (force || ! HostEnvironment::current().isAax()))
+        {
+            // Only a key: the sequence is looked up among the live ones, never dereferenced.
+            for (auto* track : owner.collectTracks())
+                if (track->getRegionSequence() == lastSelectedRegionSequence)
+                    showRegionSequence (track->getRegionSequence());
+        }
+    }
+
+    if (! sequences.empty())
+        if (auto* registry = RestoredStateRegistry::getInstance())
+            registry->currentTrackKey = sequences.front()->getOrderIndex();
+}
+
+bool ARAEditorView::withinPlayStateGuard (const MainComponent& editor) const
+{
+    if (! HostEnvironment::current().isAax())
+        return false;
+
+    const auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - editor.playStateTime);
+    return elapsed < playStateGuardSeconds;
+}
+
+void ARAEditorView::showRegionSequence (ara::RegionSequence* sequence)
+{
+    auto* track = owner.trackForRegionSequence (sequence);
+    auto* shownIn = getEditor();
+
+    // The guard comes before the window lets go of its renderer's track: a switch it refuses
+    // must leave the window with a track to show.
+    if (track == nullptr || withinPlayStateGuard (track->getEditor()))
+        return;
+
+    const bool hostSwapsView = shownIn != nullptr && (shownIn->viewEmbeddedInHost || HostEnvironment::current().isAax());
+    auto* rendererTrack = hostSwapsView ? owner.trackOfRenderer (shownIn->editorRenderer) : nullptr;
+
+    if (shownIn != nullptr)
+        shownIn->setMainComponent (&track->getEditor(), false);
+
+    // The window shows the sequence's track now; the track made for its renderer goes.
+    if (rendererTrack != nullptr && rendererTrack != track)
+        owner.deleteRendererTrack (shownIn->editorRenderer);
+}
+
+void ARAEditorView::applySelection (const ara::ViewSelection& chosen)
+{
+    if (! chosen.playbackRegions.empty())
+    {
+        if (auto* region = chosen.playbackRegions.front())
+            if (auto* track = owner.trackForRegionSequence (region->getRegionSequence()))
+                scrollTo (track->getEditor(), *region);
+
+        if (! chosen.timeRange.has_value())
+            return;
+    }
+    else if (chosen.regionSequences.size() == 1)
+    {
+        if (! chosen.timeRange.has_value())
+            return;
+
+        auto* shownIn = getEditor();
+
+        if (chosen.timeRange->duration > 0.0 && shownIn != nullptr && shownIn->mainComponent != nullptr)
+            if (auto* region = regionCoveredBy (*chosen.regionSequences.front(), *chosen.timeRange))
+                scrollTo (*shownIn->mainComponent, *region);
+    }
+    else if (! chosen.timeRange.has_value())
+    {
+        return;
+    }
+
+    auto* shownIn = getEditor();
+    const auto& range = *chosen.timeRange;
+    const auto host = HostEnvironment::current();
+
+    if (shownIn == nullptr || shownIn->mainComponent == nullptr || range.start < 0.0 || ! (host.isAax() || host.isLuna()))
+        return;
+
+    auto& editor = *shownIn->mainComponent;
+
+    if (editor.sideBar != nullptr && editor.sideBar->followDawZoomToggle.getToggleState() && editor.trackPanel != nullptr)
+        editor.trackPanel->zoomToTimeRange (static_cast<float> (range.start), static_cast<float> (range.start + range.duration));
+}
+
+void ARAEditorView::scrollTo (MainComponent& editor, ara::PlaybackRegion& region) const
+{
+    if (scrollHandler)
+        scrollHandler (editor, region);
+}
+
+//==============================================================================
+double ARAEditorView::overlapRatio (const ara::PlaybackRegion& region, const ara::ContentTimeRange& range)
+{
+    const double start = region.getStartInPlaybackTime();
+    const double end = region.getEndInPlaybackTime();
+    const double rangeEnd = range.start + range.duration;
+    const double overlap = std::min (end, rangeEnd) - std::max (start, range.start);
+    const double span = std::max (end, rangeEnd) - std::min (start, range.start);
+
+    return overlap > 0.0 && span > 0.0 ? overlap / span : 0.0;
+}
+
+ara::PlaybackRegion* ARAEditorView::regionCoveredBy (const ara::RegionSequence& sequence, const ara::ContentTimeRange& range)
+{
+    for (auto* region : sequence.playbackRegions)
+        if (region != nullptr && overlapRatio (*region, range) > coveringRatio)
+            return region;
+
+    return nullptr;
+}

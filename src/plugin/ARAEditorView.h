@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/ara/EditorView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class ARADocumentController;
+class MainComponent;
+class PluginEditor;
+
+/** The editor-view role: the plug-in window follows the host's selection. A selected region, or
+    the last of the selected sequences, switches the window to its sequence's track; the selection
+    then scrolls that editor to the region (or, with one sequence and a time range, to the region
+    the range covers) and, where the host asks for it, zooms to the range. Message thread. */
+class ARAEditorView : public ara::EditorView
+{
+public:
+    explicit ARAEditorView (ARADocumentController& controller);
+
+    /** The window that serves the view; it sets itself when it is made and is gone with it. */
+    void setEditor (PluginEditor* window);
+    PluginEditor* getEditor() const noexcept;
+
+    /** Switches the window to the selected track. force is false for the window's own first
+        look at the stored selection: an empty one then keeps the window's track under AAX. */
+    void applyHostSelection (const ara::ViewSelection& chosen, bool force);
+
+    /** Shows the sequence's track in the window; under AAX not within 0.4 s of its last play-state
+        change (the host moves its selection with the play position). */
+    void showRegionSequence (ara::RegionSequence* sequence);
+
+    /** Scrolls (and maybe zooms) the shown editor to the selection. */
+    void applySelection (const ara::ViewSelection& chosen);
+
+    /** The region that a sequence's time range covers: the first whose overlap with the range over
+        the span of both exceeds 0.95; null without one. */
+    static ara::PlaybackRegion* regionCoveredBy (const ara::RegionSequence& sequence, const ara::ContentTimeRange& range);
+
+    /** Intersection over union of a region's playback range and a time range; 0 when either is empty. */
+    static double overlapRatio (const ara::PlaybackRegion& region, const ara::ContentTimeRange& range);
+
+    /** How an editor scrolls to the clip of a host region; the editor side installs it. Tests
+        replace it, null scrolls nothing. */
+    using ScrollHandler = std::function<void (MainComponent& editor, ara::PlaybackRegion& region)>;
+    static ScrollHandler scrollHandler;
+
+    /** The sequence the last host selection showed; a key only, never dereferenced. */
+    static const ara::RegionSequence* lastSelectedRegionSequence;
+
+    static constexpr double coveringRatio = 0.95;
+    static constexpr double playStateGuardSeconds = 0.4;
+
+protected:
+    void doNotifySelection (const ara::ViewSelection& chosen) override;
+
+private:
+    static juce::String selectionKey (const ara::ViewSelection& chosen);
+    bool withinPlayStateGuard (const MainComponent& editor) const;
+    void scrollTo (MainComponent& editor, ara::PlaybackRegion& region) const;
+
+    ARADocumentController& owner;
+    juce::Component::SafePointer<juce::Component> window;
+    PluginEditor* editorWindow = nullptr;   // valid while window is
+    juce::String lastSelectionKey;
+
+    JUCE_DECLARE_NON_COPYABLE (ARAEditorView)
+};

@@ -1,0 +1,386 @@
+#include "AraDocumentFixture.h"
+
+#include "PlaybackPathFixture.h"
+#include "model/Clip.h"
+#include "model/SourceData.h"
+#include "plugin/ARAEditorRenderer.h"
+#include "plugin/ARAEditorView.h"
+#include "plugin/HostEnvironment.h"
+#include "plugin/InstanceUseCounts.h"
+#include "plugin/PluginProcessor.h"
+#include "support/NoteShiftChecks.h"
+#include "support/SungVoice.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/trackpanel/TrackPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    using AraRenderers = AraDocumentFixture;
+
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+
+    /** A processor the simulated host binds to the document with the given roles. */
+    struct BoundProcessor
+    {
+        BoundProcessor (ara::DocumentControllerBase& controller, ara::RoleBits roles)
+        {
+            // A key left by an earlier document could name a sequence made at the same address.
+            ARAEditorView::lastSelectedRegionSequence = nullptr;
+            processor.setPlayHead (&playHead);
+            bound = processor.bindToDocumentController (controller, ara::Role::all, roles);
+        }
+
+        ~BoundProcessor()
+        {
+            processor.setPlayHead (nullptr);
+        }
+
+        /** One block of the given size at the host sample; returns the output. */
+        juce::AudioBuffer<float> process (int64_t hostSample, bool playing, int n = blockSize)
+        {
+            juce::AudioBuffer<float> buffer (2, n);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            playHead.set (hostSample, playing, rate);
+            processor.processBlock (buffer, midi);
+            return buffer;
+        }
+
+        PluginProcessor processor;
+        FakePlayHead playHead;
+        bool bound = false;
+    };
+
+    ara::ViewSelection sequenceWithRange (ara::RegionSequence* sequence, double start, double duration)
+    {
+        ara::ViewSelection s;
+        s.regionSequences = { sequence };
+        s.timeRange = ara::ContentTimeRange { start, duration };
+        return s;
+    }
+
+    /** Records what the view asks the editors to scroll to. */
+    struct ScrollRecorder
+    {
+        ScrollRecorder()
+        {
+            ARAEditorView::scrollHandler = [this] (MainComponent& editor, ara::PlaybackRegion& region)
+            {
+                scrolled.push_back ({ &editor, &region });
+            };
+        }
+
+        ~ScrollRecorder()   { ARAEditorView::scrollHandler = nullptr; }
+
+        std::vector<std::pair<MainComponent*, ara::PlaybackRegion*>> scrolled;
+    };
+}
+
+TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAndSilenceOutsideIt)
+{
+    const auto voice = generateSungVoice (SungVoiceSettings::melody ({ 57.0f, 61.0f, 59.0f }, 0.6, 0.1, rate));
+    constexpr double regionStart = 1.0;
+    const double voiceSeconds = voice.audio.getNumSamples() / rate;
+
+    ara::RegionSequence* sequence = nullptr;
+    ara::PlaybackRegion* region = nullptr;
+    host.edit ([&]
+    {
+        sequence = host.addRegionSequence ("Lead", 0);
+        auto* source = host.addAudioSource ("sung-voice", voice.audio, rate);
+        region = host.addRegion (*host.addModification (*source, "sung-modification"), sequence, regionStart, voiceSeconds);
+    });
+
+    // The real analysis reads the host's samples; the editor takes the result in its update.
+    auto& editor = editorOf (sequence);
+    for (int i = 0; i < 1200 && editor.model.getClips().empty(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (editor.model.getClips().size(), 1u);
+
+    editor.setSize (1200, 700);
+    editor.resized();
+    auto& panel = *editor.trackPanel;
+    panel.refreshAfterModelChange (false, false, false);
+
+    const auto* clip = editor.model.getClips().begin()->second.get();
+    const auto* source = editor.model.findSource (clip->sourceId);
+    ASSERT_NE (source, nullptr);
+    const int item = NoteShiftChecks::itemAtPitch (panel, *source, 61.0f);
+    ASSERT_GE (item, 0);
+    const auto shifted = source->notes[static_cast<size_t> (panel.itemNoteIndices[static_cast<size_t> (item)])];
+    NoteShiftChecks::raiseBodyByTwoSemitones (panel, static_cast<size_t> (item));
+    ASSERT_EQ (editor.model.getHistoryIndex(), 0);
+
+    // The host renders offline: every block waits for its ring, so the output is deterministic.
+    BoundProcessor bound (controller(), ara::Role::playbackRenderer);
+    ASSERT_TRUE (bound.bound);
+    auto& processor = bound.processor;
+    processor.getPlaybackRenderer()->addPlaybackRegion (*region);
+    EXPECT_EQ (processor.trackForPlaybackRenderer (processor.getPlaybackRenderer()),
+               controller().trackForRegionSequence (sequence));
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (rate, blockSize);
+
+    const auto total = static_cast<int> ((regionStart + voiceSeconds + 0.5) * rate);
+    juce::AudioBuffer<float> played (2, total);
+    played.clear();
+    for (int at = 0; at < total; at += blockSize)
+    {
+        const int n = std::min (blockSize, total - at);
+        const auto block = bound.process (at, true, n);
+        for (int c = 0; c < 2; ++c)
+            played.copyFrom (c, at, block, c, 0, n);
+    }
+
+    // Before the region the renderer plays nothing of the host's.
+    const int lead = static_cast<int> (regionStart * rate) - 2 * blockSize;
+    EXPECT_EQ (played.getMagnitude (0, lead), 0.0f);
+
+    // The region's render: the shifted note two semitones higher, the others as sung.
+    juce::AudioBuffer<float> rendered (1, voice.audio.getNumSamples());
+    rendered.copyFrom (0, 0, played, 0, static_cast<int> (regionStart * rate), voice.audio.getNumSamples());
+    ASSERT_GT (rendered.getMagnitude (0, 0, rendered.getNumSamples()), 0.05f);
+
+    NoteShiftChecks::expectOnlyNoteRaised (voice.audio, rendered, rate, source->notes, shifted, { 57.0f, 59.0f });
+}
+
+TEST_F (AraRenderers, APlaybackRendererOutsideItsRegionsOrWithoutATrackGivesSilence)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    BoundProcessor bound (controller(), ara::Role::playbackRenderer);
+    ASSERT_TRUE (bound.bound);
+    bound.processor.prepareToPlay (rate, blockSize);
+
+    // No region given to the renderer: the input is not passed on.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, blockSize);
+    juce::MidiBuffer midi;
+    bound.playHead.set (0, true, rate);
+    bound.processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
+
+    // The region plays from 1 s to 3 s: a block at 5 s serves nothing.
+    bound.processor.getPlaybackRenderer()->addPlaybackRegion (*track.region);
+    EXPECT_EQ (bound.process (static_cast<int64_t> (5.0 * rate), true).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (InstanceUseCounts::read (&editorOf (track.sequence)), 0) << "the counter is back after a block";
+}
+
+TEST_F (AraRenderers, AStoppedSteinbergHostKeepsThePlayStateWhereOtherHostsStopIt)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    auto& editor = editorOf (track.sequence);
+    const int64_t inside = static_cast<int64_t> (1.5 * rate);
+
+    struct Case { juce::PluginHostType::HostType host; int playStateAfter; };
+    for (const auto& c : { Case { juce::PluginHostType::SteinbergCubase10, 1 }, Case { juce::PluginHostType::UnknownHost, 0 } })
+    {
+        const HostEnvironment::ScopedOverride environment ({ c.host, juce::AudioProcessor::wrapperType_VST3 });
+        BoundProcessor bound (controller(), ara::Role::playbackRenderer);
+        bound.processor.getPlaybackRenderer()->addPlaybackRegion (*track.region);
+        bound.processor.prepareToPlay (rate, blockSize);
+        bound.process (inside, true);
+        ASSERT_EQ (editor.transportState.load(), 1);
+
+        EXPECT_EQ (bound.process (inside + blockSize, false).getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (editor.transportState.load(), c.playStateAfter) << static_cast<int> (c.host);
+    }
+}
+
+TEST_F (AraRenderers, UnderAaxOfflineRenderingReachesTheServedTracksEditor)
+{
+    const HostEnvironment::ScopedOverride aax ({ juce::PluginHostType::UnknownHost, juce::AudioProcessor::wrapperType_AAX });
+    const auto track = addAnalysedTrack ("Lead", 0);
+    auto& editor = editorOf (track.sequence);
+    BoundProcessor bound (controller(), ara::Role::playbackRenderer);
+    bound.processor.getPlaybackRenderer()->addPlaybackRegion (*track.region);
+
+    bound.processor.setNonRealtime (true);
+    EXPECT_FALSE (editor.realtimeRendering.load());
+    bound.processor.setNonRealtime (false);
+    EXPECT_TRUE (editor.realtimeRendering.load());
+}
+
+//==============================================================================
+TEST_F (AraRenderers, TheRoleObjectsFindTheirTracksAndOpenTheirEditors)
+{
+    const auto lead = addAnalysedTrack ("Lead", 0);
+    const auto second = addAnalysedTrack ("Second", 1);
+    auto* secondTrack = controller().trackForRegionSequence (second.sequence);
+
+    // Playback only: a window without a track.
+    {
+        BoundProcessor playback (controller(), ara::Role::playbackRenderer);
+        EXPECT_EQ (playback.processor.trackForPlaybackRenderer (playback.processor.getPlaybackRenderer()), nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> window (playback.processor.createEditor());
+        EXPECT_EQ (dynamic_cast<PluginEditor&> (*window).mainComponent, nullptr);
+        EXPECT_EQ (playback.processor.getPluginBase(), nullptr);
+    }
+
+    // An editor renderer without sequences gets a track of its own, made once.
+    {
+        BoundProcessor editing (controller(), ara::Role::editorRenderer);
+        auto* renderer = editing.processor.getEditorRenderer();
+        EXPECT_EQ (editing.processor.trackForEditorRenderer (renderer), nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> first (editing.processor.createEditor());
+        auto* own = controller().trackOfRenderer (renderer);
+        ASSERT_NE (own, nullptr);
+        EXPECT_EQ (own->getRegionSequence(), nullptr);
+        EXPECT_EQ (own->orderIndex(), -1);
+        EXPECT_EQ (dynamic_cast<PluginEditor&> (*first).mainComponent, &own->getEditor());
+        first.reset();
+        std::unique_ptr<juce::AudioProcessorEditor> again (editing.processor.createEditor());
+        EXPECT_EQ (controller().trackOfRenderer (renderer), own);
+
+        // A region of the second sequence: that sequence's track; a sequence then comes first.
+        renderer->addPlaybackRegion (*second.region);
+        EXPECT_EQ (editing.processor.trackForEditorRenderer (renderer), secondTrack);
+    }
+
+    // A view: the one selected sequence's track, else the document's first track.
+    {
+        BoundProcessor viewing (controller(), ara::Role::editorView);
+        auto* view = viewing.processor.getEditorView();
+        auto* firstTrack = controller().collectTracks().front();
+        EXPECT_EQ (viewing.processor.editorTrackForView (view), firstTrack);
+        ara::ViewSelection one;
+        one.regionSequences = { second.sequence };
+        view->notifySelection (one);
+        EXPECT_EQ (viewing.processor.editorTrackForView (view), secondTrack);
+        ara::ViewSelection both;
+        both.regionSequences = { second.sequence, lead.sequence };
+        view->notifySelection (both);
+        EXPECT_EQ (viewing.processor.editorTrackForView (view), firstTrack);
+
+        std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
+        EXPECT_NE (dynamic_cast<PluginEditor&> (*window).mainComponent, nullptr);
+        EXPECT_EQ (dynamic_cast<ARAEditorView&> (*view).getEditor(), window.get());
+        window.reset();
+        EXPECT_EQ (dynamic_cast<ARAEditorView&> (*view).getEditor(), nullptr) << "the view never keeps a closed window";
+    }
+}
+
+TEST_F (AraRenderers, PrepareWithoutATrackChangesOnlyTheProcessor)
+{
+    const auto lead = addAnalysedTrack ("Lead", 0);
+    auto& editor = editorOf (lead.sequence);
+    BoundProcessor editing (controller(), ara::Role::editorRenderer);
+    editing.processor.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (editing.processor.getPreparedSampleRate(), 48000.0);
+
+    // No role object serves a track: every sequence track takes the host's settings.
+    EXPECT_EQ (editor.outputSampleRate.load(), 48000.0);
+    EXPECT_EQ (editor.hostBlockSize.load(), 256);
+}
+
+//==============================================================================
+TEST_F (AraRenderers, TheViewScrollsToTheRegionThatASequenceRangeCoversToWithinNinetyFivePercent)
+{
+    ScrollRecorder recorder;
+    ara::RegionSequence* sequence = nullptr;
+    ara::PlaybackRegion* region = nullptr;
+    storeResult ("source-long");
+    host.edit ([&]
+    {
+        sequence = host.addRegionSequence ("Lead", 0);
+        auto* source = host.addAudioSource ("source-long", 12 * 44100);
+        region = host.addRegion (*host.addModification (*source, "modification-long"), sequence, 10.0, 10.0);
+    });
+
+    BoundProcessor viewing (controller(), ara::Role::editorView);
+    auto* view = viewing.processor.getEditorView();
+    std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
+    auto& shown = *dynamic_cast<PluginEditor&> (*window).mainComponent;
+
+    struct Case { double start, duration; bool scrolls; };
+    const Case cases[] = {
+        { 10.0, 10.0, true },    // the region itself
+        { 10.2, 9.8, true },     // 0.98
+        { 10.0, 11.0, false },   // 10 / 11 = 0.909
+        { 9.0, 12.0, false },    // 0.833
+        { 10.0, 0.0, false },    // no duration
+    };
+
+    for (const auto& c : cases)
+    {
+        recorder.scrolled.clear();
+        view->notifySelection (sequenceWithRange (sequence, c.start, c.duration));
+        ASSERT_EQ (recorder.scrolled.size(), c.scrolls ? 1u : 0u) << c.start << " + " << c.duration;
+
+        if (c.scrolls)
+        {
+            EXPECT_EQ (recorder.scrolled.front().first, &shown);
+            EXPECT_EQ (recorder.scrolled.front().second, region);
+        }
+    }
+
+    EXPECT_NEAR (ARAEditorView::overlapRatio (*region, { 10.2, 9.8 }), 0.98, 1e-12);
+    EXPECT_NEAR (ARAEditorView::overlapRatio (*region, { 10.0, 11.0 }), 10.0 / 11.0, 1e-12);
+    EXPECT_EQ (ARAEditorView::overlapRatio (*region, { 25.0, 1.0 }), 0.0);
+}
+
+TEST_F (AraRenderers, ASelectedRegionSwitchesTheWindowToItsTrackAndScrollsThere)
+{
+    ScrollRecorder recorder;
+    const auto lead = addAnalysedTrack ("Lead", 0);
+    const auto second = addAnalysedTrack ("Second", 1);
+
+    BoundProcessor viewing (controller(), ara::Role::editorView);
+    auto* view = viewing.processor.getEditorView();
+    std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
+    auto& pluginWindow = dynamic_cast<PluginEditor&> (*window);
+    pluginWindow.viewEmbeddedInHost = true;   // the host swaps the view's track itself
+    EXPECT_EQ (pluginWindow.mainComponent, &controller().collectTracks().front()->getEditor()) << "the document's first track";
+
+    ara::ViewSelection region;
+    region.playbackRegions = { second.region };
+    view->notifySelection (region);
+    EXPECT_EQ (pluginWindow.mainComponent, &editorOf (second.sequence));
+    ASSERT_EQ (recorder.scrolled.size(), 1u);
+    EXPECT_EQ (recorder.scrolled.front().first, &editorOf (second.sequence));
+    EXPECT_EQ (ARAEditorView::lastSelectedRegionSequence, second.sequence);
+
+    // An empty selection shows the last selected sequence again.
+    pluginWindow.setMainComponent (&editorOf (lead.sequence), true);
+    view->notifySelection ({});
+    EXPECT_EQ (pluginWindow.mainComponent, &editorOf (second.sequence));
+}
+
+TEST_F (AraRenderers, UnderAaxTheWindowKeepsItsTrackWithinPointFourSecondsOfAPlayStateChange)
+{
+    const HostEnvironment::ScopedOverride aax ({ juce::PluginHostType::UnknownHost, juce::AudioProcessor::wrapperType_AAX });
+    const auto lead = addAnalysedTrack ("Lead", 0);
+
+    BoundProcessor both (controller(), ara::Role::editorRenderer | ara::Role::editorView);
+    auto* view = both.processor.getEditorView();
+    auto* renderer = both.processor.getEditorRenderer();
+    std::unique_ptr<juce::AudioProcessorEditor> window (both.processor.createEditor());
+    auto& pluginWindow = dynamic_cast<PluginEditor&> (*window);
+    auto* rendererTrack = controller().trackOfRenderer (renderer);
+    ASSERT_NE (rendererTrack, nullptr);
+    ASSERT_EQ (pluginWindow.mainComponent, &rendererTrack->getEditor());
+
+    // The lead track's play state just changed: the window stays, and so does the track it shows.
+    auto& leadEditor = editorOf (lead.sequence);
+    leadEditor.playStateTime = juce::Time::getHighResolutionTicks();
+    ara::ViewSelection select;
+    select.playbackRegions = { lead.region };
+    view->notifySelection (select);
+    EXPECT_EQ (pluginWindow.mainComponent, &rendererTrack->getEditor());
+    EXPECT_EQ (controller().trackOfRenderer (renderer), rendererTrack) << "a refused switch keeps the renderer's track";
+
+    // Half a second later the same selection is a repeat the host sends: handled once, so a new one.
+    leadEditor.playStateTime -= juce::Time::secondsToHighResolutionTicks (0.5);
+    view->notifySelection (select);
+    EXPECT_EQ (pluginWindow.mainComponent, &rendererTrack->getEditor());
+
+    select.timeRange = ara::ContentTimeRange { 1.0, 2.0 };
+    view->notifySelection (select);
+    EXPECT_EQ (pluginWindow.mainComponent, &leadEditor);
+    EXPECT_EQ (controller().trackOfRenderer (renderer), nullptr) << "the window's renderer track went";
+}
