@@ -171,6 +171,8 @@ void ARAEditorView::scrollTo (MainComponent& editor, ara::PlaybackRegion& region
 {
     if (scrollHandler)
         scrollHandler (editor, region);
+    else
+        editor.scrollToHostSelection (ARATrack::toHostObject (&region));
 }
 
 //==============================================================================

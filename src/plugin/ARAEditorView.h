@@ -41,8 +41,8 @@ public:
     /** Intersection over union of a region's playback range and a time range; 0 when either is empty. */
     static double overlapRatio (const ara::PlaybackRegion& region, const ara::ContentTimeRange& range);
 
-    /** How an editor scrolls to the clip of a host region; the editor side installs it. Tests
-        replace it, null scrolls nothing. */
+    /** How an editor scrolls to the clip of a host region; null: the editor's own
+        scrollToHostSelection. Tests replace it to record the scrolls. */
     using ScrollHandler = std::function<void (MainComponent& editor, ara::PlaybackRegion& region)>;
     static ScrollHandler scrollHandler;
 

@@ -57,6 +57,10 @@ MainComponent::MainComponent (const Links& links)
     if (links.settings != nullptr)
         applyStoredViewToggles (*links.settings);
 
+    // A stored "on" shows the quick help from the start; the shortcuts panel publishes its rows.
+    if (links.settings != nullptr && links.settings->getBoolValue ("ShortcutsQuickHelp"))
+        getShortcutsPanel();
+
     juce::Desktop::getInstance().addFocusChangeListener (this);
     addMouseListener (this, true);
 

@@ -991,6 +991,10 @@ public:
         ARA host is asked to move, a plain plug-in's host owns its transport. */
     void jumpToNearestGridPoint();
 
+    /** The host selected an ARA playback region: with "Scroll To DAW Clip Selection" on, the track
+        panel puts the region's clip at its left edge and brings it to the front. */
+    void scrollToHostSelection (HostObject region);
+
     /** Shows the position at once, before the ARA host answers, and asks the host to move there. */
     void requestHostPlaybackPosition (float seconds);
 

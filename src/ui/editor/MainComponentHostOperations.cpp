@@ -3,11 +3,13 @@
 
 #include "ui/editor/MainComponent.h"
 
+#include "model/Clip.h"
 #include "model/NearestIndex.h"
 #include "model/SaturatingInt.h"
 #include "plugin/ARADocumentController.h"
 #include "plugin/ARATrack.h"
 #include "plugin/HostEnvironment.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/BeatGrid.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -94,4 +96,16 @@ ara::PlaybackController* MainComponent::hostPlaybackController() const
 {
     const auto* controller = araTrack != nullptr ? araTrack->getController() : nullptr;
     return controller != nullptr ? controller->getHostInstance().playback : nullptr;
+}
+
+void MainComponent::scrollToHostSelection (HostObject region)
+{
+    const auto found = regionToClipId.find (region);
+    const auto* clip = found != regionToClipId.end() ? model.findClip (found->second) : nullptr;
+
+    if (clip == nullptr || trackPanel == nullptr || sideBar == nullptr || ! sideBar->scrollToDawSelectionToggle.getToggleState())
+        return;
+
+    trackPanel->setTopLeftPosition (-saturatingInt (trackPanel->xOfTime (clip->start)), trackPanel->getY());
+    trackPanel->previewClipOrder (found->second, true);
 }

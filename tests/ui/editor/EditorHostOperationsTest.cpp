@@ -7,6 +7,7 @@
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/ShortcutsPanel.h"
+#include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 #include <algorithm>
@@ -143,4 +144,36 @@ TEST_F (EditorHostOperations, HostLimitationNamesGarageBandAndLogicWithoutAra)
                                           [] (const auto& entry) { return entry.name == "Preview Sound"; });
         EXPECT_EQ (preview, juce::String (c.name).isEmpty()) << c.name;
     }
+}
+
+// A host selection puts its region's clip at the panel's left edge and in front, only with the
+// side bar's toggle on and only for a region the editor knows.
+TEST_F (EditorHostOperations, AHostSelectionScrollsToItsClipAndBringsItToTheFront)
+{
+    const auto source = addSource (2000);
+    const auto early = addClip (source, 0.0, 6.0);
+    const auto late = addClip (source, 4.0, 9.0);
+    int region = 0, unknown = 0;
+    editor.regionToClipId[&region] = early;
+    editor.model.bringClipToFront (late, true);
+    const int y = editor.trackPanel->getY();
+
+    editor.sideBar->scrollToDawSelectionToggle.setToggleState (false, juce::dontSendNotification);
+    editor.scrollToHostSelection (&region);
+    EXPECT_EQ (editor.model.getClipOrder().front(), late) << "toggle off";
+
+    editor.sideBar->scrollToDawSelectionToggle.setToggleState (true, juce::dontSendNotification);
+    editor.scrollToHostSelection (&unknown);
+    EXPECT_EQ (editor.model.getClipOrder().front(), late) << "a region without a clip";
+
+    editor.regionToClipId[&region] = late;
+    editor.scrollToHostSelection (&region);
+    EXPECT_EQ (editor.model.getClipOrder().front(), late);
+    EXPECT_EQ (editor.trackPanel->getX(), -static_cast<int> (editor.trackPanel->xOfTime (4.0)));
+    EXPECT_EQ (editor.trackPanel->getY(), y);
+
+    editor.regionToClipId[&region] = early;
+    editor.scrollToHostSelection (&region);
+    EXPECT_EQ (editor.model.getClipOrder().front(), early);
+    EXPECT_EQ (editor.trackPanel->getX(), 0);
 }

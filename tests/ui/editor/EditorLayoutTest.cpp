@@ -209,6 +209,19 @@ TEST_F (EditorLayout, ConstructedForItsRunModeWithTheStoredViewToggles)
     }
 }
 
+// A stored "Quick Help on" shows the quick help on the track panel from the start, before anyone
+// opens the shortcuts panel.
+TEST_F (EditorLayout, StoredQuickHelpShowsFromTheStart)
+{
+    for (const bool stored : { true, false })
+    {
+        ScratchSettings scratch;
+        scratch.properties.setValue ("ShortcutsQuickHelp", stored);
+        MainComponent editor (MainComponent::Links { RunMode::plugin, nullptr, nullptr, 44100.0, nullptr, &scratch.properties });
+        EXPECT_EQ (editor.trackPanel->quickHelpEntries.empty(), ! stored) << stored;
+    }
+}
+
 TEST_F (EditorLayout, ButtonsShowTheViewFlagsTheLayoutFollows)
 {
     MainComponent editor;
