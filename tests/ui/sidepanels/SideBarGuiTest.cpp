@@ -1,22 +1,12 @@
 #include "SideBarFixture.h"
 
 #include "support/CentreClick.h"
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "persistence/MidiReference.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
-
-namespace
-{
-    void writePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File (PELINOR_TEST_OUTPUT_DIR).getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-}
 
 class SideBarGui : public SideBarFixture {};
 
@@ -41,12 +31,12 @@ TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
         TrackPanelDocument::dispatchPendingMessages();
 
         const auto shot = document.paintEditor();
-        writePng (shot, juce::String ("side-bar-") + c.name + ".png");
+        writeTestPicture (shot, juce::String ("side-bar-") + c.name + ".png");
 
         // The whole column at once, as the viewport scrolls through it.
         auto& bar = *editor.sideBar;
         const auto column = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
-        writePng (column, juce::String ("side-bar-column-") + c.name + ".png");
+        writeTestPicture (column, juce::String ("side-bar-column-") + c.name + ".png");
 
         // The side bar lies at the right edge from y 50; the panel beside it still paints.
         const auto background = shot.getPixelAt (960 + 5, 300);
@@ -99,7 +89,7 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
     const auto group = bar.createComponentSnapshot (bar.getLocalBounds().withTop (bar.midiReferenceHeading.getY() - 4)
                                                         .withBottom (bar.applyMidiReferenceTempoButton.getBottom() + 12),
                                                     true, 1.0f);
-    writePng (group, "side-bar-midi-reference.png");
+    writeTestPicture (group, "side-bar-midi-reference.png");
     EXPECT_EQ (bar.midiTrackComboBox.getText(), "Lead Vocal");
 
     // The preview chooser over the side bar's column, with the editing column on.
@@ -111,7 +101,7 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
     ASSERT_EQ (chooser.getParentComponent(), &bar);
     const auto area = chooser.getBounds().expanded (20).getIntersection (bar.getLocalBounds());
     const auto column = bar.createComponentSnapshot (area, true, 1.0f);
-    writePng (column, "side-bar-preview-chooser.png");
+    writeTestPicture (column, "side-bar-preview-chooser.png");
     const auto inside = chooser.getBounds().getTopLeft() - area.getTopLeft() + juce::Point<int> (100, 3);
     EXPECT_EQ (column.getPixelAt (inside.x, inside.y).getARGB(),
                BrightnessManager::scaled (juce::Colour (0xff282828)).getARGB()) << "the chooser's own fill";
@@ -123,7 +113,7 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
     ASSERT_NE (editor.controlBar->history, nullptr);
     ASSERT_EQ (editor.controlBar->history->getParentComponent(), &editor);
     const auto shot = document.paintEditor();
-    writePng (shot, "editor-undo-history.png");
+    writeTestPicture (shot, "editor-undo-history.png");
     const auto panel = editor.controlBar->history->getBounds();
     EXPECT_EQ (shot.getPixelAt (panel.getX() + 4, panel.getBottom() - 6).getARGB(),
                BrightnessManager::scaled (juce::Colour (0xff2a2a2a)).getARGB()) << "the history's footer";

@@ -1,3 +1,4 @@
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "persistence/MidiFileWriting.h"
@@ -14,15 +15,6 @@
 
 namespace
 {
-    void writePng (const juce::Image& image, const char* name)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     juce::Point<int> inEditor (const TrackPanelDocument& document, const juce::Component& c, juce::Point<int> p)
     {
         return document.editor->getLocalPoint (&c, p);
@@ -49,7 +41,7 @@ TEST (SidePanelPicturesGui, HarmonyListWithThreeVoicesBelowThePanel)
     TrackPanelDocument::dispatchPendingMessages();
 
     const auto image = document.paintEditor();
-    writePng (image, "harmony-list.png");
+    writeTestPicture (image, "harmony-list.png");
 
     // Row backgrounds, the header text colour and the value colours of the text boxes.
     const auto rowTop = inEditor (document, *list.getVoicePanel (1), { 20, 3 });
@@ -74,7 +66,7 @@ TEST (SidePanelPicturesGui, CorrectionPanelAtTheTopRightOfTheView)
     correction.snapToScaleToggle.setToggleState (true, juce::sendNotification);
 
     const auto image = document.paintEditor();
-    writePng (image, "auto-pitch-correction.png");
+    writeTestPicture (image, "auto-pitch-correction.png");
 
     const auto& viewport = document.editor->trackViewport;
     const auto topRight = document.editor->getLocalPoint (&viewport, juce::Point<int> (viewport.getViewWidth(), 0));
@@ -98,7 +90,7 @@ TEST (SidePanelPicturesGui, HarmonyModeWithItsToolBar)
     panel.repaint();
 
     const auto image = document.paintEditor();
-    writePng (image, "harmony-mode.png");
+    writeTestPicture (image, "harmony-mode.png");
 
     auto& bar = *panel.harmonizerControlBar;
     const auto barCentre = inEditor (document, bar, { 43, 1 });
@@ -131,7 +123,7 @@ TEST (SidePanelPicturesGui, PreviewAndAutoCycleChooser)
 
     constexpr float scale = 3.0f;
     const auto image = chooser.createComponentSnapshot (chooser.getLocalBounds(), true, scale);
-    writePng (image, "preview-auto-cycle-chooser.png");
+    writeTestPicture (image, "preview-auto-cycle-chooser.png");
 
     EXPECT_EQ (pixel (image, { 540, 300 }).getARGB(), BrightnessManager::scaled (juce::Colour (0xff282828)).getARGB());
 }
@@ -163,7 +155,7 @@ TEST (SidePanelPicturesGui, MidiReferenceDrawnAndTransposed)
     }();
     reference.setShown (true);
     const auto shown = document.paintVisiblePanel();
-    writePng (document.paintEditor(), "midi-reference.png");
+    writeTestPicture (document.paintEditor(), "midi-reference.png");
 
     const auto at = barCentre (0.0f);
     EXPECT_LT (pixel (shown, at).getBrightness(), pixel (plain, at).getBrightness()) << "a darker bar over the row";

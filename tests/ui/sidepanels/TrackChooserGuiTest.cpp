@@ -1,5 +1,6 @@
 #include "SwitcherTestSupport.h"
 
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
@@ -11,14 +12,6 @@
 
 namespace
 {
-    void writePng (const juce::Image& image, const juce::String& name)
-    {
-        juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile (name));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     /** Gives the editor the two sung voices of the track panel fixture through a state round trip. */
     void loadSungVoices (MainComponent& editor, MainComponent& from)
     {
@@ -58,7 +51,7 @@ TEST_F (TrackChooserGui, TwoRowsWithNamesKeysOverviewsAndTheHint)
     loadSungVoices (tracks.editor (0), *voices.editor);
     auto& window = tracks.window (0);
     const auto picture = paintOpenSwitcher (tracks, window);
-    writePng (picture, "track-switcher-two-rows.png");
+    writeTestPicture (picture, "track-switcher-two-rows.png");
 
     auto& row = tracks.row (0);
     EXPECT_EQ (row.shortcutIndex, 0);
@@ -100,7 +93,7 @@ TEST_F (TrackChooserGui, TwoRowsWithNamesKeysOverviewsAndTheHint)
     // Hovering a row draws its light rim and the visible-range box in its overview.
     row.mouseMove (mouseEventAt (row.overview, { 40.0f, 40.0f }));
     const auto hovered = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    writePng (hovered, "track-switcher-hovered.png");
+    writeTestPicture (hovered, "track-switcher-hovered.png");
     const auto rim = inWindow (window, row, { row.getWidth() / 2, 1 });
     EXPECT_GT (hovered.getPixelAt (rim.x, rim.y).getBrightness(), 0.5f);
 }
@@ -118,7 +111,7 @@ TEST_F (TrackChooserGui, EightRowsInCustomOrderScrollInTheWindow)
     tracks.chooser().customToggle.setToggleState (true, juce::sendNotificationSync);
     tracks.chooser().setShortcutType (5);   // ctrl + 1-9
     const auto picture = paintOpenSwitcher (tracks, window);
-    writePng (picture, "track-switcher-eight-rows.png");
+    writeTestPicture (picture, "track-switcher-eight-rows.png");
 
     auto& chooser = tracks.chooser();
     EXPECT_GT (chooser.rowContainer.getHeight(), chooser.rowViewport.getHeight()) << "the list scrolls";

@@ -1,3 +1,4 @@
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -13,16 +14,6 @@
 
 namespace
 {
-    void writePng (const juce::Image& image, const char* name)
-    {
-        // ctest runs the suites in build/tests.
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     /** One layer (or several) of the panel painted over an area given in panel coordinates. */
     template <typename Paint>
     juce::Image paintArea (TrackPanel& panel, juce::Rectangle<int> area, Paint&& paint)
@@ -254,7 +245,7 @@ TEST (TrackPanelBackgroundGui, TrackNameTabFitsTheNameAndTheSwitcherButton)
     };
     panel.hostTrackSource = [] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0xffd02020) }; };
     const auto named = paintName();
-    writePng (named, "track-panel-name-tab.png");
+    writeTestPicture (named, "track-panel-name-tab.png");
     const auto inTab = named.getPixelAt (4, 30);
     EXPECT_GT (inTab.getAlpha(), 0x80);
     EXPECT_GT (inTab.getRed(), 2 * inTab.getGreen()) << "the host's red";
@@ -288,7 +279,7 @@ TEST (TrackPanelBackgroundGui, QuickHelpSitsUnderTheButtonThenBesideItThenLosesR
     EXPECT_FLOAT_EQ (layout.box.getY(), expectedTop);
 
     const auto picture = document.paintVisiblePanel();
-    writePng (picture, "track-panel-quick-help.png");
+    writeTestPicture (picture, "track-panel-quick-help.png");
 
     // Twelve rows in groups, and the window made lower and lower.
     std::vector<std::pair<juce::String, juce::String>> rows;

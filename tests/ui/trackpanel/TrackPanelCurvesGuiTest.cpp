@@ -1,4 +1,5 @@
 #include "PanelGesture.h"
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -21,14 +22,6 @@ namespace
         return picture;
     }
 
-    void writePng (const juce::Image& image, const char* name)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 
     /** One layer of the panel's visible window, painted alone onto a transparent image. */
     template <typename PaintLayer>
@@ -85,7 +78,7 @@ TEST (TrackPanelCurvesGui, PitchCurveAndEnvelopeLieWhereTheVoiceIs)
     ASSERT_TRUE (view.contains (x, y));
 
     const auto curves = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintPitchCurves (g); });
-    writePng (overBackdrop (curves), "trackpanel-pitch-curves.png");
+    writeTestPicture (overBackdrop (curves), "trackpanel-pitch-curves.png");
     EXPECT_GT (alphaNear (curves, { x - view.getX(), y - view.getY() }), 200);
     EXPECT_GT (curves.getPixelAt (x - view.getX(), y - view.getY()).getBrightness(), 0.8f);
     EXPECT_EQ (alphaNear (curves, { x - view.getX(), y - view.getY() - 40 }), 0);   // nothing a row above
@@ -93,7 +86,7 @@ TEST (TrackPanelCurvesGui, PitchCurveAndEnvelopeLieWhereTheVoiceIs)
     // The envelope is mirrored around the middle of the visible area.
     const auto centre = view.getCentreY() - view.getY();
     auto envelope = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintAmplitudeEnvelope (g); });
-    writePng (overBackdrop (envelope), "trackpanel-envelope.png");
+    writeTestPicture (overBackdrop (envelope), "trackpanel-envelope.png");
     EXPECT_GT (alphaNear (envelope, { x - view.getX(), centre }), 40);
 
     // A muted frame keeps its outline but loses its fill.
@@ -107,7 +100,7 @@ TEST (TrackPanelCurvesGui, PitchCurveAndEnvelopeLieWhereTheVoiceIs)
     EXPECT_GT (alphaNear (envelope, { x - view.getX(), centre + level }, 1), 0);
 
     // The whole editor with every layer, to look at.
-    writePng (document.paintVisiblePanel(), "trackpanel-curves-panel.png");
+    writeTestPicture (document.paintVisiblePanel(), "trackpanel-curves-panel.png");
 }
 
 TEST (TrackPanelCurvesGui, HiddenPartsOfTheBackClipDrawNoCurve)
@@ -144,7 +137,7 @@ TEST (TrackPanelCurvesGui, HiddenPartsOfTheBackClipDrawNoCurve)
         GTEST_SKIP() << "the front clip's curve lies on the hidden one";
 
     const auto curves = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintPitchCurves (g); });
-    writePng (overBackdrop (curves), "trackpanel-hidden-curve.png");
+    writeTestPicture (overBackdrop (curves), "trackpanel-hidden-curve.png");
     EXPECT_EQ (alphaNear (curves, { x - view.getX(), y - view.getY() }, 1), 0) << x - view.getX() << "," << y - view.getY()
         << " hidden " << first << ".." << last << " frame " << frame;
 }
@@ -175,7 +168,7 @@ TEST (TrackPanelCurvesGui, NoteBarNamesTheRowsAndHighlightsTheDraggedOne)
     panel.noteBarChangeBroadcaster.sendSynchronousChangeMessage();
     const auto probeY = juce::roundToInt (bar.rowTop (row) + panel.pxPerSemitone * 0.5f);
     const auto highlighted = bar.createComponentSnapshot ({ 0, probeY - 1, NoteBar::rulerWidth, 3 }, true, 1.0f);
-    writePng (bar.createComponentSnapshot ({ 0, view.getY(), NoteBar::rulerWidth, view.getHeight() }, true, 1.0f),
+    writeTestPicture (bar.createComponentSnapshot ({ 0, view.getY(), NoteBar::rulerWidth, view.getHeight() }, true, 1.0f),
               "notebar-highlight.png");
 
     panel.noteBarHighlight = -1;
@@ -194,7 +187,7 @@ TEST (TrackPanelCurvesGui, TimeBarShowsBarsAndBeatsOverTheGrid)
 
     const auto view = document.editor->trackViewport.getViewArea();
     const auto picture = timeBar.createComponentSnapshot ({ view.getX(), 0, view.getWidth(), TimeBar::rulerHeight }, true, 1.0f);
-    writePng (picture, "timebar-beats.png");
+    writeTestPicture (picture, "timebar-beats.png");
 
     // The cycle band in the lower half is lighter than the ruler beside it.
     const auto inside = juce::roundToInt (2.0f * panel.pxPerSecond) - view.getX();
@@ -242,7 +235,7 @@ TEST (TrackPanelCurvesGui, DrawingPointsTakeTheCurveColourAndTheOldCurveShowsFai
     // In the Note View the old curve runs faintly where the drawing replaced it.
     panel.setViewStyle (false, true);
     const auto curves = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintPitchCurves (g); });
-    writePng (overBackdrop (curves), "trackpanel-drawing-under.png");
+    writeTestPicture (overBackdrop (curves), "trackpanel-drawing-under.png");
     const auto oldY = juce::roundToInt (panel.curveY (unedited)) - view.getY();
     const auto x = juce::roundToInt (panel.xOfTime (clip.timeAtFrame (frame))) - view.getX();
     const auto faint = alphaNear (curves, { x, oldY }, 1);
@@ -250,7 +243,7 @@ TEST (TrackPanelCurvesGui, DrawingPointsTakeTheCurveColourAndTheOldCurveShowsFai
     EXPECT_LT (faint, 140);
 
     panel.setViewStyle (true, true);
-    writePng (overBackdrop (paintLayer (document, [&panel] (juce::Graphics& g)
+    writeTestPicture (overBackdrop (paintLayer (document, [&panel] (juce::Graphics& g)
                                         {
                                             panel.paintPitchCurves (g);
                                             panel.paintDrawingPoints (g);

@@ -1,3 +1,4 @@
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -11,14 +12,6 @@ namespace
     juce::File pictureFile (const char* name)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (name);
-    }
-
-    void writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
     }
 }
 
@@ -39,7 +32,7 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
     panel.selection.selectOnly (onPitchItem);
 
     const auto picture = document.paintEditor();
-    writePng (picture, pictureFile ("track-panel-default.png"));
+    writeTestPicture (picture, pictureFile ("track-panel-default.png"));
     EXPECT_EQ (picture.getWidth(), 1000);
     EXPECT_EQ (picture.getHeight(), 600);
 
@@ -108,7 +101,7 @@ TEST (TrackPanelPaintGui, ScrolledHighDensityViewOfTheOverlap)
     panel.setScaleDisplay (true);
 
     const auto picture = document.paintEditor (2.0f);
-    writePng (picture, pictureFile ("track-panel-overlap-scale-colours.png"));
+    writeTestPicture (picture, pictureFile ("track-panel-overlap-scale-colours.png"));
     EXPECT_EQ (picture.getWidth(), 2000);
 
     // With scale colours every active note is blue (in the scale) or red (out of it).
@@ -157,7 +150,7 @@ TEST (TrackPanelPaintGui, HoveredNoteShowsItsHandlesAndTheReadout)
     ASSERT_EQ (panel.hoveredHandle, TrackPanel::finePitchHandle);
 
     const auto picture = document.paintEditor();
-    writePng (picture, pictureFile ("track-panel-handles.png"));
+    writeTestPicture (picture, pictureFile ("track-panel-handles.png"));
 
     // The hovered strip is lighter than the others; the read-out box sits raised above the note.
     const auto at = [&] (juce::Point<float> p) { return editor.getLocalPoint (&panel, p.roundToInt()); };

@@ -1,3 +1,4 @@
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -11,15 +12,6 @@
 
 namespace
 {
-    void writePng (const juce::Image& image, const char* name)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     /** A document whose editor shows the other fixture's document as its one reference track. */
     struct ReferenceFixture
     {
@@ -213,6 +205,6 @@ TEST (TrackPanelReferenceGui, PictureOfAReferenceTrackAndAMidiReference)
     panel.setQuickHelpEntries ({ { "Undo", "ctrl + Z" }, {}, { "Pitch Mode", "1" }, { "Timing Mode", "2" } });
 
     const auto picture = f.document.paintEditor();
-    writePng (picture, "track-panel-references.png");
+    writeTestPicture (picture, "track-panel-references.png");
     EXPECT_GT (panel.referenceRenderCount, 0);
 }
