@@ -1,3 +1,5 @@
+#include "MidiTestFiles.h"
+
 #include "support/TrackPanelDocument.h"
 
 #include "persistence/MidiFileWriting.h"
@@ -37,25 +39,6 @@ namespace
         info.denominator = 4;
         info.tracks.push_back ({ "", { { 0.5f, 0.25f, 60, 0.8f }, { 1.0f, 0.5f, 64, 0.6f }, { 2.0f, 1.0f, 67, 1.0f } } });
         return info;
-    }
-
-    juce::File writeTwoTrackFile (const juce::File& file)
-    {
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (960);
-        for (const auto* name : { "Piano", "Lead VOCAL" })
-        {
-            juce::MidiMessageSequence track;
-            track.addEvent (juce::MidiMessage::textMetaEvent (3, name));
-            track.addEvent (juce::MidiMessage::noteOn (1, 62, 0.5f), 0);
-            track.addEvent (juce::MidiMessage::noteOff (1, 62), 960);
-            track.updateMatchedPairs();
-            midi.addTrack (track);
-        }
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        midi.writeTo (out);
-        return file;
     }
 
     class MidiReferenceGroup : public ::testing::Test

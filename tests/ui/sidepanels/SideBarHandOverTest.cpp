@@ -1,3 +1,4 @@
+#include "MidiTestFiles.h"
 #include "SideBarFixture.h"
 
 #include "support/CentreClick.h"
@@ -17,26 +18,6 @@
 class SideBarHandOver : public SideBarFixture
 {
 protected:
-    /** Two note tracks, the second named "Lead VOCAL". */
-    static juce::File writeTwoTrackFile (const juce::File& file)
-    {
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (960);
-        for (const auto* name : { "Piano", "Lead VOCAL" })
-        {
-            juce::MidiMessageSequence track;
-            track.addEvent (juce::MidiMessage::textMetaEvent (3, name));
-            track.addEvent (juce::MidiMessage::noteOn (1, 62, 0.5f), 0);
-            track.addEvent (juce::MidiMessage::noteOff (1, 62), 960);
-            track.updateMatchedPairs();
-            midi.addTrack (track);
-        }
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        midi.writeTo (out);
-        return file;
-    }
-
     /** Half a second of a 220 Hz tone. */
     static juce::File writeTone (const juce::File& file)
     {
