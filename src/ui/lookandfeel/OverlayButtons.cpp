@@ -105,13 +105,16 @@ OverviewButton::OverviewButton() { makeUnfocusable (*this); }
 
 void OverviewButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
+    drawBackground (g, highlighted, down);
+
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto active = getToggleState() || down;
-    juce::ignoreUnused (highlighted);
-    LookDrawing::gradientBox (g, w, h, { juce::Colour (active ? 0xff464646 : 0xff323232), 0.0f, 0.0f,
-                                         juce::Colour (0xff282828), 0.0f, h, false },
-                              1.0f, juce::Colour (0xff282828), 3.0f, 1.6f);
-    g.setColour (overlayIconColour (active));
-    g.drawRoundedRectangle (4.5f, h / 2.0f - 3.5f, w - 9.0f, 7.0f, 1.5f, 1.0f);
-    g.fillRect (juce::Rectangle<float> (w / 2.0f - 3.0f, h / 2.0f - 2.0f, 6.0f, 4.0f));
+    const auto gradient = active ? juce::ColourGradient (juce::Colour (0xff2d2d2d), 0.0f, 0.0f, juce::Colour (0xff282828), 4.0f, 20.0f, false)
+                                 : juce::ColourGradient (juce::Colour (0xff323232), 0.0f, 0.0f, juce::Colour (0xff282828), 0.0f, h, false);
+    LookDrawing::gradientBox (g, w, h, gradient, 1.0f, juce::Colour (0xff232323), 3.0f, 1.6f);   // brightness rule inside
+
+    // The icon keeps its colour whatever the brightness.
+    g.setColour (juce::Colour (active ? 0xffe6e6e6 : 0xfffafafa));
+    g.drawRect (juce::Rectangle<float> (5.0f, 5.0f, w - 10.0f, h - 10.0f), 0.9f);
+    g.drawLine (7.0f, 13.0f, w - 7.0f, 13.0f, 1.5f);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/DefaultToggleButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Buttons floating over the track panel, each on its own dark background. None takes focus. */
@@ -41,7 +43,8 @@ public:
 };
 
 /** Shows or hides the overview strip: a small framed track with its visible range. */
-class OverviewButton : public juce::ToggleButton
+/** The overview toggle: the common toggle background under a dark box with a window icon. */
+class OverviewButton : public DefaultToggleButton
 {
 public:
     OverviewButton();

@@ -347,3 +347,24 @@ TEST_F (LookPixels, BarAndPanelButtons)
     // Light left of the value (five sixths of the width), dark right of it, near the bottom edge.
     EXPECT_GT (wedge.getPixelAt (95, 23).getRed(), wedge.getPixelAt (105, 23).getRed() + 40);
 }
+
+// The overview toggle's box follows the brightness, its icon does not and is lighter while off.
+TEST_F (LookPixels, OverviewButtonBoxFollowsTheBrightnessAndItsIconDoesNot)
+{
+    OverviewButton button;
+    button.setSize (24, 22);
+    const auto fillAt = [] (const juce::Image& image) { return image.getPixelAt (12, 20); };   // below the icon
+
+    const auto off = paintButton (button, juce::Button::buttonNormal);
+    button.setToggleState (true, juce::dontSendNotification);
+    const auto on = paintButton (button, juce::Button::buttonNormal);
+    EXPECT_GT (brightest (off), brightest (on));
+    EXPECT_GT (brightest (on), 0xb0) << "the icon is drawn";
+    expectColourNear (fillAt (off), BrightnessManager::scaled (juce::Colour (0xff323232)).interpolatedWith (
+                                        BrightnessManager::scaled (juce::Colour (0xff282828)), 20.5f / 22.0f));
+
+    BrightnessManager::createInstance()->setBrightness (0.0f);
+    const auto dimmed = paintButton (button, juce::Button::buttonNormal);
+    EXPECT_LT (fillAt (dimmed).getRed(), fillAt (on).getRed());
+    EXPECT_GT (brightest (dimmed), fillAt (dimmed).getRed() + 0x80) << "the icon stays light";
+}
