@@ -998,6 +998,9 @@ public:
     /** Shows the position at once, before the ARA host answers, and asks the host to move there. */
     void requestHostPlaybackPosition (float seconds);
 
+    /** Asks the ARA host to start or stop its transport (nothing without one). */
+    void requestHostTransport (bool start);
+
     /** The host that cannot serve some of the editor's functions ("GarageBand", "Logic Pro
         without ARA"); empty everywhere else. */
     juce::String hostLimitationName() const;

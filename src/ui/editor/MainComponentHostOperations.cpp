@@ -92,6 +92,17 @@ void MainComponent::requestHostPlaybackPosition (float seconds)
         playback->requestStartPlayback();
 }
 
+void MainComponent::requestHostTransport (bool start)
+{
+    if (auto* playback = hostPlaybackController())
+    {
+        if (start)
+            playback->requestStartPlayback();
+        else
+            playback->requestStopPlayback();
+    }
+}
+
 ara::PlaybackController* MainComponent::hostPlaybackController() const
 {
     const auto* controller = araTrack != nullptr ? araTrack->getController() : nullptr;

@@ -80,8 +80,17 @@ void MainComponent::setScrubState (int state)
 
 bool MainComponent::togglePlayback()
 {
+    // The host's transport: a plain plug-in can only follow it, an ARA track asks the host.
     if (pluginAttached)
-        return false;   // the host's transport: a plain plug-in can only follow it
+    {
+        if (araTrack == nullptr)
+            return false;
+
+        // Logic and GarageBand report their play state late: the button shows what the user last asked.
+        requestHostTransport (getHostEnvironment().isLogicOrGarageBand() ? ! controlBar->isPlayButtonOn()
+                                                                           : transportState.load() == 0);
+        return true;
+    }
 
     if (transportState.load() == 0 && ! trackRenderers.empty())
     {
@@ -104,7 +113,14 @@ bool MainComponent::togglePlayback()
 bool MainComponent::stopPlayback()
 {
     if (pluginAttached)
-        return false;
+    {
+        if (araTrack == nullptr)
+            return false;
+
+        requestHostTransport (false);
+        requestHostPlaybackPosition (0.0f);
+        return true;
+    }
 
     realtimeRendering = true;
     transportState = 0;

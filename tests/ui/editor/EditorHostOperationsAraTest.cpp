@@ -1,6 +1,7 @@
 #include "plugin/AraDocumentFixture.h"
 
 #include "plugin/HostEnvironment.h"
+#include "ui/editor/ControlBar.h"
 #include "ui/trackpanel/BeatGrid.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -76,5 +77,39 @@ TEST_F (AraForward, ReaperIsStoppedAroundTheMoveOnlyWhilePlaying)
         editor.jumpToNearestGridPoint();
         EXPECT_EQ (host.playbackRequests, c.requests) << c.transport;
         EXPECT_DOUBLE_EQ (host.requestedPositions.back(), 12.0) << c.transport;
+    }
+}
+
+// With an ARA host the play and stop buttons ask the host; Logic and GarageBand go by the play
+// button, every other host by the editor's play state. Stop also moves the host to 0.
+TEST_F (AraForward, PlayAndStopAskTheHost)
+{
+    struct Case { HostEnvironment::HostType hostType; int transport; bool button; const char* toggled; };
+    const Case cases[] = {
+        { HostEnvironment::HostType::Reaper, 0, true, "start" },
+        { HostEnvironment::HostType::Reaper, 1, false, "stop" },
+        { HostEnvironment::HostType::AppleLogic, 0, true, "stop" },
+        { HostEnvironment::HostType::AppleGarageBand, 1, false, "start" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.toggled);
+        const HostEnvironment::ScopedOverride environment ({ c.hostType, juce::AudioProcessor::wrapperType_VST3 });
+        auto& editor = attachedEditor (editorOnTheHostGrid(), 6.0f);
+        editor.transportState = c.transport;
+        editor.controlBar->setPlayButtonOn (c.button);
+        host.playbackRequests.clear();
+        host.requestedPositions.clear();
+
+        EXPECT_TRUE (editor.togglePlayback());
+        EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { c.toggled }));
+
+        host.playbackRequests.clear();
+        editor.transportState = 0;
+        EXPECT_TRUE (editor.stopPlayback());
+        EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { "stop", "position" }));
+        EXPECT_EQ (host.requestedPositions, (std::vector<double> { 0.0 }));
+        EXPECT_FLOAT_EQ (editor.hostPlayPosition, 0.0f);
     }
 }
