@@ -29,6 +29,30 @@ namespace
         const auto preRoll = static_cast<int> (std::clamp<int64_t> (-position.signedSamplePosition, 0, n));
         return { &buffer, preRoll, n - preRoll };
     }
+
+    /** Whether one of the renderer's regions on the sequence plays the clip the editor previews. */
+    bool rendersPreviewedClip (const ara::EditorRenderer& renderer, const ara::RegionSequence& sequence, MainComponent& editor)
+    {
+        const auto previewed = editor.previewedClipId.load();
+
+        if (previewed < 0)
+            return false;
+
+        // The clip map changes under the render locks; while the message thread holds them this
+        // block goes without the preview rather than wait.
+        const juce::ScopedTryLock lockB (editor.renderLockB);
+
+        if (! lockB.isLocked())
+            return false;
+
+        for (auto* region : renderer.getPlaybackRegions())
+            if (region->getRegionSequence() == &sequence)
+                if (const auto found = editor.regionToClipId.find (ARATrack::toHostObject (region));
+                    found != editor.regionToClipId.end() && found->second == previewed)
+                    return true;
+
+        return false;
+    }
 }
 
 ARADocumentController* PluginProcessor::araController() const noexcept
@@ -321,7 +345,7 @@ void PluginProcessor::serveEditorRenderer (ARADocumentController& document, cons
             entry.lastPlaying = position.playing;
         }
 
-        if (! renderer.getRegionSequences().empty())
+        if (! renderer.getRegionSequences().empty() || rendersPreviewedClip (renderer, *sequence, editor))
             editor.mixPreviewSound (range);
     }
 }

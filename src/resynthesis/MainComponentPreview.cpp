@@ -20,6 +20,7 @@ void MainComponent::resetTransientState()
 
     previewActive = false;
     previewPlayTime = -1.0f;
+    previewedClipId = -1;
 
     // A start the panel posted and that has not run yet never will.
     if (trackPanel != nullptr)

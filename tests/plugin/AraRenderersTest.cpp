@@ -5,9 +5,11 @@
 #include "model/SourceData.h"
 #include "plugin/ARAEditorRenderer.h"
 #include "plugin/ARAEditorView.h"
+#include "plugin/ARATrack.h"
 #include "plugin/HostEnvironment.h"
 #include "plugin/InstanceUseCounts.h"
 #include "plugin/PluginProcessor.h"
+#include "resynthesis/PlaybackRingBuffer.h"
 #include "support/NoteShiftChecks.h"
 #include "support/SungVoice.h"
 #include "ui/editor/PluginEditor.h"
@@ -262,6 +264,42 @@ TEST_F (AraRenderers, TheRoleObjectsFindTheirTracksAndOpenTheirEditors)
         EXPECT_EQ (dynamic_cast<ARAEditorView&> (*view).getEditor(), window.get());
         window.reset();
         EXPECT_EQ (dynamic_cast<ARAEditorView&> (*view).getEditor(), nullptr) << "the view never keeps a closed window";
+    }
+}
+
+// An editor renderer that holds only regions mixes the preview of its track's editor only while
+// that editor previews the clip of one of those regions.
+TEST_F (AraRenderers, AnEditorRendererOfRegionsMixesOnlyThePreviewOfItsRegionsClip)
+{
+    const auto lead = addAnalysedTrack ("Lead", 0);
+    auto& editor = editorOf (lead.sequence);
+    BoundProcessor editing (controller(), ara::Role::editorRenderer);
+    editing.processor.getEditorRenderer()->addPlaybackRegion (*lead.region);
+    editing.processor.prepareToPlay (rate, blockSize);
+
+    const auto clip = editor.regionToClipId.find (ARATrack::toHostObject (lead.region));
+    ASSERT_NE (clip, editor.regionToClipId.end());
+
+    const auto fillPreview = [&editor]
+    {
+        juce::AudioBuffer<float> block (2, 4 * blockSize);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, block.getNumSamples());
+        const juce::ScopedLock sl (editor.previewRingLock);
+        editor.previewRing->clear();
+        editor.previewRing->write (block, 0, block.getNumSamples(), 0);
+        editor.previewActive = true;
+    };
+
+    struct Case { int32_t previewed; float heard; };
+    for (const auto& c : { Case { clip->second, 0.5f }, Case { clip->second + 1, 0.0f }, Case { -1, 0.0f } })
+    {
+        SCOPED_TRACE (c.previewed);
+        fillPreview();
+        editor.previewedClipId = c.previewed;
+        const auto out = editing.process (0, false);
+        EXPECT_FLOAT_EQ (out.getSample (0, blockSize / 2), c.heard);
+        EXPECT_FLOAT_EQ (out.getSample (1, blockSize / 2), c.heard);
     }
 }
 

@@ -352,6 +352,7 @@ public:
     std::atomic<float> outputVolume { 1.0f };           // linear gain of the control bar's volume slider
     std::atomic<bool> previewActive { false };
     std::atomic<float> previewPlayTime { -1.0f };       // seconds, -1 for none
+    std::atomic<int32_t> previewedClipId { -1 };        // the clip the preview plays, -1 for none
     int64_t playStateTime = 0;                          // ticks of the last play-state change
     float hostPlayPosition = 0.0f;
     float lastHostPositionShown = 0.0f;

@@ -70,5 +70,6 @@ void MainComponent::previewClipWithVoiceSettings (int clipId, int startFrame, in
         return;
 
     previewPlayTime = -1.0f;
+    previewedClipId = clipId;
     previewActive = true;
 }
