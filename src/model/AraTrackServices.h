@@ -35,6 +35,7 @@ public:
     /** Whether the plug-in runs in the AAX format (in ARA mode the process-wide wrapper type). */
     virtual bool runsAsAax() const = 0;
 
-    /** The host regions whose clips the last intake applied. */
-    virtual void setAppliedRegions (const std::set<HostObject>& regions) = 0;
+    /** The host regions whose clips the last intake applied: the host hears that only their notes
+        changed, the track takes the regions still waiting, and the set is emptied. */
+    virtual void notifyRegionNotesChanged (std::set<HostObject>& regions) = 0;
 };

@@ -192,6 +192,29 @@ void ARATrack::notifyHostContentChanged (bool refreshAll, bool allSources)
         controller->refreshAllTracks();
 }
 
+void ARATrack::notifyRegionNotesChanged (std::set<HostObject>& regions)
+{
+    // Only the notes are new: the host keeps what it knows of the signal, timing and tuning.
+    constexpr auto notesChanged = ara::ContentUpdate::allUnchanged & ~ara::ContentUpdate::notesUnchanged;
+
+    if (controller != nullptr)
+        for (auto* object : regions)
+        {
+            auto& region = *static_cast<ara::PlaybackRegion*> (object);
+
+            if (! controller->owns (region))
+                continue;
+
+            auto& modification = region.getAudioModification();
+            controller->notifyPlaybackRegionContentChanged (region, notesChanged);
+            controller->notifyAudioModificationContentChanged (modification, notesChanged);
+            controller->notifyAudioSourceContentChanged (modification.getAudioSource(), notesChanged);
+        }
+
+    addPendingRegions();
+    regions.clear();
+}
+
 void ARATrack::notifyModificationChanged (ara::AudioModification& modification, int32_t flags)
 {
     if (! controller->owns (modification))

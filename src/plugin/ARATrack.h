@@ -105,7 +105,7 @@ public:
     HostObject copiedFrom (HostObject modification) const override;
     void clearCopiedFrom (HostObject modification) override;
     bool runsAsAax() const override;
-    void setAppliedRegions (const std::set<HostObject>& regions) override { appliedRegions = regions; }
+    void notifyRegionNotesChanged (std::set<HostObject>& regions) override;
 
     // HostContentServices
     void queueModificationContentChanged (HostObject audioModification, int32_t contentFlags) override;
@@ -129,7 +129,6 @@ private:
     juce::uint32 trackColour = 0;
     std::set<ara::PlaybackRegion*> addedRegions;   // trackLock
     mutable juce::ReadWriteLock trackLock;
-    std::set<HostObject> appliedRegions;
     std::unique_ptr<MainComponent> editor;
 
     JUCE_DECLARE_NON_COPYABLE (ARATrack)

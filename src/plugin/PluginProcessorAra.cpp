@@ -199,6 +199,19 @@ juce::AudioProcessorEditor* PluginProcessor::createAraEditor()
 
     if (view != nullptr)
     {
+        // An editor the document does not own (another document's, a sequence track's) that leaves
+        // the window hands it to the document's editor-only track.
+        window->replacementFor = [this] (MainComponent* leaving) -> MainComponent*
+        {
+            auto* controller = araController();
+
+            if (controller == nullptr || controller->ownsEditor (leaving))
+                return nullptr;
+
+            auto* track = controller->standaloneEditorTrack();
+            return track != nullptr ? &track->getEditor() : nullptr;
+        };
+
         view->setEditor (window);
         view->applyHostSelection (view->getViewSelection(), false);
     }

@@ -481,3 +481,29 @@ TEST_F (AraDocument, ASourceRenameMovesItsResultAndAColourChangeLeavesTheClip)
     EXPECT_EQ (after.stretch, before.stretch);
     EXPECT_EQ (after.name, before.name);
 }
+
+// Notes that arrive for a region tell the host that only the notes changed, for the region, its
+// modification and its source; a region the document does not hold is skipped; the set empties.
+TEST_F (AraDocument, NewNotesOfARegionTellTheHostOnlyTheNotesChanged)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    controller().notifyModelUpdates();
+    host.notices.clear();
+
+    int stranger = 0;
+    std::set<HostObject> regions { ARATrack::toHostObject (track.region), &stranger };
+    controller().trackForRegionSequence (track.sequence)->notifyRegionNotesChanged (regions);
+    controller().notifyModelUpdates();
+
+    EXPECT_TRUE (regions.empty());
+    ASSERT_EQ (host.notices.size(), 3u);
+    std::set<std::pair<Notice::Kind, ara::HostRef>> told;
+    for (const auto& n : host.notices)
+    {
+        told.insert ({ n.kind, n.object });
+        EXPECT_EQ (n.flags, ara::ContentUpdate::allUnchanged & ~ara::ContentUpdate::notesUnchanged);
+    }
+    EXPECT_EQ (told, (std::set<std::pair<Notice::Kind, ara::HostRef>> { { Notice::Kind::playbackRegion, track.region->getHostRef() },
+                                                                        { Notice::Kind::audioModification, track.modification->getHostRef() },
+                                                                        { Notice::Kind::audioSource, track.source->getHostRef() } }));
+}

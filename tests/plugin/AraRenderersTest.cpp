@@ -303,6 +303,24 @@ TEST_F (AraRenderers, AnEditorRendererOfRegionsMixesOnlyThePreviewOfItsRegionsCl
     }
 }
 
+// A view's window that loses an editor its document does not own (another document's, or a
+// sequence track's) falls back to the document's editor-only track; losing that one offers none.
+TEST_F (AraRenderers, AViewWindowFallsBackToItsDocumentsEditorOnlyTrack)
+{
+    const auto lead = addAnalysedTrack ("Lead", 0);
+    BoundProcessor viewing (controller(), ara::Role::editorView);
+    std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
+    auto& pluginWindow = dynamic_cast<PluginEditor&> (*window);
+    ASSERT_TRUE (pluginWindow.replacementFor != nullptr);
+
+    MainComponent elsewhere;
+    auto* replacement = pluginWindow.replacementFor (&elsewhere);
+    ASSERT_NE (replacement, nullptr);
+    EXPECT_EQ (replacement, &controller().standaloneEditorTrack()->getEditor());
+    EXPECT_EQ (pluginWindow.replacementFor (&editorOf (lead.sequence)), replacement);
+    EXPECT_EQ (pluginWindow.replacementFor (replacement), nullptr);
+}
+
 TEST_F (AraRenderers, PrepareWithoutATrackChangesOnlyTheProcessor)
 {
     const auto lead = addAnalysedTrack ("Lead", 0);

@@ -114,5 +114,5 @@ public:
     HostObject copiedFrom (HostObject m) const override;
     void clearCopiedFrom (HostObject m) override                                  { copies.erase (m); }
     bool runsAsAax() const override                                               { return aax; }
-    void setAppliedRegions (const std::set<HostObject>& regions) override        { appliedRegions = regions; }
+    void notifyRegionNotesChanged (std::set<HostObject>& regions) override       { appliedRegions = regions; regions.clear(); }
 };

@@ -344,7 +344,7 @@ void MainComponent::refreshAfterPitchTracking()
     applyPendingClips (appliedRegions, false);
 
     if (isAraMode() && araTrackServices != nullptr)
-        araTrackServices->setAppliedRegions (appliedRegions);
+        araTrackServices->notifyRegionNotesChanged (appliedRegions);
 
     repaint();
 
