@@ -40,10 +40,11 @@ void MainComponent::periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMillisec
     updateFocusNotice (nowMilliseconds);
     followHostTempo();
 
+    // Last: a deferred box may delete its editor.
     if (isPluginMode())
     {
-        showDeferredMessages();
         reportUnsupportedOutputRate();
+        showDeferredMessages();
     }
 }
 
