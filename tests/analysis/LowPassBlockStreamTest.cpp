@@ -50,11 +50,7 @@ namespace
 
     std::vector<float> noise (uint32_t seed, size_t length)
     {
-        SeededRandom random (seed);
-        std::vector<float> signal (length);
-        for (auto& x : signal)
-            x = float (random.uniform (-0.5, 0.5));
-        return signal;
+        return SeededRandom (seed).uniformFloats (length, -0.5, 0.5);
     }
 
     /** The filtered block of every frame, one push per frame. */

@@ -57,11 +57,7 @@ namespace
 
     std::vector<float> randomValues (size_t n, uint32_t seed)
     {
-        SeededRandom random (seed);
-        std::vector<float> v (n);
-        for (auto& x : v)
-            x = float (random.uniform (-1.0, 1.0));
-        return v;
+        return SeededRandom (seed).uniformFloats (n, -1.0, 1.0);
     }
 
     constexpr double tolerance = 2e-6;   // relative to the largest reference value; float rounding

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 /** Uniform and Gaussian numbers that are the same on every machine for the same seed
     (std::mt19937 is fully specified; the distributions of the standard library are not). */
@@ -16,6 +17,15 @@ public:
 
     /** Uniform in [low, high). */
     double uniform (double low, double high) { return low + (high - low) * uniform(); }
+
+    /** n numbers uniform in [low, high), as floats, in drawing order. */
+    std::vector<float> uniformFloats (size_t n, double low, double high)
+    {
+        std::vector<float> values (n);
+        for (auto& x : values)
+            x = static_cast<float> (uniform (low, high));
+        return values;
+    }
 
     /** Standard normal, Box-Muller. */
     double gaussian()

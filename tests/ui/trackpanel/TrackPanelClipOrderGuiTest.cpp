@@ -1,3 +1,4 @@
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -110,13 +111,7 @@ TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOne
     EXPECT_LE (window->getBottom(), button.getY() + 1);
 
     f.highlight (f.document.leadClip, true);
-    {
-        const auto picture = f.document.paintEditor();
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("track-panel-clip-order-menu.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (picture, out);
-    }
+    writeTestPicture (f.document.paintEditor(), "track-panel-clip-order-menu.png");
     EXPECT_EQ (model.getClipOrder().front(), f.document.leadClip);
     EXPECT_TRUE (f.lead->hiddenRanges.empty()) << "the lead is shown in front";
     EXPECT_FALSE (f.second->hiddenRanges.empty());

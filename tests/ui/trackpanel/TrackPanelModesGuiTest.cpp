@@ -1,4 +1,5 @@
 #include "PanelGesture.h"
+#include "support/TestPictures.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/SourceData.h"
@@ -6,18 +7,6 @@
 #include "ui/lookandfeel/BrightnessManager.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-    void writePicture (const juce::Image& image, const char* name)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-}
 
 TEST (TrackPanelModesGui, PitchDrawingShowsItsPointsUnderTheEditBar)
 {
@@ -40,7 +29,7 @@ TEST (TrackPanelModesGui, PitchDrawingShowsItsPointsUnderTheEditBar)
     ASSERT_NE (lead.pitch.values(), lead.pitchBackup);
 
     const auto picture = document.paintEditor();
-    writePicture (picture, "track-panel-pitch-drawing.png");
+    writeTestPicture (picture, "track-panel-pitch-drawing.png");
 
     // The bar sits 10 px below the top of the view, centred over the part the viewport shows.
     const auto bar = document.editor->getLocalArea (panel.editControlBar.get(), panel.editControlBar->getLocalBounds());
@@ -71,7 +60,7 @@ TEST (TrackPanelModesGui, TemporaryNoteShowsItsFrameAndHandles)
     mouse.move (panel.temporaryNoteRect.getCentre().toFloat());
 
     const auto picture = document.paintEditor();
-    writePicture (picture, "track-panel-temporary-note.png");
+    writeTestPicture (picture, "track-panel-temporary-note.png");
 
     // The note's outline is light against the dark rows.
     const auto rect = document.editor->getLocalArea (&panel, panel.temporaryNoteRect);
@@ -98,7 +87,7 @@ TEST (TrackPanelModesGui, TimingMarkersAndTheHoveredMarkersHandle)
     ASSERT_EQ (panel.hoveredTimingMarker, marker);
 
     const auto picture = document.paintEditor();
-    writePicture (picture, "track-panel-timing.png");
+    writeTestPicture (picture, "track-panel-timing.png");
 
     // The hover handle's circle lies right of the marker, at the mouse's height.
     const auto centre = document.editor->getLocalPoint (&panel, juce::Point<float> (std::floor (x) + 24.5f, static_cast<float> (-panel.getY() + 60)));
@@ -115,13 +104,13 @@ TEST (TrackPanelModesGui, NotesPlusMinusPreviewsASplitAndAMerge)
     const auto rect = panel.itemRects[static_cast<size_t> (panel.itemIndexByNote[document.leadClip][2])];
     mouse.move ({ rect.getX() + rect.getWidth() * 0.4f, static_cast<float> (rect.getCentreY()) });
     ASSERT_EQ (panel.getTooltip(), "Split Note");
-    writePicture (document.paintEditor(), "track-panel-split.png");
+    writeTestPicture (document.paintEditor(), "track-panel-split.png");
 
     const auto next = panel.itemRects[static_cast<size_t> (panel.itemIndexByNote[document.leadClip][3])];
     mouse.move ({ static_cast<float> (rect.getRight() + 3), (rect.getCentreY() + next.getCentreY()) / 2.0f });
     ASSERT_EQ (panel.getTooltip(), "Merge Notes");
     const auto picture = document.paintEditor();
-    writePicture (picture, "track-panel-merge.png");
+    writeTestPicture (picture, "track-panel-merge.png");
 
     // The merged shape's light outline crosses the gap between the two notes.
     const auto gapX = (rect.getRight() + next.getX()) / 2;

@@ -4,6 +4,7 @@
 #include "support/AnalysisResultFixtures.h"
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
+#include "support/TestPictures.h"
 
 #include "model/Clip.h"
 #include "model/SourceData.h"
@@ -206,13 +207,7 @@ TEST_F (PreviewSoundGui, TheCursorStandsOnTheNoteWhereThePreviewPlays)
     ASSERT_LT (x, note.getRight());
 
     const auto picture = document.paintVisiblePanel();
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("trackpanel-preview-cursor.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (picture, out);
-    }
+    writeTestPicture (picture, "trackpanel-preview-cursor.png");
 
     // The opaque middle of the cursor, at the note's centre in the visible window.
     const auto view = editor.trackViewport.getViewArea();
