@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 // The plug-in runs inside this process: its settings go to a temporary HOME, and its
@@ -16,6 +18,17 @@ int main (int argc, char** argv)
     home.getFile().createDirectory();
     setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
     setenv ("PELINOR_SHARED_OBJECTS_LOG", home.getFile().getChildFile ("shared-objects.log").getFullPathName().toRawUTF8(), 1);
+
+    // The bundle's library stays loaded to the end of the process. The framework's hosting unloads
+    // it at shutdown, and the leak checker's scan at exit then walks the main thread's dynamic TLS
+    // entry of the unloaded library and crashes on it.
+    void* pinned = nullptr;
+    for (const auto& library : juce::File (PELINOR_VST3_BUNDLE).getChildFile ("Contents")
+                                   .findChildFiles (juce::File::findFiles, true, "*.so"))
+        pinned = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NODELETE);
+    if (pinned == nullptr)
+        if (const auto* reason = dlerror())
+            std::fprintf (stderr, "the bundle's library could not be loaded: %s\n", reason);
 
     // The framework's window code reads the window manager's atoms without creating them; a bare X
     // server (Xvfb) has none. Made here and held by a connection of our own for the run: the
