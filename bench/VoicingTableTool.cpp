@@ -128,8 +128,17 @@ namespace
     struct Cell
     {
         PitchScore before, after;
+        PitchScore beforeCommon, afterCommon;   // over the frames both decisions voice
         long truthVoicedVoicedAfter = 0;
     };
+
+    /** The result with only the frames that the other result voices too still voiced. */
+    PitchTrackResult voicedInBoth (PitchTrackResult result, const PitchTrackResult& other)
+    {
+        for (size_t f = 0; f < result.voiced.size(); ++f)
+            result.voiced[f] = result.voiced[f] && f < other.voiced.size() && other.voiced[f];
+        return result;
+    }
 
     long voicedTruthFramesVoiced (const GeneratedVoice& voice, const PitchTrackResult& result)
     {
@@ -195,6 +204,8 @@ namespace
             const auto before = analyse (signal, VoicingDecision::networkOnly);
             const auto after = analyse (signal, VoicingDecision::periodicityFirst);
             Cell cell { scorePitchTrack (v.voice, before.result), scorePitchTrack (v.voice, after.result),
+                        scorePitchTrack (v.voice, voicedInBoth (before.result, after.result)),
+                        scorePitchTrack (v.voice, voicedInBoth (after.result, before.result)),
                         voicedTruthFramesVoiced (v.voice, after.result) };
             const std::lock_guard<std::mutex> guard (lock);
             cells[i] = std::move (cell);
@@ -202,34 +213,39 @@ namespace
 
         std::printf ("Generated voices (%s generator), %d per range, 44.1 kHz, every other one stereo.\n",
                      flattering ? "flattering" : "less flattering", voicesPerRange);
-        std::printf ("%-7s %-6s %-7s | %9s %9s | %9s %9s | %8s\n", "range", "level", "breath",
-                     "voicing", "voicing", "gross", "gross", "voiced");
-        std::printf ("%-7s %-6s %-7s | %9s %9s | %9s %9s | %8s\n", "", "dB", "dB below", "before", "after",
-                     "before", "after", "of sung");
+        std::printf ("Gross error of the frames both decisions voice is given apart: the analysis is level-free, so\n"
+                     "frames voiced at a lower level only by the new decision are the ones both voice at 0 dB.\n");
+        std::printf ("%-7s %-6s %-7s | %9s %9s | %9s %9s | %8s | %9s %9s\n", "range", "level", "breath",
+                     "voicing", "voicing", "gross", "gross", "voiced", "gross", "gross");
+        std::printf ("%-7s %-6s %-7s | %9s %9s | %9s %9s | %8s | %9s %9s\n", "", "dB", "dB below", "before", "after",
+                     "before", "after", "of sung", "both bef.", "both aft.");
 
-        auto printRow = [] (const char* range, float level, float breath, const PitchScore& b, const PitchScore& a, long voicedAfter)
+        auto printRow = [] (const char* range, float level, float breath, const Cell& c)
         {
-            std::printf ("%-7s %6.0f %7.0f | %8.2f%% %8.2f%% | %8.2f%% %8.2f%% | %7.1f%%\n", range, level, breath,
-                         100.0 * b.voicingWrongShare(), 100.0 * a.voicingWrongShare(), 100.0 * b.grossShare(),
-                         100.0 * a.grossShare(), 100.0 * double (voicedAfter) / double (std::max (1L, a.truthVoiced)));
+            std::printf ("%-7s %6.0f %7.0f | %8.2f%% %8.2f%% | %8.2f%% %8.2f%% | %7.1f%% | %8.2f%% %8.2f%%\n", range, level, breath,
+                         100.0 * c.before.voicingWrongShare(), 100.0 * c.after.voicingWrongShare(), 100.0 * c.before.grossShare(),
+                         100.0 * c.after.grossShare(),
+                         100.0 * double (c.truthVoicedVoicedAfter) / double (std::max (1L, c.after.truthVoiced)),
+                         100.0 * c.beforeCommon.grossShare(), 100.0 * c.afterCommon.grossShare());
         };
 
         for (int r = 0; r <= int (std::size (voiceRanges)); ++r)
             for (size_t b = 0; b < std::size (breathBelowPeakDb); ++b)
                 for (size_t l = 0; l < levels; ++l)
                 {
-                    PitchScore before, after;
-                    long voicedAfter = 0;
+                    Cell sum;
                     for (size_t v = 0; v < corpus.size(); ++v)
                         if ((corpus[v].range == r || r == int (std::size (voiceRanges))) && corpus[v].breath == int (b))
                         {
                             const auto& cell = cells[v * levels + l];
-                            before.add (cell.before);
-                            after.add (cell.after);
-                            voicedAfter += cell.truthVoicedVoicedAfter;
+                            sum.before.add (cell.before);
+                            sum.after.add (cell.after);
+                            sum.beforeCommon.add (cell.beforeCommon);
+                            sum.afterCommon.add (cell.afterCommon);
+                            sum.truthVoicedVoicedAfter += cell.truthVoicedVoicedAfter;
                         }
                     printRow (r < int (std::size (voiceRanges)) ? voiceRanges[r].name : "all", levelsDb[l],
-                              breathBelowPeakDb[b], before, after, voicedAfter);
+                              breathBelowPeakDb[b], sum);
                 }
 
         std::printf ("\nNoise alone, %.0f s each, peak at the level: voiced frames before / after\n", noiseSeconds);

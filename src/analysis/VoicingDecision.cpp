@@ -36,44 +36,54 @@ namespace
         return largest;
     }
 
-    /** Per frame, whether it lies far below the periodic sound around it. A frame's own level is
-        the largest peak of its neighbours too: the peak spans two hops, less than the period of
-        the lowest voices, so alone it can miss a glottal pulse. */
-    std::vector<bool> farBelowSurroundings (const std::vector<VoicingFeatures>& features)
+    /** The frames' levels: each frame's own (the largest peak of its neighbours too: the peak
+        spans two hops, less than the period of the lowest voices, so alone it can miss a glottal
+        pulse), and two references near it, the loudest frame and the loudest periodic one. */
+    struct FrameLevels
     {
-        std::vector<float> peak, periodicPeak;
-        for (const auto& x : features)
+        std::vector<float> own, loudestNear, loudestPeriodicAround;
+
+        explicit FrameLevels (const std::vector<VoicingFeatures>& features)
         {
-            peak.push_back (x.peak);
-            periodicPeak.push_back (x.minNormalisedDifference < Limits::levelReferencePeriodic ? x.peak : 0.0f);
+            std::vector<float> peak, periodicPeak;
+            for (const auto& x : features)
+            {
+                peak.push_back (x.peak);
+                periodicPeak.push_back (x.minNormalisedDifference < Limits::levelReferencePeriodic ? x.peak : 0.0f);
+            }
+
+            own = slidingMaximum (peak, static_cast<size_t> (Limits::ownLevelReachFrames));
+            loudestNear = slidingMaximum (peak, static_cast<size_t> (Limits::neighbourReachFrames));
+            loudestPeriodicAround = slidingMaximum (periodicPeak, static_cast<size_t> (Limits::levelReachFrames));
         }
 
-        const auto own = slidingMaximum (peak, static_cast<size_t> (Limits::ownLevelReachFrames));
-        const auto surrounding = slidingMaximum (periodicPeak, static_cast<size_t> (Limits::levelReachFrames));
-        const float farBelow = std::pow (10.0f, -Limits::belowSurroundingDb / 20.0f);
-
-        std::vector<bool> drowned (features.size());
-        for (size_t f = 0; f < features.size(); ++f)
-            drowned[f] = own[f] < surrounding[f] * farBelow;
-
-        return drowned;
-    }
+        /** Whether a frame's own level lies more than the decibels below the reference's. */
+        bool below (size_t frame, const std::vector<float>& reference, float decibels) const
+        {
+            return own[frame] < reference[frame] * std::pow (10.0f, -decibels / 20.0f);
+        }
+    };
 
     std::vector<bool> decideByPeriodicity (const std::vector<float>& probabilities,
                                            const std::vector<VoicingFeatures>& features)
     {
         const size_t n = std::min (probabilities.size(), features.size());
-        const auto drowned = farBelowSurroundings (features);
+        const FrameLevels levels (features);
 
-        std::vector<bool> seed (n), candidate (n), voiced (n, false);
+        std::vector<bool> seed (n), candidate (n), anchor (n), voiced (n, false);
 
         for (size_t f = 0; f < n; ++f)
         {
             const auto& x = features[f];
+            const bool drowned = levels.below (f, levels.loudestPeriodicAround, Limits::belowSurroundingDb);
+            const bool faded = levels.below (f, levels.loudestNear, Limits::belowNeighboursDb);
             const bool network = probabilities[f] > Classification::voicedProbability;
-            const bool audible = x.peak >= Classification::quietPeak;
-            seed[f] = ! drowned[f] && x.minNormalisedDifference < Limits::clearlyPeriodic && (audible || network);
-            candidate[f] = ! drowned[f] && (network || (audible && x.minNormalisedDifference < Limits::stillPeriodic));
+            const bool audible = x.peak >= Classification::quietPeak && ! faded;
+            const bool tonal = network && x.spectralPeakToMean >= Limits::tonalPeakToMean
+                            && x.bandEnergyRatio >= Limits::tonalBandEnergyRatio;
+            seed[f] = ! drowned && ((x.minNormalisedDifference < Limits::clearlyPeriodic && (audible || network)) || tonal);
+            candidate[f] = ! drowned && (network || (audible && x.minNormalisedDifference < Limits::stillPeriodic));
+            anchor[f] = ! drowned && (network || (audible && x.minNormalisedDifference < Limits::clearlyPeriodic));
         }
 
         for (size_t first = 0; first < n;)
@@ -91,8 +101,15 @@ namespace
                 seeded = seeded || seed[end];
 
             if (seeded)
-                std::fill (voiced.begin() + static_cast<std::ptrdiff_t> (first),
-                           voiced.begin() + static_cast<std::ptrdiff_t> (end), true);
+            {
+                size_t from = first, to = end;
+                while (from < to && ! anchor[from])
+                    ++from;
+                while (to > from && ! anchor[to - 1])
+                    --to;
+                std::fill (voiced.begin() + static_cast<std::ptrdiff_t> (from),
+                           voiced.begin() + static_cast<std::ptrdiff_t> (to), true);
+            }
 
             first = end;
         }

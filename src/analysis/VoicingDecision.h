@@ -21,8 +21,17 @@ struct VoicingDecisionLimits
     // (FrameClassificationLimits::quietPeak) or voiced by the network.
     static constexpr float clearlyPeriodic = 0.45f;
 
+    // A frame the network voices whose spectrum has one strong peak while most of its energy lies
+    // in the upper band also starts one: high notes in loud breath noise, whose fundamental the
+    // low-passed difference function hardly sees. Noise never has such a peak; brown and
+    // low-passed noise have a strong one, but their energy lies in the lower band.
+    static constexpr float tonalPeakToMean = 50.0f;
+    static constexpr float tonalBandEnergyRatio = 0.5f;
+
     // From there it continues over frames the network calls voiced and over frames above the
-    // quiet level that are at least this periodic (quiet high notes in breath noise).
+    // quiet level that are at least this periodic (quiet high notes in breath noise); those only
+    // fill between the others, a stretch never ends on one (at a note's edges they are the blocks
+    // that reach into it).
     static constexpr float stillPeriodic = 0.7f;
 
     // Frames far below the periodic sound around them are its reverberation or the fade of a
@@ -32,6 +41,12 @@ struct VoicingDecisionLimits
     static constexpr int32_t ownLevelReachFrames = 1;
     static constexpr int32_t levelReachFrames = 100;   // about half a second either side
     static constexpr float levelReferencePeriodic = 0.25f;
+
+    // A frame the network does not voice is voiced by its periodicity only when it is not far
+    // below the loudest frame near it: the frames around a note, whose blocks reach into it, are
+    // periodic but much quieter than the note.
+    static constexpr float belowNeighboursDb = 12.0f;
+    static constexpr int32_t neighbourReachFrames = 15;
 };
 
 /** The raw voiced flags of all frames, before the cleaning rules; one probability (the network's

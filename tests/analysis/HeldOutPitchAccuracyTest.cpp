@@ -41,9 +41,9 @@ namespace
     // High and top voices at 44.1 and 48 kHz: after the octave leap the fundamental lies near or
     // above the analysis low-pass band, period marks stop at the widest shift, and in breath noise
     // the tracking takes twice the period.
-    // Voicing of 39 and 50: in 14 to 17 dB of breath noise whole notes near the top of the band
-    // keep the normalised difference above 0.45 (as noise alone does); the network voiced them for
-    // their level only, with the pitch mostly wrong (27.5 and 21.7 % gross before).
+    // 39 and 50: in 14 to 17 dB of breath noise whole notes near the top of the band keep the
+    // normalised difference above 0.45 (as noise alone does); they are voiced for their one strong
+    // spectral peak, and their pitch is mostly wrong.
     const KnownMiss knownMisses[] {
         {  0, { 0.051, 12.0, 0.05 }, "creak 44.1 kHz 32 dB: 4.08 % gross, median 10.02 c" },
         {  1, { 0.045, 15.0, 0.05 }, "creak 44.1 kHz 29 dB: 3.40 %, 13.11 c" },
@@ -63,12 +63,12 @@ namespace
         { 35, { 0.072, 10.0, 0.05 }, "middle 96 kHz 14 dB: 6.20 %" },
         { 36, { 0.116, 10.0, 0.05 }, "high 44.1 kHz 32 dB: 10.49 %" },
         { 38, { 0.132, 10.0, 0.05 }, "high 44.1 kHz 17 dB: 11.98 %" },
-        { 39, { 0.07,  10.0, 0.17 }, "high 44.1 kHz 14 dB: 5.76 %, voicing wrong 16.11 %" },
+        { 39, { 0.303, 10.0, 0.05 }, "high 44.1 kHz 14 dB: 27.50 %" },
         { 40, { 0.043, 10.0, 0.05 }, "high 48 kHz 32 dB: 3.23 %" },
         { 41, { 0.086, 10.0, 0.05 }, "high 48 kHz 29 dB: 7.59 %" },
         { 44, { 0.057, 10.0, 0.05 }, "high 96 kHz 32 dB: 4.61 %" },
         { 49, { 0.437, 16.5, 0.05 }, "top 44.1 kHz 29 dB: 39.72 %, 14.84 c" },
-        { 50, { 0.2,   21.5, 0.14 }, "top 44.1 kHz 17 dB: 17.97 %, 20.29 c, voicing wrong 13.02 %" },
+        { 50, { 0.239, 24.0, 0.05 }, "top 44.1 kHz 17 dB: 21.51 %, 21.24 c" },
         { 51, { 0.394, 23.0, 0.05 }, "top 44.1 kHz 14 dB: 35.77 %, 21.04 c" },
         { 52, { 0.069, 13.5, 0.05 }, "top 48 kHz 32 dB: 5.88 %, 11.93 c" },
         { 53, { 0.083, 12.5, 0.05 }, "top 48 kHz 29 dB: 7.29 %, 10.93 c" },

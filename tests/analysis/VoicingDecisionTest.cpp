@@ -68,12 +68,16 @@ namespace
 TEST (VoicingDecision, VoicedStretchesGrowFromClearlyPeriodicFrames)
 {
     // One letter per frame: P periodic, p just periodic enough to start a stretch, s just not,
-    // S still periodic, N aperiodic but voiced by the network for its level, A aperiodic, Q
-    // periodic below the quiet level, q the same voiced by the network, T periodic far below its
-    // surroundings (a tail), _ silence.
+    // S still periodic, N aperiodic but voiced by the network for its level, H the same with one
+    // strong spectral peak over a mostly upper-band spectrum (a high note in loud breath), h the same
+    // unvoiced by the network, A
+    // aperiodic, Q periodic below the quiet level, q the same voiced by the network, T periodic far
+    // below its surroundings (a tail), F periodic but well below the loudest frame near it (the
+    // fade around a note), _ silence.
     using Limits = VoicingDecisionLimits;
     constexpr float loud = 0.2f;
     const float tail = loud * std::pow (10.0f, -(Limits::belowSurroundingDb + 1.0f) / 20.0f);
+    const float faded = loud * std::pow (10.0f, -(Limits::belowNeighboursDb + 1.0f) / 20.0f);
 
     auto decide = [&] (const std::string& frames)
     {
@@ -82,14 +86,21 @@ TEST (VoicingDecision, VoicedStretchesGrowFromClearlyPeriodicFrames)
         for (const char c : frames)
         {
             const bool quiet = c == 'Q' || c == 'q';
-            const float peak = c == '_' ? 0.0f : quiet ? FrameClassificationLimits::quietPeak * 0.5f : c == 'T' ? tail : loud;
+            const float peak = c == '_' ? 0.0f : quiet ? FrameClassificationLimits::quietPeak * 0.5f
+                             : c == 'T' ? tail : c == 'F' ? faded : loud;
             const float h = c == 'S' ? Limits::stillPeriodic - 0.01f
                           : c == 'p' ? Limits::clearlyPeriodic - 0.01f
                           : c == 's' ? Limits::clearlyPeriodic
-                          : (c == 'A' || c == 'N' || c == '_') ? 0.9f
+                          : (c == 'A' || c == 'N' || c == 'H' || c == 'h' || c == '_') ? 0.9f
                           : 0.1f;
-            features.push_back (featuresWith (peak, h));
-            probabilities.push_back (c == 'N' || c == 'q' ? 0.9f : 0.1f);
+            auto x = featuresWith (peak, h);
+            if (c == 'H' || c == 'h')
+            {
+                x.spectralPeakToMean = Limits::tonalPeakToMean;
+                x.bandEnergyRatio = Limits::tonalBandEnergyRatio;
+            }
+            features.push_back (x);
+            probabilities.push_back (c == 'N' || c == 'H' || c == 'q' ? 0.9f : 0.1f);
         }
 
         std::string voiced;
@@ -110,15 +121,21 @@ TEST (VoicingDecision, VoicedStretchesGrowFromClearlyPeriodicFrames)
     const Case cases[] {
         { "__PPPP__", "..vvvv..", "clear periodicity is voiced whatever the network says" },
         { "_pppp_ssss_", ".vvvv......", "the periodicity limit" },
-        { "_SSPSS_A", ".vvvvv..", "still periodic frames join a periodic stretch" },
+        { "_PSSPSSP_", ".vvvvvvv.", "still periodic frames between periodic ones join their stretch" },
+        { "_SSPSS_A", "...v....", "but not at its ends" },
         { "_SSSSSS_", "........", "still periodic frames alone are not voiced" },
         { "_NNPNNA_", ".vvvvv..", "the network's frames join a periodic stretch" },
         { "_NNNNNN_", "........", "loud frames without periodicity are not voiced" },
+        { "_NNHNNA_", ".vvvvv..", "a tonal frame the network voices starts a stretch" },
+        { "_HHHH_", ".vvvv.", "so does a stretch of them" },
+        { "_hhhh_", "......", "but not one the network leaves unvoiced" },
         { "_QQQQ_", "......", "periodicity below the quiet level is not enough" },
         { "_qqqq_", ".vvvv.", "below the quiet level the network's periodic frames are voiced" },
         { "PPPPTTTT", "vvvvv...", "periodic frames far below the sound around them are not voiced, but a "
                                   "frame's level is its neighbours' too" },
         { "TTTT", "vvvv", "without louder sound around, level does not matter" },
+        { "PPPFFFF", "vvvv...", "periodic frames well below the loudest frame near them are not voiced" },
+        { "FFFF", "vvvv", "nor is that level relative without louder frames near" },
     };
 
     for (const auto& c : cases)
