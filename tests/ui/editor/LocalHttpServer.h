@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/socket.h>
+
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -111,12 +113,14 @@ private:
         }
     }
 
+    // Sent without the broken-pipe signal: a client that stops reading a huge body closes the
+    // connection under the write, and the signal would end the whole test program.
     static void write (juce::StreamingSocket& client, const std::string& bytes)
     {
         size_t sent = 0;
         while (sent < bytes.size())
         {
-            const auto n = client.write (bytes.data() + sent, (int) (bytes.size() - sent));
+            const auto n = ::send (client.getRawSocketHandle(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)
                 return;
             sent += (size_t) n;
