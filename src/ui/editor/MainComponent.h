@@ -353,7 +353,7 @@ public:
     std::atomic<bool> previewActive { false };
     std::atomic<float> previewPlayTime { -1.0f };       // seconds, -1 for none
     std::atomic<int32_t> previewedClipId { -1 };        // the clip the preview plays, -1 for none
-    int64_t playStateTime = 0;                          // ticks of the last play-state change
+    std::atomic<int64_t> playStateTime { 0 };           // ticks of the last play-state change; the audio thread writes it too
     float hostPlayPosition = 0.0f;
     float lastHostPositionShown = 0.0f;
     int64_t lastHostPositionTime = -1;                  // ticks, -1 before the first change

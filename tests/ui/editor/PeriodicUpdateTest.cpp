@@ -62,7 +62,7 @@ TEST_F (PeriodicUpdate, StandalonePlaybackEndsOnceTheFirstRingIsPlayedOut)
     ring.read (sink, 0, 256, true);
     editor.periodicUpdateAt (ticksAt (2.0), 0);
     EXPECT_EQ (editor.transportState.load(), 0);
-    EXPECT_EQ (editor.playStateTime, ticksAt (2.0));
+    EXPECT_EQ (editor.playStateTime.load(), ticksAt (2.0));
     EXPECT_FALSE (editor.controlBar->isPlayButtonOn());
     EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.0f) << "stopped without a preview";
 
@@ -131,7 +131,7 @@ TEST_F (PeriodicUpdate, PluginFollowsTheHost)
     plugin->renderActive = false;
     plugin->periodicUpdateAt (ticksAt (13.0), 0);
     EXPECT_EQ (plugin->transportState.load(), 0);
-    EXPECT_EQ (plugin->playStateTime, ticksAt (13.0));
+    EXPECT_EQ (plugin->playStateTime.load(), ticksAt (13.0));
     EXPECT_FALSE (plugin->controlBar->isPlayButtonOn());
     EXPECT_FLOAT_EQ (plugin->controlBar->getLastLevel(), 0.0f);
 }
