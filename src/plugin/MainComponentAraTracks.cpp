@@ -33,8 +33,7 @@ void MainComponent::removeHostModification (HostObject modification)
 {
     resetTransientState();
 
-    if (sidePanelServices != nullptr)
-        sidePanelServices->closeUndoHistory();
+    closeUndoRedoHistory();
 
     if (const auto known = modificationSourceIds.find (modification); known != modificationSourceIds.end())
     {

@@ -150,8 +150,7 @@ bool MainComponent::perform (const InvocationInfo& info)
         case EditorCommands::close:
         case EditorCommands::quit:
             resetTransientState();
-            if (sidePanelServices != nullptr)
-                sidePanelServices->closeUndoHistory();
+            closeUndoRedoHistory();
 
             // Posted: the close deletes this editor, which is still inside its key or menu handling.
             if (isStandalone())
@@ -201,8 +200,7 @@ bool MainComponent::perform (const InvocationInfo& info)
 
         case EditorCommands::deleteNotes:
             resetTransientState();
-            if (sidePanelServices != nullptr)
-                sidePanelServices->closeUndoHistory();
+            closeUndoRedoHistory();
             if (trackPanel != nullptr)
                 trackPanel->deleteSelectedNotes();
             refreshOtherInstances();

@@ -431,8 +431,7 @@ void MainComponent::deleteClip (int32_t clipId)
 
 void MainComponent::resetDocument()
 {
-    if (sidePanelServices != nullptr)
-        sidePanelServices->closeUndoHistory();
+    closeUndoRedoHistory();
 
     // No preview may play a track, clip or source that goes now.
     resetTransientState();
@@ -473,8 +472,7 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
                                         double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
                                         const juce::String& name)
 {
-    if (sidePanelServices != nullptr)
-        sidePanelServices->closeUndoHistory();
+    closeUndoRedoHistory();
 
     const auto found = regionToClipId.find (hostRegion);
 

@@ -335,8 +335,7 @@ bool MainComponent::isSourceOpen (const juce::String& sourceId) const
 
 void MainComponent::refreshAfterPitchTracking()
 {
-    if (sidePanelServices != nullptr)
-        sidePanelServices->closeUndoHistory();
+    closeUndoRedoHistory();
 
     addFinishedAnalyses();
 

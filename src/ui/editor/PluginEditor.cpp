@@ -5,7 +5,6 @@
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/UpdateChecker.h"
-#include "ui/editor/SidePanelServices.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/TrackChooser.h"
@@ -118,8 +117,7 @@ bool PluginEditor::usesResizerCorner() const
 
 void PluginEditor::closeFloatingPanels (MainComponent& editor)
 {
-    if (editor.sidePanelServices != nullptr)
-        editor.sidePanelServices->closeUndoHistory();
+    editor.closeUndoRedoHistory();
 
     juce::PopupMenu::dismissAllActiveMenus();
 }

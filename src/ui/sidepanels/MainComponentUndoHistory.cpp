@@ -1,6 +1,7 @@
 // The editor's undo history panel, which the control bar opens under its history button.
 
 #include "ui/editor/MainComponent.h"
+#include "ui/editor/SidePanelServices.h"
 
 #include "ui/editor/ControlBar.h"
 #include "ui/sidepanels/UndoRedoHistory.h"
@@ -30,6 +31,9 @@ void MainComponent::closeUndoRedoHistory()
 {
     if (auto* history = historyOf (controlBar.get()); history != nullptr && history->getParentComponent() != nullptr)
         UndoRedoHistory::closePanel (*history, false);
+
+    if (sidePanelServices != nullptr)
+        sidePanelServices->closeUndoHistory();
 }
 
 void MainComponent::refreshUndoRedoHistory()

@@ -323,8 +323,6 @@ void TrackChooser::switchToTrack (PluginEditor* editor, MainComponent* track, bo
 
 void TrackChooser::closeFloatingPanels (MainComponent& track)
 {
-    if (track.sidePanelServices != nullptr)
-        track.sidePanelServices->closeUndoHistory();
     track.closeUndoRedoHistory();
 
     if (track.sideBar != nullptr)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <numeric>
 
@@ -205,6 +207,30 @@ TEST (TrackChooserTest, ShowHoverClickAndHide)
     chooser.isKeyDown = [] (int) { return false; };
     chooser.inputAttemptWhenModal();
     EXPECT_FALSE (chooser.isShown());
+}
+
+TEST (TrackChooserTest, ResetsAndFinishedAnalysesCloseTheOpenUndoHistory)
+{
+    // The history's rows would name steps that are about to go or to move.
+    SharedKeyInstances tracks ({ 0 });
+    auto& editor = tracks.editor (0);
+    auto& bar = *editor.controlBar;
+
+    const std::pair<const char*, std::function<void()>> changes[] {
+        { "document reset", [&] { editor.resetDocument(); } },
+        { "analyses finished", [&] { editor.refreshAfterPitchTracking(); } },
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE (name);
+        bar.showUndoRedoHistory();
+        ASSERT_NE (bar.history, nullptr);
+        ASSERT_EQ (bar.history->getParentComponent(), &editor);
+        change();
+        EXPECT_EQ (bar.history->getParentComponent(), nullptr);
+        EXPECT_FALSE (bar.historyButton.getToggleState());
+    }
 }
 
 TEST (TrackChooserTest, OpeningClosesEveryTracksFloatingPanels)
