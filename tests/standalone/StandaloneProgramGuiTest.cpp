@@ -9,6 +9,7 @@
 #include "standalone/MainWindow.h"
 #include "ui/lookandfeel/FileTabButton.h"
 #include "ui/editor/MainComponent.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +93,7 @@ TEST (StandaloneProgramGui, OpensAnalysesAndPlaysAVoiceShowsItsWindowAndQuitsThr
     // The window as a person sees it, written beside the tests.
     dispatchUntil ([] { return false; }, 5);
     const auto snapshot = window->createComponentSnapshot (window->getLocalBounds());
-    const auto png = juce::File (PELINOR_TEST_OUTPUT_DIR).getChildFile ("standalone-window.png");
-    png.deleteFile();
-    {
-        juce::FileOutputStream out (png);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, out));
-    }
+    writeTestPicture (snapshot, juce::File (PELINOR_TEST_OUTPUT_DIR).getChildFile ("standalone-window.png"));
     EXPECT_EQ (snapshot.getWidth(), window->getWidth());
     const auto menuPixel = snapshot.getPixelAt (20, 14);
     const auto editorPixel = snapshot.getPixelAt (window->getWidth() / 2, window->getHeight() / 2);

@@ -1,6 +1,7 @@
 #include "ui/editor/AboutPanel.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,7 @@ TEST_F (AboutPanelGui, PaintsArtworkVersionAndFrame)
     EXPECT_TRUE (panel.getWebLink().getURL().toString (false).startsWith ("https://"));
 
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
-    const auto png = juce::File::getCurrentWorkingDirectory().getChildFile ("about-panel.png");
-    png.deleteFile();
-    {
-        juce::FileOutputStream out (png);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
+    writeTestPicture (image, "about-panel.png");
 
     const auto background = BrightnessManager::scaled (juce::Colour (0xff2a2a2a));
     const auto frame = BrightnessManager::scaled (juce::Colour (0xff232323));

@@ -5,6 +5,7 @@
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/trackpanel/TrackPanel.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -498,12 +499,7 @@ TEST_F (ControlBarGui, ScreenshotOfTheBarInEachRunMode)
 
         const auto image = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
         const auto name = juce::String ("control-bar-") + juce::String (nameOf (kind)).replace (" ", "-").replace ("+", "") + ".png";
-        const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-        png.deleteFile();
-        {
-            juce::FileOutputStream out (png);
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-        }
+        writeTestPicture (image, name);
 
         // Icons are drawn over the groups: the centre of each mode button is not the group colour.
         const auto group = BrightnessManager::scaled (juce::Colour (0xff2e2e2e)).getARGB();

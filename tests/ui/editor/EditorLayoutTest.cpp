@@ -9,6 +9,7 @@
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/NoteBar.h"
 #include "ui/trackpanel/TrackPanel.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -265,12 +266,7 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     ASSERT_EQ (image.getWidth(), 1000);
     ASSERT_EQ (image.getHeight(), 600);
 
-    {
-        juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile ("editor-default-size.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
+    writeTestPicture (image, "editor-default-size.png");
 
     const auto expectColourAt = [&] (juce::Point<int> p, juce::uint32 colour, const char* what)
     {

@@ -9,6 +9,7 @@
 #include "ui/editor/ExportDialog.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/sidepanels/SideBar.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -259,10 +260,7 @@ TEST_F (ExportDialogFixture, PaintedPictureShowsTitleStripBodyAndBorder)
     dialog->setVisible (true);
     const auto image = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
 
-    juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile ("export-dialog.png"));
-    out.setPosition (0);
-    out.truncate();
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    writeTestPicture (image, "export-dialog.png");
 
     const auto expectColour = [] (juce::Colour actual, juce::uint32 argb, const char* what)
     {

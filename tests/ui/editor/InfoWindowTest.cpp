@@ -4,6 +4,7 @@
 #include "ui/editor/InfoWindow.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -405,11 +406,7 @@ TEST_F (InfoWindowGui, EveryKindPaintsHeaderBodyAndReadableButtons)
     {
         auto& box = showAsync (kind, messages[kind]);
         const auto image = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
-        juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile (
-            "message-box-kind-" + juce::String (kind) + ".png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        writeTestPicture (image, "message-box-kind-" + juce::String (kind) + ".png");
 
         SCOPED_TRACE ("kind " + std::to_string (kind));
         EXPECT_EQ (image.getPixelAt (0, 0), BrightnessManager::scaled (juce::Colour (0xff191919))) << "outline";

@@ -10,6 +10,7 @@
 #include "ui/editor/PluginEditor.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/sidepanels/TrackChooser.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -377,12 +378,7 @@ TEST_F (PluginEditorGui, EmptyWindowShowsItsMessageAndADroppedFileItsIndicator)
     auto right = window (&first);
 
     const auto emptyShot = left->createComponentSnapshot (left->getLocalBounds(), true, 1.0f);
-    {
-        juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile ("plugin-window-moved.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (emptyShot, out);
-    }
+    writeTestPicture (emptyShot, "plugin-window-moved.png");
     EXPECT_EQ (emptyShot.getPixelAt (500, 100).getARGB(), PluginEditor::backgroundColour) << "fixed, not scaled";
 
     int messagePixels = 0;

@@ -1,6 +1,7 @@
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/ProgressPanel.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,7 @@ namespace
 
     void save (const juce::Image& image, const juce::String& name)
     {
-        juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile (name));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        writeTestPicture (image, name);
     }
 
     class ProgressPanelGui : public ::testing::Test

@@ -3,6 +3,7 @@
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/sidepanels/OverviewPanel.h"
 #include "ui/sidepanels/TrackChooser.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -211,10 +212,7 @@ TEST_F (OverviewPanelGui, EditorOverviewPicture)
     view.renderOverview();
     const auto area = editor().getLocalArea (&view, view.getLocalBounds());
     const auto shot = editor().createComponentSnapshot (area, true, 1.0f);
-    juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile ("overview-editor.png"));
-    out.setPosition (0);
-    out.truncate();
-    juce::PNGImageFormat().writeImageToStream (shot, out);
+    writeTestPicture (shot, "overview-editor.png");
 
     // The box outline in its fixed light grey at the box's left edge, the dark frame outside it.
     const auto boxX = juce::roundToInt (view.rangeLeft + 0.5f);
