@@ -85,18 +85,18 @@ namespace
     };
 
     /** The job's stages on the mean of the channels, with the given voicing decision. */
-    Analysed analyse (const std::vector<float>& signal, VoicingDecision decision, double rate = ::rate)
+    Analysed analyse (const std::vector<float>& signal, VoicingDecision decision, double sampleRate = ::rate)
     {
         PitchTrackAnalysis analysis;
-        analysis.analyser = analyseSignal (signal, rate);
-        analyseSpectralFeatures (signal, rate, analysis);
+        analysis.analyser = analyseSignal (signal, sampleRate);
+        analyseSpectralFeatures (signal, sampleRate, analysis);
         analysis.analyser->classifyFrames (analysis.boundaryFrames, {}, decision);
-        markSignalPeriods (signal, rate, *analysis.analyser);
-        finishPitchTrack (rate, analysis);
+        markSignalPeriods (signal, sampleRate, *analysis.analyser);
+        finishPitchTrack (sampleRate, analysis);
 
         Analysed analysed;
         const auto& sizes = analysis.analyser->getSizes();
-        analysed.result.sampleRate = rate;
+        analysed.result.sampleRate = sampleRate;
         analysed.result.blockSize = sizes.frameSize;
         analysed.result.hopSize = sizes.hop;
         analysed.result.pitchCurve = analysis.track.pitchCurve;

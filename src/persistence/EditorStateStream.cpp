@@ -305,7 +305,7 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     const auto cycleOn = input.readBool();
     const auto linkPlayback = input.readBool();
     const auto noteView = input.readBool();
-    const auto outputVolume = input.readDouble();
+    const auto storedOutputVolume = input.readDouble();
     const auto voices = harmonizerPanel->readState (input);
     const auto lastSourceAnalysisValue = input.readInt();
     const auto voiceCount = input.readInt();
@@ -406,7 +406,7 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     cycleEnabled = cycleOn;
     v.linkPlayback = linkPlayback;
     v.noteView = noteView;
-    v.outputVolume = outputVolume;
+    v.outputVolume = storedOutputVolume;
     v.lastSourceAnalysisValue = lastSourceAnalysisValue;
     // Wins over the number of voice entries, but never asks for engines of voices that were not
     // stored: each costs memory on every lane, and a damaged count could ask for billions.

@@ -43,8 +43,8 @@ namespace
     class CountingFileStream : public juce::FileOutputStream
     {
     public:
-        CountingFileStream (const juce::File& file, std::shared_ptr<std::atomic<juce::int64>> furthestToSet)
-            : juce::FileOutputStream (file, ExportTask::streamBufferBytes), furthest (std::move (furthestToSet))
+        CountingFileStream (const juce::File& target, std::shared_ptr<std::atomic<juce::int64>> furthestToSet)
+            : juce::FileOutputStream (target, ExportTask::streamBufferBytes), furthest (std::move (furthestToSet))
         {
         }
 

@@ -42,8 +42,9 @@ void GlobalPropertiesFile::saveAndDelete()
     if (instance == nullptr)
         return;
 
+    // The last instance is going: nobody is left to tell but the log.
     if (! instance->properties->saveIfNeeded())
-        DBG ("Could not save " << instance->properties->getFile().getFullPathName());
+        juce::Logger::writeToLog ("Could not save " + instance->properties->getFile().getFullPathName());
 
     delete std::exchange (instance, nullptr);
 }

@@ -275,7 +275,7 @@ void PluginProcessor::updateBaseFromHost (const HostPosition& position)
 void PluginProcessor::checkParkedRenderers (MainComponent& editor, const HostPosition& position)
 {
     const double outputRate = editor.outputSampleRate.load();
-    const int32_t blockSize = editor.hostBlockSize.load();
+    const int32_t hostBlock = editor.hostBlockSize.load();
     const auto hostSample = static_cast<int32_t> (std::min<int64_t> (position.samplePosition, std::numeric_limits<int32_t>::max()));
 
     if (outputRate <= 0.0)
@@ -286,7 +286,7 @@ void PluginProcessor::checkParkedRenderers (MainComponent& editor, const HostPos
 
     for (const auto& [clipId, state] : editor.trackRenderers)
     {
-        const auto lead = static_cast<int32_t> (std::ceil (blockSize / outputRate * state->sampleRate));
+        const auto lead = static_cast<int32_t> (std::ceil (hostBlock / outputRate * state->sampleRate));
         const int64_t lo = state->startSample - lead;
         const int64_t hi = state->endSample + lead;
         const auto h = std::llround (static_cast<double> (position.samplePosition) / outputRate * state->sampleRate);

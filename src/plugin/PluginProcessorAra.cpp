@@ -203,12 +203,12 @@ juce::AudioProcessorEditor* PluginProcessor::createAraEditor()
         // the window hands it to the document's editor-only track.
         window->replacementFor = [this] (MainComponent* leaving) -> MainComponent*
         {
-            auto* controller = araController();
+            auto* ara = araController();
 
-            if (controller == nullptr || controller->ownsEditor (leaving))
+            if (ara == nullptr || ara->ownsEditor (leaving))
                 return nullptr;
 
-            auto* track = controller->standaloneEditorTrack();
+            auto* track = ara->standaloneEditorTrack();
             return track != nullptr ? &track->getEditor() : nullptr;
         };
 

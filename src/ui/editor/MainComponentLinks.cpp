@@ -54,12 +54,12 @@ std::vector<MainComponent*> MainComponent::otherTracks() const
         return others;
     }
 
-    auto* manager = MainComponentManager::getInstance();
+    auto* editorManager = MainComponentManager::getInstance();
 
-    if (isStandalone() || manager == nullptr)
+    if (isStandalone() || editorManager == nullptr)
         return others;
 
-    for (auto* editor : manager->editors)
+    for (auto* editor : editorManager->editors)
         if (editor != this && ! editor->isStandalone() && editor->isAraMode() == isAraMode()
             && editor->ownerId() == ownerId())
             others.push_back (editor);

@@ -39,12 +39,12 @@ void ScaleComboBox::showPopup()
             row->setHighlighted (false);
         }
 
-    juce::Label* label = nullptr;
+    juce::Label* textLabel = nullptr;
     for (auto* child : getChildren())
-        if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
+        if ((textLabel = dynamic_cast<juce::Label*> (child)) != nullptr)
             break;
 
-    auto options = label != nullptr ? getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *label)
+    auto options = textLabel != nullptr ? getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *textLabel)
                                     : juce::PopupMenu::Options().withTargetComponent (this);
     menu.setLookAndFeel (&getLookAndFeel());
 

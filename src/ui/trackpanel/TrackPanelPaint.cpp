@@ -84,7 +84,6 @@ void TrackPanel::paintSharedNoteSequence (juce::Graphics& g, bool withSelection,
 
 void TrackPanel::paintLayersNoteMode (juce::Graphics& g)
 {
-    constexpr int amplitudeHandle = 3, formantsHandle = 5, finePitchHandle = 0;
     const auto amplitudeDragged = draggedHandle == amplitudeHandle;
 
     // While the amplitude is dragged its envelope is the thing edited, so it goes on top.
@@ -105,7 +104,6 @@ void TrackPanel::paintLayersNoteMode (juce::Graphics& g)
 
 void TrackPanel::paintLayersTemporaryNote (juce::Graphics& g)
 {
-    constexpr int amplitudeHandle = 3, formantsHandle = 5, finePitchHandle = 0;
     const auto amplitudeDragged = draggedHandle == amplitudeHandle;
 
     if (! amplitudeDragged)
@@ -203,7 +201,6 @@ void TrackPanel::paintInfoImage (juce::Graphics& g)
 //==============================================================================
 void TrackPanel::paintSelectionBackdrop (juce::Graphics& g)
 {
-    constexpr int amplitudeHandle = 3;
     if (draggedHandle == amplitudeHandle)
         return;
 
@@ -218,7 +215,6 @@ void TrackPanel::paintSelectionBackdrop (juce::Graphics& g)
 
 void TrackPanel::paintSelectionFrame (juce::Graphics& g)
 {
-    constexpr int amplitudeHandle = 3;
     if (draggedHandle == amplitudeHandle)
         return;
 

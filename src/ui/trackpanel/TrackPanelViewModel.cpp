@@ -380,14 +380,14 @@ void TrackPanel::updateVerticalAutoZoomSetting()
     if (liveSettings() == nullptr)
         return;
 
-    auto& properties = liveSettings()->getProperties();
+    auto& values = liveSettings()->getProperties();
     juce::String stored;
     bool exists = false;
     {
-        const juce::ScopedLock lock (properties.getLock());
-        exists = properties.containsKey (verticalAutoZoomKey);
+        const juce::ScopedLock lock (values.getLock());
+        exists = values.containsKey (verticalAutoZoomKey);
         if (exists)
-            stored = properties.getValue (verticalAutoZoomKey);
+            stored = values.getValue (verticalAutoZoomKey);
     }
 
     if (exists && stored != verticalAutoZoomSettingString())
