@@ -21,10 +21,10 @@ struct VoicingDecisionLimits
     // (FrameClassificationLimits::quietPeak) or voiced by the network.
     static constexpr float clearlyPeriodic = 0.45f;
 
-    // A frame the network voices whose spectrum has one strong peak while most of its energy lies
-    // in the upper band also starts one: high notes in loud breath noise, whose fundamental the
-    // low-passed difference function hardly sees. Noise never has such a peak; brown and
-    // low-passed noise have a strong one, but their energy lies in the lower band.
+    // A frame the network voices whose spectrum has one strong peak while its upper band holds at
+    // least half the magnitude of the lower also starts one: high notes in loud breath noise, whose
+    // fundamental the low-passed difference function hardly sees. Noise with that much in the
+    // upper band never has such a peak; brown and low-passed noise have one, but hardly any upper band.
     static constexpr float tonalPeakToMean = 50.0f;
     static constexpr float tonalBandEnergyRatio = 0.5f;
 

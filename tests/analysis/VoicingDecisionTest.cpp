@@ -69,7 +69,7 @@ TEST (VoicingDecision, VoicedStretchesGrowFromClearlyPeriodicFrames)
 {
     // One letter per frame: P periodic, p just periodic enough to start a stretch, s just not,
     // S still periodic, N aperiodic but voiced by the network for its level, H the same with one
-    // strong spectral peak over a mostly upper-band spectrum (a high note in loud breath), h the same
+    // strong spectral peak and a strong upper band (a high note in loud breath), h the same
     // unvoiced by the network, A
     // aperiodic, Q periodic below the quiet level, q the same voiced by the network, T periodic far
     // below its surroundings (a tail), F periodic but well below the loudest frame near it (the
