@@ -1,5 +1,7 @@
 #pragma once
 
+#include "persistence/MidiImportInfo.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** A MIDI file of two note tracks, the second named "Lead VOCAL", one note each. */
@@ -20,4 +22,16 @@ inline juce::File writeTwoTrackFile (const juce::File& file)
     juce::FileOutputStream out (file);
     midi.writeTo (out);
     return file;
+}
+
+/** A loaded reference of "melody.mid" at 96 BPM in 3/4 with one track of one note. */
+inline MidiImportInfo threeFourReference (const juce::String& trackName)
+{
+    MidiImportInfo reference;
+    reference.fileName = "melody.mid";
+    reference.tempo = 96.0;
+    reference.numerator = 3;
+    reference.denominator = 4;
+    reference.tracks.push_back ({ trackName, { { 0.5f, 0.25f, 60, 0.8f } } });
+    return reference;
 }

@@ -1,3 +1,4 @@
+#include "MidiTestFiles.h"
 #include "SideBarFixture.h"
 
 #include "support/CentreClick.h"
@@ -78,13 +79,7 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
 
     // A loaded reference in its group.
     auto& bar = *editor.sideBar;
-    MidiImportInfo reference;
-    reference.fileName = "melody.mid";
-    reference.tempo = 96.0;
-    reference.numerator = 3;
-    reference.denominator = 4;
-    reference.tracks.push_back ({ "Lead Vocal", { { 0.5f, 0.25f, 60, 0.8f } } });
-    editor.getMidiReferenceData().install (reference);
+    editor.getMidiReferenceData().install (threeFourReference ("Lead Vocal"));
     bar.midiReferenceImported();
     const auto group = bar.createComponentSnapshot (bar.getLocalBounds().withTop (bar.midiReferenceHeading.getY() - 4)
                                                         .withBottom (bar.applyMidiReferenceTempoButton.getBottom() + 12),

@@ -91,12 +91,7 @@ TEST_F (SideBarHandOver, ADroppedMidiFileReachesTheGroupAndRemoveEmptiesIt)
 
 TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnlessTheDawRules)
 {
-    MidiImportInfo reference;
-    reference.fileName = "melody.mid";
-    reference.tempo = 96.0;
-    reference.numerator = 3;
-    reference.denominator = 4;
-    reference.tracks.push_back ({ "Melody", { { 0.5f, 0.25f, 60, 0.8f } } });
+    const auto reference = threeFourReference ("Melody");
 
     auto standalone = makeEditor (RunMode::standalone);
     auto& bar = *standalone->sideBar;
