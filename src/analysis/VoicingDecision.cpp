@@ -57,10 +57,10 @@ namespace
             loudestPeriodicAround = slidingMaximum (periodicPeak, static_cast<size_t> (Limits::levelReachFrames));
         }
 
-        /** Whether a frame's own level lies more than the decibels below the reference's. */
-        bool below (size_t frame, const std::vector<float>& reference, float decibels) const
+        /** Whether a frame's own level lies below the reference's times the gain. */
+        bool below (size_t frame, const std::vector<float>& reference, float gain) const
         {
-            return own[frame] < reference[frame] * std::pow (10.0f, -decibels / 20.0f);
+            return own[frame] < reference[frame] * gain;
         }
     };
 
@@ -69,14 +69,16 @@ namespace
     {
         const size_t n = std::min (probabilities.size(), features.size());
         const FrameLevels levels (features);
+        const float tailGain = std::pow (10.0f, -Limits::belowSurroundingDb / 20.0f);
+        const float fadeGain = std::pow (10.0f, -Limits::belowNeighboursDb / 20.0f);
 
         std::vector<bool> seed (n), candidate (n), anchor (n), voiced (n, false);
 
         for (size_t f = 0; f < n; ++f)
         {
             const auto& x = features[f];
-            const bool drowned = levels.below (f, levels.loudestPeriodicAround, Limits::belowSurroundingDb);
-            const bool faded = levels.below (f, levels.loudestNear, Limits::belowNeighboursDb);
+            const bool drowned = levels.below (f, levels.loudestPeriodicAround, tailGain);
+            const bool faded = levels.below (f, levels.loudestNear, fadeGain);
             const bool network = probabilities[f] > Classification::voicedProbability;
             const bool audible = x.peak >= Classification::quietPeak && ! faded;
             const bool tonal = network && x.spectralPeakToMean >= Limits::tonalPeakToMean
