@@ -1,12 +1,11 @@
 #include "ComplexFft.h"
+#include "FftwPlanCache.h"
 
 #include <fftw3.h>
 
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <utility>
 
 namespace
@@ -32,56 +31,22 @@ namespace
         float* part[4] {};
     };
 
-    /** FFTW planning is not thread-safe; executing a plan is. Plans live for the whole process and
-        are shared by every transform of the same size. */
-    class PlanCache
+    /** The plan of a size, made on aligned scratch arrays, which FFTW_ESTIMATE leaves untouched. */
+    FftwPlanCache<1>::Plans makeSplitPlan (int32_t size)
     {
-    public:
-        static PlanCache& instance()
-        {
-            static PlanCache cache;
-            return cache;
-        }
+        const SplitArrays scratch (size);
+        fftwf_iodim dim { size, 1, 1 };
+        return { fftwf_plan_guru_split_dft (1, &dim, 0, nullptr, scratch.part[0], scratch.part[1], scratch.part[2],
+                                            scratch.part[3], FFTW_ESTIMATE) };
+    }
 
-        fftwf_plan get (int32_t size)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-
-            if (const auto found = plans.find (size); found != plans.end())
-                return found->second;
-
-            // Plan on aligned scratch arrays; FFTW_ESTIMATE leaves them untouched and keeps
-            // planning quick and deterministic.
-            const SplitArrays scratch (size);
-            fftwf_iodim dim { size, 1, 1 };
-            auto plan = fftwf_plan_guru_split_dft (1, &dim, 0, nullptr,
-                                                   scratch.part[0], scratch.part[1], scratch.part[2], scratch.part[3],
-                                                   FFTW_ESTIMATE);
-
-            assert (plan != nullptr);
-            plans.emplace (size, plan);
-            return plan;
-        }
-
-    private:
-        PlanCache() = default;
-
-        ~PlanCache()
-        {
-            for (auto& entry : plans)
-                fftwf_destroy_plan (entry.second);
-        }
-
-        std::mutex mutex;
-        std::map<int32_t, fftwf_plan> plans;
-    };
+    FftwPlanCache<1>& splitPlans()
+    {
+        static FftwPlanCache<1> cache (makeSplitPlan);
+        return cache;
+    }
 
     [[maybe_unused]] bool isPowerOfTwo (int32_t n) noexcept    { return n > 0 && (n & (n - 1)) == 0; }
-
-    bool isSimdAligned (const float* p) noexcept
-    {
-        return fftwf_alignment_of (const_cast<float*> (p)) == 0;
-    }
 }
 
 struct ComplexFft::Buffers : SplitArrays
@@ -93,7 +58,7 @@ ComplexFft::ComplexFft (int32_t sizeToUse, bool fast)
     : size (sizeToUse),
       usesFft (fast),
       order (static_cast<int32_t> (std::log2 (static_cast<float> (sizeToUse)))),
-      plan (PlanCache::instance().get (sizeToUse)),
+      plan (splitPlans().get (sizeToUse)[0]),
       workBuffer (std::make_unique<Buffers> (sizeToUse))
 {
     assert (size > 0);
@@ -128,7 +93,7 @@ void ComplexFft::run (const float* inA, const float* inB, float* outA, float* ou
 
     auto* p = static_cast<fftwf_plan> (plan);
 
-    if (isSimdAligned (inA) && isSimdAligned (inB) && isSimdAligned (outA) && isSimdAligned (outB))
+    if (isFftwAligned (inA) && isFftwAligned (inB) && isFftwAligned (outA) && isFftwAligned (outB))
     {
         fftwf_execute_split_dft (p, const_cast<float*> (inA), const_cast<float*> (inB), outA, outB);
         return;

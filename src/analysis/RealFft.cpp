@@ -1,11 +1,10 @@
 #include "RealFft.h"
+#include "FftwPlanCache.h"
 
 #include <fftw3.h>
 
 #include <cassert>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <utility>
 
 namespace
@@ -33,61 +32,20 @@ namespace
         fftwf_complex* bins = nullptr;
     };
 
-    struct PlanPair
+    /** The forward and inverse plans of a size. They work on interleaved bins: FFTW's vector code
+        for real data has no split-array form, and its split plans copy through buffers that cost
+        more than the transform. */
+    FftwPlanCache<2>::Plans makeRealPlans (int32_t size)
     {
-        fftwf_plan forward = nullptr, inverse = nullptr;
-    };
+        const RealArrays scratch (size);
+        return { fftwf_plan_dft_r2c_1d (size, scratch.signal, scratch.bins, FFTW_ESTIMATE),
+                 fftwf_plan_dft_c2r_1d (size, scratch.bins, scratch.signal, FFTW_ESTIMATE) };
+    }
 
-    /** FFTW planning is not thread-safe; executing a plan is. Plans live for the whole process and
-        are shared by every transform of the same size. FFTW_ESTIMATE chooses the algorithm without
-        timing it, so every run of the program computes the same bits. The plans work on
-        interleaved bins: FFTW's vector code for real data has no split-array form, and its split
-        plans copy through buffers that cost more than the transform. */
-    class RealPlanCache
+    FftwPlanCache<2>& realPlans()
     {
-    public:
-        static RealPlanCache& instance()
-        {
-            static RealPlanCache cache;
-            return cache;
-        }
-
-        PlanPair get (int32_t size)
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-
-            if (const auto found = plans.find (size); found != plans.end())
-                return found->second;
-
-            const RealArrays scratch (size);
-            PlanPair pair;
-            pair.forward = fftwf_plan_dft_r2c_1d (size, scratch.signal, scratch.bins, FFTW_ESTIMATE);
-            pair.inverse = fftwf_plan_dft_c2r_1d (size, scratch.bins, scratch.signal, FFTW_ESTIMATE);
-
-            assert (pair.forward != nullptr && pair.inverse != nullptr);
-            plans.emplace (size, pair);
-            return pair;
-        }
-
-    private:
-        RealPlanCache() = default;
-
-        ~RealPlanCache()
-        {
-            for (auto& entry : plans)
-            {
-                fftwf_destroy_plan (entry.second.forward);
-                fftwf_destroy_plan (entry.second.inverse);
-            }
-        }
-
-        std::mutex mutex;
-        std::map<int32_t, PlanPair> plans;
-    };
-
-    bool isSimdAligned (const float* p) noexcept
-    {
-        return fftwf_alignment_of (const_cast<float*> (p)) == 0;
+        static FftwPlanCache<2> cache (makeRealPlans);
+        return cache;
     }
 }
 
@@ -102,9 +60,9 @@ RealFft::RealFft (int32_t sizeToUse)
 {
     assert (size >= 2 && size % 2 == 0);
 
-    const auto plans = RealPlanCache::instance().get (size);
-    forwardPlan = plans.forward;
-    inversePlan = plans.inverse;
+    const auto plans = realPlans().get (size);
+    forwardPlan = plans[0];
+    inversePlan = plans[1];
 }
 
 RealFft::~RealFft() = default;
@@ -117,7 +75,7 @@ void RealFft::forward (const float* source, float* destReal, float* destImag) co
     auto& work = *workBuffer;
 
     // The shared plan was made for aligned arrays; others go through our own aligned buffer.
-    if (isSimdAligned (source))
+    if (isFftwAligned (source))
     {
         fftwf_execute_dft_r2c (plan, const_cast<float*> (source), work.bins);
     }
@@ -146,7 +104,7 @@ void RealFft::inverse (const float* sourceReal, const float* sourceImag, float* 
         work.bins[k][1] = sourceImag[k];
     }
 
-    if (isSimdAligned (dest))
+    if (isFftwAligned (dest))
     {
         fftwf_execute_dft_c2r (plan, work.bins, dest);
         return;
