@@ -45,6 +45,12 @@ float Clip::timeAtFrame (int32_t frame) const
     return static_cast<float> ((static_cast<double> (t) - sourceStart) * singleStretch() + start);
 }
 
+bool Clip::hidesAnyOf (int32_t first, int32_t last) const noexcept
+{
+    return std::any_of (hiddenRanges.begin(), hiddenRanges.end(),
+                        [first, last] (const FrameRange& r) { return r.first <= last && first <= r.second; });
+}
+
 int32_t Clip::frameAtTime (float time) const
 {
     const auto* data = source();

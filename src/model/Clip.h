@@ -66,6 +66,10 @@ public:
     std::vector<FrameRange> hiddenRanges;        // frames that clips nearer the front hide, by first frame
     std::vector<FrameRange> savedHiddenRanges;   // the published copy
 
+    /** Whether clips nearer the front hide the frame, or any frame from first to last. */
+    bool hidesFrame (int32_t frame) const noexcept       { return hidesAnyOf (frame, frame); }
+    bool hidesAnyOf (int32_t first, int32_t last) const noexcept;
+
     /** The stretch at single precision, as the time conversions use it. */
     double singleStretch() const noexcept { return static_cast<double> (static_cast<float> (stretch)); }
 

@@ -313,10 +313,7 @@ int32_t DocumentModel::clipAtTime (float time) const
         if (! (clip->start <= time && time < clip->effectiveEnd()))
             continue;
 
-        const auto frame = clip->frameAtTime (time);
-        const auto isHidden = std::any_of (clip->hiddenRanges.begin(), clip->hiddenRanges.end(),
-                                           [frame] (const Clip::FrameRange& r) { return r.first <= frame && frame <= r.second; });
-        if (! isHidden)
+        if (! clip->hidesFrame (clip->frameAtTime (time)))
             return clipId;
     }
 

@@ -835,7 +835,6 @@ private:
     void onOverviewButton();
     void showTrackSwitcherButton();
     void pushDisplayItem (const Clip& clip, int clipId, int noteIndex, const Note& note, std::pair<int, int> frames);
-    bool noteOverlapsHidden (const Clip& clip, const Note& note) const;
     void fitAmplitudeZoomOnce();
     void paintLayersNoteMode (juce::Graphics& g);
     void paintLayersTemporaryNote (juce::Graphics& g);

@@ -15,14 +15,6 @@
 namespace
 {
     constexpr int highlightPollMs = 30;
-
-    bool overlapsAny (const std::vector<Clip::FrameRange>& ranges, int first, int last)
-    {
-        return std::any_of (ranges.begin(), ranges.end(), [first, last] (const Clip::FrameRange& r)
-        {
-            return r.second >= first && last >= r.first;
-        });
-    }
 }
 
 juce::PopupMenu::Options TrackPanel::clipOrderMenuOptions()
@@ -140,14 +132,13 @@ void TrackPanel::previewClipOrder (int clipId, bool final)
     if (final)
     {
         const auto* current = model->findClip (currentClipId);
-        const auto& hidden = current != nullptr ? current->hiddenRanges : std::vector<Clip::FrameRange> {};
         const auto* source = current != nullptr ? current->source() : nullptr;
 
         if (editMode == pitchDrawingMode && ! drawingCurve.empty() && current != nullptr
-            && overlapsAny (hidden, drawingCurve.front().first, drawingCurve.back().first))
+            && current->hidesAnyOf (drawingCurve.front().first, drawingCurve.back().first))
             cancelPendingEdit();
         else if (editMode == temporaryNoteMode && temporaryNoteActive && source != nullptr
-                 && overlapsAny (hidden, source->temporaryNote.firstFrame, source->temporaryNote.endFrame))
+                 && current->hidesAnyOf (source->temporaryNote.firstFrame, source->temporaryNote.endFrame))
             cancelPendingEdit();
 
         for (size_t i = 0; i < itemInactive.size(); ++i)

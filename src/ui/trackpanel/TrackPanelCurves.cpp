@@ -13,12 +13,6 @@
 
 namespace
 {
-    bool insideHidden (const Clip& clip, int frame)
-    {
-        return std::any_of (clip.hiddenRanges.begin(), clip.hiddenRanges.end(),
-                            [frame] (const Clip::FrameRange& r) { return r.first <= frame && frame <= r.second; });
-    }
-
     const juce::PathStrokeType::JointStyle joints = juce::PathStrokeType::mitered;
 }
 
@@ -59,7 +53,7 @@ void TrackPanel::forEachCurveRun (const Clip& clip, int clipId, juce::Rectangle<
 
     for (auto f = start; f < end; ++f)
     {
-        const auto hidden = insideHidden (clip, f);
+        const auto hidden = clip.hidesFrame (f);
         if (hidden != hiddenRun || ! voiced (f))
         {
             flush();
@@ -152,7 +146,7 @@ void TrackPanel::paintPitchCurves (juce::Graphics& g)
         {
             const auto position = (clip.timeAtFrame (f) - t0) / span;
             if (position > 0.0f && position < 1.0f)
-                gradient.addColour (position, colourRamp (weight (f)).withAlpha (insideHidden (clip, f) ? 0.0f : fade));
+                gradient.addColour (position, colourRamp (weight (f)).withAlpha (clip.hidesFrame (f) ? 0.0f : fade));
         }
 
         forEachCurveRun (clip, clipId, region, pitchY, [&] (juce::Path& path, bool)
@@ -184,7 +178,7 @@ void TrackPanel::paintUneditedUnderDrawing (juce::Graphics& g, juce::Colour colo
         const auto end = std::min ({ drawingCurve.back().first, clip.lastFrame, frames - 1 });
         for (auto f = std::max (drawingCurve.front().first, clip.firstFrame); f < end; ++f)
         {
-            if (! source->voiced[static_cast<size_t> (f)] || insideHidden (clip, f))
+            if (! source->voiced[static_cast<size_t> (f)] || clip.hidesFrame (f))
                 continue;
 
             const auto at = [&] (int k)

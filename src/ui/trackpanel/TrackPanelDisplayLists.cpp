@@ -89,15 +89,6 @@ juce::Rectangle<int> TrackPanel::noteRect (int clipId, const Note& note, const D
     return { x, y, w, h };
 }
 
-bool TrackPanel::noteOverlapsHidden (const Clip& clip, const Note& note) const
-{
-    for (const auto& [first, last] : clip.hiddenRanges)
-        if (note.firstFrame <= last && first <= note.endFrame)
-            return true;
-
-    return false;
-}
-
 void TrackPanel::pushDisplayItem (const Clip& clip, int clipId, int noteIndex, const Note& note, std::pair<int, int> frames)
 {
     const auto item = static_cast<int> (itemRects.size());
@@ -114,7 +105,7 @@ void TrackPanel::pushDisplayItem (const Clip& clip, int clipId, int noteIndex, c
     timingMarkerClipIds.push_back (clipId);
     timingMarkerItems.push_back (item);
 
-    const auto inactive = noteOverlapsHidden (clip, note);
+    const auto inactive = clip.hidesAnyOf (note.firstFrame, note.endFrame);
     itemInactive.push_back (inactive);
     timingMarkerInactive.push_back (inactive);
 
