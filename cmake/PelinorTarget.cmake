@@ -1,5 +1,9 @@
 # The one shared-code target: all of src/ plus the JUCE modules, compiled once per build flavour.
 
+# The plug-in is an ARA 2 effect on the vendored ARA SDK (the framework's VST3 wrapper then offers
+# the "ARA Main Factory Class" and the ARA entry points on the component).
+juce_set_ara_sdk_path ("${CMAKE_CURRENT_SOURCE_DIR}/third_party/ara-sdk-2.2.0")
+
 juce_add_plugin(Pelinor
     PRODUCT_NAME "Pelinor"
     COMPANY_NAME "Pelinor"
@@ -11,6 +15,11 @@ juce_add_plugin(Pelinor
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
     IS_SYNTH FALSE
+    IS_ARA_EFFECT TRUE
+    ARA_FACTORY_ID "\"com.pelinor.pelinor.arafactory\""
+    ARA_DOCUMENT_ARCHIVE_ID "\"com.pelinor.pelinor.aradocumentarchive.version1\""
+    ARA_ANALYSIS_TYPES kARAContentTypeNotes
+    ARA_TRANSFORMATION_FLAGS kARAPlaybackTransformationTimestretch
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 # The bundle lands at build/VST3/Pelinor.vst3 in every build flavour, where the host test loads it.
@@ -84,6 +93,14 @@ target_compile_options(PelinorShared INTERFACE ${PELINOR_WARNING_FLAGS})
 target_compile_definitions(PelinorShared INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Pelinor,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)
 
-# The bundle exports the ARA factory entry; nothing inside the bundle calls it, so the linker is
-# told to keep it.
-target_link_options(Pelinor_VST3 PRIVATE "LINKER:--undefined=PelinorGetAraFactoryEntry")
+# The ARA library's plug-in side is compiled into the bundle by the framework's VST3 wrapper; the
+# programs that link the shared code directly (tests, drivers, the standalone program) get the
+# same translation unit once, as an object of its own.
+add_library(PelinorAraLibrary OBJECT
+    "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_ARA.cpp")
+target_include_directories(PelinorAraLibrary PRIVATE $<TARGET_PROPERTY:Pelinor,INCLUDE_DIRECTORIES>)
+target_compile_definitions(PelinorAraLibrary PRIVATE
+    $<FILTER:$<TARGET_PROPERTY:Pelinor,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_SHARED_CODE>)
+target_link_libraries(PelinorAraLibrary PRIVATE juce::juce_recommended_config_flags)
+target_sources(PelinorShared INTERFACE $<TARGET_OBJECTS:PelinorAraLibrary>)
+

@@ -101,7 +101,7 @@ namespace AaxDescription
 
         // Hosts reach the document controllers through this one factory.
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_AAX;
-        properties.addPointerProperty (araFactoryPointer, &ARAFactoryConfig::factory());
+        properties.addPointerProperty (araFactoryPointer, ARAFactoryConfig::factory());
 
         if (fullLayout.inputBuses.size() > 1 && fullLayout.getChannelSet (true, 1) == juce::AudioChannelSet::mono())
         {

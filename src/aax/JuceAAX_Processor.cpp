@@ -1,6 +1,5 @@
 #include "aax/JuceAAX_Processor.h"
 
-#include "platform/ara/PlugInExtension.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -40,12 +39,14 @@ aax::Result JuceAAX_Processor::bindToAra()
 {
     // Without an ARA host (no interface, or the roles call fails) or without roles, the effect
     // initialises as a plain one.
-    ara::RoleBits knownRoles = 0;
+    ARA::ARAPlugInInstanceRoleFlags knownRoles = 0;
 
     if (araBinding->getRoles (knownRoles, assignedRoles) != aax::success)
         return aax::success;
 
-    assignedRoles &= ara::Role::all;
+    constexpr ARA::ARAPlugInInstanceRoleFlags allRoles = ARA::kARAPlaybackRendererRole | ARA::kARAEditorRendererRole
+                                                       | ARA::kARAEditorViewRole;
+    assignedRoles &= allRoles;
 
     if (assignedRoles == 0)
         return aax::success;
@@ -53,16 +54,18 @@ aax::Result JuceAAX_Processor::bindToAra()
     if (const auto result = araBinding->getDocumentController (documentControllerRef); result != aax::success)
         return result;
 
-    auto* extension = dynamic_cast<ara::PlugInExtension*> (pluginInstance.get());
+    auto* extension = dynamic_cast<ARA::PlugIn::PlugInExtension*> (pluginInstance.get());
 
-    if (extension == nullptr || extension->isBound() || documentControllerRef == nullptr)
+    if (extension == nullptr || extension->isBoundToARA() || documentControllerRef == nullptr)
         return aax::errorNullObject;
 
     // A host that assigns a role it says it does not know still gets it.
-    if (! extension->bindToDocumentController (*documentControllerRef, (knownRoles | assignedRoles) & ara::Role::all, assignedRoles))
+    const auto* instance = extension->bindToARA (documentControllerRef, (knownRoles | assignedRoles) & allRoles, assignedRoles);
+
+    if (instance == nullptr)
         return aax::errorNullObject;
 
-    return araBinding->bind (extension->instance());
+    return araBinding->bind (*instance);
 }
 
 aax::Result JuceAAX_Processor::prepareEffect()

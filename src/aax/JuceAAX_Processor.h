@@ -22,8 +22,8 @@ public:
     aax::Result EffectInit() override;
 
     juce::AudioProcessor& getPluginInstance() const noexcept { return *pluginInstance; }
-    ara::DocumentControllerBase* getDocumentControllerRef() const noexcept { return documentControllerRef; }
-    ara::RoleBits getAssignedRoles() const noexcept { return assignedRoles; }
+    ARA::ARADocumentControllerRef getDocumentControllerRef() const noexcept { return documentControllerRef; }
+    ARA::ARAPlugInInstanceRoleFlags getAssignedRoles() const noexcept { return assignedRoles; }
     bool isPrepared() const noexcept { return prepared; }
 
     /** A plug-in instance made as the AAX wrapper makes one: the framework's wrapper type is AAX
@@ -36,8 +36,8 @@ private:
 
     std::unique_ptr<juce::AudioProcessor> pluginInstance = createPluginInstance();
     std::unique_ptr<aax::VARABinding> araBinding;
-    ara::DocumentControllerBase* documentControllerRef = nullptr;
-    ara::RoleBits assignedRoles = 0;
+    ARA::ARADocumentControllerRef documentControllerRef = nullptr;
+    ARA::ARAPlugInInstanceRoleFlags assignedRoles = 0;
     bool prepared = false;
 
     JUCE_DECLARE_NON_COPYABLE (JuceAAX_Processor)

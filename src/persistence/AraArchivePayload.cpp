@@ -9,6 +9,8 @@
 #include "persistence/SerializationOutputStream.h"
 #include "persistence/StreamVectors.h"
 #include "plugin/ARADocumentController.h"
+#include "plugin/AraArchiveStreams.h"
+#include "plugin/AraText.h"
 #include "plugin/ARATrack.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
@@ -58,38 +60,39 @@ namespace
             && r.blockSize > 0 && r.hopSize > 0;
     }
 
-    /** The sources and modifications a store or restore covers: the filter's, else the document's. */
-    std::pair<std::vector<ara::AudioSource*>, std::vector<ara::AudioModification*>>
-        objectsOf (ara::Document& document, const ara::ArchiveFilter* filter)
+    /** Whether the host says the archive was written in a format this build reads. Hosts of the
+        first draft generation cannot say; their archives are taken as ours. */
+    bool isReadableArchive (ARA::PlugIn::HostArchiveReader& reader, const ARA::ARAFactory& factory,
+                            ARA::ARAAPIGeneration generation)
     {
-        if (filter != nullptr)
-            return { filter->audioSources, filter->audioModifications };
+        if (generation < ARA::kARAAPIGeneration_2_0_Final)
+            return true;
 
-        std::pair<std::vector<ara::AudioSource*>, std::vector<ara::AudioModification*>> objects;
-        for (auto& source : document.audioSources)
-        {
-            objects.first.push_back (source.get());
-            for (auto& modification : source->audioModifications)
-                objects.second.push_back (modification.get());
-        }
-        return objects;
-    }
+        const auto* id = reader.getDocumentArchiveID();
 
-    template <typename Object>
-    Object* findByPersistentId (const std::vector<Object*>& candidates, const juce::String& persistentId)
-    {
-        const auto found = std::find_if (candidates.begin(), candidates.end(),
-                                         [&] (Object* o) { return o->getPersistentId() == persistentId; });
-        return found != candidates.end() ? *found : nullptr;
+        if (id == nullptr)
+            return false;
+
+        if (std::strcmp (id, factory.documentArchiveID) == 0)
+            return true;
+
+        for (ARA::ARASize i = 0; i < factory.compatibleDocumentArchiveIDsCount; ++i)
+            if (std::strcmp (id, factory.compatibleDocumentArchiveIDs[i]) == 0)
+                return true;
+
+        return false;
     }
 }
 
 //==============================================================================
-bool ARADocumentController::doStoreObjectsToArchive (ara::ArchiveWriter& writer, const ara::ArchiveFilter* filter)
+bool ARADocumentController::doStoreObjectsToArchive (ARA::PlugIn::HostArchiveWriter* hostWriter,
+                                                     const ARA::PlugIn::StoreObjectsFilter* filter) noexcept
 {
+    AraArchiveOutputStream writer (*hostWriter);
     writer.reportProgress (0.0f);
 
-    const auto [sources, modifications] = objectsOf (getDocument(), filter);
+    const auto& sources = filter->getAudioSourcesToStore();
+    const auto& modifications = filter->getAudioModificationsToStore();
 
     juce::MemoryOutputStream data;
     std::vector<ModificationEntry> modificationEntries;
@@ -99,7 +102,7 @@ bool ARADocumentController::doStoreObjectsToArchive (ara::ArchiveWriter& writer,
 
     for (auto* modification : modifications)
     {
-        const auto key = ARATrack::toHostObject (modification);
+        const auto key = ARATrack::toHostObject (const_cast<ARA::PlugIn::AudioModification*> (modification));
         bool lastWrote = false;
 
         for (auto* track : tracks)
@@ -112,7 +115,7 @@ bool ARADocumentController::doStoreObjectsToArchive (ara::ArchiveWriter& writer,
             lastWrote = editor.model.writeSourceReference (key, editor.modificationSourceIds, data);
 
             if (lastWrote)
-                modificationEntries.push_back ({ modification->getPersistentId(), track->orderIndex(), offset, offsetOf (data) - offset });
+                modificationEntries.push_back ({ persistentIdOf (*modification), track->orderIndex(), offset, offsetOf (data) - offset });
         }
 
         if (lastWrote)
@@ -125,21 +128,23 @@ bool ARADocumentController::doStoreObjectsToArchive (ara::ArchiveWriter& writer,
                 {
                     const auto offset = offsetOf (data);
                     parked.source->write (data);
-                    modificationEntries.push_back ({ modification->getPersistentId(), parked.trackKey, offset, offsetOf (data) - offset });
+                    modificationEntries.push_back ({ persistentIdOf (*modification), parked.trackKey, offset, offsetOf (data) - offset });
                 }
     }
 
     for (auto* source : sources)
     {
-        if (! hasPitchTrackResult (source->getPersistentId()))
+        const auto sourceId = persistentIdOf (*source);
+
+        if (! hasPitchTrackResult (sourceId))
             continue;
 
-        analysisEntries.push_back ({ source->getPersistentId(), offsetOf (data) });
-        const auto result = getPitchTrackResult (source->getPersistentId());
+        analysisEntries.push_back ({ sourceId, offsetOf (data) });
+        const auto result = getPitchTrackResult (sourceId);
         writeAnalysisResultBlock (*result, data);
     }
 
-    if (filter == nullptr || filter->documentData)
+    if (filter->shouldStoreDocumentData())
     {
         for (auto* track : tracks)
         {
@@ -208,8 +213,14 @@ bool ARADocumentController::doStoreObjectsToArchive (ara::ArchiveWriter& writer,
 }
 
 //==============================================================================
-bool ARADocumentController::doRestoreObjectsFromArchive (ara::ArchiveReader& reader, const ara::ArchiveFilter* filter)
+bool ARADocumentController::doRestoreObjectsFromArchive (ARA::PlugIn::HostArchiveReader* hostReader,
+                                                         const ARA::PlugIn::RestoreObjectsFilter* filter) noexcept
 {
+    if (! isReadableArchive (*hostReader, *getFactory(), getUsedApiGeneration()))
+        return false;
+
+    AraArchiveInputStream reader (*hostReader);
+
     if (reader.getTotalLength() == 0)
         return true;
 
@@ -279,11 +290,9 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ara::ArchiveReader& rea
     }
 
     // The host's current objects for archived persistent IDs.
-    const auto [sources, modifications] = objectsOf (getDocument(), filter);
-
     for (const auto& e : modificationEntries)
     {
-        auto* current = findByPersistentId (modifications, e.persistentId);
+        auto* current = filter->getAudioModificationToRestoreStateWithID (e.persistentId.toRawUTF8());
         if (current == nullptr)
             continue;
 
@@ -306,7 +315,7 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ara::ArchiveReader& rea
 
     for (const auto& e : analysisEntries)
     {
-        auto* current = findByPersistentId (sources, e.persistentId);
+        auto* current = filter->getAudioSourceToRestoreStateWithID (e.persistentId.toRawUTF8());
         if (current == nullptr)
             continue;
 
@@ -315,7 +324,7 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ara::ArchiveReader& rea
         if (! isUsableResult (result))
             continue;
 
-        result.sourceId = current->getPersistentId();
+        result.sourceId = persistentIdOf (*current);
         cancelPendingAnalysis (*current);
         pendingSources.erase (current);
 
@@ -323,7 +332,7 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ara::ArchiveReader& rea
             task->addResult (result);
     }
 
-    if (filter == nullptr || filter->documentData)
+    if (filter->shouldRestoreDocumentData())
     {
         for (const auto& e : trackEntries)
         {
@@ -355,18 +364,18 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ara::ArchiveReader& rea
             track->addPendingRegions();
         }
 
-    return true;
+    return ! reader.hasFailed();
 }
 
 //==============================================================================
-void ARATrack::restoreModificationData (ara::AudioModification* modification, juce::MemoryInputStream& data, int32_t version)
+void ARATrack::restoreModificationData (ARA::PlugIn::AudioModification* modification, juce::MemoryInputStream& data, int32_t version)
 {
     if (modification == nullptr)
         return;
 
     handedOverModifications.insert (modification);
-    handedOverIds.insert (modification->getPersistentId());
-    getEditor().loadSourceData (toHostObject (modification), modification->getPersistentId(), data, version);
+    handedOverIds.insert (::persistentIdOf (*modification));
+    getEditor().loadSourceData (toHostObject (modification), ::persistentIdOf (*modification), data, version);
     trackModifications.erase (modification);
 }
 

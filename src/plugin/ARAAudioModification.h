@@ -1,17 +1,17 @@
 #pragma once
 
-#include "platform/ara/ModelObjects.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 /** The host's audio modification with the modification it was cloned from, so that a copy starts
     from its template's analysis and edits. The link is cleared once the copy joins a track. */
-class ARAAudioModification : public ara::AudioModification
+class ARAAudioModification : public ARA::PlugIn::AudioModification
 {
 public:
-    ARAAudioModification (ara::AudioSource& s, ara::HostRef ref, const ara::AudioModificationProperties& p,
-                          ara::AudioModification* clonedFromModification)
-        : ara::AudioModification (s, ref, p), clonedFrom (clonedFromModification)
+    ARAAudioModification (ARA::PlugIn::AudioSource* source, ARA::ARAAudioModificationHostRef ref,
+                          const ARA::PlugIn::AudioModification* clonedFromModification)
+        : ARA::PlugIn::AudioModification (source, ref, clonedFromModification), clonedFrom (clonedFromModification)
     {
     }
 
-    ara::AudioModification* clonedFrom = nullptr;
+    const ARA::PlugIn::AudioModification* clonedFrom = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "plugin/ARAPlaybackRenderer.h"
 #include "plugin/ARATrack.h"
 #include "plugin/AraSourceReader.h"
+#include "plugin/AraText.h"
 #include "plugin/HostEnvironment.h"
 #include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
@@ -27,23 +28,31 @@ namespace
         return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), std::numeric_limits<int>::max());
     }
 
-    HostObject hostObjectOf (ara::AudioModification& m) { return ARATrack::toHostObject (&m); }
+    HostObject hostObjectOf (const ARA::PlugIn::AudioModification& m)
+    {
+        return ARATrack::toHostObject (const_cast<ARA::PlugIn::AudioModification*> (&m));
+    }
+
 }
 
-ARADocumentController::ARADocumentController (const ara::HostInstance& host)
-    : ara::DocumentControllerBase (host),
+ARADocumentController::ARADocumentController (const ARA::PlugIn::PlugInEntry* entry,
+                                              const ARA::ARADocumentControllerHostInstance* instance)
+    : ARAModelThreadController (entry, instance),
       isSteinbergHost (HostEnvironment::current().isSteinbergHost())
 {
     acquireProjectProperties (this);
     createTrackChooserFor (this);
-    processingAlgorithmProperties = { sizeof (ara::ProcessingAlgorithmProperties), algorithmName, algorithmName };
+    processingAlgorithmProperties = { ARA::kARAProcessingAlgorithmPropertiesMinSize, algorithmName, algorithmName };
+}
+
+ARADocumentController* ARADocumentController::fromRef (ARA::ARADocumentControllerRef ref) noexcept
+{
+    return dynamic_cast<ARADocumentController*> (ARA::PlugIn::fromRef (ref));
 }
 
 ARADocumentController::~ARADocumentController()
 {
     cancelOwnAnalyses();
-    teardown();
-
     rendererTracks.clear();
 
     decltype (sequenceTracks) leaving;
@@ -78,7 +87,7 @@ ARADocumentController::~ARADocumentController()
     tempoGrids.clear();
 }
 
-void ARADocumentController::willDestroyDocument()
+void ARADocumentController::willDestroyDocument (ARA::PlugIn::Document*) noexcept
 {
     cancelOwnAnalyses();
 }
@@ -91,7 +100,7 @@ void ARADocumentController::cancelOwnAnalyses()
 }
 
 //==============================================================================
-ARATrack* ARADocumentController::getOrCreateTrackFor (ara::EditorRenderer* renderer)
+ARATrack* ARADocumentController::getOrCreateTrackFor (const ARA::PlugIn::EditorRenderer* renderer)
 {
     if (auto* known = trackOfRenderer (renderer))
         return known;
@@ -115,13 +124,13 @@ ARATrack* ARADocumentController::standaloneEditorTrack()
     return editorTrack.get();
 }
 
-ARATrack* ARADocumentController::trackForRegionSequence (const ara::RegionSequence* sequence) const
+ARATrack* ARADocumentController::trackForRegionSequence (const ARA::PlugIn::RegionSequence* sequence) const
 {
     const auto found = sequenceTracks.find (sequence);
     return found != sequenceTracks.end() ? found->second.get() : nullptr;
 }
 
-ARATrack* ARADocumentController::trackOfRenderer (const ara::EditorRenderer* renderer) const
+ARATrack* ARADocumentController::trackOfRenderer (const ARA::PlugIn::EditorRenderer* renderer) const
 {
     const auto found = rendererTracks.find (renderer);
     return found != rendererTracks.end() ? found->second.get() : nullptr;
@@ -185,14 +194,14 @@ void ARADocumentController::refreshOtherTracks (const ARATrack* skipped)
 //==============================================================================
 AraTempoGrid ARADocumentController::tempoGridFor (const MainComponent* editor) const
 {
-    const ara::MusicalContext* context = nullptr;
+    const ARA::PlugIn::MusicalContext* context = nullptr;
 
     for (auto* track : allTracks())
         if (&track->getEditor() == editor && track->getRegionSequence() != nullptr)
             context = track->getRegionSequence()->getMusicalContext();
 
-    if (context == nullptr && ! getDocument().musicalContexts.empty())
-        context = getDocument().musicalContexts.front().get();
+    if (context == nullptr && getDocument() != nullptr && ! getDocument()->getMusicalContexts().empty())
+        context = getDocument()->getMusicalContexts().front();
 
     const juce::ScopedReadLock sl (tempoLock);
     const auto found = tempoGrids.find (context);
@@ -211,36 +220,39 @@ double ARADocumentController::timeForQuarter (const ARATrack& track, double quar
     return found != tempoGrids.end() ? found->second.timeForQuarter (quarterPosition) : 0.0;
 }
 
-void ARADocumentController::updateTempoFromMusicalContext (ara::MusicalContext* changedContext)
+void ARADocumentController::updateTempoFromMusicalContext (const ARA::PlugIn::MusicalContext* changedContext)
 {
+    if (getDocument() == nullptr)
+        return;
+
     double needed = 0.0;
 
-    for (const auto& context : getDocument().musicalContexts)
-        if (tempoGrids.count (context.get()) != 0)
-            for (auto* sequence : context->regionSequences)
-                for (auto* region : sequence->playbackRegions)
+    for (auto* context : getDocument()->getMusicalContexts())
+        if (tempoGrids.count (context) != 0)
+            for (auto* sequence : context->getRegionSequences())
+                for (auto* region : sequence->getPlaybackRegions())
                     needed = std::max (needed, double (float (region->getEndInPlaybackTime())));
 
     needed = std::max (needed, minimumGridLength);
     needed += std::min (gridMarginSeconds, gridMarginFraction * needed);
 
-    for (const auto& context : getDocument().musicalContexts)
+    for (auto* context : getDocument()->getMusicalContexts())
     {
-        const auto found = tempoGrids.find (context.get());
+        const auto found = tempoGrids.find (context);
         const auto length = found != tempoGrids.end() ? double (found->second.length) : 0.0;
 
-        if (context.get() != changedContext && found != tempoGrids.end() && length >= needed)
+        if (context != changedContext && found != tempoGrids.end() && length >= needed)
             continue;
 
         // Read outside the lock: the audio thread keeps using the old grid meanwhile.
-        auto grid = AraTempoGrid::read (getHostInstance().contentAccess, context->getHostRef(), needed);
+        auto grid = AraTempoGrid::read (*context, needed);
         const juce::ScopedWriteLock sl (tempoLock);
-        tempoGrids[context.get()] = std::move (grid);
+        tempoGrids[context] = std::move (grid);
     }
 }
 
 //==============================================================================
-ARADocumentController::FoundReader ARADocumentController::findSourceReader (ara::AudioSource& source)
+ARADocumentController::FoundReader ARADocumentController::findSourceReader (ARA::PlugIn::AudioSource& source)
 {
     if (isSteinbergHost)
     {
@@ -261,13 +273,13 @@ void ARADocumentController::startPendingAnalyses()
     if (pendingSources.empty() || task == nullptr)
         return;
 
-    for (auto* source : std::set<ara::AudioSource*> (pendingSources))
+    for (auto* source : std::set<ARA::PlugIn::AudioSource*> (pendingSources))
     {
         // Without samples access, or while the host keeps it for its undo history, it waits.
         if (! source->isSampleAccessEnabled() || source->isDeactivatedForUndoHistory())
             continue;
 
-        const auto id = source->getPersistentId();
+        const auto id = persistentIdOf (*source);
 
         if (! task->hasPitchTrackResult (id))
         {
@@ -290,19 +302,51 @@ void ARADocumentController::startPendingAnalyses()
     task->startPendingPitchTrackJobs();
 }
 
-bool ARADocumentController::cancelPendingAnalysis (ara::AudioSource& source)
+bool ARADocumentController::cancelPendingAnalysis (const ARA::PlugIn::AudioSource& source)
 {
     auto* task = PitchTrackTask::getInstance();
-    return task != nullptr && task->cancelPitchTrackJob (source.getPersistentId(), this);
+    return task != nullptr && task->cancelPitchTrackJob (persistentIdOf (source), this);
+}
+
+bool ARADocumentController::hasAnalysisResult (const ARA::PlugIn::AudioSource& source) const
+{
+    return hasPitchTrackResult (persistentIdOf (source));
+}
+
+bool ARADocumentController::owns (const ARA::PlugIn::AudioModification* modification) const
+{
+    if (getDocument() == nullptr)
+        return false;
+
+    for (auto* source : getDocument()->getAudioSources())
+        for (auto* m : source->getAudioModifications())
+            if (m == modification)
+                return true;
+
+    return false;
+}
+
+bool ARADocumentController::owns (const ARA::PlugIn::PlaybackRegion* region) const
+{
+    if (getDocument() == nullptr)
+        return false;
+
+    for (auto* source : getDocument()->getAudioSources())
+        for (auto* m : source->getAudioModifications())
+            for (auto* r : m->getPlaybackRegions())
+                if (r == region)
+                    return true;
+
+    return false;
 }
 
 //==============================================================================
-void ARADocumentController::willBeginEditing()
+void ARADocumentController::willBeginEditing() noexcept
 {
     undoState = 0;
 }
 
-void ARADocumentController::didEndEditing()
+void ARADocumentController::didEndEditing() noexcept
 {
     startPendingAnalyses();
 
@@ -310,33 +354,40 @@ void ARADocumentController::didEndEditing()
     {
         track->syncModifications();
         track->addPendingRegions();
+        track->getEditor().refreshAfterDeletedClips();
     }
 
     refreshAllTracks();
 }
 
-void ARADocumentController::didAddMusicalContextToDocument (ara::MusicalContext& context)
+void ARADocumentController::didNotifyModelUpdates() noexcept
 {
-    updateTempoFromMusicalContext (&context);
+    documentDataChanged = false;
 }
 
-void ARADocumentController::willRemoveMusicalContextFromDocument (ara::MusicalContext& context)
+void ARADocumentController::didAddMusicalContextToDocument (ARA::PlugIn::Document*, ARA::PlugIn::MusicalContext* context) noexcept
+{
+    updateTempoFromMusicalContext (context);
+}
+
+void ARADocumentController::willRemoveMusicalContextFromDocument (ARA::PlugIn::Document*, ARA::PlugIn::MusicalContext* context) noexcept
 {
     const juce::ScopedWriteLock sl (tempoLock);
-    tempoGrids.erase (&context);
+    tempoGrids.erase (context);
 }
 
-void ARADocumentController::doUpdateMusicalContextContent (ara::MusicalContext& context, const ara::ContentTimeRange*,
-                                                           ara::ContentUpdateFlags)
+void ARADocumentController::doUpdateMusicalContextContent (ARA::PlugIn::MusicalContext* context, const ARA::ARAContentTimeRange*,
+                                                           ARA::ContentUpdateScopes) noexcept
 {
-    updateTempoFromMusicalContext (&context);
+    updateTempoFromMusicalContext (context);
 
     for (auto* track : collectTracks())
         track->reapplyHostLoop();
 }
 
-void ARADocumentController::didAddRegionSequenceToDocument (ara::RegionSequence& sequence)
+void ARADocumentController::didAddRegionSequenceToDocument (ARA::PlugIn::Document*, ARA::PlugIn::RegionSequence* added) noexcept
 {
+    auto& sequence = *added;
     ARATrack* track = nullptr;
 
     if (editorTrack != nullptr)
@@ -386,14 +437,15 @@ void ARADocumentController::restoreRemovedTrackState (ARATrack& track)
     track.getEditor().readState (stream);
 }
 
-void ARADocumentController::willRemoveRegionSequenceFromDocument (ara::RegionSequence& sequence)
+void ARADocumentController::willRemoveRegionSequenceFromDocument (ARA::PlugIn::Document*, ARA::PlugIn::RegionSequence* removed) noexcept
 {
+    auto& sequence = *removed;
     auto* track = trackForRegionSequence (&sequence);
 
     if (track == nullptr)
         return;
 
-    if (undoState == -1 && track->orderIndex() != -1 && ! isTearingDown())
+    if (undoState == -1 && track->orderIndex() != -1)
         storeRemovedTrackState (*track);
 
     parkRegisteredSources (*track);
@@ -444,54 +496,57 @@ void ARADocumentController::parkRegisteredSources (const ARATrack& track)
     }
 }
 
-void ARADocumentController::willUpdateRegionSequenceProperties (ara::RegionSequence& sequence,
-                                                                const ara::RegionSequenceProperties& properties)
+void ARADocumentController::willUpdateRegionSequenceProperties (ARA::PlugIn::RegionSequence* sequence,
+                                                                ARA::PlugIn::PropertiesPtr<ARA::ARARegionSequenceProperties> properties) noexcept
 {
-    auto* track = trackForRegionSequence (&sequence);
+    auto* track = trackForRegionSequence (sequence);
 
     if (track == nullptr)
         return;
 
-    const auto name = properties.hasName && isValidText (properties.name) ? properties.name : juce::String();
+    const auto newName = araText (properties->name);
+    const auto name = isValidText (newName) ? newName : juce::String();
 
     if (name != track->getTrackName())
         track->setTrackName (name);
 
-    if (properties.hasColour)
-        track->setTrackColour (properties.colour);
+    if (properties.implements<ARA_STRUCT_MEMBER (ARARegionSequenceProperties, color)>() && properties->color != nullptr)
+        track->setTrackColour (*properties->color);
 
-    if (properties.orderIndex != sequence.getOrderIndex())
+    if (properties->orderIndex != sequence->getOrderIndex())
     {
         if (HostEnvironment::current().isAax())
-            MainComponent::restoreParkedState (properties.orderIndex, &track->getEditor());
+            MainComponent::restoreParkedState (properties->orderIndex, &track->getEditor());
 
         track->notifyHostContentChanged (false, false);
     }
 }
 
-void ARADocumentController::didAddPlaybackRegionToRegionSequence (ara::RegionSequence& sequence, ara::PlaybackRegion& region)
+void ARADocumentController::didAddPlaybackRegionToRegionSequence (ARA::PlugIn::RegionSequence* sequence,
+                                                                  ARA::PlugIn::PlaybackRegion* region) noexcept
 {
-    if (auto* track = trackForRegionSequence (&sequence))
-        track->addPlaybackRegion (region);
+    if (auto* track = trackForRegionSequence (sequence))
+        track->addPlaybackRegion (*region);
 
     updateTempoFromMusicalContext (nullptr);
 }
 
-void ARADocumentController::willRemovePlaybackRegionFromRegionSequence (ara::RegionSequence& sequence,
-                                                                       ara::PlaybackRegion& region)
+void ARADocumentController::willRemovePlaybackRegionFromRegionSequence (ARA::PlugIn::RegionSequence* sequence,
+                                                                       ARA::PlugIn::PlaybackRegion* region) noexcept
 {
-    if (auto* track = trackForRegionSequence (&sequence))
-        track->removePlaybackRegion (region);
+    if (auto* track = trackForRegionSequence (sequence))
+        track->removePlaybackRegion (*region);
 }
 
-void ARADocumentController::didAddAudioSourceToDocument (ara::AudioSource& source)
+void ARADocumentController::didAddAudioSourceToDocument (ARA::PlugIn::Document*, ARA::PlugIn::AudioSource* source) noexcept
 {
-    pendingSources.insert (&source);
+    pendingSources.insert (source);
     startPendingAnalyses();
 }
 
-void ARADocumentController::willRemoveAudioSourceFromDocument (ara::AudioSource& source)
+void ARADocumentController::willRemoveAudioSourceFromDocument (ARA::PlugIn::Document*, ARA::PlugIn::AudioSource* removed) noexcept
 {
+    auto& source = *removed;
     cancelPendingAnalysis (source);
     pendingSources.erase (&source);
 
@@ -510,20 +565,23 @@ void ARADocumentController::willRemoveAudioSourceFromDocument (ara::AudioSource&
     }
 }
 
-void ARADocumentController::willUpdateAudioSourceProperties (ara::AudioSource& source,
-                                                             const ara::AudioSourceProperties& properties)
+void ARADocumentController::willUpdateAudioSourceProperties (ARA::PlugIn::AudioSource* source,
+                                                             ARA::PlugIn::PropertiesPtr<ARA::ARAAudioSourceProperties> properties) noexcept
 {
-    const auto& newId = properties.persistentId;
+    const auto newId = araText (properties->persistentID);
+    const auto oldId = persistentIdOf (*source);
 
-    if (newId.isEmpty() || ! isValidText (newId) || newId == source.getPersistentId())
+    if (newId.isEmpty() || ! isValidText (newId) || newId == oldId)
         return;
 
     if (auto* task = PitchTrackTask::getInstance())
-        task->renameAnalysisSource (source.getPersistentId(), newId, this);
+        task->renameAnalysisSource (oldId, newId, this);
 }
 
-void ARADocumentController::didEnableAudioSourceSamplesAccess (ara::AudioSource& source, bool enable)
+void ARADocumentController::didEnableAudioSourceSamplesAccess (ARA::PlugIn::AudioSource* changed, bool enable) noexcept
 {
+    auto& source = *changed;
+
     if (enable)
     {
         startPendingAnalyses();
@@ -553,18 +611,18 @@ void ARADocumentController::didEnableAudioSourceSamplesAccess (ara::AudioSource&
     }
 }
 
-void ARADocumentController::willDeactivateAudioSourceForUndoHistory (ara::AudioSource& source, bool)
+void ARADocumentController::willDeactivateAudioSourceForUndoHistory (ARA::PlugIn::AudioSource* source, bool) noexcept
 {
     // A withdrawn analysis runs again once the source is active (startPendingAnalyses waits for it).
-    if (cancelPendingAnalysis (source))
-        pendingSources.insert (&source);
+    if (cancelPendingAnalysis (*source))
+        pendingSources.insert (source);
 }
 
-std::unique_ptr<ara::AudioModification> ARADocumentController::doCreateAudioModification (
-    ara::AudioSource& source, ara::HostRef hostRef, const ara::AudioModificationProperties& properties,
-    ara::AudioModification* clonedFrom)
+ARA::PlugIn::AudioModification* ARADocumentController::doCreateAudioModification (
+    ARA::PlugIn::AudioSource* source, ARA::ARAAudioModificationHostRef hostRef,
+    const ARA::PlugIn::AudioModification* clonedFrom) noexcept
 {
-    auto modification = std::make_unique<ARAAudioModification> (source, hostRef, properties, clonedFrom);
+    auto* modification = new ARAAudioModification (source, hostRef, clonedFrom);
     auto* registry = RestoredStateRegistry::getInstance();
 
     if (clonedFrom == nullptr || registry == nullptr)
@@ -597,57 +655,66 @@ std::unique_ptr<ara::AudioModification> ARADocumentController::doCreateAudioModi
     return modification;
 }
 
-void ARADocumentController::willDeactivateAudioModificationForUndoHistory (ara::AudioModification&, bool deactivate)
+void ARADocumentController::willDeactivateAudioModificationForUndoHistory (ARA::PlugIn::AudioModification*, bool deactivate) noexcept
 {
     undoState = deactivate ? -1 : 1;
 }
 
-void ARADocumentController::willDestroyAudioModification (ara::AudioModification& modification)
+void ARADocumentController::willDestroyAudioModification (ARA::PlugIn::AudioModification* modification) noexcept
 {
     // Every track lets go of it, whether it was handed over or still waits for its analysis.
     for (auto* track : allTracks())
-        track->removeModification (modification);
+        track->removeModification (*modification);
 
-    RestoredStateRegistry::removeFor (hostObjectOf (modification));
+    RestoredStateRegistry::removeFor (hostObjectOf (*modification));
 }
 
-void ARADocumentController::willUpdatePlaybackRegionProperties (ara::PlaybackRegion& region,
-                                                                const ara::PlaybackRegionProperties& properties)
+void ARADocumentController::willUpdatePlaybackRegionProperties (ARA::PlugIn::PlaybackRegion* region,
+                                                                ARA::PlugIn::PropertiesPtr<ARA::ARAPlaybackRegionProperties> properties) noexcept
 {
-    if (auto* track = trackForRegionSequence (region.getRegionSequence()))
-        track->applyPlaybackRegionProperties (region, properties);
+    // The sequence the region lies on before the change: the one whose track holds its clip.
+    if (auto* track = trackForRegionSequence (region->getRegionSequence()))
+        track->applyPlaybackRegionProperties (*region, *properties);
 }
 
-void ARADocumentController::didUpdatePlaybackRegionProperties (ara::PlaybackRegion&)
+void ARADocumentController::didUpdatePlaybackRegionProperties (ARA::PlugIn::PlaybackRegion*) noexcept
 {
     updateTempoFromMusicalContext (nullptr);
 }
 
-void ARADocumentController::willDestroyPlaybackRegion (ara::PlaybackRegion& region)
+void ARADocumentController::willDestroyPlaybackRegion (ARA::PlugIn::PlaybackRegion* region) noexcept
 {
     // Normally gone from its sequence's track already; no track may keep a freed region.
     for (auto* track : allTracks())
-        if (track->holdsRegion (&region))
-            track->removePlaybackRegion (region);
+        if (track->holdsRegion (region))
+            track->removePlaybackRegion (*region);
 }
 
 //==============================================================================
-bool ARADocumentController::doIsAudioSourceContentAvailable (ara::AudioSource& source, ara::ContentType type)
+bool ARADocumentController::doIsAudioSourceContentAvailable (const ARA::PlugIn::AudioSource* source, ARA::ARAContentType type) noexcept
 {
-    return type == ara::ContentType::notes && hasPitchTrackResult (source.getPersistentId());
+    return type == ARA::kARAContentTypeNotes && hasAnalysisResult (*source);
 }
 
-bool ARADocumentController::doIsAudioSourceContentAnalysisIncomplete (ara::AudioSource& source, ara::ContentType type)
+bool ARADocumentController::doIsAudioSourceContentAnalysisIncomplete (const ARA::PlugIn::AudioSource* source,
+                                                                     ARA::ARAContentType type) noexcept
 {
-    return type != ara::ContentType::notes || ! hasPitchTrackResult (source.getPersistentId());
+    return type != ARA::kARAContentTypeNotes || ! hasAnalysisResult (*source);
 }
 
-ara::ContentGrade ARADocumentController::doGetAudioSourceContentGrade (ara::AudioSource&, ara::ContentType)
+void ARADocumentController::doRequestAudioSourceContentAnalysis (ARA::PlugIn::AudioSource*,
+                                                                 const std::vector<ARA::ARAContentType>&) noexcept
 {
-    return ara::ContentGrade::detected;
+    // Every source is analysed once it may be read; a request only hurries the waiting ones.
+    startPendingAnalyses();
 }
 
-ARATrack* ARADocumentController::trackHoldingModification (ara::AudioModification& modification) const
+ARA::ARAContentGrade ARADocumentController::doGetAudioSourceContentGrade (const ARA::PlugIn::AudioSource*, ARA::ARAContentType) noexcept
+{
+    return ARA::kARAContentGradeDetected;
+}
+
+ARATrack* ARADocumentController::trackHoldingModification (const ARA::PlugIn::AudioModification& modification) const
 {
     const auto key = hostObjectOf (modification);
     const auto tracks = collectTracks();
@@ -656,92 +723,101 @@ ARATrack* ARADocumentController::trackHoldingModification (ara::AudioModificatio
     return found != tracks.end() ? *found : nullptr;
 }
 
-ARATrack* ARADocumentController::trackHoldingRegion (ara::PlaybackRegion& region) const
+ARATrack* ARADocumentController::trackHoldingRegion (const ARA::PlugIn::PlaybackRegion& region) const
 {
-    const auto key = ARATrack::toHostObject (&region);
+    const auto key = ARATrack::toHostObject (const_cast<ARA::PlugIn::PlaybackRegion*> (&region));
     const auto tracks = collectTracks();
     const auto found = std::find_if (tracks.begin(), tracks.end(),
                                      [key] (ARATrack* t) { return t->getEditor().regionToClipId.count (key) != 0; });
     return found != tracks.end() ? *found : nullptr;
 }
 
-bool ARADocumentController::doIsAudioModificationContentAvailable (ara::AudioModification& modification, ara::ContentType type)
+bool ARADocumentController::doIsAudioModificationContentAvailable (const ARA::PlugIn::AudioModification* modification,
+                                                                  ARA::ARAContentType type) noexcept
 {
-    return type == ara::ContentType::notes && trackHoldingModification (modification) != nullptr;
+    return type == ARA::kARAContentTypeNotes && trackHoldingModification (*modification) != nullptr;
 }
 
-ara::ContentGrade ARADocumentController::doGetAudioModificationContentGrade (ara::AudioModification&, ara::ContentType)
+ARA::ARAContentGrade ARADocumentController::doGetAudioModificationContentGrade (const ARA::PlugIn::AudioModification*,
+                                                                               ARA::ARAContentType) noexcept
 {
-    return ara::ContentGrade::detected;
+    return ARA::kARAContentGradeDetected;
 }
 
-bool ARADocumentController::doIsPlaybackRegionContentAvailable (ara::PlaybackRegion& region, ara::ContentType type)
+bool ARADocumentController::doIsPlaybackRegionContentAvailable (const ARA::PlugIn::PlaybackRegion* region,
+                                                               ARA::ARAContentType type) noexcept
 {
-    return type == ara::ContentType::notes && trackHoldingRegion (region) != nullptr;
+    return type == ARA::kARAContentTypeNotes && trackHoldingRegion (*region) != nullptr;
 }
 
-std::unique_ptr<ara::ContentReader> ARADocumentController::doCreateAudioSourceContentReader (ara::AudioSource& source, ara::ContentType type,
-                                                                                           const ara::ContentTimeRange* range)
+ARA::ARAContentGrade ARADocumentController::doGetPlaybackRegionContentGrade (const ARA::PlugIn::PlaybackRegion*,
+                                                                            ARA::ARAContentType) noexcept
 {
-    if (type != ara::ContentType::notes)
-        return {};
-
-    return std::make_unique<ARANoteContentReader> (*this, source, range);
+    return ARA::kARAContentGradeDetected;
 }
 
-std::unique_ptr<ara::ContentReader> ARADocumentController::doCreateAudioModificationContentReader (ara::AudioModification& modification,
-                                                                                                 ara::ContentType type,
-                                                                                                 const ara::ContentTimeRange* range)
+ARA::PlugIn::ContentReader* ARADocumentController::doCreateAudioSourceContentReader (ARA::PlugIn::AudioSource* source,
+                                                                                    ARA::ARAContentType type,
+                                                                                    const ARA::ARAContentTimeRange* range) noexcept
 {
-    auto* track = type == ara::ContentType::notes ? trackHoldingModification (modification) : nullptr;
-    return track != nullptr ? std::make_unique<ARANoteContentReader> (*track, modification, range) : nullptr;
+    if (type != ARA::kARAContentTypeNotes)
+        return nullptr;
+
+    return new ARANoteContentReader (*this, *source, range);
 }
 
-std::unique_ptr<ara::ContentReader> ARADocumentController::doCreatePlaybackRegionContentReader (ara::PlaybackRegion& region, ara::ContentType type,
-                                                                                              const ara::ContentTimeRange* range)
+ARA::PlugIn::ContentReader* ARADocumentController::doCreateAudioModificationContentReader (ARA::PlugIn::AudioModification* modification,
+                                                                                          ARA::ARAContentType type,
+                                                                                          const ARA::ARAContentTimeRange* range) noexcept
 {
-    auto* track = type == ara::ContentType::notes ? trackHoldingRegion (region) : nullptr;
-    return track != nullptr ? std::make_unique<ARANoteContentReader> (*track, region, range) : nullptr;
+    auto* track = type == ARA::kARAContentTypeNotes ? trackHoldingModification (*modification) : nullptr;
+    return track != nullptr ? new ARANoteContentReader (*track, *modification, range) : nullptr;
 }
 
-ara::ContentGrade ARADocumentController::doGetPlaybackRegionContentGrade (ara::PlaybackRegion&, ara::ContentType)
+ARA::PlugIn::ContentReader* ARADocumentController::doCreatePlaybackRegionContentReader (ARA::PlugIn::PlaybackRegion* region,
+                                                                                       ARA::ARAContentType type,
+                                                                                       const ARA::ARAContentTimeRange* range) noexcept
 {
-    return ara::ContentGrade::detected;
+    auto* track = type == ARA::kARAContentTypeNotes ? trackHoldingRegion (*region) : nullptr;
+    return track != nullptr ? new ARANoteContentReader (*track, *region, range) : nullptr;
 }
 
 //==============================================================================
-std::unique_ptr<ara::PlaybackRenderer> ARADocumentController::doCreatePlaybackRenderer()
+ARA::PlugIn::PlaybackRenderer* ARADocumentController::doCreatePlaybackRenderer() noexcept
 {
-    return std::make_unique<ARAPlaybackRenderer> (*this);
+    return new ARAPlaybackRenderer (*this);
 }
 
-void ARADocumentController::doDestroyPlaybackRenderer (std::unique_ptr<ara::PlaybackRenderer>)
+void ARADocumentController::doDestroyPlaybackRenderer (ARA::PlugIn::PlaybackRenderer* renderer) noexcept
 {
     for (auto* track : collectTracks())
         track->updateHostState();
+
+    delete renderer;
 }
 
-std::unique_ptr<ara::EditorRenderer> ARADocumentController::doCreateEditorRenderer()
+ARA::PlugIn::EditorRenderer* ARADocumentController::doCreateEditorRenderer() noexcept
 {
-    return std::make_unique<ARAEditorRenderer> (*this);
+    return new ARAEditorRenderer (*this);
 }
 
-void ARADocumentController::doDestroyEditorRenderer (std::unique_ptr<ara::EditorRenderer> renderer)
+void ARADocumentController::doDestroyEditorRenderer (ARA::PlugIn::EditorRenderer* renderer) noexcept
 {
-    rendererTracks.erase (renderer.get());
+    rendererTracks.erase (renderer);
+    delete renderer;
 }
 
-void ARADocumentController::deleteRendererTrack (const ara::EditorRenderer* renderer)
+void ARADocumentController::deleteRendererTrack (const ARA::PlugIn::EditorRenderer* renderer)
 {
     rendererTracks.erase (renderer);
 }
 
-std::unique_ptr<ara::EditorView> ARADocumentController::doCreateEditorView()
+ARA::PlugIn::EditorView* ARADocumentController::doCreateEditorView() noexcept
 {
-    return std::make_unique<ARAEditorView> (*this);
+    return new ARAEditorView (*this);
 }
 
-void ARADocumentController::adoptRendererTrack (ara::EditorRenderer& renderer, ara::RegionSequence& sequence)
+void ARADocumentController::adoptRendererTrack (const ARA::PlugIn::EditorRenderer& renderer, ARA::PlugIn::RegionSequence& sequence)
 {
     const auto found = rendererTracks.find (&renderer);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ara/DocumentControllerBase.h"
+#include "plugin/ARAModelThreadController.h"
 #include "plugin/AraTempoGrid.h"
 #include "plugin/ProjectIdentifier.h"
 #include "plugin/SharedObjects.h"
@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+class ARAEditorRenderer;
 class ARATrack;
 class AraSourceReader;
 class MainComponent;
@@ -22,31 +23,36 @@ class MainComponent;
     keeps the tempo grids of the musical contexts and the undo state of the host's edit cycle.
     Its address is the owner key of all its tracks.
 
-    Hooks run on the message thread. The audio callback reads sequenceTracks under the read side of
-    trackListLock and the tempo grids under the read side of tempoLock.
+    Hooks run with the model call lock held (the host's thread or the message thread). The audio
+    callback reads sequenceTracks under the read side of trackListLock and the tempo grids under
+    the read side of tempoLock.
 
     Destruction: the analysis jobs and requests of the controller are cancelled (and a running one
-    waited for) first, then the host's remaining objects and roles are torn down through the hooks,
-    then the tracks and the readers left in the reader set are deleted. */
-class ARADocumentController : public ara::DocumentControllerBase,
+    waited for) when the host destroys the document, before its objects go; then the tracks and
+    the readers left in the reader set are deleted with the controller. */
+class ARADocumentController : public ARAModelThreadController,
                               public ProjectIdentifier
 {
 public:
-    explicit ARADocumentController (const ara::HostInstance& host);
+    ARADocumentController (const ARA::PlugIn::PlugInEntry* entry, const ARA::ARADocumentControllerHostInstance* instance);
     ~ARADocumentController() override;
 
+    /** The controller behind a host's document controller reference (in the ARA library a
+        reference is the controller's interface); null for one that is not ours. */
+    static ARADocumentController* fromRef (ARA::ARADocumentControllerRef ref) noexcept;
+
     /** The renderer's track, made (with a refresh and tempo update) when it has none. */
-    ARATrack* getOrCreateTrackFor (ara::EditorRenderer* renderer);
+    ARATrack* getOrCreateTrackFor (const ARA::PlugIn::EditorRenderer* renderer);
     /** The track of an editor view without a region sequence, made on first use. */
     ARATrack* standaloneEditorTrack();
     /** The sequence's track or null. The audio callback calls it holding the read side of
         getTrackListLock(); the message thread, which alone changes the map, needs no lock. */
-    ARATrack* trackForRegionSequence (const ara::RegionSequence* sequence) const;
+    ARATrack* trackForRegionSequence (const ARA::PlugIn::RegionSequence* sequence) const;
     const juce::ReadWriteLock& getTrackListLock() const noexcept { return trackListLock; }
     ARATrack* getEditorTrack() const noexcept { return editorTrack.get(); }
-    ARATrack* trackOfRenderer (const ara::EditorRenderer* renderer) const;
+    ARATrack* trackOfRenderer (const ARA::PlugIn::EditorRenderer* renderer) const;
     /** Deletes the track made for the renderer (its window shows a sequence's track now). */
-    void deleteRendererTrack (const ara::EditorRenderer* renderer);
+    void deleteRendererTrack (const ARA::PlugIn::EditorRenderer* renderer);
 
     /** The sequence tracks in map order, copied under the read lock. */
     std::vector<ARATrack*> collectTracks() const;
@@ -62,17 +68,26 @@ public:
     /** Seconds of a quarter position on the track's context; 0 without sequence or grid. */
     double timeForQuarter (const ARATrack& track, double quarterPosition) const;
     /** Rebuilds the grid of the changed context and every grid shorter than the document needs. */
-    void updateTempoFromMusicalContext (ara::MusicalContext* changedContext);
+    void updateTempoFromMusicalContext (const ARA::PlugIn::MusicalContext* changedContext);
 
     struct FoundReader
     {
         AraSourceReader* reader = nullptr;
         bool kept = false;   // the controller keeps it; the caller must not delete it
     };
-    FoundReader findSourceReader (ara::AudioSource& source);
+    FoundReader findSourceReader (ARA::PlugIn::AudioSource& source);
     void startPendingAnalyses();
     /** Withdraws the source's analysis (running job or queued request); whether one was withdrawn. */
-    bool cancelPendingAnalysis (ara::AudioSource& source);
+    bool cancelPendingAnalysis (const ARA::PlugIn::AudioSource& source);
+
+    /** Whether the object is one of this document's (searched, never dereferenced). */
+    bool owns (const ARA::PlugIn::AudioModification* modification) const;
+    bool owns (const ARA::PlugIn::PlaybackRegion* region) const;
+
+    /** Set when the document's own data changed. ARA 2.2 has no notice for it: the host learns
+        of it when it next stores the document. */
+    void notifyDocumentDataChanged() noexcept   { documentDataChanged = true; }
+    bool hasDocumentDataChanged() const noexcept { return documentDataChanged; }
 
     /** The archive payload version this build writes; archives of a later one are not read. */
     static constexpr int32_t archiveVersion = 1;
@@ -80,7 +95,7 @@ public:
     int32_t getUndoState() const noexcept { return undoState; }
     bool runsInSteinbergHost() const noexcept { return isSteinbergHost; }
 
-    std::set<ara::AudioSource*> pendingSources;
+    std::set<ARA::PlugIn::AudioSource*> pendingSources;
     std::set<AraSourceReader*> sourceReaders;   // every reader of this controller, kept or not
 
     /** The minimum length of the tempo grids, and how much is added beyond the document's end. */
@@ -88,72 +103,81 @@ public:
     static constexpr double gridMarginSeconds = 5.0;
     static constexpr double gridMarginFraction = 0.1;
 
+    /** The one processing algorithm's persistent ID and name. */
+    static constexpr const char* algorithmName = "Vocals";
+
 protected:
-    void willDestroyDocument() override;
-    bool doStoreObjectsToArchive (ara::ArchiveWriter& writer, const ara::ArchiveFilter* filter) override;
-    bool doRestoreObjectsFromArchive (ara::ArchiveReader& reader, const ara::ArchiveFilter* filter) override;
-    void willBeginEditing() override;
-    void didEndEditing() override;
-    void didAddMusicalContextToDocument (ara::MusicalContext&) override;
-    void willRemoveMusicalContextFromDocument (ara::MusicalContext&) override;
-    void doUpdateMusicalContextContent (ara::MusicalContext&, const ara::ContentTimeRange*, ara::ContentUpdateFlags) override;
-    void didAddRegionSequenceToDocument (ara::RegionSequence&) override;
-    void willRemoveRegionSequenceFromDocument (ara::RegionSequence&) override;
-    void willUpdateRegionSequenceProperties (ara::RegionSequence&, const ara::RegionSequenceProperties&) override;
-    void didAddPlaybackRegionToRegionSequence (ara::RegionSequence&, ara::PlaybackRegion&) override;
-    void willRemovePlaybackRegionFromRegionSequence (ara::RegionSequence&, ara::PlaybackRegion&) override;
-    void didAddAudioSourceToDocument (ara::AudioSource&) override;
-    void willRemoveAudioSourceFromDocument (ara::AudioSource&) override;
-    void willUpdateAudioSourceProperties (ara::AudioSource&, const ara::AudioSourceProperties&) override;
-    void didEnableAudioSourceSamplesAccess (ara::AudioSource&, bool enable) override;
-    void willDeactivateAudioSourceForUndoHistory (ara::AudioSource&, bool deactivate) override;
-    std::unique_ptr<ara::AudioModification> doCreateAudioModification (ara::AudioSource&, ara::HostRef,
-                                                                       const ara::AudioModificationProperties&,
-                                                                       ara::AudioModification* clonedFrom) override;
-    void willDeactivateAudioModificationForUndoHistory (ara::AudioModification&, bool deactivate) override;
-    bool doIsAudioModificationPreservingAudioSourceSignal (ara::AudioModification&) override { return false; }
-    void willDestroyAudioModification (ara::AudioModification&) override;
-    void willUpdatePlaybackRegionProperties (ara::PlaybackRegion&, const ara::PlaybackRegionProperties&) override;
-    void didUpdatePlaybackRegionProperties (ara::PlaybackRegion&) override;
-    void doGetPlaybackRegionHeadAndTailTime (ara::PlaybackRegion&, double& head, double& tail) override { head = tail = 0.0; }
-    void willDestroyPlaybackRegion (ara::PlaybackRegion&) override;
+    void willDestroyDocument (ARA::PlugIn::Document*) noexcept override;
+    bool doStoreObjectsToArchive (ARA::PlugIn::HostArchiveWriter* writer, const ARA::PlugIn::StoreObjectsFilter* filter) noexcept override;
+    bool doRestoreObjectsFromArchive (ARA::PlugIn::HostArchiveReader* reader, const ARA::PlugIn::RestoreObjectsFilter* filter) noexcept override;
+    void willBeginEditing() noexcept override;
+    void didEndEditing() noexcept override;
+    void didNotifyModelUpdates() noexcept override;
+    void didAddMusicalContextToDocument (ARA::PlugIn::Document*, ARA::PlugIn::MusicalContext*) noexcept override;
+    void willRemoveMusicalContextFromDocument (ARA::PlugIn::Document*, ARA::PlugIn::MusicalContext*) noexcept override;
+    void doUpdateMusicalContextContent (ARA::PlugIn::MusicalContext*, const ARA::ARAContentTimeRange*, ARA::ContentUpdateScopes) noexcept override;
+    void didAddRegionSequenceToDocument (ARA::PlugIn::Document*, ARA::PlugIn::RegionSequence*) noexcept override;
+    void willRemoveRegionSequenceFromDocument (ARA::PlugIn::Document*, ARA::PlugIn::RegionSequence*) noexcept override;
+    void willUpdateRegionSequenceProperties (ARA::PlugIn::RegionSequence*, ARA::PlugIn::PropertiesPtr<ARA::ARARegionSequenceProperties>) noexcept override;
+    void didAddPlaybackRegionToRegionSequence (ARA::PlugIn::RegionSequence*, ARA::PlugIn::PlaybackRegion*) noexcept override;
+    void willRemovePlaybackRegionFromRegionSequence (ARA::PlugIn::RegionSequence*, ARA::PlugIn::PlaybackRegion*) noexcept override;
+    void didAddAudioSourceToDocument (ARA::PlugIn::Document*, ARA::PlugIn::AudioSource*) noexcept override;
+    void willRemoveAudioSourceFromDocument (ARA::PlugIn::Document*, ARA::PlugIn::AudioSource*) noexcept override;
+    void willUpdateAudioSourceProperties (ARA::PlugIn::AudioSource*, ARA::PlugIn::PropertiesPtr<ARA::ARAAudioSourceProperties>) noexcept override;
+    void doUpdateAudioSourceContent (ARA::PlugIn::AudioSource*, const ARA::ARAContentTimeRange*, ARA::ContentUpdateScopes) noexcept override {}
+    void willEnableAudioSourceSamplesAccess (ARA::PlugIn::AudioSource*, bool) noexcept override {}
+    void didEnableAudioSourceSamplesAccess (ARA::PlugIn::AudioSource*, bool enable) noexcept override;
+    void willDeactivateAudioSourceForUndoHistory (ARA::PlugIn::AudioSource*, bool deactivate) noexcept override;
+    ARA::PlugIn::AudioModification* doCreateAudioModification (ARA::PlugIn::AudioSource*, ARA::ARAAudioModificationHostRef,
+                                                               const ARA::PlugIn::AudioModification* clonedFrom) noexcept override;
+    void willDeactivateAudioModificationForUndoHistory (ARA::PlugIn::AudioModification*, bool deactivate) noexcept override;
+    bool doIsAudioModificationPreservingAudioSourceSignal (ARA::PlugIn::AudioModification*) noexcept override { return false; }
+    void willDestroyAudioModification (ARA::PlugIn::AudioModification*) noexcept override;
+    void willUpdatePlaybackRegionProperties (ARA::PlugIn::PlaybackRegion*, ARA::PlugIn::PropertiesPtr<ARA::ARAPlaybackRegionProperties>) noexcept override;
+    void didUpdatePlaybackRegionProperties (ARA::PlugIn::PlaybackRegion*) noexcept override;
+    void doGetPlaybackRegionHeadAndTailTime (const ARA::PlugIn::PlaybackRegion*, ARA::ARATimeDuration* head,
+                                             ARA::ARATimeDuration* tail) noexcept override { *head = *tail = 0.0; }
+    void willDestroyPlaybackRegion (ARA::PlugIn::PlaybackRegion*) noexcept override;
 
-    bool doIsAudioSourceContentAvailable (ara::AudioSource&, ara::ContentType) override;
-    bool doIsAudioSourceContentAnalysisIncomplete (ara::AudioSource&, ara::ContentType) override;
-    ara::ContentGrade doGetAudioSourceContentGrade (ara::AudioSource&, ara::ContentType) override;
-    bool doIsAudioModificationContentAvailable (ara::AudioModification&, ara::ContentType) override;
-    ara::ContentGrade doGetAudioModificationContentGrade (ara::AudioModification&, ara::ContentType) override;
-    bool doIsPlaybackRegionContentAvailable (ara::PlaybackRegion&, ara::ContentType) override;
-    ara::ContentGrade doGetPlaybackRegionContentGrade (ara::PlaybackRegion&, ara::ContentType) override;
-    std::unique_ptr<ara::ContentReader> doCreateAudioSourceContentReader (ara::AudioSource&, ara::ContentType,
-                                                                         const ara::ContentTimeRange*) override;
-    std::unique_ptr<ara::ContentReader> doCreateAudioModificationContentReader (ara::AudioModification&, ara::ContentType,
-                                                                               const ara::ContentTimeRange*) override;
-    std::unique_ptr<ara::ContentReader> doCreatePlaybackRegionContentReader (ara::PlaybackRegion&, ara::ContentType,
-                                                                            const ara::ContentTimeRange*) override;
+    bool doIsAudioSourceContentAvailable (const ARA::PlugIn::AudioSource*, ARA::ARAContentType) noexcept override;
+    bool doIsAudioSourceContentAnalysisIncomplete (const ARA::PlugIn::AudioSource*, ARA::ARAContentType) noexcept override;
+    void doRequestAudioSourceContentAnalysis (ARA::PlugIn::AudioSource*, const std::vector<ARA::ARAContentType>&) noexcept override;
+    ARA::ARAContentGrade doGetAudioSourceContentGrade (const ARA::PlugIn::AudioSource*, ARA::ARAContentType) noexcept override;
+    bool doIsAudioModificationContentAvailable (const ARA::PlugIn::AudioModification*, ARA::ARAContentType) noexcept override;
+    ARA::ARAContentGrade doGetAudioModificationContentGrade (const ARA::PlugIn::AudioModification*, ARA::ARAContentType) noexcept override;
+    bool doIsPlaybackRegionContentAvailable (const ARA::PlugIn::PlaybackRegion*, ARA::ARAContentType) noexcept override;
+    ARA::ARAContentGrade doGetPlaybackRegionContentGrade (const ARA::PlugIn::PlaybackRegion*, ARA::ARAContentType) noexcept override;
+    ARA::PlugIn::ContentReader* doCreateAudioSourceContentReader (ARA::PlugIn::AudioSource*, ARA::ARAContentType,
+                                                                 const ARA::ARAContentTimeRange*) noexcept override;
+    ARA::PlugIn::ContentReader* doCreateAudioModificationContentReader (ARA::PlugIn::AudioModification*, ARA::ARAContentType,
+                                                                       const ARA::ARAContentTimeRange*) noexcept override;
+    ARA::PlugIn::ContentReader* doCreatePlaybackRegionContentReader (ARA::PlugIn::PlaybackRegion*, ARA::ARAContentType,
+                                                                    const ARA::ARAContentTimeRange*) noexcept override;
 
-    int32_t doGetProcessingAlgorithmsCount() override { return 1; }
-    const ara::ProcessingAlgorithmProperties* doGetProcessingAlgorithmProperties (int32_t) override
+    ARA::ARAInt32 doGetProcessingAlgorithmsCount() noexcept override { return 1; }
+    const ARA::ARAProcessingAlgorithmProperties* doGetProcessingAlgorithmProperties (ARA::ARAInt32) noexcept override
     {
         return &processingAlgorithmProperties;
     }
-    int32_t doGetProcessingAlgorithmForAudioSource (ara::AudioSource&) override { return 0; }
+    ARA::ARAInt32 doGetProcessingAlgorithmForAudioSource (const ARA::PlugIn::AudioSource*) noexcept override { return 0; }
+    void doRequestProcessingAlgorithmForAudioSource (ARA::PlugIn::AudioSource*, ARA::ARAInt32) noexcept override {}
 
-    std::unique_ptr<ara::PlaybackRenderer> doCreatePlaybackRenderer() override;
-    void doDestroyPlaybackRenderer (std::unique_ptr<ara::PlaybackRenderer>) override;
-    std::unique_ptr<ara::EditorRenderer> doCreateEditorRenderer() override;
-    void doDestroyEditorRenderer (std::unique_ptr<ara::EditorRenderer>) override;
-    std::unique_ptr<ara::EditorView> doCreateEditorView() override;
+    ARA::PlugIn::PlaybackRenderer* doCreatePlaybackRenderer() noexcept override;
+    void doDestroyPlaybackRenderer (ARA::PlugIn::PlaybackRenderer*) noexcept override;
+    ARA::PlugIn::EditorRenderer* doCreateEditorRenderer() noexcept override;
+    void doDestroyEditorRenderer (ARA::PlugIn::EditorRenderer*) noexcept override;
+    ARA::PlugIn::EditorView* doCreateEditorView() noexcept override;
 
 private:
     friend class ARAEditorRenderer;
 
     std::vector<ARATrack*> allTracks() const;
     void cancelOwnAnalyses();
+    bool hasAnalysisResult (const ARA::PlugIn::AudioSource& source) const;
     /** The first sequence track whose editor holds the modification (or has a clip for the region). */
-    ARATrack* trackHoldingModification (ara::AudioModification& modification) const;
-    ARATrack* trackHoldingRegion (ara::PlaybackRegion& region) const;
-    void adoptRendererTrack (ara::EditorRenderer& renderer, ara::RegionSequence& sequence);
+    ARATrack* trackHoldingModification (const ARA::PlugIn::AudioModification& modification) const;
+    ARATrack* trackHoldingRegion (const ARA::PlugIn::PlaybackRegion& region) const;
+    void adoptRendererTrack (const ARA::PlugIn::EditorRenderer& renderer, ARA::PlugIn::RegionSequence& sequence);
     void parkRegisteredSources (const ARATrack& track);
     void storeRemovedTrackState (ARATrack& track);
     void restoreRemovedTrackState (ARATrack& track);
@@ -163,12 +187,14 @@ private:
     juce::ScopedJuceInitialiser_GUI userInterfaceInitialiser;
     SharedObjects::Holder sharedObjects;
     bool isSteinbergHost = false;
-    ara::ProcessingAlgorithmProperties processingAlgorithmProperties;
-    std::map<const ara::RegionSequence*, std::unique_ptr<ARATrack>> sequenceTracks;   // trackListLock
-    std::map<const ara::EditorRenderer*, std::unique_ptr<ARATrack>> rendererTracks;
+    bool destroyingDocument = false;
+    bool documentDataChanged = false;
+    ARA::ARAProcessingAlgorithmProperties processingAlgorithmProperties {};
+    std::map<const ARA::PlugIn::RegionSequence*, std::unique_ptr<ARATrack>> sequenceTracks;   // trackListLock
+    std::map<const ARA::PlugIn::EditorRenderer*, std::unique_ptr<ARATrack>> rendererTracks;
     mutable juce::ReadWriteLock trackListLock;
     std::unique_ptr<ARATrack> editorTrack;
-    std::map<const ara::MusicalContext*, AraTempoGrid> tempoGrids;                     // tempoLock
+    std::map<const ARA::PlugIn::MusicalContext*, AraTempoGrid> tempoGrids;                     // tempoLock
     mutable juce::ReadWriteLock tempoLock;
     int32_t undoState = 0;
 

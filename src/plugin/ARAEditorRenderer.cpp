@@ -3,11 +3,35 @@
 #include "plugin/ARADocumentController.h"
 
 ARAEditorRenderer::ARAEditorRenderer (ARADocumentController& documentController)
-    : ara::EditorRenderer (documentController), owner (documentController)
+    : juce::ARAEditorRenderer (&documentController), owner (documentController)
 {
 }
 
-void ARAEditorRenderer::didAddRegionSequence (ara::RegionSequence& sequence)
+void ARAEditorRenderer::addPlaybackRegion (ARA::ARAPlaybackRegionRef region) noexcept
 {
-    owner.adoptRendererTrack (*this, sequence);
+    const ARAModelCallLock lock;
+    juce::ARAEditorRenderer::addPlaybackRegion (region);
+}
+
+void ARAEditorRenderer::removePlaybackRegion (ARA::ARAPlaybackRegionRef region) noexcept
+{
+    const ARAModelCallLock lock;
+    juce::ARAEditorRenderer::removePlaybackRegion (region);
+}
+
+void ARAEditorRenderer::addRegionSequence (ARA::ARARegionSequenceRef sequence) noexcept
+{
+    const ARAModelCallLock lock;
+    juce::ARAEditorRenderer::addRegionSequence (sequence);
+}
+
+void ARAEditorRenderer::removeRegionSequence (ARA::ARARegionSequenceRef sequence) noexcept
+{
+    const ARAModelCallLock lock;
+    juce::ARAEditorRenderer::removeRegionSequence (sequence);
+}
+
+void ARAEditorRenderer::didAddRegionSequence (ARA::PlugIn::RegionSequence* sequence) noexcept
+{
+    owner.adoptRendererTrack (*this, *sequence);
 }

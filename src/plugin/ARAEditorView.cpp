@@ -13,11 +13,23 @@
 #include <algorithm>
 
 ARAEditorView::ScrollHandler ARAEditorView::scrollHandler;
-const ara::RegionSequence* ARAEditorView::lastSelectedRegionSequence = nullptr;
+const ARA::PlugIn::RegionSequence* ARAEditorView::lastSelectedRegionSequence = nullptr;
 
 ARAEditorView::ARAEditorView (ARADocumentController& documentController)
-    : ara::EditorView (documentController), owner (documentController)
+    : juce::ARAEditorView (&documentController), owner (documentController)
 {
+}
+
+void ARAEditorView::notifySelection (ARA::SizedStructPtr<ARA::ARAViewSelection> selection) noexcept
+{
+    const ARAModelCallLock lock;
+    juce::ARAEditorView::notifySelection (selection);
+}
+
+void ARAEditorView::notifyHideRegionSequences (ARA::ARASize count, const ARA::ARARegionSequenceRef sequences[]) noexcept
+{
+    const ARAModelCallLock lock;
+    juce::ARAEditorView::notifyHideRegionSequences (count, sequences);
 }
 
 void ARAEditorView::setEditor (PluginEditor* newWindow)
@@ -32,8 +44,11 @@ PluginEditor* ARAEditorView::getEditor() const noexcept
 }
 
 //==============================================================================
-void ARAEditorView::doNotifySelection (const ara::ViewSelection& chosen)
+void ARAEditorView::doNotifySelection (const ARA::PlugIn::ViewSelection* selection) noexcept
 {
+    juce::ARAEditorView::doNotifySelection (selection);
+    const auto& chosen = *selection;
+
     // AAX hosts repeat a selection: it is handled once.
     if (HostEnvironment::current().isAax() && getEditor() != nullptr)
     {
@@ -49,32 +64,32 @@ void ARAEditorView::doNotifySelection (const ara::ViewSelection& chosen)
     applySelection (chosen);
 }
 
-juce::String ARAEditorView::selectionKey (const ara::ViewSelection& chosen)
+juce::String ARAEditorView::selectionKey (const ARA::PlugIn::ViewSelection& chosen)
 {
     juce::String key;
 
-    for (auto* region : chosen.playbackRegions)
+    for (auto* region : chosen.getPlaybackRegions())
         key << juce::String::formatted ("%p", static_cast<const void*> (region));
 
-    for (auto* sequence : chosen.regionSequences)
+    for (auto* sequence : chosen.getRegionSequences())
         key << juce::String::formatted ("%p", static_cast<const void*> (sequence));
 
-    if (chosen.timeRange.has_value())
-        key << juce::String::formatted ("%.4f%.4f", chosen.timeRange->start, chosen.timeRange->duration);
+    if (const ARA::ARAContentTimeRange* range = chosen.getTimeRange())
+        key << juce::String::formatted ("%.4f%.4f", range->start, range->duration);
 
     return key;
 }
 
-void ARAEditorView::applyHostSelection (const ara::ViewSelection& chosen, bool force)
+void ARAEditorView::applyHostSelection (const ARA::PlugIn::ViewSelection& chosen, bool force)
 {
-    const auto sequences = chosen.effectiveRegionSequences();
+    const auto sequences = chosen.getEffectiveRegionSequences();
 
     if (getEditor() != nullptr)
     {
-        ara::RegionSequence* shown = nullptr;
+        ARA::PlugIn::RegionSequence* shown = nullptr;
 
-        if (! chosen.playbackRegions.empty() && chosen.playbackRegions.front() != nullptr)
-            shown = chosen.playbackRegions.front()->getRegionSequence();
+        if (const auto& regions = chosen.getPlaybackRegions(); ! regions.empty() && regions.front() != nullptr)
+            shown = regions.front()->getRegionSequence();
         else if (! sequences.empty())
             shown = sequences.back();
 
@@ -106,7 +121,7 @@ bool ARAEditorView::withinPlayStateGuard (const MainComponent& editor) const
     return elapsed < playStateGuardSeconds;
 }
 
-void ARAEditorView::showRegionSequence (ara::RegionSequence* sequence)
+void ARAEditorView::showRegionSequence (ARA::PlugIn::RegionSequence* sequence)
 {
     auto* track = owner.trackForRegionSequence (sequence);
     auto* shownIn = getEditor();
@@ -127,35 +142,37 @@ void ARAEditorView::showRegionSequence (ara::RegionSequence* sequence)
         owner.deleteRendererTrack (shownIn->editorRenderer);
 }
 
-void ARAEditorView::applySelection (const ara::ViewSelection& chosen)
+void ARAEditorView::applySelection (const ARA::PlugIn::ViewSelection& chosen)
 {
-    if (! chosen.playbackRegions.empty())
+    const ARA::ARAContentTimeRange* timeRange = chosen.getTimeRange();
+
+    if (! chosen.getPlaybackRegions().empty())
     {
-        if (auto* region = chosen.playbackRegions.front())
+        if (auto* region = chosen.getPlaybackRegions().front())
             if (auto* track = owner.trackForRegionSequence (region->getRegionSequence()))
                 scrollTo (track->getEditor(), *region);
 
-        if (! chosen.timeRange.has_value())
+        if (timeRange == nullptr)
             return;
     }
-    else if (chosen.regionSequences.size() == 1)
+    else if (chosen.getRegionSequences().size() == 1)
     {
-        if (! chosen.timeRange.has_value())
+        if (timeRange == nullptr)
             return;
 
         auto* shownIn = getEditor();
 
-        if (chosen.timeRange->duration > 0.0 && shownIn != nullptr && shownIn->mainComponent != nullptr)
-            if (auto* region = regionCoveredBy (*chosen.regionSequences.front(), *chosen.timeRange))
+        if (timeRange->duration > 0.0 && shownIn != nullptr && shownIn->mainComponent != nullptr)
+            if (auto* region = regionCoveredBy (*chosen.getRegionSequences().front(), *timeRange))
                 scrollTo (*shownIn->mainComponent, *region);
     }
-    else if (! chosen.timeRange.has_value())
+    else if (timeRange == nullptr)
     {
         return;
     }
 
     auto* shownIn = getEditor();
-    const auto& range = *chosen.timeRange;
+    const auto& range = *timeRange;
     const auto host = HostEnvironment::current();
 
     if (shownIn == nullptr || shownIn->mainComponent == nullptr || range.start < 0.0 || ! (host.isAax() || host.isLuna()))
@@ -167,7 +184,7 @@ void ARAEditorView::applySelection (const ara::ViewSelection& chosen)
         editor.trackPanel->zoomToTimeRange (static_cast<float> (range.start), static_cast<float> (range.start + range.duration));
 }
 
-void ARAEditorView::scrollTo (MainComponent& editor, ara::PlaybackRegion& region) const
+void ARAEditorView::scrollTo (MainComponent& editor, ARA::PlugIn::PlaybackRegion& region) const
 {
     if (scrollHandler)
         scrollHandler (editor, region);
@@ -176,7 +193,7 @@ void ARAEditorView::scrollTo (MainComponent& editor, ara::PlaybackRegion& region
 }
 
 //==============================================================================
-double ARAEditorView::overlapRatio (const ara::PlaybackRegion& region, const ara::ContentTimeRange& range)
+double ARAEditorView::overlapRatio (const ARA::PlugIn::PlaybackRegion& region, const ARA::ARAContentTimeRange& range)
 {
     const double start = region.getStartInPlaybackTime();
     const double end = region.getEndInPlaybackTime();
@@ -187,9 +204,9 @@ double ARAEditorView::overlapRatio (const ara::PlaybackRegion& region, const ara
     return overlap > 0.0 && span > 0.0 ? overlap / span : 0.0;
 }
 
-ara::PlaybackRegion* ARAEditorView::regionCoveredBy (const ara::RegionSequence& sequence, const ara::ContentTimeRange& range)
+ARA::PlugIn::PlaybackRegion* ARAEditorView::regionCoveredBy (const ARA::PlugIn::RegionSequence& sequence, const ARA::ARAContentTimeRange& range)
 {
-    for (auto* region : sequence.playbackRegions)
+    for (auto* region : sequence.getPlaybackRegions())
         if (region != nullptr && overlapRatio (*region, range) > coveringRatio)
             return region;
 

@@ -2,19 +2,30 @@
 
 #include "plugin/ARADocumentController.h"
 
-const ARAFactoryConfig& ARAFactoryConfig::instance()
+const ARA::ARAFactory* ARAFactoryConfig::factory()
 {
-    static const ARAFactoryConfig config;
-    return config;
+    return ARA::PlugIn::PlugInEntry::getPlugInEntry<ARAFactoryConfig>()->getFactory();
 }
 
-ara::Factory& ARAFactoryConfig::factory()
+ARA::PlugIn::DocumentController* ARAFactoryConfig::createDocumentController (
+    const ARA::PlugIn::PlugInEntry* entry, const ARA::ARADocumentControllerHostInstance* instance) const noexcept
 {
-    static ara::Factory araFactory (instance());
-    return araFactory;
+    return new ARADocumentController (entry, instance);
 }
 
-std::unique_ptr<ara::DocumentControllerBase> ARAFactoryConfig::createDocumentController (const ara::HostInstance& host) const
+const ARA::ARAPersistentID* ARAFactoryConfig::getCompatibleDocumentArchiveIDs() const noexcept
 {
-    return std::make_unique<ARADocumentController> (host);
+    static const ARA::ARAPersistentID ids[] = { documentArchiveId };
+    return ids;
+}
+
+const ARA::ARAContentType* ARAFactoryConfig::getAnalyzeableContentTypes() const noexcept
+{
+    static const ARA::ARAContentType types[] = { ARA::kARAContentTypeNotes };
+    return types;
+}
+
+const ARA::ARAFactory* JUCE_CALLTYPE createARAFactory()
+{
+    return ARAFactoryConfig::factory();
 }

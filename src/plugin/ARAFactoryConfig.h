@@ -2,43 +2,41 @@
 
 #include "plugin/ProductAddresses.h"
 
-#include "platform/ara/Factory.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
-/** What the plug-in's ARA factory tells hosts: API generations 3 to 5, its identifiers, the one
-    document archive format it writes and reads, notes as its only analysable content, and time
-    stretching as its only playback transformation. One constant object per process. */
-class ARAFactoryConfig : public ara::FactoryConfig
+/** What the plug-in's ARA factory tells hosts: API generations 2.0 draft to 2.x, its identifiers,
+    the one document archive format it writes and reads, notes as its only analysable content, and
+    time stretching as its only playback transformation. The factory itself is the ARA library's
+    plug-in entry over this configuration and ARADocumentController; the VST3 wrapper offers it as
+    "ARA Main Factory Class" and the AAX description as a pointer property. */
+class ARAFactoryConfig : public ARA::PlugIn::FactoryConfig
 {
 public:
-    static const ARAFactoryConfig& instance();
+    /** The process's ARA factory (the one createARAFactory() returns). */
+    static const ARA::ARAFactory* factory();
 
-    /** The factory hosts reach (the VST3 class "ARA Main Factory Class" offers it). */
-    static ara::Factory& factory();
-
-    ara::ApiGeneration getLowestSupportedApiGeneration() const override  { return lowestApiGeneration; }
-    ara::ApiGeneration getHighestSupportedApiGeneration() const override { return highestApiGeneration; }
-    std::unique_ptr<ara::DocumentControllerBase> createDocumentController (const ara::HostInstance& host) const override;
-    juce::String getFactoryId() const override            { return factoryId; }
-    juce::String getPlugInName() const override           { return plugInName; }
-    juce::String getManufacturerName() const override     { return plugInName; }
-    juce::String getInformationUrl() const override       { return informationUrl; }
-    juce::String getVersion() const override              { return version; }
-    juce::String getDocumentArchiveId() const override    { return documentArchiveId; }
-    int32_t getCompatibleDocumentArchiveIdsCount() const override { return 1; }
-    juce::String getCompatibleDocumentArchiveId (int32_t index) const override
+    ARA::ARAAPIGeneration getLowestSupportedApiGeneration() const noexcept override  { return lowestApiGeneration; }
+    ARA::ARAAPIGeneration getHighestSupportedApiGeneration() const noexcept override { return highestApiGeneration; }
+    ARA::PlugIn::DocumentController* createDocumentController (const ARA::PlugIn::PlugInEntry* entry,
+                                                               const ARA::ARADocumentControllerHostInstance* instance) const noexcept override;
+    const char* getFactoryID() const noexcept override           { return factoryId; }
+    const char* getPlugInName() const noexcept override          { return plugInName; }
+    const char* getManufacturerName() const noexcept override    { return plugInName; }
+    const char* getInformationURL() const noexcept override      { return informationUrl; }
+    const char* getVersion() const noexcept override             { return version; }
+    const char* getDocumentArchiveID() const noexcept override   { return documentArchiveId; }
+    ARA::ARASize getCompatibleDocumentArchiveIDsCount() const noexcept override { return 1; }
+    const ARA::ARAPersistentID* getCompatibleDocumentArchiveIDs() const noexcept override;
+    ARA::ARASize getAnalyzeableContentTypesCount() const noexcept override      { return 1; }
+    const ARA::ARAContentType* getAnalyzeableContentTypes() const noexcept override;
+    ARA::ARAPlaybackTransformationFlags getSupportedPlaybackTransformationFlags() const noexcept override
     {
-        return index == 0 ? juce::String (documentArchiveId) : juce::String();
+        return ARA::kARAPlaybackTransformationTimestretch;
     }
-    int32_t getAnalyzeableContentTypesCount() const override { return 1; }
-    ara::ContentType getAnalyzeableContentType (int32_t) const override { return ara::ContentType::notes; }
-    ara::PlaybackTransformationFlags getSupportedPlaybackTransformationFlags() const override
-    {
-        return ara::PlaybackTransformation::timestretch;
-    }
-    bool supportsStoringAudioFileChunks() const override  { return false; }
+    bool supportsStoringAudioFileChunks() const noexcept override { return false; }
 
-    static constexpr ara::ApiGeneration lowestApiGeneration = 3;    // the first ARA 2.0 generation
-    static constexpr ara::ApiGeneration highestApiGeneration = 5;
+    static constexpr ARA::ARAAPIGeneration lowestApiGeneration = ARA::kARAAPIGeneration_2_0_Draft;
+    static constexpr ARA::ARAAPIGeneration highestApiGeneration = ARA::kARAAPIGeneration_2_X_Draft;
     static constexpr const char* factoryId = "com.pelinor.pelinor.arafactory";
     static constexpr const char* plugInName = "Pelinor";
     static constexpr const char* version = "1.0.16";

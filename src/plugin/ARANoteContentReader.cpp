@@ -9,6 +9,7 @@
 #include "persistence/ProjectProperties.h"
 #include "plugin/ARADocumentController.h"
 #include "plugin/ARATrack.h"
+#include "plugin/AraText.h"
 #include "ui/editor/MainComponent.h"
 
 #include <algorithm>
@@ -23,9 +24,9 @@ namespace
         return std::pow (2.0f, (pitch - 69.0f) / 12.0f) * reference;
     }
 
-    ara::ContentNote makeNote (double start, double end, float frequency, int32_t pitchNumber, float level)
+    ARA::ARAContentNote makeNote (double start, double end, float frequency, int32_t pitchNumber, float level)
     {
-        ara::ContentNote n;
+        ARA::ARAContentNote n {};
         n.frequency = frequency;
         n.pitchNumber = pitchNumber;
         n.volume = level;
@@ -46,20 +47,22 @@ namespace
     }
 }
 
-ARANoteContentReader::ARANoteContentReader (const ARADocumentController& controller, ara::AudioSource& source,
-                                            const ara::ContentTimeRange* range)
+ARANoteContentReader::ARANoteContentReader (const ARADocumentController& controller, ARA::PlugIn::AudioSource& source,
+                                            const ARA::ARAContentTimeRange* range)
 {
-    if (! hasPitchTrackResult (source.getPersistentId()))
+    const auto sourceId = persistentIdOf (source);
+
+    if (! hasPitchTrackResult (sourceId))
         return;
 
-    const auto result = getPitchTrackResult (source.getPersistentId());
+    const auto result = getPitchTrackResult (sourceId);
 
     for (const auto& note : notesOfResult (*result, referenceOf (controller)))
         append (range, note);
 }
 
-ARANoteContentReader::ARANoteContentReader (ARATrack& track, ara::AudioModification& modification,
-                                            const ara::ContentTimeRange* range)
+ARANoteContentReader::ARANoteContentReader (ARATrack& track, ARA::PlugIn::AudioModification& modification,
+                                            const ARA::ARAContentTimeRange* range)
 {
     const auto& editor = track.getEditor();
     if (const auto entry = editor.modificationSourceIds.find (ARATrack::toHostObject (&modification));
@@ -67,7 +70,7 @@ ARANoteContentReader::ARANoteContentReader (ARATrack& track, ara::AudioModificat
         appendEditorNotes (editor, entry->second, -1, range);
 }
 
-ARANoteContentReader::ARANoteContentReader (ARATrack& track, ara::PlaybackRegion& region, const ara::ContentTimeRange* range)
+ARANoteContentReader::ARANoteContentReader (ARATrack& track, ARA::PlugIn::PlaybackRegion& region, const ARA::ARAContentTimeRange* range)
 {
     const auto& editor = track.getEditor();
     if (const auto entry = editor.regionToClipId.find (ARATrack::toHostObject (&region)); entry != editor.regionToClipId.end())
@@ -75,17 +78,17 @@ ARANoteContentReader::ARANoteContentReader (ARATrack& track, ara::PlaybackRegion
             appendEditorNotes (editor, clip->sourceId, entry->second, range);
 }
 
-int64_t ARANoteContentReader::getEventCount() const
+ARA::ARAInt32 ARANoteContentReader::getEventCount() noexcept
 {
-    return static_cast<int64_t> (notes.size());
+    return static_cast<ARA::ARAInt32> (std::min<size_t> (notes.size(), size_t (std::numeric_limits<ARA::ARAInt32>::max())));
 }
 
-const void* ARANoteContentReader::getDataForEvent (int64_t eventIndex) const
+const void* ARANoteContentReader::getDataForEvent (ARA::ARAInt32 eventIndex) noexcept
 {
     return eventIndex >= 0 && eventIndex < getEventCount() ? &notes[static_cast<size_t> (eventIndex)] : nullptr;
 }
 
-void ARANoteContentReader::append (const ara::ContentTimeRange* range, const ara::ContentNote& note)
+void ARANoteContentReader::append (const ARA::ARAContentTimeRange* range, const ARA::ARAContentNote& note)
 {
     const auto start = note.startPosition;
     const auto end = note.startPosition + note.noteDuration;
@@ -96,7 +99,7 @@ void ARANoteContentReader::append (const ara::ContentTimeRange* range, const ara
 }
 
 void ARANoteContentReader::appendEditorNotes (const MainComponent& editor, int32_t sourceId, int32_t clipId,
-                                              const ara::ContentTimeRange* range)
+                                              const ARA::ARAContentTimeRange* range)
 {
     const auto* source = editor.model.findSource (sourceId);
     if (source == nullptr)
@@ -108,9 +111,9 @@ void ARANoteContentReader::appendEditorNotes (const MainComponent& editor, int32
         append (range, makeNote (n.start, n.end, n.frequency, n.pitch, n.level));
 }
 
-std::vector<ara::ContentNote> ARANoteContentReader::notesOfResult (const PitchTrackResult& result, float reference)
+std::vector<ARA::ARAContentNote> ARANoteContentReader::notesOfResult (const PitchTrackResult& result, float reference)
 {
-    std::vector<ara::ContentNote> out;
+    std::vector<ARA::ARAContentNote> out;
     const auto frames = static_cast<int32_t> (std::min ({ result.pitchCurve.size(), result.voiced.size(), result.framePeakAbs.size() }));
 
     if (frames == 0 || result.sampleRate <= 0.0 || result.blockSize <= 0 || ! (reference > 0.0f))

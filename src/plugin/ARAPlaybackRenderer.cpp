@@ -4,12 +4,24 @@
 #include "plugin/ARATrack.h"
 
 ARAPlaybackRenderer::ARAPlaybackRenderer (ARADocumentController& documentController)
-    : ara::PlaybackRenderer (documentController), owner (documentController)
+    : juce::ARAPlaybackRenderer (&documentController), owner (documentController)
 {
 }
 
-void ARAPlaybackRenderer::didAddPlaybackRegion (ara::PlaybackRegion& region)
+void ARAPlaybackRenderer::addPlaybackRegion (ARA::ARAPlaybackRegionRef region) noexcept
 {
-    if (auto* track = owner.trackForRegionSequence (region.getRegionSequence()))
+    const ARAModelCallLock lock;
+    juce::ARAPlaybackRenderer::addPlaybackRegion (region);
+}
+
+void ARAPlaybackRenderer::removePlaybackRegion (ARA::ARAPlaybackRegionRef region) noexcept
+{
+    const ARAModelCallLock lock;
+    juce::ARAPlaybackRenderer::removePlaybackRegion (region);
+}
+
+void ARAPlaybackRenderer::didAddPlaybackRegion (ARA::PlugIn::PlaybackRegion* region) noexcept
+{
+    if (auto* track = owner.trackForRegionSequence (region->getRegionSequence()))
         track->updateHostState();
 }

@@ -5,6 +5,7 @@
 #include "plugin/ARAAudioModification.h"
 #include "plugin/ARADocumentController.h"
 #include "plugin/AraSourceReader.h"
+#include "plugin/AraText.h"
 #include "plugin/HostEnvironment.h"
 #include "plugin/InstanceUseCounts.h"
 #include "ui/editor/MainComponent.h"
@@ -24,16 +25,17 @@ namespace
         return host.isAax() || host.isLuna();
     }
 
-    juce::String validName (bool hasName, const juce::String& name)
+    juce::String validName (const char* name)
     {
         // Host strings that are no valid UTF-8 show as no name at all.
-        return hasName && juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), std::numeric_limits<int>::max())
-                   ? name
+        return name != nullptr && juce::CharPointer_UTF8::isValidString (name, std::numeric_limits<int>::max())
+                   ? juce::String::fromUTF8 (name)
                    : juce::String();
     }
+
 }
 
-ARATrack::ARATrack (ARADocumentController* c, ara::RegionSequence* sequence)
+ARATrack::ARATrack (ARADocumentController* c, ARA::PlugIn::RegionSequence* sequence)
     : controller (c), regionSequence (sequence), editor (std::make_unique<MainComponent>())
 {
     editor->araTrack = this;
@@ -65,7 +67,7 @@ int32_t ARATrack::orderIndex() const noexcept
     return regionSequence != nullptr ? regionSequence->getOrderIndex() : -1;
 }
 
-void ARATrack::setRegionSequence (ara::RegionSequence* sequence)
+void ARATrack::setRegionSequence (ARA::PlugIn::RegionSequence* sequence)
 {
     regionSequence = sequence;
 
@@ -75,7 +77,7 @@ void ARATrack::setRegionSequence (ara::RegionSequence* sequence)
     MainComponent::restoreParkedState (orderIndex(), editor.get());
     takeSequenceNameAndColour();
 
-    for (auto* region : sequence->playbackRegions)
+    for (auto* region : sequence->getPlaybackRegions())
         if (! hasAddedRegion (region))
             addPlaybackRegion (*region);
 
@@ -85,14 +87,13 @@ void ARATrack::setRegionSequence (ara::RegionSequence* sequence)
 
 void ARATrack::takeSequenceNameAndColour()
 {
-    const auto& properties = regionSequence->properties;
-    const auto name = validName (properties.hasName, properties.name);
+    const auto name = validName (regionSequence->getName());
 
     if (name.isNotEmpty())
         setTrackName (name);
 
-    if (properties.hasColour)
-        setTrackColour (properties.colour);
+    if (const ARA::ARAColor* colour = regionSequence->getColor())
+        setTrackColour (*colour);
 }
 
 void ARATrack::setTrackName (const juce::String& name)
@@ -116,12 +117,12 @@ juce::String ARATrack::getTrackName() const
     return trackName;
 }
 
-void ARATrack::setTrackColour (const ara::Colour& colour)
+void ARATrack::setTrackColour (const ARA::ARAColor& colour)
 {
     if (isLogic())
         return;
 
-    trackColour = juce::Colour::fromFloatRGBA (colour.red, colour.green, colour.blue, 1.0f).getARGB();
+    trackColour = juce::Colour::fromFloatRGBA (colour.r, colour.g, colour.b, 1.0f).getARGB();
     editor->notifyAndRepaint();
 }
 
@@ -176,16 +177,16 @@ void ARATrack::notifyHostContentChanged (bool refreshAll, bool allSources)
     else
     {
         // The track's content is that of its waiting and its handed-over modifications alike.
-        std::set<ara::AudioModification*> modifications (trackModifications);
+        std::set<ARA::PlugIn::AudioModification*> modifications (trackModifications);
         modifications.insert (handedOverModifications.begin(), handedOverModifications.end());
 
         for (auto* m : modifications)
-            notifyModificationChanged (*m, ara::ContentUpdate::everythingChanged);
+            notifyModificationChanged (*m, ARA::kARAContentUpdateEverythingChanged);
 
-        if (allSources)
-            for (const auto& source : controller->getDocument().audioSources)
-                for (const auto& m : source->audioModifications)
-                    notifyModificationChanged (*m, ara::ContentUpdate::everythingChanged);
+        if (allSources && controller->getDocument() != nullptr)
+            for (auto* source : controller->getDocument()->getAudioSources())
+                for (auto* m : source->getAudioModifications())
+                    notifyModificationChanged (*m, ARA::kARAContentUpdateEverythingChanged);
     }
 
     if (refreshAll)
@@ -195,50 +196,51 @@ void ARATrack::notifyHostContentChanged (bool refreshAll, bool allSources)
 void ARATrack::notifyRegionNotesChanged (std::set<HostObject>& regions)
 {
     // Only the notes are new: the host keeps what it knows of the signal, timing and tuning.
-    constexpr auto notesChanged = ara::ContentUpdate::allUnchanged & ~ara::ContentUpdate::notesUnchanged;
+    constexpr auto notesChanged = ARA::ContentUpdateScopes::notesAreAffected();
 
     if (controller != nullptr)
         for (auto* object : regions)
         {
-            auto& region = *static_cast<ara::PlaybackRegion*> (object);
+            auto* region = static_cast<ARA::PlugIn::PlaybackRegion*> (object);
 
             if (! controller->owns (region))
                 continue;
 
-            auto& modification = region.getAudioModification();
+            auto* modification = region->getAudioModification();
             controller->notifyPlaybackRegionContentChanged (region, notesChanged);
             controller->notifyAudioModificationContentChanged (modification, notesChanged);
-            controller->notifyAudioSourceContentChanged (modification.getAudioSource(), notesChanged);
+            controller->notifyAudioSourceContentChanged (modification->getAudioSource(), notesChanged);
         }
 
     addPendingRegions();
     regions.clear();
 }
 
-void ARATrack::notifyModificationChanged (ara::AudioModification& modification, int32_t flags)
+void ARATrack::notifyModificationChanged (ARA::PlugIn::AudioModification& modification, int32_t flags)
 {
-    if (! controller->owns (modification))
+    if (! controller->owns (&modification))
         return;
 
-    controller->notifyAudioModificationContentChanged (modification, flags);
+    const ARA::ContentUpdateScopes scopes (flags);
+    controller->notifyAudioModificationContentChanged (&modification, scopes);
 
-    for (const auto& region : modification.playbackRegions)
-        controller->notifyPlaybackRegionContentChanged (*region, flags);
+    for (auto* region : modification.getPlaybackRegions())
+        controller->notifyPlaybackRegionContentChanged (region, scopes);
 }
 
 //==============================================================================
-void ARATrack::addPlaybackRegion (ara::PlaybackRegion& region)
+void ARATrack::addPlaybackRegion (ARA::PlugIn::PlaybackRegion& region)
 {
     syncModifications();
     pendingRegions.insert (&region);
 
-    auto* modification = &region.getAudioModification();
+    auto* modification = region.getAudioModification();
 
     if (handedOverModifications.count (modification) == 0 && trackModifications.count (modification) == 0)
         editor->attachRegisteredSource (toHostObject (modification));
 }
 
-void ARATrack::removePlaybackRegion (ara::PlaybackRegion& region)
+void ARATrack::removePlaybackRegion (ARA::PlugIn::PlaybackRegion& region)
 {
     editor->removePlaybackRegion (toHostObject (&region));
     {
@@ -271,10 +273,10 @@ void ARATrack::syncModifications()
             continue;
 
         modifications.push_back (toHostObject (m));
-        modificationIds.push_back (m->getPersistentId());
-        sourceIds.push_back (m->getAudioSource().getPersistentId());
+        modificationIds.push_back (::persistentIdOf (*m));
+        sourceIds.push_back (::persistentIdOf (*m->getAudioSource()));
         handedOverModifications.insert (m);
-        handedOverIds.insert (m->getPersistentId());
+        handedOverIds.insert (::persistentIdOf (*m));
     }
 
     if (modifications.empty())
@@ -284,51 +286,66 @@ void ARATrack::syncModifications()
     editor->addFinishedAnalyses();
 }
 
-void ARATrack::forgetPendingModification (ara::AudioModification* modification, const juce::String& persistentId)
+void ARATrack::forgetPendingModification (ARA::PlugIn::AudioModification* modification, const juce::String& persistentId)
 {
     trackModifications.erase (modification);
     trackModificationIds.erase (persistentId);
 }
 
-double ARATrack::stretchFor (const ara::PlaybackRegionProperties& p, const ara::AudioSource& source)
+double ARATrack::stretchFor (const ARA::ARAPlaybackRegionProperties& p, const ARA::PlugIn::AudioSource& source)
 {
-    if ((p.transformationFlags & ara::PlaybackTransformation::timestretch) == 0)
+    if ((p.transformationFlags & ARA::kARAPlaybackTransformationTimestretch) == 0)
         return 1.0;
 
-    const auto sourceLength = source.properties.sampleRate > 0.0
-                                  ? double (source.properties.sampleCount) / source.properties.sampleRate
-                                  : 0.0;
+    const auto sourceLength = source.getSampleRate() > 0.0 ? double (source.getSampleCount()) / source.getSampleRate() : 0.0;
     const auto sourceEnd = p.startInModificationTime + p.durationInModificationTime;
     const auto used = p.durationInModificationTime - std::max (0.0, sourceEnd - sourceLength);
     return used > 0.0 && std::isfinite (used) ? p.durationInPlaybackTime / used : 1.0;
 }
 
-juce::String ARATrack::regionName (const ara::PlaybackRegionProperties& properties) const
+juce::String ARATrack::regionName (const ARA::ARAPlaybackRegionProperties& properties) const
 {
-    return isLogic() ? juce::String() : validName (properties.hasName, properties.name);
+    return isLogic() ? juce::String() : validName (properties.name);
+}
+
+ARA::ARAPlaybackRegionProperties ARATrack::propertiesOf (const ARA::PlugIn::PlaybackRegion& region)
+{
+    ARA::ARAPlaybackRegionProperties p {};
+    p.structSize = sizeof (p);
+    p.transformationFlags = (region.isTimestretchEnabled() ? ARA::kARAPlaybackTransformationTimestretch : 0)
+                          | (region.isTimeStretchReflectingTempo() ? ARA::kARAPlaybackTransformationTimestretchReflectingTempo : 0)
+                          | (region.hasContentBasedFadeAtHead() ? ARA::kARAPlaybackTransformationContentBasedFadeAtHead : 0)
+                          | (region.hasContentBasedFadeAtTail() ? ARA::kARAPlaybackTransformationContentBasedFadeAtTail : 0);
+    p.startInModificationTime = region.getStartInAudioModificationTime();
+    p.durationInModificationTime = region.getDurationInAudioModificationTime();
+    p.startInPlaybackTime = region.getStartInPlaybackTime();
+    p.durationInPlaybackTime = region.getDurationInPlaybackTime();
+    p.name = region.getName();
+    p.color = region.getColor();
+    return p;
 }
 
 void ARATrack::addPendingRegions()
 {
     bool handedOver = false;
 
-    for (auto* region : std::set<ara::PlaybackRegion*> (pendingRegions))
+    for (auto* region : std::set<ARA::PlugIn::PlaybackRegion*> (pendingRegions))
     {
-        auto* modification = &region->getAudioModification();
-        auto& source = modification->getAudioSource();
+        auto* modification = region->getAudioModification();
+        auto& source = *modification->getAudioSource();
 
         if (handedOverModifications.count (modification) == 0 || ! source.isSampleAccessEnabled() || controller == nullptr)
             continue;
 
-        const auto& p = region->properties;
+        const auto p = propertiesOf (*region);
         const auto found = controller->findSourceReader (source);
         juce::OptionalScopedPointer<juce::AudioFormatReader> reader (found.reader, ! found.kept);
 
         editor->addPendingClip (toHostObject (region), toHostObject (modification), region->getStartInPlaybackTime(),
-                                region->getEndInPlaybackTime(), region->getStartInModificationTime(),
-                                region->getEndInModificationTime(), stretchFor (p, source),
-                                (p.transformationFlags & ara::PlaybackTransformation::contentBasedFadeAtHead) != 0,
-                                (p.transformationFlags & ara::PlaybackTransformation::contentBasedFadeAtTail) != 0,
+                                region->getEndInPlaybackTime(), region->getStartInAudioModificationTime(),
+                                region->getEndInAudioModificationTime(), stretchFor (p, source),
+                                (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtHead) != 0,
+                                (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtTail) != 0,
                                 std::move (reader), false, {}, -1, regionName (p));
 
         pendingRegions.erase (region);
@@ -346,16 +363,16 @@ void ARATrack::addPendingRegions()
         controller->refreshAllTracks();
 }
 
-void ARATrack::applyPlaybackRegionProperties (ara::PlaybackRegion& region, const ara::PlaybackRegionProperties& p)
+void ARATrack::applyPlaybackRegionProperties (ARA::PlugIn::PlaybackRegion& region, const ARA::ARAPlaybackRegionProperties& p)
 {
     // A region still waiting here reads its properties when it is handed over.
     if (! hasAddedRegion (&region))
         return;
 
-    const auto& old = region.properties;
+    const auto old = propertiesOf (region);
     const auto oldName = regionName (old);
     const auto newName = regionName (p);
-    const auto fades = ara::PlaybackTransformation::contentBasedFadeAtHead | ara::PlaybackTransformation::contentBasedFadeAtTail;
+    const auto fades = ARA::kARAPlaybackTransformationContentBasedFadeAtHead | ARA::kARAPlaybackTransformationContentBasedFadeAtTail;
 
     if (old.startInPlaybackTime == p.startInPlaybackTime && old.durationInPlaybackTime == p.durationInPlaybackTime
         && old.startInModificationTime == p.startInModificationTime
@@ -365,12 +382,12 @@ void ARATrack::applyPlaybackRegionProperties (ara::PlaybackRegion& region, const
 
     editor->updateClipFromHost (toHostObject (&region), p.startInPlaybackTime, p.startInPlaybackTime + p.durationInPlaybackTime,
                                 p.startInModificationTime, p.startInModificationTime + p.durationInModificationTime,
-                                stretchFor (p, region.getAudioModification().getAudioSource()),
-                                (p.transformationFlags & ara::PlaybackTransformation::contentBasedFadeAtHead) != 0,
-                                (p.transformationFlags & ara::PlaybackTransformation::contentBasedFadeAtTail) != 0, newName);
+                                stretchFor (p, *region.getAudioModification()->getAudioSource()),
+                                (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtHead) != 0,
+                                (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtTail) != 0, newName);
 }
 
-void ARATrack::removeModification (ara::AudioModification& modification)
+void ARATrack::removeModification (ARA::PlugIn::AudioModification& modification)
 {
     if (! holdsModification (&modification))
         return;
@@ -378,24 +395,24 @@ void ARATrack::removeModification (ara::AudioModification& modification)
     editor->removeHostModification (toHostObject (&modification));
     handedOverModifications.erase (&modification);
     trackModifications.erase (&modification);
-    handedOverIds.erase (modification.getPersistentId());
-    trackModificationIds.erase (modification.getPersistentId());
+    handedOverIds.erase (::persistentIdOf (modification));
+    trackModificationIds.erase (::persistentIdOf (modification));
 }
 
-bool ARATrack::holdsRegion (const ara::PlaybackRegion* region) const
+bool ARATrack::holdsRegion (const ARA::PlugIn::PlaybackRegion* region) const
 {
-    return pendingRegions.count (const_cast<ara::PlaybackRegion*> (region)) != 0 || hasAddedRegion (region);
+    return pendingRegions.count (const_cast<ARA::PlugIn::PlaybackRegion*> (region)) != 0 || hasAddedRegion (region);
 }
 
-bool ARATrack::hasAddedRegion (const ara::PlaybackRegion* region) const
+bool ARATrack::hasAddedRegion (const ARA::PlugIn::PlaybackRegion* region) const
 {
     const juce::ScopedReadLock sl (trackLock);
-    return addedRegions.count (const_cast<ara::PlaybackRegion*> (region)) != 0;
+    return addedRegions.count (const_cast<ARA::PlugIn::PlaybackRegion*> (region)) != 0;
 }
 
-bool ARATrack::holdsModification (const ara::AudioModification* modification) const
+bool ARATrack::holdsModification (const ARA::PlugIn::AudioModification* modification) const
 {
-    auto* m = const_cast<ara::AudioModification*> (modification);
+    auto* m = const_cast<ARA::PlugIn::AudioModification*> (modification);
     return trackModifications.count (m) != 0 || handedOverModifications.count (m) != 0;
 }
 
@@ -424,13 +441,13 @@ bool ARATrack::isLinkedModification (HostObject modification) const
 
 juce::String ARATrack::persistentIdOf (HostObject modification) const
 {
-    return modification != nullptr ? toModification (modification)->getPersistentId() : juce::String();
+    return modification != nullptr ? ::persistentIdOf (*toModification (modification)) : juce::String();
 }
 
 HostObject ARATrack::copiedFrom (HostObject modification) const
 {
     auto* m = dynamic_cast<ARAAudioModification*> (toModification (modification));
-    return m != nullptr ? toHostObject (m->clonedFrom) : nullptr;
+    return m != nullptr ? toHostObject (const_cast<ARA::PlugIn::AudioModification*> (m->clonedFrom)) : nullptr;
 }
 
 void ARATrack::clearCopiedFrom (HostObject modification)

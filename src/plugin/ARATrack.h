@@ -1,10 +1,9 @@
 #pragma once
 
 #include "model/AraTrackServices.h"
-#include "platform/ara/ModelObjects.h"
 #include "plugin/HostContentServices.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
@@ -25,22 +24,22 @@ class ARATrack : public AraTrackServices,
 {
 public:
     /** controller may be null (a track outside a document); sequence is null for an editor-only track. */
-    ARATrack (ARADocumentController* controller, ara::RegionSequence* sequence);
+    ARATrack (ARADocumentController* controller, ARA::PlugIn::RegionSequence* sequence);
     ~ARATrack() override;
 
     MainComponent& getEditor() const noexcept                { return *editor; }
     ARADocumentController* getController() const noexcept   { return controller; }
-    ara::RegionSequence* getRegionSequence() const noexcept { return regionSequence; }
+    ARA::PlugIn::RegionSequence* getRegionSequence() const noexcept { return regionSequence; }
 
     /** The sequence's order index, -1 without a sequence: the key of stored and parked editor states. */
     int32_t orderIndex() const noexcept;
 
     /** Binds the track to the sequence: a parked state of its key is read, then its name, colour
         and regions are taken over. */
-    void setRegionSequence (ara::RegionSequence* sequence);
+    void setRegionSequence (ARA::PlugIn::RegionSequence* sequence);
 
     void setTrackName (const juce::String& name);
-    void setTrackColour (const ara::Colour& colour);
+    void setTrackColour (const ARA::ARAColor& colour);
     juce::String getTrackName() const;
     juce::uint32 getTrackColour() const noexcept { return trackColour; }
 
@@ -59,33 +58,36 @@ public:
 
     //==============================================================================
     // Regions and modifications on the way to the editor.
-    void addPlaybackRegion (ara::PlaybackRegion& region);
-    void removePlaybackRegion (ara::PlaybackRegion& region);
+    void addPlaybackRegion (ARA::PlugIn::PlaybackRegion& region);
+    void removePlaybackRegion (ARA::PlugIn::PlaybackRegion& region);
     void syncModifications();
-    void forgetPendingModification (ara::AudioModification* modification, const juce::String& persistentId);
+    void forgetPendingModification (ARA::PlugIn::AudioModification* modification, const juce::String& persistentId);
     void addPendingRegions();
-    void applyPlaybackRegionProperties (ara::PlaybackRegion& region, const ara::PlaybackRegionProperties& properties);
+    void applyPlaybackRegionProperties (ARA::PlugIn::PlaybackRegion& region, const ARA::ARAPlaybackRegionProperties& properties);
 
     /** The host destroys the modification: it leaves every set of the track, waiting or handed
         over, and the editor drops its source and its pending analyses. */
-    void removeModification (ara::AudioModification& modification);
+    void removeModification (ARA::PlugIn::AudioModification& modification);
 
     /** An archive restore hands the track one modification's stored source data. */
-    void restoreModificationData (ara::AudioModification* modification, juce::MemoryInputStream& data, int32_t archiveVersion);
+    void restoreModificationData (ARA::PlugIn::AudioModification* modification, juce::MemoryInputStream& data, int32_t archiveVersion);
 
-    bool holdsRegion (const ara::PlaybackRegion* region) const;
-    bool hasAddedRegion (const ara::PlaybackRegion* region) const;
-    bool holdsModification (const ara::AudioModification* modification) const;
+    bool holdsRegion (const ARA::PlugIn::PlaybackRegion* region) const;
+    bool hasAddedRegion (const ARA::PlugIn::PlaybackRegion* region) const;
+    bool holdsModification (const ARA::PlugIn::AudioModification* modification) const;
 
     /** The playback time stretch of a region: its playback duration over the part of its
         modification range inside the source; 1 without stretching or without such a part. */
-    static double stretchFor (const ara::PlaybackRegionProperties& properties, const ara::AudioSource& source);
+    static double stretchFor (const ARA::ARAPlaybackRegionProperties& properties, const ARA::PlugIn::AudioSource& source);
 
-    std::set<ara::AudioModification*> trackModifications;       // waiting for their analysis
+    /** A region's current properties in the host's record (name valid while the region is). */
+    static ARA::ARAPlaybackRegionProperties propertiesOf (const ARA::PlugIn::PlaybackRegion& region);
+
+    std::set<ARA::PlugIn::AudioModification*> trackModifications;       // waiting for their analysis
     std::set<juce::String> trackModificationIds;
-    std::set<ara::AudioModification*> handedOverModifications;  // given to the editor
+    std::set<ARA::PlugIn::AudioModification*> handedOverModifications;  // given to the editor
     std::set<juce::String> handedOverIds;
-    std::set<ara::PlaybackRegion*> pendingRegions;
+    std::set<ARA::PlugIn::PlaybackRegion*> pendingRegions;
 
     /** The host loop as last given and as converted. The audio callback gives it; a tempo
         change converts it again on the message thread. */
@@ -113,21 +115,21 @@ public:
     void refreshAllTracks() override;
     void announceStateChanged() override {}
 
-    static HostObject toHostObject (ara::AudioModification* m) noexcept { return static_cast<HostObject> (m); }
-    static HostObject toHostObject (ara::PlaybackRegion* r) noexcept    { return static_cast<HostObject> (r); }
-    static ara::AudioModification* toModification (HostObject o) noexcept { return static_cast<ara::AudioModification*> (o); }
+    static HostObject toHostObject (ARA::PlugIn::AudioModification* m) noexcept { return static_cast<HostObject> (m); }
+    static HostObject toHostObject (ARA::PlugIn::PlaybackRegion* r) noexcept    { return static_cast<HostObject> (r); }
+    static ARA::PlugIn::AudioModification* toModification (HostObject o) noexcept { return static_cast<ARA::PlugIn::AudioModification*> (o); }
 
 private:
     void takeSequenceNameAndColour();
-    juce::String regionName (const ara::PlaybackRegionProperties& properties) const;
-    void notifyModificationChanged (ara::AudioModification& modification, int32_t flags);
+    juce::String regionName (const ARA::ARAPlaybackRegionProperties& properties) const;
+    void notifyModificationChanged (ARA::PlugIn::AudioModification& modification, int32_t flags);
 
     ARADocumentController* controller = nullptr;
-    ara::RegionSequence* regionSequence = nullptr;
+    ARA::PlugIn::RegionSequence* regionSequence = nullptr;
     juce::String trackName;
     mutable juce::SpinLock nameLock;
     juce::uint32 trackColour = 0;
-    std::set<ara::PlaybackRegion*> addedRegions;   // trackLock
+    std::set<ARA::PlugIn::PlaybackRegion*> addedRegions;   // trackLock
     mutable juce::ReadWriteLock trackLock;
     std::unique_ptr<MainComponent> editor;
 

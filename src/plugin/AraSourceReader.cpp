@@ -7,9 +7,9 @@ namespace
     constexpr const char* readerFormatName = "ARAAudioSourceReader";
 }
 
-AraSourceReader::AraSourceReader (ARADocumentController& c, ara::AudioSource& source)
+AraSourceReader::AraSourceReader (ARADocumentController& c, ARA::PlugIn::AudioSource& source)
     : juce::AudioFormatReader (nullptr, readerFormatName), controller (&c),
-      access (c.getHostInstance().audioAccess), audioSource (&source)
+      access (c.getHostAudioAccessController()), audioSource (&source), sourceHostRef (source.getHostRef())
 {
     {
         const juce::ScopedLock sl (readerSetLock());
@@ -18,10 +18,11 @@ AraSourceReader::AraSourceReader (ARADocumentController& c, ara::AudioSource& so
 
     bitsPerSample = 32;
     usesFloatingPointData = true;
-    sampleRate = source.properties.sampleRate;
-    numChannels = static_cast<unsigned int> (std::max (0, source.properties.channelCount));
-    lengthInSamples = std::max<juce::int64> (0, source.properties.sampleCount);
+    sampleRate = source.getSampleRate();
+    numChannels = static_cast<unsigned int> (std::max (0, int (source.getChannelCount())));
+    lengthInSamples = std::max<juce::int64> (0, source.getSampleCount());
     channelPointers.resize (numChannels);
+    hostBuffers.resize (numChannels);
     createHostReader();
 }
 
@@ -60,18 +61,16 @@ void AraSourceReader::createHostReader()
 {
     const juce::ScopedLock sl (readerLock);
 
+    // One host reader per reader object: each is used by one reading thread at a time.
     if (hostReader == nullptr && audioSource != nullptr && access != nullptr && audioSource->isSampleAccessEnabled())
-        hostReader = access->createAudioReaderForSource (audioSource->getHostRef(), false);
+        hostReader = std::make_unique<ARA::PlugIn::HostAudioReader> (access, sourceHostRef, false);
 }
 
 void AraSourceReader::destroyHostReader()
 {
     const juce::ScopedLock sl (readerLock);
 
-    if (hostReader != nullptr && access != nullptr)
-        access->destroyAudioReader (hostReader);
-
-    hostReader = nullptr;
+    hostReader.reset();
 }
 
 void AraSourceReader::detachSource()
@@ -133,5 +132,6 @@ bool AraSourceReader::readSamples (int* const* destChannels, int numDestChannels
     if (count == 0)
         return true;
 
-    return access->readAudioSamples (hostReader, startSampleInFile, count, channelPointers.data());
+    std::copy (channelPointers.begin(), channelPointers.end(), hostBuffers.begin());
+    return hostReader->readAudioSamples (startSampleInFile, count, hostBuffers.data());
 }

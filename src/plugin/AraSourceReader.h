@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ara/HostInterfaces.h"
-#include "platform/ara/ModelObjects.h"
-
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class ARADocumentController;
 
@@ -15,13 +15,13 @@ class ARADocumentController;
 class AraSourceReader : public juce::AudioFormatReader
 {
 public:
-    AraSourceReader (ARADocumentController& controller, ara::AudioSource& source);
+    AraSourceReader (ARADocumentController& controller, ARA::PlugIn::AudioSource& source);
     ~AraSourceReader() override;
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
-    ara::AudioSource* getAudioSource() const noexcept { return audioSource; }
+    ARA::PlugIn::AudioSource* getAudioSource() const noexcept { return audioSource; }
     bool hasHostReader() const;
 
     /** Message thread: makes the host reader when access is allowed now, or drops it. */
@@ -42,11 +42,13 @@ public:
 
 private:
     ARADocumentController* controller = nullptr;
-    ara::AudioAccessController* const access;       // the host's, as the controller was given it
-    ara::AudioSource* audioSource = nullptr;
-    ara::HostAudioReaderRef hostReader = nullptr;
+    ARA::PlugIn::HostAudioAccessController* const access;   // the host's, as the controller was given it
+    ARA::PlugIn::AudioSource* audioSource = nullptr;
+    ARA::ARAAudioSourceHostRef sourceHostRef = nullptr;
+    std::unique_ptr<ARA::PlugIn::HostAudioReader> hostReader;
     juce::CriticalSection readerLock;
     std::vector<float*> channelPointers;
+    std::vector<void*> hostBuffers;   // the same pointers as the host takes them
 
     JUCE_DECLARE_NON_COPYABLE (AraSourceReader)
 };

@@ -5,8 +5,6 @@
 #include "plugin/SharedObjects.h"
 #include "plugin/TransportEntry.h"
 
-#include "platform/ara/PlugInExtension.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -30,7 +28,7 @@ class ProjectIdentifier;
     It is also the instance's ARA extension: a host that binds it to a document controller serves
     the controller's tracks through it, and such an instance never gets a plug-in base. */
 class PluginProcessor : public juce::AudioProcessor,
-                        public ara::PlugInExtension,
+                        public juce::AudioProcessorARAExtension,
                         private juce::AsyncUpdater
 {
 public:
@@ -102,9 +100,9 @@ public:
     /** The track a bound role object serves, null when none: an editor renderer's first sequence
         (else its first region's sequence), a playback renderer's first region's sequence, and for
         a view the one selected sequence, else the document's first track. Message thread. */
-    ARATrack* trackForEditorRenderer (const ara::EditorRenderer* renderer) const;
-    ARATrack* trackForPlaybackRenderer (const ara::PlaybackRenderer* renderer) const;
-    ARATrack* editorTrackForView (const ara::EditorView* view) const;
+    ARATrack* trackForEditorRenderer (const ARA::PlugIn::EditorRenderer* renderer) const;
+    ARATrack* trackForPlaybackRenderer (const ARA::PlugIn::PlaybackRenderer* renderer) const;
+    ARATrack* editorTrackForView (const ARA::PlugIn::EditorView* view) const;
 
     /** The editor's entry for jump detection; made on first use (the plug-in base's entry is made
         with the base, so the audio thread never makes one for it). */
@@ -124,8 +122,11 @@ public:
     static constexpr double defaultSampleRate = 44100.0;
     static constexpr int32_t defaultBlockSize = 1024;
 
+    /** Whether a host has bound the instance to an ARA document controller. */
+    bool isBound() const noexcept { return isBoundToARA(); }
+
 protected:
-    void didBindToDocumentController() override { createPluginBaseFromExtension(); }
+    void didBindToARA() noexcept override;
 
 private:
     static BusesProperties makeBuses();
@@ -136,16 +137,16 @@ private:
     void prepareAraTracks (double newSampleRate, int newBlockSize);
     juce::AudioProcessorEditor* createAraEditor();
     void processAraBlock (juce::AudioBuffer<float>& buffer, const HostPosition& position);
-    void servePlaybackRenderer (ARADocumentController& document, const ara::PlaybackRenderer& renderer,
+    void servePlaybackRenderer (ARADocumentController& document, const ARA::PlugIn::PlaybackRenderer& renderer,
                                 juce::AudioBuffer<float>& buffer, const HostPosition& position);
     void servePlaybackGroup (ARATrack& track, juce::AudioBuffer<float>& buffer, const HostPosition& position);
-    void serveEditorRenderer (ARADocumentController& document, const ara::EditorRenderer& renderer,
+    void serveEditorRenderer (ARADocumentController& document, const ARA::PlugIn::EditorRenderer& renderer,
                               juce::AudioBuffer<float>& buffer, const HostPosition& position);
 
     // What one ARA block serves; reserved before the first block, so the audio thread never allocates.
     static constexpr size_t maxRegionsPerBlock = 64;
     std::vector<HostObject> blockRegions;
-    std::vector<const ara::RegionSequence*> blockSequences;
+    std::vector<const ARA::PlugIn::RegionSequence*> blockSequences;
     void addSaveNotificationParameter();
 
     SharedObjects::Holder sharedObjects;

@@ -31,7 +31,7 @@ namespace
     }
 
     /** Whether one of the renderer's regions on the sequence plays the clip the editor previews. */
-    bool rendersPreviewedClip (const ara::EditorRenderer& renderer, const ara::RegionSequence& sequence, MainComponent& editor)
+    bool rendersPreviewedClip (const ARA::PlugIn::EditorRenderer& renderer, const ARA::PlugIn::RegionSequence& sequence, MainComponent& editor)
     {
         const auto previewed = editor.previewedClipId.load();
 
@@ -60,7 +60,16 @@ ARADocumentController* PluginProcessor::araController() const noexcept
     return dynamic_cast<ARADocumentController*> (getDocumentController());
 }
 
-ARATrack* PluginProcessor::trackForEditorRenderer (const ara::EditorRenderer* renderer) const
+void PluginProcessor::didBindToARA() noexcept
+{
+    juce::AudioProcessorARAExtension::didBindToARA();
+
+    // The host binds on its own thread; the tracks and editors it reaches live on the message thread.
+    const ARAModelCallLock lock;
+    createPluginBaseFromExtension();
+}
+
+ARATrack* PluginProcessor::trackForEditorRenderer (const ARA::PlugIn::EditorRenderer* renderer) const
 {
     auto* document = araController();
 
@@ -76,7 +85,7 @@ ARATrack* PluginProcessor::trackForEditorRenderer (const ara::EditorRenderer* re
     return nullptr;
 }
 
-ARATrack* PluginProcessor::trackForPlaybackRenderer (const ara::PlaybackRenderer* renderer) const
+ARATrack* PluginProcessor::trackForPlaybackRenderer (const ARA::PlugIn::PlaybackRenderer* renderer) const
 {
     auto* document = araController();
 
@@ -86,17 +95,17 @@ ARATrack* PluginProcessor::trackForPlaybackRenderer (const ara::PlaybackRenderer
     return document->trackForRegionSequence (renderer->getPlaybackRegions().front()->getRegionSequence());
 }
 
-ARATrack* PluginProcessor::editorTrackForView (const ara::EditorView* view) const
+ARATrack* PluginProcessor::editorTrackForView (const ARA::PlugIn::EditorView* view) const
 {
     auto* document = araController();
 
     if (document == nullptr || view == nullptr)
         return nullptr;
 
-    const auto selection = view->getViewSelection();
+    const auto& sequences = view->getViewSelection().getRegionSequences();
 
-    if (selection.regionSequences.size() == 1)
-        return document->trackForRegionSequence (selection.regionSequences.front());
+    if (sequences.size() == 1)
+        return document->trackForRegionSequence (sequences.front());
 
     const auto tracks = document->collectTracks();
     return tracks.empty() ? nullptr : tracks.front();
@@ -237,7 +246,7 @@ void PluginProcessor::processAraBlock (juce::AudioBuffer<float>& buffer, const H
         serveEditorRenderer (*document, *renderer, buffer, position);
 }
 
-void PluginProcessor::servePlaybackRenderer (ARADocumentController& document, const ara::PlaybackRenderer& renderer,
+void PluginProcessor::servePlaybackRenderer (ARADocumentController& document, const ARA::PlugIn::PlaybackRenderer& renderer,
                                              juce::AudioBuffer<float>& buffer, const HostPosition& position)
 {
     const int n = buffer.getNumSamples();
@@ -247,7 +256,7 @@ void PluginProcessor::servePlaybackRenderer (ARADocumentController& document, co
     buffer.clear();
 
     const auto& regions = renderer.getPlaybackRegions();
-    const auto playsNow = [d, t] (const ara::PlaybackRegion& r)
+    const auto playsNow = [d, t] (const ARA::PlugIn::PlaybackRegion& r)
     {
         return r.getStartInPlaybackTime() - d <= t && t < r.getEndInPlaybackTime();
     };
@@ -311,7 +320,7 @@ void PluginProcessor::servePlaybackGroup (ARATrack& track, juce::AudioBuffer<flo
     InstanceUseCounts::decrement (&editor);
 }
 
-void PluginProcessor::serveEditorRenderer (ARADocumentController& document, const ara::EditorRenderer& renderer,
+void PluginProcessor::serveEditorRenderer (ARADocumentController& document, const ARA::PlugIn::EditorRenderer& renderer,
                                            juce::AudioBuffer<float>& buffer, const HostPosition& position)
 {
     const int n = buffer.getNumSamples();
@@ -319,7 +328,7 @@ void PluginProcessor::serveEditorRenderer (ARADocumentController& document, cons
     const juce::AudioSourceChannelInfo range (&buffer, 0, n);
 
     blockSequences.clear();
-    const auto addSequence = [this] (const ara::RegionSequence* sequence)
+    const auto addSequence = [this] (const ARA::PlugIn::RegionSequence* sequence)
     {
         if (sequence != nullptr && blockSequences.size() < blockSequences.capacity()
             && std::find (blockSequences.begin(), blockSequences.end(), sequence) == blockSequences.end())

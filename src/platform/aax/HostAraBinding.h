@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/aax/AaxTypes.h"
-#include "platform/ara/PlugInExtension.h"
+#include <ARA_API/ARAInterface.h>
 
 namespace aax
 {
@@ -13,8 +13,8 @@ namespace aax
     public:
         virtual ~HostAraBinding() = default;
 
-        virtual Result getRoles (ara::RoleBits& knownRoles, ara::RoleBits& assignedRoles) = 0;
-        virtual Result getDocumentController (ara::DocumentControllerBase*& controller) = 0;
-        virtual Result bind (const ara::PlugInExtensionInstance& instance) = 0;
+        virtual Result getRoles (ARA::ARAPlugInInstanceRoleFlags& knownRoles, ARA::ARAPlugInInstanceRoleFlags& assignedRoles) = 0;
+        virtual Result getDocumentController (ARA::ARADocumentControllerRef& controller) = 0;
+        virtual Result bind (const ARA::ARAPlugInExtensionInstance& instance) = 0;
     };
 }

@@ -7,17 +7,17 @@ namespace aax
     {
     }
 
-    Result VARABinding::getRoles (ara::RoleBits& knownRoles, ara::RoleBits& assignedRoles) const
+    Result VARABinding::getRoles (ARA::ARAPlugInInstanceRoleFlags& knownRoles, ARA::ARAPlugInInstanceRoleFlags& assignedRoles) const
     {
         return binding != nullptr ? binding->getRoles (knownRoles, assignedRoles) : errorUnimplemented;
     }
 
-    Result VARABinding::getDocumentController (ara::DocumentControllerBase*& controller) const
+    Result VARABinding::getDocumentController (ARA::ARADocumentControllerRef& controller) const
     {
         return binding != nullptr ? binding->getDocumentController (controller) : errorUnimplemented;
     }
 
-    Result VARABinding::bind (const ara::PlugInExtensionInstance& instance) const
+    Result VARABinding::bind (const ARA::ARAPlugInExtensionInstance& instance) const
     {
         return binding != nullptr ? binding->bind (instance) : errorUnimplemented;
     }

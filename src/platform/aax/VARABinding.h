@@ -14,9 +14,9 @@ namespace aax
 
         bool hasInterface() const noexcept { return binding != nullptr; }
 
-        Result getRoles (ara::RoleBits& knownRoles, ara::RoleBits& assignedRoles) const;
-        Result getDocumentController (ara::DocumentControllerBase*& controller) const;
-        Result bind (const ara::PlugInExtensionInstance& instance) const;
+        Result getRoles (ARA::ARAPlugInInstanceRoleFlags& knownRoles, ARA::ARAPlugInInstanceRoleFlags& assignedRoles) const;
+        Result getDocumentController (ARA::ARADocumentControllerRef& controller) const;
+        Result bind (const ARA::ARAPlugInExtensionInstance& instance) const;
 
     private:
         HostAraBinding* binding = nullptr;

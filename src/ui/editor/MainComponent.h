@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+namespace ARA::PlugIn { class HostPlaybackController; }
+
 namespace ara { class PlaybackController; }
 
 class ARADocumentController;
@@ -139,6 +141,8 @@ public:
 
     /** Deletes the clip with its render state under the render locks and refreshes the track panel. */
     void deleteClip (int32_t clipId) override;
+    /** In ARA mode a deleted clip's panel refresh waits for the end of the host's edit cycle. */
+    void refreshAfterDeletedClips();
 
     /** Any thread. In the standalone program the main window then learns whether any document
         is modified (src/standalone/MainComponentModified.cpp). */
@@ -1105,7 +1109,8 @@ private:
     void updateStandaloneTransport (int64_t nowTicks);
     void updatePluginTransport (int64_t nowTicks);
     void updateAraTransport (int64_t nowTicks);
-    ara::PlaybackController* hostPlaybackController() const;   // null without an ARA host's transport
+    ARA::PlugIn::HostPlaybackController* hostPlaybackController() const;   // null without an ARA host's transport
+    bool clipDeletedInAraMode = false;   // the panel refreshes when the host's edit cycle ends
     void updateHostPosition (float position, int64_t nowTicks);
     void updateTransferRecording();
     void showPlayPosition (float seconds);

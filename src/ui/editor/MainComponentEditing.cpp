@@ -418,7 +418,9 @@ void MainComponent::deleteClip (int32_t clipId)
         {
             updateViewOrderButton();
 
-            if (! isAraMode())
+            if (isAraMode())
+                clipDeletedInAraMode = true;
+            else
                 trackPanel->refreshAfterModelChange (true, false, false);
 
             trackPanel->validateCurrentClip();
@@ -427,6 +429,14 @@ void MainComponent::deleteClip (int32_t clipId)
 
     // Outside the render locks: building engines must not hold up the processing threads.
     assignResynthesisEngines();
+}
+
+void MainComponent::refreshAfterDeletedClips()
+{
+    if (! std::exchange (clipDeletedInAraMode, false) || trackPanel == nullptr)
+        return;
+
+    trackPanel->refreshAfterModelChange (true, false, false);
 }
 
 void MainComponent::resetDocument()

@@ -103,10 +103,10 @@ void MainComponent::requestHostTransport (bool start)
     }
 }
 
-ara::PlaybackController* MainComponent::hostPlaybackController() const
+ARA::PlugIn::HostPlaybackController* MainComponent::hostPlaybackController() const
 {
-    const auto* controller = araTrack != nullptr ? araTrack->getController() : nullptr;
-    return controller != nullptr ? controller->getHostInstance().playback : nullptr;
+    auto* controller = araTrack != nullptr ? araTrack->getController() : nullptr;
+    return controller != nullptr ? controller->getHostPlaybackController() : nullptr;
 }
 
 void MainComponent::scrollToHostSelection (HostObject region)

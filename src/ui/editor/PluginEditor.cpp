@@ -31,6 +31,7 @@ bool usesBurgerMenu (const MainComponent& editor)
 PluginEditor::PluginEditor (PluginProcessor* owningProcessor, MainComponent* editorToShow, ARAEditorView* view,
                             ARAEditorRenderer* renderer)
     : juce::AudioProcessorEditor (owningProcessor),
+      juce::AudioProcessorEditorARAExtension (owningProcessor),
       processor (owningProcessor),
       initialMainComponent (editorToShow),
       editorView (view),

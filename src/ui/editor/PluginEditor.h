@@ -23,6 +23,7 @@ class TrackChooser;
     track-switcher button, the tooltip window, the menu bar of editors without the burger menu,
     the MIDI file drop and the first stage of key handling. Message thread only. */
 class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::AudioProcessorEditorARAExtension,
                      public juce::KeyListener,
                      public juce::FileDragAndDropTarget
 {

@@ -220,8 +220,8 @@ void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
 
     if (owner->isStandalone() && ! owner->trackRenderers.empty())
         owner->setScrubState (1);
-    else if (const auto* controller = owner->isAraMode() && owner->araTrack != nullptr ? owner->araTrack->getController() : nullptr)
-        if (auto* playback = controller->getHostInstance().playback)
+    else if (auto* controller = owner->isAraMode() && owner->araTrack != nullptr ? owner->araTrack->getController() : nullptr)
+        if (auto* playback = controller->getHostPlaybackController())
             playback->requestStartPlayback();
 }
 
