@@ -1,6 +1,7 @@
 #include "plugin/ARAFactoryConfig.h"
 
 #include "plugin/ARADocumentController.h"
+#include "plugin/ARAModelCallLock.h"
 
 const ARA::ARAFactory* ARAFactoryConfig::factory()
 {
@@ -10,6 +11,8 @@ const ARA::ARAFactory* ARAFactoryConfig::factory()
 ARA::PlugIn::DocumentController* ARAFactoryConfig::createDocumentController (
     const ARA::PlugIn::PlugInEntry* entry, const ARA::ARADocumentControllerHostInstance* instance) const noexcept
 {
+    // The host creates documents on its own thread; the controller's editors are the message thread's.
+    const ARAModelCallLock lock;
     return new ARADocumentController (entry, instance);
 }
 

@@ -4,11 +4,18 @@ ARAModelCallLock::ARAModelCallLock()
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
 
-    // Without a message manager, or once its dispatch loop was stopped (the framework's plug-in
-    // message thread ends with the last plug-in instance, and no message is delivered after that),
-    // there is no message thread to take turns with: waiting for one would never end.
-    if (manager == nullptr || manager->hasStopMessageBeenSent() || manager->currentThreadHasLockedMessageManager())
+    if (manager == nullptr || manager->currentThreadHasLockedMessageManager())
         return;
+
+    // Once the dispatch loop was stopped (the framework's plug-in message thread ends with the
+    // last plug-in instance, and no message is delivered after that) there is no message thread
+    // to take turns with, and waiting for one would never end: the host's thread is the only one
+    // left to touch the model, so it becomes the message thread.
+    if (manager->hasStopMessageBeenSent())
+    {
+        manager->setCurrentThreadAsMessageThread();
+        return;
+    }
 
     lock = std::make_unique<juce::MessageManagerLock>();
 }
@@ -18,5 +25,5 @@ ARAModelCallLock::~ARAModelCallLock() = default;
 bool ARAModelCallLock::isHeldByThisThread()
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager == nullptr || manager->hasStopMessageBeenSent() || manager->currentThreadHasLockedMessageManager();
+    return manager == nullptr || manager->currentThreadHasLockedMessageManager();
 }

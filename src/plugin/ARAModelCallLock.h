@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
+#include <optional>
 
 /** Held for the whole of every call an ARA host makes into the ARA model: the document
     controller's entry points, the role objects' region and selection calls, and the binding.
@@ -24,4 +25,25 @@ private:
     std::unique_ptr<juce::MessageManagerLock> lock;
 
     JUCE_DECLARE_NON_COPYABLE (ARAModelCallLock)
+};
+
+/** A base, listed before the ARA extension, of a class whose destruction destroys ARA role objects
+    (and maybe the document controller with them): the derived destructor takes the lock, and it
+    stays held until the extension's destructor has run. */
+class ARAModelCallLockForTeardown
+{
+protected:
+    ARAModelCallLockForTeardown() = default;
+    ~ARAModelCallLockForTeardown() = default;
+
+    void holdModelCallLockUntilDestroyed()
+    {
+        if (! lock.has_value())
+            lock.emplace();
+    }
+
+private:
+    std::optional<ARAModelCallLock> lock;
+
+    JUCE_DECLARE_NON_COPYABLE (ARAModelCallLockForTeardown)
 };

@@ -30,6 +30,9 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
+    // Hosts destroy instances on their own thread; the editors and ARA roles that go with this
+    // one live on the message thread.
+    holdModelCallLockUntilDestroyed();
     cancelPendingUpdate();
     releasePluginBase();
 }

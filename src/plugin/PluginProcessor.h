@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/HostEnvironment.h"
+#include "plugin/ARAModelCallLock.h"
 #include "plugin/HostPosition.h"
 #include "plugin/SharedObjects.h"
 #include "plugin/TransportEntry.h"
@@ -28,6 +29,7 @@ class ProjectIdentifier;
     It is also the instance's ARA extension: a host that binds it to a document controller serves
     the controller's tracks through it, and such an instance never gets a plug-in base. */
 class PluginProcessor : public juce::AudioProcessor,
+                        private ARAModelCallLockForTeardown,
                         public juce::AudioProcessorARAExtension,
                         private juce::AsyncUpdater
 {
