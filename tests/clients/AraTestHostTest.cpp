@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 namespace
@@ -117,9 +118,15 @@ TEST_F (AraTestHost, RunsEveryCaseOnTheBundleAndExitsNormally)
     for (const auto& s : log().getSections())
         ran.add (s.title);
     EXPECT_EQ (ran.joinIntoString (" | "), caseTitles.joinIntoString (" | "));
+
+    // Cases the plug-in takes no part in (an optional ARA feature it does not offer) end early;
+    // they are listed, not failed.
+    for (const auto* text : { "not supported", "No processing algorithms", "No matching ARA archive" })
+        for (const auto& line : log().linesContaining (text))
+            std::cout << "note: " << line << "\n";
 }
 
-TEST_F (AraTestHost, AnalysisCompletesWithTheVoiceNotes)
+TEST_F (AraTestHost, AnalysisCompletesAndItsNotesCanBeRead)
 {
     // The host waits inside the analysis request until the plug-in no longer reports any analysable
     // content type incomplete; only then does it read the content back.
@@ -178,10 +185,10 @@ TEST_F (AraTestHost, ArchiveRoundTripRestoresTheDocument)
     EXPECT_EQ (restored.front().describe(), archived.front().describe());
 }
 
-TEST_F (AraTestHost, PlaybackRendererRendersTheRegion)
+TEST_F (AraTestHost, PlaybackRenderingRunsOverTheWholeRegion)
 {
-    // The host renders the region in blocks and stops at the first block the plug-in refuses; the
-    // samples themselves stay inside the host.
+    // The host renders the region in blocks and aborts at the first block the plug-in refuses. It
+    // keeps the rendered samples to itself, so what they are cannot be checked from here.
     const auto& lines = section ("playback rendering (with time stretching if supported)").lines;
     const auto rendered = std::any_of (lines.begin(), lines.end(),
                                        [] (const juce::String& line) { return line.startsWith ("Rendering 1 region(s)"); });
