@@ -61,6 +61,12 @@ const juce::String PluginProcessor::getName() const
     return "Pelinor";
 }
 
+const juce::String PluginProcessor::getProgramName (int)
+{
+    // The one program the plug-in reports; hosts list it, and an unnamed one fails their checks.
+    return "Default";
+}
+
 void PluginProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
 {
     preparedSampleRate = newSampleRate;

@@ -58,7 +58,7 @@ public:
     int getNumPrograms() override                                        { return 1; }
     int getCurrentProgram() override                                     { return 0; }
     void setCurrentProgram (int) override                                {}
-    const juce::String getProgramName (int) override                     { return {}; }
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override           {}
 
     /** While a restore handed over off the message thread waits, its block is the state. */

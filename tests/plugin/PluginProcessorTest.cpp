@@ -140,7 +140,7 @@ TEST_F (Processor, ReportsItsNameBusesAndDefaults)
     EXPECT_EQ (processor.getPreparedSampleRate(), 44100.0);
     EXPECT_EQ (processor.getPreparedBlockSize(), 1024);
     EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 
     processor.prepareToPlay (96000.0, 64);
     EXPECT_EQ (processor.getPreparedSampleRate(), 96000.0);
