@@ -9,26 +9,22 @@ ARAEditorRenderer::ARAEditorRenderer (ARADocumentController& documentController)
 
 void ARAEditorRenderer::addPlaybackRegion (ARA::ARAPlaybackRegionRef region) noexcept
 {
-    const ARAModelCallLock lock;
-    juce::ARAEditorRenderer::addPlaybackRegion (region);
+    withModelCallLock ([&] { juce::ARAEditorRenderer::addPlaybackRegion (region); });
 }
 
 void ARAEditorRenderer::removePlaybackRegion (ARA::ARAPlaybackRegionRef region) noexcept
 {
-    const ARAModelCallLock lock;
-    juce::ARAEditorRenderer::removePlaybackRegion (region);
+    withModelCallLock ([&] { juce::ARAEditorRenderer::removePlaybackRegion (region); });
 }
 
 void ARAEditorRenderer::addRegionSequence (ARA::ARARegionSequenceRef sequence) noexcept
 {
-    const ARAModelCallLock lock;
-    juce::ARAEditorRenderer::addRegionSequence (sequence);
+    withModelCallLock ([&] { juce::ARAEditorRenderer::addRegionSequence (sequence); });
 }
 
 void ARAEditorRenderer::removeRegionSequence (ARA::ARARegionSequenceRef sequence) noexcept
 {
-    const ARAModelCallLock lock;
-    juce::ARAEditorRenderer::removeRegionSequence (sequence);
+    withModelCallLock ([&] { juce::ARAEditorRenderer::removeRegionSequence (sequence); });
 }
 
 void ARAEditorRenderer::didAddRegionSequence (ARA::PlugIn::RegionSequence* sequence) noexcept

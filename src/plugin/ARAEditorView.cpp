@@ -22,14 +22,12 @@ ARAEditorView::ARAEditorView (ARADocumentController& documentController)
 
 void ARAEditorView::notifySelection (ARA::SizedStructPtr<ARA::ARAViewSelection> selection) noexcept
 {
-    const ARAModelCallLock lock;
-    juce::ARAEditorView::notifySelection (selection);
+    withModelCallLock ([&] { juce::ARAEditorView::notifySelection (selection); });
 }
 
 void ARAEditorView::notifyHideRegionSequences (ARA::ARASize count, const ARA::ARARegionSequenceRef sequences[]) noexcept
 {
-    const ARAModelCallLock lock;
-    juce::ARAEditorView::notifyHideRegionSequences (count, sequences);
+    withModelCallLock ([&] { juce::ARAEditorView::notifyHideRegionSequences (count, sequences); });
 }
 
 void ARAEditorView::setEditor (PluginEditor* newWindow)

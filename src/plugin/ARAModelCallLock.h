@@ -27,6 +27,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ARAModelCallLock)
 };
 
+/** Runs the call with the model call lock held and returns what it returns. */
+template <typename Call>
+auto withModelCallLock (Call&& call)
+{
+    const ARAModelCallLock lock;
+    return call();
+}
+
 /** A base, listed before the ARA extension, of a class whose destruction destroys ARA role objects
     (and maybe the document controller with them): the derived destructor takes the lock, and it
     stays held until the extension's destructor has run. */

@@ -10,14 +10,12 @@ ARAPlaybackRenderer::ARAPlaybackRenderer (ARADocumentController& documentControl
 
 void ARAPlaybackRenderer::addPlaybackRegion (ARA::ARAPlaybackRegionRef region) noexcept
 {
-    const ARAModelCallLock lock;
-    juce::ARAPlaybackRenderer::addPlaybackRegion (region);
+    withModelCallLock ([&] { juce::ARAPlaybackRenderer::addPlaybackRegion (region); });
 }
 
 void ARAPlaybackRenderer::removePlaybackRegion (ARA::ARAPlaybackRegionRef region) noexcept
 {
-    const ARAModelCallLock lock;
-    juce::ARAPlaybackRenderer::removePlaybackRegion (region);
+    withModelCallLock ([&] { juce::ARAPlaybackRenderer::removePlaybackRegion (region); });
 }
 
 void ARAPlaybackRenderer::didAddPlaybackRegion (ARA::PlugIn::PlaybackRegion* region) noexcept
