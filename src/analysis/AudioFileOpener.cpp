@@ -125,7 +125,7 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
 {
     Opened opened;
 
-    if (! file.existsAsFile())
+    if (! file.exists())
     {
         opened.error = refusal (file, "no such file");
         return opened;

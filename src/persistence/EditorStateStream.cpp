@@ -379,7 +379,7 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
             return failDamaged();
 
         juce::String error;
-        auto reader = missing ? nullptr : openAudio (record.path, &error);
+        auto reader = openAudio (record.path, &error);   // a missing file only gives its reason
 
         // Audio that is not what the analysis was made from would play the old edits over other sound.
         const auto refuseReplaced = [&] (const juce::String& path)
