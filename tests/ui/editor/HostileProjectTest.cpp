@@ -209,6 +209,10 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
                 ASSERT_EQ (reader.editor.trackRenderers.size(), 1u);
                 const auto clipId = reader.editor.trackRenderers.begin()->first;
 
+                // Painting what loaded: the curves are drawn within the panel (and, under UBSan, without overflow).
+                reader.editor.setSize (1400, 800);
+                EXPECT_TRUE (reader.editor.createComponentSnapshot (reader.editor.getLocalBounds()).isValid());
+
                 const auto played = PlaybackRenderSession::renderClip (reader.editor, clipId, 44100.0, 2.0 * clipSeconds);
                 EXPECT_GT (played.getNumSamples(), 0);
                 EXPECT_LE (peakOf (played), largestSample);
