@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
     uint32_t readLittle32 (const uint8_t* p) noexcept
@@ -90,6 +94,16 @@ namespace
         return reader;
     }
 
+    bool isRegularFile (const juce::File& file)
+    {
+       #if JUCE_WINDOWS
+        return file.existsAsFile();
+       #else
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+       #endif
+    }
+
     juce::String refusal (const juce::File& file, const juce::String& reason)
     {
         return "cannot use " + file.getFullPathName() + ": " + reason;
@@ -111,9 +125,16 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
 {
     Opened opened;
 
-    if (! file.existsAsFile())
+    if (! file.exists())
     {
         opened.error = refusal (file, "no such file");
+        return opened;
+    }
+
+    // Opening a FIFO or a device blocks or never ends; only regular files are read.
+    if (! isRegularFile (file))
+    {
+        opened.error = refusal (file, "not a regular file (a pipe, a device or a folder)");
         return opened;
     }
 

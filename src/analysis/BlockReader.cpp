@@ -2,6 +2,8 @@
 
 #include "BufferedAudioReader.h"
 
+#include "model/EngineGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,14 +37,18 @@ void BlockReader::attach (std::unique_ptr<BufferedAudioReader> reader)
     readerSource.reset();
     bufferedReader = nullptr;
 
-    if (reader == nullptr)
+    // A rate outside what this system takes would size the resampler's buffers from nonsense
+    // (a stored rate of 0.001 Hz asks for gigabytes): such a source reads as silence.
+    const double readerRate = reader != nullptr && reader->sampleRate > 0.0 ? reader->sampleRate : targetRate;
+
+    if (reader == nullptr || ! EngineGeometry::isSupportedRate (readerRate) || ! EngineGeometry::isSupportedRate (targetRate))
         return;
 
     // The caching reader tells the source's channel count and rate as they are.
     numChannels = std::max (1, (int) reader->numChannels);
 
     // A reader that reports no rate is read as if it were at the target rate, not divided by.
-    sourceRate = reader->sampleRate > 0.0 ? reader->sampleRate : targetRate;
+    sourceRate = readerRate;
     needsResampling = sourceRate != targetRate;
 
     bufferedReader = reader.get();

@@ -41,8 +41,10 @@ namespace
     private:
         static SourceReaderLocks& get()
         {
-            static SourceReaderLocks registry;
-            return registry;
+            // Never destroyed: readers held by other statics are released at exit, after any
+            // static of this file would already be gone.
+            static auto* registry = new SourceReaderLocks();
+            return *registry;
         }
 
         std::mutex mutex;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -368,9 +369,32 @@ juce::String SourceData::describeInconsistency() const
             || overtoneMagnitudesBackup[k].size() != n)
             return "overtone " + juce::String (static_cast<int> (k)) + " does not cover every frame";
 
+    // Hops outside what the timing edits make would multiply the frames of a render or its length.
     const auto& hops = frameHops.values();
-    if (std::any_of (hops.begin(), hops.end(), [] (int32_t hop) { return hop <= 0; }))
-        return "a frame hop is not positive";
+    const auto largestHop = largestFrameHop();
+    if (std::any_of (hops.begin(), hops.end(), [largestHop] (int32_t hop) { return hop < smallestFrameHop || hop > largestHop; }))
+        return "a frame hop lies outside " + juce::String (smallestFrameHop) + " to " + juce::String (largestHop);
+
+    // Curve values beyond what analysis and edits make would scale the sound without limit.
+    const auto allFinite = [] (const std::vector<float>& values, float low, float high)
+    {
+        return std::all_of (values.begin(), values.end(), [low, high] (float x) { return x >= low && x <= high; });   // false for NaN
+    };
+    constexpr float largest = std::numeric_limits<float>::max();
+
+    if (! allFinite (level.values(), 0.0f, largest) || ! allFinite (originalLevel, 0.0f, largest))
+        return "a level is negative or not finite";
+
+    // Mutes write 0 to 1 and blends of it; a little headroom for their rounding.
+    if (! allFinite (gain.values(), 0.0f, 2.0f))
+        return "a gain lies outside 0 to 1";
+
+    // Pitch may be minus infinity where nothing was found (the note number of 0 Hz).
+    if (! allFinite (formantShift.values(), -largest, largest) || ! allFinite (frameTimes.values(), -largest, largest))
+        return "a formant shift or frame time is not finite";
+
+    if (! std::isfinite (timeShift.load()) || std::abs (timeShift.load()) > largestTimeShift)
+        return "the time offset is not finite or beyond " + juce::String (largestTimeShift) + " s";
 
     const auto& times = frameTimes.values();
     for (size_t i = 1; i < n; ++i)

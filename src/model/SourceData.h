@@ -44,6 +44,13 @@ public:
 
     int32_t frameCount() const noexcept { return static_cast<int32_t> (pitch.size()); }
 
+    /** The frame hops timing edits keep to: no shorter than this, no longer than a quarter block. */
+    static constexpr int32_t smallestFrameHop = 32;
+    int32_t largestFrameHop() const noexcept { return analysisBlockSize / 4; }
+
+    /** A source offset beyond this (seconds) comes only from damaged data. */
+    static constexpr float largestTimeShift = 1.0e6f;
+
     /** sampleRate / 88200 at the high rates, else sampleRate / 44100: cycles per block to a common unit. */
     float rateFactor() const noexcept;
 

@@ -10,9 +10,7 @@
 
 namespace
 {
-    constexpr int32_t minimumHop = 32;               // samples
-    constexpr int32_t halfBlock = 1024;              // the largest hop at the normal rates
-    constexpr int32_t highRateHalfBlock = 2048;
+    constexpr int32_t minimumHop = SourceData::smallestFrameHop;
     constexpr float unlimited = std::numeric_limits<float>::max();
 
     bool isNote (const SourceData& source, int32_t index) noexcept
@@ -197,7 +195,7 @@ TimingStretchLimits SourceData::computeTimingStretchLimits (const NoteIndexSet& 
     const auto left = adjacent.lowestFirstFrame (*this, adjacent.before, clipStart ? frame : noteAt (*this, noteIndex).firstFrame);
     const auto boundary = clipStart ? frame : noteAt (*this, noteIndex).endFrame;
     const auto right = adjacent.highestEndFrame (*this, adjacent.after, boundary);
-    const auto largestHop = highRate ? highRateHalfBlock : halfBlock;
+    const auto largestHop = largestFrameHop();
     const auto rate = static_cast<float> (sampleRate);
 
     const auto [minLeft, maxLeft] = hopRange (frameHopsBackup, left, boundary);

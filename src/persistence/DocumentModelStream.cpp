@@ -21,9 +21,18 @@ namespace
     // convert to the single-precision times the clips compute with.
     constexpr double largestStoredTime = 1.0e7;
 
+    // Hosts stretch regions by a few times at most; far beyond, a render would run for hours or
+    // write hours of audio for seconds on the timeline.
+    constexpr double largestStretch = 16.0;
+
     bool isUsableTime (double value) noexcept
     {
         return std::isfinite (value) && std::abs (value) <= largestStoredTime;
+    }
+
+    bool isUsableStretch (double value) noexcept
+    {
+        return value >= 1.0 / largestStretch && value <= largestStretch;   // false for NaN
     }
 
     struct StoredClip
@@ -36,7 +45,7 @@ namespace
         bool isUsable() const noexcept
         {
             return isUsableTime (start) && isUsableTime (end) && isUsableTime (hostEnd)
-                && isUsableTime (sourceStart) && isUsableTime (sourceEnd) && isUsableTime (stretch);
+                && isUsableTime (sourceStart) && isUsableTime (sourceEnd) && isUsableStretch (stretch);
         }
     };
 
@@ -184,8 +193,9 @@ bool DocumentModel::read (juce::InputStream& stream, int32_t, const std::set<int
     const auto storedReference = input.readFloat();
 
     // Both divide and take logarithms later: only positive, finite values are real ones.
-    const bool usableTempo = std::isfinite (storedTempo) && storedTempo > 0.0;
-    const bool usableReference = std::isfinite (storedReference) && storedReference > 0.0f;
+    // Far beyond any music they would also draw millions of grid lines.
+    const bool usableTempo = storedTempo >= 1.0 && storedTempo <= 10000.0;
+    const bool usableReference = storedReference >= 1.0f && storedReference <= 20000.0f;
 
     if (input.isDamaged() || ! usableTempo || ! usableReference)
         return false;

@@ -4,8 +4,11 @@
 #include "ui/editor/MainComponent.h"
 
 #include "model/Clip.h"
+#include "model/EngineGeometry.h"
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
+#include "analysis/AudioFileOpener.h"
+#include "analysis/PitchTrackThreadJob.h"
 #include "persistence/CheckedInputStream.h"
 #include "persistence/StreamVectors.h"
 #include "resynthesis/TrackRenderState.h"
@@ -23,7 +26,6 @@ namespace
     constexpr int64_t storedRendererBytes = 4 + 1;        // clip id and at least an empty path
     constexpr int64_t storedBindingBytes = 4 + 1;
     constexpr int64_t storedKeyBytes = 1 + 4;
-    constexpr double largestSourceRate = 1.0e6;
 
     struct RendererRecord
     {
@@ -35,11 +37,17 @@ namespace
         int32_t start = 0, end = 0, sourceStart = 0, sourceEnd = 0, offset = 0, framePhase = 0;
         bool fadeTail = false, fadeHead = false, rendererFlag = false;
 
-        /** Only the analysis geometries the renderer is built for, at a rate it can divide by. */
+        /** Only a rate this system takes, with the analysis geometry that belongs to it; the
+            placement is bounded later by the clip and the audio. */
         bool isUsable() const noexcept
         {
-            const bool knownGeometry = (blockSize == 4096 && hop == 256) || (blockSize == 8192 && hop == 512);
-            return knownGeometry && std::isfinite (sampleRate) && sampleRate > 0.0 && sampleRate <= largestSourceRate;
+            if (! EngineGeometry::isSupportedRate (sampleRate))
+                return false;
+
+            const bool highRate = sampleRate > EngineGeometry::highRateThreshold;
+            const bool geometryOfRate = highRate ? blockSize == EngineGeometry::highRateBlockSize && hop == EngineGeometry::highRateHopSize
+                                                 : blockSize == EngineGeometry::blockSize && hop == EngineGeometry::hopSize;
+            return geometryOfRate;
         }
     };
 
@@ -75,15 +83,53 @@ namespace
         output.writeBool (state.isTransfer);
     }
 
-    /** A reader on the file, or null when it is not there or not audio. */
-    std::unique_ptr<juce::AudioFormatReader> openAudio (const juce::String& path)
+    /** A reader on the file, or null with the reason (naming the file) when it is not there, not a
+        regular file or not audio this system can read. */
+    std::unique_ptr<juce::AudioFormatReader> openAudio (const juce::String& path, juce::String* error = nullptr)
     {
-        if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        {
+            if (error != nullptr && path.isNotEmpty())
+                *error = "cannot use " + path + ": not an absolute path";
             return nullptr;
+        }
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (juce::File (path)));
+        auto opened = AudioFileOpener::open (juce::File (path));
+
+        if (error != nullptr)
+            *error = opened.error;
+
+        return std::move (opened.reader);
+    }
+
+    /** Whether the audio is what the stored analysis was made from: as many frames at the
+        analysis rate (one either way for rounding) and, for a source whose channels differ, two. */
+    juce::String replacementOf (const juce::AudioFormatReader& reader, const SourceData& source, const juce::String& path)
+    {
+        const auto length = std::llround (static_cast<double> (reader.lengthInSamples) * source.sampleRate / reader.sampleRate);
+        const auto frames = PitchTrackThreadJob::frameCountFor (length, source.hopSize);
+
+        if (std::abs (frames - static_cast<int64_t> (source.frameCount())) > 1)
+            return "cannot use " + path + ": the file was replaced (" + juce::String (length) + " samples at "
+                 + juce::String (source.sampleRate) + " Hz where the project's analysis has "
+                 + juce::String (static_cast<int64_t> (source.frameCount()) * source.hopSize) + ")";
+
+        if (source.channelsDiffer && reader.numChannels < 2)
+            return "cannot use " + path + ": the file was replaced (one channel where the project's analysis has two)";
+
+        return {};
+    }
+
+    /** A renderer's placement comes from its clip; a stored one that reaches past what the clip
+        and its source give (by more than the source's last partial hop) is taken from the clip. */
+    void boundByClip (TrackRenderState& state, const Clip& clip)
+    {
+        const auto end = state.samplesAt (clip.effectiveEnd()) + state.hop;
+        const auto sourceEnd = std::min<int64_t> (state.samplesAt (clip.sourceEnd), state.reader.getLengthAtTargetRate()) + state.hop;
+
+        if (state.endSample > end || state.sourceEndSample > sourceEnd || state.startSample > end
+            || state.sourceOffset > sourceEnd || state.leadInSamples > end - state.startSample || state.leadInSamples < 0)
+            state.setRangeSeconds (clip.start, clip.effectiveEnd(), clip.sourceStart, clip.sourceEnd, clip.timeOffset());
     }
 
     bool isMissingFile (const juce::String& path)
@@ -319,14 +365,47 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
 
     // Renderers: one per stored clip, with its own audio file or the document's.
     std::vector<std::pair<int32_t, std::unique_ptr<TrackRenderState>>> built;
+    v.audioOpenError.clear();
 
     for (const auto& record : head.records)
     {
         const bool missing = missingClipIds.count (record.clipId) != 0;
-        auto reader = missing ? nullptr : openAudio (record.path);
+        const auto* clip = missing ? model.findRemovedClip (record.clipId) : model.findClip (record.clipId);
+        const auto* source = model.findSource (record.sourceId);
 
-        if (reader == nullptr && hostObjects.empty())
-            reader = openAudio (mainAudioPath);
+        // A renderer of another clip's source, or at another rate than its analysis, cannot be right.
+        if ((clip != nullptr && clip->sourceId != record.sourceId)
+            || (source != nullptr && source->sampleRate != record.sampleRate))
+            return failDamaged();
+
+        juce::String error;
+        auto reader = openAudio (record.path, &error);   // a missing file only gives its reason
+
+        // Audio that is not what the analysis was made from would play the old edits over other sound.
+        const auto refuseReplaced = [&] (const juce::String& path)
+        {
+            if (reader != nullptr && source != nullptr)
+                if (const auto replaced = replacementOf (*reader, *source, path); replaced.isNotEmpty())
+                {
+                    error = replaced;
+                    reader.reset();
+                }
+        };
+
+        refuseReplaced (record.path);
+
+        if (reader == nullptr && hostObjects.empty() && mainAudioPath != record.path)
+        {
+            juce::String mainError;
+            reader = openAudio (mainAudioPath, &mainError);
+            refuseReplaced (mainAudioPath);
+
+            if (reader == nullptr && error.isEmpty())
+                error = mainError;
+        }
+
+        if (reader == nullptr && error.isNotEmpty())
+            v.audioOpenError = error;
 
         if (reader == nullptr && isStandalone())
         {
@@ -351,6 +430,9 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
         const auto rate = outputSampleRate.load();
         if (rate > 0.0)
             state->resampler.setRatio (static_cast<float> (record.sampleRate / rate));
+
+        if (clip != nullptr)
+            boundByClip (*state, *clip);
 
         built.emplace_back (record.clipId, std::move (state));
     }

@@ -24,6 +24,7 @@ struct EditorStateValues
     bool noteView = true;
     double outputVolume = 0.0;
     int32_t lastSourceAnalysisValue = -1;
+    juce::String audioOpenError;   // the last audio file a read could not use, named, with the reason
 
     // Shown later by the periodic update.
     std::atomic<bool> missingRendererFiles { false };

@@ -11,7 +11,9 @@
 
     A file that exists but cannot be read is renamed aside (its name gets ".damaged", or a numbered
     variant) before the defaults take over, so that a later save never overwrites what the user
-    had. One instance per process; message thread. */
+    had. A file beyond the limits of what this program writes (size, nesting, number of values,
+    entity references) counts as unreadable before the XML parser sees it; its automatic update
+    check setting is carried over. One instance per process; message thread. */
 class GlobalPropertiesFile : public juce::ChangeBroadcaster
 {
 public:

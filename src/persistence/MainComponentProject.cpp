@@ -131,6 +131,8 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
             showNewerVersionMessage();
         else if (stateValues.damaged.load())
             showDamagedDataMessage();
+        else if (! loaded && stateValues.audioOpenError.isNotEmpty())
+            showMessage ({ EditorMessage::plain, "Error", "Could not read audio file...\n\n" + stateValues.audioOpenError, true, {} });
 
         if (loaded)
         {

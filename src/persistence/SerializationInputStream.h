@@ -25,12 +25,19 @@ public:
 
     int getTag() const noexcept { return tag; }
 
-    /** A tag-4 digest that does not match its body, or a container too short to hold one. */
-    bool isDamaged() const noexcept { return damaged; }
+    /** A tag-4 digest that does not match its body, or a container too short to hold one; later
+        also a body that would inflate beyond payloadLimitFor (reading then ends at the limit). */
+    bool isDamaged() const noexcept { return damaged || payloadTooLarge; }
+
+    /** The most payload bytes a compressed body of that many bytes gives: 32 per body byte, at
+        least 64 MiB and at most 1 GiB. */
+    static juce::int64 payloadLimitFor (juce::int64 bodyBytes) noexcept;
 
 private:
     int tag = 0;
     bool damaged = false;
+    bool payloadTooLarge = false;
+    juce::int64 payloadLimit = 0;
     juce::MemoryBlock body;
     std::unique_ptr<juce::MemoryInputStream> bodyStream;
     std::unique_ptr<juce::GZIPDecompressorInputStream> decompressor;

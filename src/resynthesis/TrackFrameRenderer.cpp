@@ -30,10 +30,18 @@ namespace
     constexpr int32_t levelDelayFrames = 6;           // the synthesis output lags the analysed frame
     constexpr float levelFloor = 0.0001f;
     constexpr float maxLevelGain = 20.0f;
+    constexpr float maxRenderedSample = maxLevelGain;   // a full-scale source at the largest gain
     constexpr double percent = 100.0;
     constexpr float overtoneDecibels = 120.0f;
     constexpr float decibelToLog = 0.05f;
     constexpr int32_t harmonyRow = 0;
+
+    /** Non-finite samples become 0, the others stay within the largest output. */
+    void limitSamples (float* samples, int32_t count) noexcept
+    {
+        for (int32_t i = 0; i < count; ++i)
+            samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -maxRenderedSample, maxRenderedSample) : 0.0f;
+    }
 
     float semitoneRatio (double semitones) noexcept
     {
@@ -109,6 +117,7 @@ namespace
         float levelGainAt (int32_t frame) const noexcept;
         void mixHarmonyVoices();
         void writeOutput();
+        void copyOutput();
         void writeSilence();
 
         RenderResources& resources;
@@ -651,8 +660,8 @@ namespace
         const auto i = static_cast<size_t> (j);
         const float gain = (source->level[i] + levelFloor) / (source->originalLevel[i] + levelFloor) * source->gain[i];
 
-        // std::min would turn an undefined ratio into the largest gain; it gets none instead.
-        return std::isnan (gain) ? 0.0f : std::min (maxLevelGain, gain);
+        // std::clamp would turn an undefined ratio into a limit; it gets no gain instead.
+        return std::isnan (gain) ? 0.0f : std::clamp (gain, 0.0f, maxLevelGain);
     }
 
     void TrackFrameRenderer::applyLevelVolumePan()
@@ -724,6 +733,16 @@ namespace
     }
 
     void TrackFrameRenderer::writeOutput()
+    {
+        copyOutput();
+
+        // Whatever the stored data asked for, nothing non-finite or beyond the level a gain can
+        // reach leaves the renderer.
+        for (int channel = 0; channel < std::min (2, output.getNumChannels()); ++channel)
+            limitSamples (output.getWritePointer (channel), *outputCount);
+    }
+
+    void TrackFrameRenderer::copyOutput()
     {
         const int32_t count = std::min (passedThrough ? hopSize : delayedFrameLength, output.getNumSamples());
         const int channels = std::min (2, output.getNumChannels());

@@ -1,7 +1,9 @@
 // Feeds one input to the container and to every reader of stored state, each on its own: the
 // plain bytes and, where they open as one, the payload of a container; and to an ARA document as
-// its host's archive. Any crash, sanitizer report, hang or allocation beyond the fuzzer's limits
-// is a finding.
+// its host's archive. Built with PELINOR_FUZZ_RENDER, it instead opens each input as a project of
+// a standalone editor beside a small real audio file and renders a second of what loads: a
+// sample that is not finite or above the renderer's limit is a finding as well. Any crash,
+// sanitizer report, hang or allocation beyond the fuzzer's limits is a finding.
 
 #include "analysis/PitchTrackTask.h"
 #include "model/DocumentModel.h"
@@ -10,14 +12,19 @@
 #include "persistence/SerializationInputStream.h"
 #include "persistence/StreamVectors.h"
 #include "plugin/ARAFactoryConfig.h"
+#include "support/HostileProjects.h"
+#include "support/PlaybackRenderSession.h"
 #include "support/SimulatedAraHost.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -115,25 +122,92 @@ namespace
 
         SimulatedAraHost host { ARAFactoryConfig::factory() };
     };
+
+    /** Everything one run keeps, in one object, so that it goes in the reverse order of making. */
+    struct StateTarget
+    {
+        Process process;
+        MainComponent editor;
+        AraDocument araDocument;
+
+        void run (const uint8_t* data, size_t size)
+        {
+            readVectors (data, size);
+            readBlocks (plain, data, size, editor);
+
+            juce::MemoryInputStream source (data, size, false);
+            SerializationInputStream container (source);
+
+            // Callers read nothing from a damaged container; an intact one is read by every reader.
+            if (! container.isDamaged() && (container.getTag() == 2 || container.getTag() == 4))
+                readBlocks (contained, data, size, editor);
+
+            araDocument.restore (data, size);
+        }
+    };
+
+    /** A standalone editor that opens each input as its project, beside the seeds' audio file. */
+    struct RenderTarget
+    {
+        static constexpr float largestSample = 20.0f;   // the renderer's output limit
+        static constexpr double renderSeconds = 1.0;
+
+        RenderTarget()
+        {
+            if (! HostileProjects::writeVoice (HostileProjects::fuzzVoiceFile()))
+                std::abort();
+
+            editor.setRunMode (RunMode::standalone);
+            editor.messageHandler = [] (const EditorMessage&, juce::String&) { return EditorMessage::cancel; };
+        }
+
+        void run (const uint8_t* data, size_t size)
+        {
+            juce::MemoryInputStream source (data, size, false);
+            SerializationInputStream container (source);
+
+            editor.stateValues.damaged = false;
+            editor.stateValues.newerVersion = false;
+
+            if (container.isDamaged() || ! editor.readState (container) || editor.trackRenderers.empty())
+                return;
+
+            const auto audio = PlaybackRenderSession::renderClip (editor, editor.trackRenderers.begin()->first, 44100.0, renderSeconds);
+
+            float peak = 0.0f;
+
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                {
+                    const auto x = audio.getSample (c, i);
+
+                    if (! (std::abs (x) <= largestSample))
+                    {
+                        std::fprintf (stderr, "rendered sample %d of channel %d is %g\n", i, c, static_cast<double> (x));
+                        std::abort();
+                    }
+
+                    peak = std::max (peak, std::abs (x));
+                }
+
+            // For whoever replays a corpus by hand: which inputs rendered, and how loud.
+            if (std::getenv ("PELINOR_FUZZ_VERBOSE") != nullptr)
+                std::fprintf (stderr, "rendered %d samples, peak %g\n", audio.getNumSamples(), static_cast<double> (peak));
+        }
+
+        Process process;
+        MainComponent editor;
+    };
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static Process process;
-    static MainComponent editor;
-    static AraDocument araDocument;
+   #if PELINOR_FUZZ_RENDER
+    static RenderTarget target;
+   #else
+    static StateTarget target;
+   #endif
 
-    readVectors (data, size);
-    readBlocks (plain, data, size, editor);
-
-    juce::MemoryInputStream source (data, size, false);
-    SerializationInputStream container (source);
-
-    // Callers read nothing from a damaged container; an intact one is read by every reader.
-    if (! container.isDamaged() && (container.getTag() == 2 || container.getTag() == 4))
-        readBlocks (contained, data, size, editor);
-
-    araDocument.restore (data, size);
-
+    target.run (data, size);
     return 0;
 }

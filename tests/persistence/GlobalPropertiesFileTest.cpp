@@ -1,10 +1,14 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "plugin/SharedObjects.h"
 #include "support/TemporaryHome.h"
+#include "ui/editor/UpdateChecker.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -138,4 +142,60 @@ TEST_F (SettingsFile, ASecondDamagedFileDoesNotReplaceTheFirstCopy)
     EXPECT_NE (copies[0], copies[1]);
     EXPECT_EQ (juce::File (copies[0]).loadFileAsString(), "not xml at all");
     EXPECT_EQ (juce::File (copies[1]).loadFileAsString(), "\x01\x02\x03");
+}
+
+// Files the parser would choke on (stack, time, memory) are refused before it sees them: the
+// program starts with defaults, the file is kept aside, and an automatic update check the user
+// turned off stays off.
+TEST_F (SettingsFile, HostileFilesStartWithDefaultsAndAreKeptAside)
+{
+    const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                              "  <VALUE name=\"UpdateCheckInterval\" val=\"-1\"/>\n  <VALUE name=\"GuiBrightness\" val=\"20\"/>\n";
+    const juce::String tail = "</PROPERTIES>\n";
+
+    struct Case { const char* name; std::function<juce::String()> body; };
+    const std::vector<Case> cases {
+        { "30,000 levels of nesting", [] { return juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000); } },
+        { "a million values", []
+          {
+              juce::MemoryOutputStream text;
+              for (int i = 0; i < 1000000; ++i)
+                  text << "<VALUE name=\"k" << i << "\" val=\"1\"/>\n";
+              return text.toString();
+          } },
+        { "a value of 64 MB", [] { return "<VALUE name=\"RecentFiles\" val=\"" + juce::String::repeatedString ("x", 64 << 20) + "\"/>\n"; } },
+        { "100,000 entity references", [] { return "<VALUE name=\"RecentFiles\" val=\"" + juce::String::repeatedString ("&amp;", 100000) + "\"/>\n"; } },
+        { "an entity declaration", [] { return juce::String ("<!DOCTYPE p [<!ENTITY a \"aaaaaaaa\">]>"); } },
+    };
+
+    ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto text = head + c.body() + tail;
+        ASSERT_TRUE (settings().replaceWithText (text, false, false, "\n"));
+
+        acquireSharedGlobals();
+        auto& properties = getGlobalPropertiesFile();
+        EXPECT_FALSE (properties.containsKey (key)) << "defaults did not take over";
+        EXPECT_EQ (properties.getIntValue ("UpdateCheckInterval", 1), -1) << "the automatic check came back on";
+
+        const auto copy = GlobalPropertiesFile::getInstance()->getDamagedFileCopy();
+        ASSERT_TRUE (copy.existsAsFile());
+        EXPECT_EQ (copy.getSize(), static_cast<juce::int64> (text.getNumBytesAsUTF8()));
+        releaseSharedGlobals();
+        ASSERT_TRUE (copy.deleteFile());
+    }
+}
+
+TEST_F (SettingsFile, AFarPastLastUpdateCheckLoadsAndMakesTheCheckDue)
+{
+    ASSERT_TRUE (settings().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"LastUpdateCheck\" val=\""
+                                             + juce::String (std::numeric_limits<juce::int64>::min()) + "\"/></PROPERTIES>\n",
+                                             false, false, "\n"));
+    acquireSharedGlobals();
+    EXPECT_FALSE (GlobalPropertiesFile::getInstance()->getDamagedFileCopy().exists());
+    EXPECT_TRUE (UpdateChecker::isAutomaticCheckDue (getGlobalPropertiesFile(), juce::Time::currentTimeMillis()));
 }

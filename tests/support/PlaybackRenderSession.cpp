@@ -89,11 +89,15 @@ namespace
     constexpr int32_t maxIdleServices = 1000;   // far more than a seek or a lead-in ever takes
 }
 
-juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& editor, int32_t clipId, double outputRate)
+juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& editor, int32_t clipId, double outputRate,
+                                                           double longestSeconds)
 {
     auto& state = *editor.trackRenderers.at (clipId);
-    const int64_t end = std::llround (static_cast<double> (state.endSample) / state.sampleRate * outputRate);
     const int64_t start = std::llround (static_cast<double> (state.startSample) / state.sampleRate * outputRate);
+    auto end = std::llround (static_cast<double> (state.endSample) / state.sampleRate * outputRate);
+
+    if (longestSeconds > 0.0)
+        end = std::min<int64_t> (end, start + std::llround (longestSeconds * outputRate));
 
     editor.outputSampleRate = outputRate;
     editor.updateResamplingRatios();

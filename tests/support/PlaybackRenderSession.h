@@ -50,7 +50,8 @@ public:
                                     std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name,
                                     double start = 0.0);
 
-    /** Renders the clip from its start to its end at the output rate through the render-ahead and
-        returns the ring's output (two channels). */
-    static juce::AudioBuffer<float> renderClip (MainComponent& editor, int32_t clipId, double outputRate);
+    /** Renders the clip from its start to its end (or for at most longestSeconds, when positive)
+        at the output rate through the render-ahead and returns the ring's output (two channels). */
+    static juce::AudioBuffer<float> renderClip (MainComponent& editor, int32_t clipId, double outputRate,
+                                                double longestSeconds = 0.0);
 };

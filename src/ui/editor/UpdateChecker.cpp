@@ -152,7 +152,7 @@ bool UpdateChecker::isAllowedAddress (const juce::String& address) const
 int32_t UpdateChecker::checkForUpdate (bool forced)
 {
     const auto url = juce::URL (addresses.server + "updateCheck")
-                         .withParameter ("os", "w")
+                         .withParameter ("os", operatingSystemCode())
                          .withParameter ("version", programVersion);
 
     // A manual check does not wait for the automatic one: it cancels it.
@@ -185,18 +185,49 @@ std::unique_ptr<juce::XmlElement> UpdateChecker::request (const juce::URL& url, 
         return nullptr;
     }
 
+    // Redirects are followed here, one hop at a time, so that every hop must pass the address
+    // check: the transfer library on its own follows them to any protocol.
+    constexpr int maximumRedirects = 5;
+    auto target = withApi;
     juce::WebInputStream* current = nullptr;
-    {
-        const juce::ScopedLock sl (streamLock);
-        stream = std::make_unique<juce::WebInputStream> (withApi, true);
-        current = stream.get();
-    }
 
-    current->withConnectionTimeout (timeoutMs);
-    if (! current->connect (nullptr))
+    for (int hop = 0;; ++hop)
     {
-        setField (responseType, hasInternetConnection() ? "ServerUnavailable" : "NoInternetConnection");
-        return nullptr;
+        {
+            const juce::ScopedLock sl (streamLock);
+            stream = std::make_unique<juce::WebInputStream> (target, true);
+            current = stream.get();
+        }
+
+        current->withConnectionTimeout (timeoutMs);
+        current->withNumRedirectsToFollow (0);
+
+        if (! current->connect (nullptr))
+        {
+            setField (responseType, hasInternetConnection() ? "ServerUnavailable" : "NoInternetConnection");
+            return nullptr;
+        }
+
+        const auto status = current->getStatusCode();
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+
+        if (! redirect)
+            break;
+
+        const auto location = current->getResponseHeaders().getValue ("Location", {}).trim();
+        const auto address = target.toString (false);
+        const auto origin = address.substring (0, address.indexOf (address.indexOf ("://") + 3, "/"));
+        const auto next = location.startsWithChar ('/') ? juce::URL (origin + location) : juce::URL (location);
+
+        if (hop >= maximumRedirects || location.isEmpty() || ! isAllowedAddress (next.toString (false)))
+        {
+            setField (responseType, "ServerUnavailable");
+            return nullptr;
+        }
+
+        target = next.withParameter ("os", operatingSystemCode())
+                     .withParameter ("version", programVersion)
+                     .withParameter ("API", "1.0");
     }
 
     // An error page may well be XML; only a successful status counts as an answer.
@@ -274,6 +305,17 @@ void UpdateChecker::openDownloadLink() const
         juce::URL (address).launchInDefaultBrowser();
 }
 
+const char* UpdateChecker::operatingSystemCode() noexcept
+{
+   #if JUCE_WINDOWS
+    return "w";
+   #elif JUCE_MAC
+    return "m";
+   #else
+    return "l";
+   #endif
+}
+
 bool UpdateChecker::isAutomaticCheckDue (const juce::PropertiesFile& settings, juce::int64 nowMs)
 {
     constexpr juce::int64 msPerDay = 24 * 60 * 60 * 1000;
@@ -282,8 +324,9 @@ bool UpdateChecker::isAutomaticCheckDue (const juce::PropertiesFile& settings, j
         return false;
     if (interval == 0 || ! settings.containsKey ("LastUpdateCheck"))
         return true;
+    // Compared without a difference, which a stored value far in the past would overflow.
     const auto last = settings.getValue ("LastUpdateCheck").getLargeIntValue();
-    return nowMs - last >= interval * msPerDay;
+    return last <= nowMs - static_cast<juce::int64> (interval) * msPerDay;
 }
 
 bool openUrlStream (const juce::URL& url)

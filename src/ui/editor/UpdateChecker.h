@@ -69,6 +69,9 @@ public:
         stored number of days has passed since "LastUpdateCheck" (absent interval means 1). */
     static bool isAutomaticCheckDue (const juce::PropertiesFile& settings, juce::int64 nowMs);
 
+    /** The "os" parameter: "w" on Windows, "m" on macOS, "l" on Linux. */
+    static const char* operatingSystemCode() noexcept;
+
     /** Test-only: lets addresses with plain "http://" through. */
     static void allowPlainHttpForTests (bool allow) noexcept;
 

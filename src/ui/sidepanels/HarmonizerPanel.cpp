@@ -14,6 +14,14 @@ namespace
     constexpr int headerHeightWithoutAddButton = 44;
     constexpr juce::uint32 headerTextColour = 0xffd2d2d2;
 
+    /** The ranges of the voice sliders: a stored value outside them comes only from damaged data. */
+    bool isStoredVoiceUsable (const VoiceSettings& v) noexcept
+    {
+        const auto within = [] (float value, float low, float high) { return value >= low && value <= high; };   // false for NaN
+        return within (v.volume, 0.0f, 100.0f) && within (v.pan, -100.0f, 100.0f) && within (v.pitch, -12.0f, 12.0f)
+            && within (v.formants, -12.0f, 12.0f) && within (v.phase, 0.0f, juce::MathConstants<float>::pi);
+    }
+
     EditRecord voiceRecord (EditKind kind, int32_t row)
     {
         EditRecord record;
@@ -96,6 +104,9 @@ VoiceMinusButton* HarmonizerPanel::getMinusButton (int row) const noexcept
 //==============================================================================
 void HarmonizerPanel::addVoice (bool record)
 {
+    if (getNumVoices() >= maxVoices)
+        return;
+
     insertVoice (getNumVoices(), VoiceSettings { 50.0f, 0.0f, 0.0f, 0.0f, 0.0f, false, false });
 
     if (record)
@@ -394,15 +405,16 @@ int32_t HarmonizerPanel::readState (juce::InputStream& input)
         VoiceSettings voice;
 
         for (auto* value : { &voice.volume, &voice.pan, &voice.pitch, &voice.formants, &voice.phase })
-        {
             *value = input.readFloat();
-            refused = refused || ! std::isfinite (*value);
-        }
 
         voice.solo = input.readBool();
         voice.mute = input.readBool();
+        refused = refused || ! isStoredVoiceUsable (voice);
         voices.push_back (voice);
     }
+
+    // Every voice costs engines on every lane: no more than the add button makes.
+    refused = refused || static_cast<int> (voices.size()) > maxVoices;
 
     if (refused)
         return -1;

@@ -93,14 +93,17 @@ public:
     void writeState (juce::OutputStream& output) const;
 
     /** Replaces every row by the stored ones, without recording, and returns their number; -1,
-        with the rows unchanged, when the block cannot be real (a count beyond the data, values
-        not finite). */
+        with the rows unchanged, when the block cannot be real (a count beyond the data or above
+        maxVoices, values outside the sliders' ranges). */
     int32_t readState (juce::InputStream& input);
 
     VoicePlusButton addButton;
     juce::Label volumeLabel, panLabel, pitchLabel, formantsLabel, phaseLabel;
 
     static constexpr int rowHeight = 46;
+
+    /** Each voice takes resynthesis engines on every lane (about 20 MB); the add button stops here. */
+    static constexpr int maxVoices = 16;
     static constexpr juce::uint32 topColour = 0xff323232, bottomColour = 0xff282828;
 
     HarmonizerPanel (const HarmonizerPanel&) = delete;

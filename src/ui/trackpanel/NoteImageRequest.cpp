@@ -189,7 +189,13 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
     {
         return (clip->timeAtFrame (samples.firstFrame + static_cast<int> (i) * samples.step) - startTime) * r.panel->pxPerSecond * s;
     };
-    const auto amplitudeAt = [&] (size_t i) { return samples.values[i] * r.panel->amplitudeScale * s; };
+    // The rasteriser works in int: amplitudes far beyond the image, or not finite, are drawn at its edge.
+    const auto amplitudeAt = [&] (size_t i)
+    {
+        constexpr float largestOffset = 1.0e5f;
+        const auto a = samples.values[i] * r.panel->amplitudeScale * s;
+        return std::isfinite (a) ? juce::jlimit (-largestOffset, largestOffset, a) : 0.0f;
+    };
 
     juce::Path body;
     body.startNewSubPath (0.0f, half + amplitudeAt (0) - 1.0f);

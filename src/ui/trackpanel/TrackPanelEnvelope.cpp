@@ -10,6 +10,8 @@
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/trackpanel/ColourRamp.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace
@@ -126,6 +128,10 @@ void TrackPanel::paintEnvelopeEntry (juce::Graphics& g, const Clip& clip, int fi
     const auto x = [this, &clip] (int f) { return xOfTime (clip.timeAtFrame (f)); };
     const auto gainAt = [&source] (int f) { return static_cast<size_t> (f) < source.gain.size() ? source.gain[static_cast<size_t> (f)] : 1.0f; };
 
+    // The rasteriser works in int: offsets far beyond any panel, or not finite, are drawn at its edge.
+    constexpr float largestOffset = 1.0e5f;
+    const auto drawn = [] (float offset) { return std::isfinite (offset) ? juce::jlimit (-largestOffset, largestOffset, offset) : 0.0f; };
+
     const auto s = std::max (0, first - first % step);
     auto e = end - end % step + step;
     if (e > count)
@@ -139,15 +145,15 @@ void TrackPanel::paintEnvelopeEntry (juce::Graphics& g, const Clip& clip, int fi
     for (auto f = s; f < e; f += step)
     {
         const auto level = source.level[static_cast<size_t> (f)] * envelopeScale;
-        fill.lineTo (x (f), centre + level * gainAt (f));
-        outline.lineTo (x (f), centre + level);
+        fill.lineTo (x (f), centre + drawn (level * gainAt (f)));
+        outline.lineTo (x (f), centre + drawn (level));
         ++segments;
     }
     for (auto f = e - 1; f >= s; f -= step)
     {
         const auto level = source.level[static_cast<size_t> (f)] * envelopeScale;
-        fill.lineTo (x (f), centre - level * gainAt (f));
-        outline.lineTo (x (f), centre - level);
+        fill.lineTo (x (f), centre - drawn (level * gainAt (f)));
+        outline.lineTo (x (f), centre - drawn (level));
     }
     fill.lineTo (x (first), centre);
     outline.lineTo (x (first), centre);

@@ -20,6 +20,7 @@ public:
         juce::String body;
         bool announceLength = true;
         bool hang = false;
+        juce::String extraHeaders {};   // whole lines, each ending in CRLF
     };
 
     LocalHttpServer()
@@ -80,7 +81,7 @@ private:
             return;
         }
         const auto bytes = r.body.toStdString();
-        juce::String head = "HTTP/1.1 " + r.statusLine + "\r\nContent-Type: text/xml\r\nConnection: close\r\n";
+        juce::String head = "HTTP/1.1 " + r.statusLine + "\r\nContent-Type: text/xml\r\nConnection: close\r\n" + r.extraHeaders;
         if (r.announceLength)
             head << "Content-Length: " << juce::String ((juce::int64) bytes.size()) << "\r\n";
         head << "\r\n";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 juce::String answer (const juce::String& type, const juce::String& version)
@@ -74,7 +76,7 @@ TEST_F (UpdateCheckerTest, RequestBodyHoldsTheParametersInOrder)
 {
     server.setReply ({ "200 OK", answer ("Available", "1.0.17") });
     ASSERT_EQ (checker.checkForUpdate (true), 1);
-    EXPECT_EQ (server.lastBody(), "os=w&version=1.0.16&API=1.0");
+    EXPECT_EQ (server.lastBody(), juce::String ("os=") + UpdateChecker::operatingSystemCode() + "&version=1.0.16&API=1.0");
     EXPECT_EQ (checker.getUpdateVersion(), "1.0.17");
     EXPECT_EQ (checker.getChangeLog(), "Fixes");
 }
@@ -110,6 +112,27 @@ TEST_F (UpdateCheckerTest, PlainHttpIsRefusedWithoutTheTestSwitch)
     EXPECT_TRUE (UpdateChecker::defaultAddresses().server.endsWith ("/"));
 }
 
+TEST_F (UpdateCheckerTest, RedirectsMustStayOnAllowedAddresses)
+{
+    struct Case { const char* name; const char* location; };
+    const std::vector<Case> cases {
+        { "to a local file", "file:///etc/passwd" },
+        { "to another protocol", "ftp://127.0.0.1/update" },
+        { "without a place", "" },
+        { "in a circle, beyond the hop limit", "/updateCheck" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LocalHttpServer::Reply reply { "302 Found", answer ("Available", "1.0.17") };
+        reply.extraHeaders = juce::String ("Location: ") + c.location + "\r\n";
+        server.setReply (reply);
+        EXPECT_EQ (checker.checkForUpdate (true), -1);
+        EXPECT_EQ (checker.getResponseType(), "ServerUnavailable");
+    }
+}
+
 TEST (UpdateCheckDue, IntervalAndLastCheckDecide)
 {
     constexpr juce::int64 day = 24 * 60 * 60 * 1000;
@@ -119,6 +142,7 @@ TEST (UpdateCheckDue, IntervalAndLastCheckDecide)
         { nullptr, now - day / 2, true, false }, { nullptr, now - day, true, true },
         { "0", now, true, true }, { "-1", 0, false, false }, { "7", now - 6 * day, true, false },
         { "7", now - 7 * day, true, true }, { "3", 0, false, true }, { "1", now + day, true, false },
+        { "1", std::numeric_limits<juce::int64>::min(), true, true }, { "1", std::numeric_limits<juce::int64>::max(), true, false },
     };
     for (const auto& c : cases)
     {
