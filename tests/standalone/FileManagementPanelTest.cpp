@@ -142,7 +142,8 @@ TEST_F (FileManagementPanelTest, AnUnreadableFileWhileAnotherIsOpenShowsOneMessa
     bad.replaceWithText ("this is no audio");
 
     EXPECT_FALSE (panel.openDocument (bad.getFullPathName()));
-    EXPECT_EQ (messages, juce::StringArray ("Error: Could not read audio file..."));
+    EXPECT_EQ (messages, juce::StringArray ("Error: Could not read audio file...\n\nbroken.wav\n"
+                                            "the file is damaged, or not a WAV file that Pelinor can decode"));
     ASSERT_EQ (documentCount(), 1);
     EXPECT_EQ (processor.getNumDocuments(), 1);   // the tab made for the file was closed, once
     EXPECT_EQ (panel.getCurrentDocument(), document (0));
