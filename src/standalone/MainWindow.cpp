@@ -54,6 +54,10 @@ CorvaneApplication::MainWindow::MainWindow (const juce::String& windowTitle, Win
     setProgramIcon();
     setVisible (true);
     publishSizeLimits();
+
+    if (fullScreenWhenShown)
+        setFullScreen (true);
+
     constructed = true;
 
     if (auto* checker = UpdateChecker::getInstance())
@@ -190,13 +194,10 @@ void CorvaneApplication::MainWindow::restoreWindowState()
 
 void CorvaneApplication::MainWindow::restoreFullScreen (juce::Rectangle<int> windowed)
 {
-    // The framework's own restore remembers the rectangle to return to even before the window
-    // shows, which setting the bounds and then full screen does not.
-    if (! restoreWindowStateFromString ("fs " + windowed.toString()))
-    {
-        setBoundsConstrained (windowed);
-        setFullScreen (true);
-    }
+    // Full screen only once shown: the window manager then knows the rectangle to return to,
+    // and so does the framework.
+    setBoundsConstrained (windowed);
+    fullScreenWhenShown = true;
 }
 
 void CorvaneApplication::MainWindow::setProgramIcon()

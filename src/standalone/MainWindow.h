@@ -70,6 +70,7 @@ private:
     void publishSizeLimits();
 
     NativeSizeLimits nativeSizeLimits;
+    bool fullScreenWhenShown = false;
     void setProgramIcon();
     bool isWindowFullScreen() const;
 };
