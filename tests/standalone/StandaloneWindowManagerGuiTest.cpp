@@ -78,8 +78,8 @@ namespace
             return found;
         }
 
+        WindowManagerGui manager;   // first: the framework opens the display it made
         StandaloneEnvironment environment;
-        WindowManagerGui manager;
         WindowLookAndFeel look;
     };
 }
