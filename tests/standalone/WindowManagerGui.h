@@ -2,13 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A light window manager (Debian's openbox) on the test's X display, for the window checks that
-    only a window manager shows: size hints, maximising, moves and resizes asked of it. */
+/** A light window manager (Debian's openbox) on an X display of its own (Xvfb), for the window
+    checks that only a window manager shows: size hints, maximising, moves and resizes asked of it.
+    Made before the framework opens its display: it points DISPLAY at the new one. */
 class WindowManagerGui
 {
 public:
     WindowManagerGui();
-    ~WindowManagerGui();
 
     /** Whether it manages the display, within a deadline. */
     bool isRunning() const noexcept { return running; }
@@ -23,6 +23,5 @@ public:
     static juce::Image screenshot();
 
 private:
-    juce::ChildProcess openbox;
-    bool running = false;
+    const bool running;
 };
