@@ -222,14 +222,8 @@ void ControlBar::showTrackPanelState()
     noteViewButton.setToggleState (! p->pitchTrackView, juce::dontSendNotification);
     pitchTrackViewButton.setToggleState (p->pitchTrackView, juce::dontSendNotification);
 
-    if (mainComponent == nullptr)
-        return;
-
-    mainComponent->stateValues.noteView = ! p->pitchTrackView;
-
-    // The harmony voices' panel belongs to the harmony mode, however it was entered or left.
-    if (mainComponent->harmonizerPanelShown != (mode == TrackPanel::harmonyMode))
-        refreshMode (mode == TrackPanel::harmonyMode);
+    if (mainComponent != nullptr)
+        mainComponent->stateValues.noteView = ! p->pitchTrackView;
 }
 
 void ControlBar::refreshMode (bool harmonyPanelShown)

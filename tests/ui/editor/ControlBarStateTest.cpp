@@ -129,6 +129,5 @@ TEST_F (ControlBarStateTest, TheTogglesFollowEveryWayTheModeOrViewChanges)
         on.sort (false);
         expected.sort (false);
         EXPECT_EQ (on, expected);
-        EXPECT_EQ (editor().harmonizerPanelShown, c.mode == TrackPanel::harmonyMode);
     }
 }
