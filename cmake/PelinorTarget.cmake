@@ -50,6 +50,9 @@ target_compile_definitions(Pelinor PRIVATE
     JUCE_REPORT_APP_USAGE=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+# The standalone program reads MP3 with the framework's decoder and plays through ALSA or JACK.
+target_compile_definitions(Pelinor PRIVATE JUCE_USE_MP3AUDIOFORMAT=1 JUCE_ALSA=1 JUCE_JACK=1)
+target_link_libraries(Pelinor PUBLIC PkgConfig::PELINOR_FFMPEG X11::X11)
 
 # The interface typeface, compiled in so text renders the same everywhere (installed by scripts/deps).
 set(PELINOR_SANS_FONT "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf")

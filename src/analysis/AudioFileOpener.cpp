@@ -1,5 +1,6 @@
 #include "AudioFileOpener.h"
 
+#include "analysis/AudioFormats.h"
 #include "analysis/BufferedAudioReader.h"
 #include "analysis/FiniteSampleReader.h"
 #include "analysis/SequentialAudioReader.h"
@@ -84,12 +85,17 @@ namespace
     std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file)
     {
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        AudioFormats::registerAll (formats);
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-        // A file named for another format (or for none) is still tried by its content.
+        // A file named for another format (or for none) is still tried by its content, by the
+        // formats that recognise their files by a signature.
         if (reader == nullptr)
-            reader.reset (formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
+        {
+            juce::AudioFormatManager signedFormats;
+            AudioFormats::registerSignedFormats (signedFormats);
+            reader.reset (signedFormats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
+        }
 
         return reader;
     }
@@ -104,9 +110,30 @@ namespace
        #endif
     }
 
-    juce::String refusal (const juce::File& file, const juce::String& reason)
+    void refuse (AudioFileOpener::Opened& opened, const juce::File& file, const juce::String& reason)
     {
-        return "cannot use " + file.getFullPathName() + ": " + reason;
+        opened.reason = reason;
+        opened.error = "cannot use " + file.getFullPathName() + ": " + reason;
+    }
+
+    /** Why no format reads the file: it cannot be read at all, it is damaged (its extension names
+        a format this program reads) or it is of a format the program does not read. */
+    juce::String unreadableReason (const juce::File& file)
+    {
+        if (juce::FileInputStream in (file); ! in.openedOk())
+            return "the file cannot be opened for reading (" + in.getStatus().getErrorMessage().trim() + ")";
+
+        if (file.getSize() == 0)
+            return "the file is empty";
+
+        juce::AudioFormatManager formats;
+        AudioFormats::registerAll (formats);
+        const auto extension = file.getFileExtension();
+
+        if (extension.isNotEmpty() && formats.findFormatForFileExtension (extension) != nullptr)
+            return "the file is damaged, or not a " + extension.substring (1).toUpperCase() + " file that Pelinor can decode";
+
+        return "not an audio file of a format Pelinor reads (" + AudioFormats::readableExtensions().joinIntoString (", ") + ")";
     }
 }
 
@@ -127,14 +154,14 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
 
     if (! file.exists())
     {
-        opened.error = refusal (file, "no such file");
+        refuse (opened, file, file.isDirectory() ? "a folder, not a file" : "the file was not found");
         return opened;
     }
 
     // Opening a FIFO or a device blocks or never ends; only regular files are read.
     if (! isRegularFile (file))
     {
-        opened.error = refusal (file, "not a regular file (a pipe, a device or a folder)");
+        refuse (opened, file, file.isDirectory() ? "a folder, not a file" : "not a regular file (a pipe or a device)");
         return opened;
     }
 
@@ -142,21 +169,23 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
 
     if (reader == nullptr)
     {
-        opened.error = refusal (file, "not an audio file of a format this program reads");
+        refuse (opened, file, unreadableReason (file));
         return opened;
     }
 
     if (reader->numChannels == 0 || reader->numChannels > maxChannels)
     {
-        opened.error = refusal (file, juce::String (reader->numChannels) + " channels (1 or 2 are supported)");
+        refuse (opened, file, juce::String (reader->numChannels) + " channels (1 or 2 are supported)");
         return opened;
     }
 
     if (! EngineGeometry::isSupportedRate (reader->sampleRate))
     {
-        opened.error = refusal (file, "a sample rate of " + juce::String (reader->sampleRate) + " Hz (8 kHz to 384 kHz are supported)");
+        refuse (opened, file, "a sample rate of " + juce::String (reader->sampleRate) + " Hz (8 kHz to 384 kHz are supported)");
         return opened;
     }
+
+    const auto declared = reader->lengthInSamples;
 
     if (isUncompressed (*reader))
     {
@@ -167,9 +196,15 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
             reader->lengthInSamples = std::min<int64_t> (reader->lengthInSamples, frames);
     }
 
-    if (reader->lengthInSamples <= 0)
+    if (reader->lengthInSamples < minimumFrames)
     {
-        opened.error = refusal (file, "no sample data");
+        if (reader->lengthInSamples < declared)
+            refuse (opened, file, "the file is damaged or truncated: it holds " + juce::String (reader->lengthInSamples)
+                                      + " of the " + juce::String (declared) + " sample frames its header declares");
+        else
+            refuse (opened, file, reader->lengthInSamples <= 0 ? juce::String ("the file holds no audio")
+                                                               : "the file holds too little audio to edit ("
+                                                                     + juce::String (reader->lengthInSamples) + " sample frames)");
         return opened;
     }
 

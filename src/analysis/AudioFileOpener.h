@@ -27,6 +27,7 @@ public:
     {
         std::unique_ptr<juce::AudioFormatReader> reader;
         juce::String error;                 // names the file; empty when the reader is there
+        juce::String reason;                // the same reason without the file's name
 
         /** Non-finite samples read as 0 so far; shared with the reader, valid while it is. */
         std::shared_ptr<const std::atomic<int64_t>> nonFiniteSamples;
@@ -35,6 +36,9 @@ public:
     };
 
     static Opened open (const juce::File& file);
+
+    /** Fewer sample frames than one analysis hop are no audio to edit. */
+    static constexpr int64_t minimumFrames = EngineGeometry::hopSize;
 
     /** Sample frames the data chunk of a WAV or AIFF file really holds, or -1 when the file is of
         another kind; 0 when a WAV or AIFF file has no data chunk at all. */

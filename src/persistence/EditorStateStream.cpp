@@ -3,6 +3,7 @@
 
 #include "ui/editor/MainComponent.h"
 
+#include "analysis/AudioFormats.h"
 #include "model/Clip.h"
 #include "model/EngineGeometry.h"
 #include "model/SaturatingInt.h"
@@ -159,7 +160,9 @@ namespace
         std::vector<float> regions;
     };
 
-    StagedHead readStagedHead (CheckedInputStream& input)
+    /** documentAudioPath: the file a renderer without a path of its own reads (standalone
+        documents), so that it counts as missing when that file is gone; empty elsewhere. */
+    StagedHead readStagedHead (CheckedInputStream& input, const juce::String& documentAudioPath)
     {
         StagedHead head;
 
@@ -168,6 +171,9 @@ namespace
             auto& record = head.records.emplace_back();
             record.clipId = input.readInt();
             record.path = input.readString();
+
+            if (record.path.isEmpty())
+                record.path = documentAudioPath;
 
             if (! record.path.isEmpty() && isMissingFile (record.path))
                 head.missingClipIds.insert (record.clipId);
@@ -306,7 +312,7 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     const auto mainAudioPath = input.readString();
 
     // Everything up to the document is staged: a damaged stream changes nothing of it.
-    const auto head = readStagedHead (input);
+    const auto head = readStagedHead (input, isStandalone() ? mainAudioPath : juce::String());
     const auto& missingClipIds = head.missingClipIds;
 
     if (input.isDamaged())
@@ -407,7 +413,8 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
         if (reader == nullptr && error.isNotEmpty())
             v.audioOpenError = error;
 
-        if (reader == nullptr && isStandalone())
+        // A clip whose file is gone waits, parked, for the missing-files dialog to find it.
+        if (reader == nullptr && isStandalone() && ! missing)
         {
             resetDocument();
             return false;

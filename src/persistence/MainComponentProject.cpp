@@ -111,9 +111,13 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
         if (juce::File::isAbsolutePath (path))
             file = std::make_unique<juce::FileInputStream> (juce::File (path));
 
+        // The standalone program may close the tab of a failed open at once: its message waits
+        // for the answer, so that it is read whatever becomes of the tab.
+        const bool waitForAnswer = isStandalone();
+
         if (file == nullptr || ! file->openedOk())
         {
-            showDamagedDataMessage();
+            showDamagedDataMessage (waitForAnswer);
             return false;
         }
 
@@ -121,16 +125,16 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
 
         if (container.isDamaged())
         {
-            showDamagedDataMessage();
+            showDamagedDataMessage (waitForAnswer);
             return false;
         }
 
         const bool loaded = readState (container);
 
         if (stateValues.newerVersion.load())
-            showNewerVersionMessage();
+            showNewerVersionMessage (waitForAnswer);
         else if (stateValues.damaged.load())
-            showDamagedDataMessage();
+            showDamagedDataMessage (waitForAnswer);
         else if (! loaded && stateValues.audioOpenError.isNotEmpty())
             showMessage ({ EditorMessage::plain, "Error", "Could not read audio file...\n\n" + stateValues.audioOpenError, true, {} });
 
@@ -140,6 +144,10 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
                 updateResamplingRatios();
 
             currentProjectPath = path;
+
+            // No periodic update shows it in the standalone program: the document asks at once.
+            if (isStandalone() && stateValues.missingRendererFiles.load())
+                showMissingTransferFilesDialog();
         }
 
         return loaded;
@@ -152,7 +160,7 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
 
     if (! opened)
     {
-        showMessage ({ EditorMessage::plain, "Error", "Could not read audio file...", true, {} });
+        showMessage ({ EditorMessage::plain, "Error", unreadableAudioFileText (path, opened.reason), true, {} });
         return false;
     }
 
@@ -188,21 +196,28 @@ juce::String MainComponent::lastProjectPath() const
 }
 
 //==============================================================================
-void MainComponent::showDamagedDataMessage()
+juce::String MainComponent::unreadableAudioFileText (const juce::String& path, const juce::String& reason)
+{
+    const auto name = missingFileMessage (path);
+    return juce::String ("Could not read audio file...") + "\n\n" + (name.isNotEmpty() ? name : path) + "\n"
+           + (reason.isNotEmpty() ? reason : juce::String ("no such file"));
+}
+
+void MainComponent::showDamagedDataMessage (bool waitForAnswer)
 {
     showMessage ({ EditorMessage::warning, "Damaged Data...",
-                   "Pelinor could not load the project because the data is damaged.", false, {} });
+                   "Pelinor could not load the project because the data is damaged.", waitForAnswer, {} });
     stateValues.damaged = false;
     damagedData = false;
 }
 
-void MainComponent::showNewerVersionMessage()
+void MainComponent::showNewerVersionMessage (bool waitForAnswer)
 {
     showMessage ({ EditorMessage::notice, "Version too old...",
                    juce::String ("Pelinor could not load the project ")
                        + "because it was saved with a newer version of Pelinor, "
                        + "please download the latest version of Pelinor from " + makerWebSite + ".",
-                   false, {} });
+                   waitForAnswer, {} });
     stateValues.newerVersion = false;
     newerVersion = false;
 }
@@ -330,6 +345,12 @@ void MainComponent::relinkSourcePaths (std::vector<std::pair<int32_t, juce::Stri
             auto replacement = parked->second->copyWithSource (std::shared_ptr<juce::AudioFormatReader> (std::move (opened.reader)));
             replacement->name = path;
             parked->second = std::move (replacement);
+
+            // The document's own audio file moved with it: a save stores where it is now.
+            if (const auto stored = stateValues.rendererPaths.find (clipId);
+                stored != stateValues.rendererPaths.end() && stored->second == stateValues.mainAudioPath && path != stored->second)
+                stateValues.mainAudioPath = path;
+
             stateValues.rendererPaths[clipId] = path;
         }
 

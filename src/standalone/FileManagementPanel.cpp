@@ -50,7 +50,10 @@ FileManagementPanel::FileManagementPanel (StandaloneProcessor* processorToUse, j
     addAndMakeVisible (tabViewport);
 
     if (commandManager != nullptr)
+    {
         commandManager->registerAllCommandsForTarget (&menuModel);
+        menuModel.setApplicationCommandManagerToWatch (commandManager);
+    }
 
     setSize (initialWidth, initialHeight);
     setWantsKeyboardFocus (false);
@@ -68,6 +71,8 @@ FileManagementPanel::~FileManagementPanel()
 
     if (menuBar != nullptr)
         menuBar->setModel (nullptr);
+
+    menuModel.setApplicationCommandManagerToWatch (nullptr);
 
     if (commandManager != nullptr && commandManager->getFirstCommandTarget (0) == &menuModel)
         commandManager->setFirstCommandTarget (nullptr);

@@ -114,7 +114,14 @@ public:
     static constexpr const char* openDialogPatterns = "*.aif;*.aiff;*.caf;*.m4a;*.flac;*.wav;*.ogg;*.mp3;*.vpf";
 
     /** The window lets go of its menu bar, command manager and engine before they go. */
-    void forgetWindowParts() noexcept   { processor = nullptr; commandManager = nullptr; menuBar = nullptr; }
+    void forgetWindowParts() noexcept
+    {
+        menuModel.setApplicationCommandManagerToWatch (nullptr);
+
+        processor = nullptr;
+        commandManager = nullptr;
+        menuBar = nullptr;
+    }
 
     StandaloneProcessor* processor;
     juce::ApplicationCommandManager* commandManager;

@@ -53,6 +53,11 @@ CorvaneApplication::MainWindow::MainWindow (const juce::String& windowTitle, Win
     restoreWindowState();
     setProgramIcon();
     setVisible (true);
+    publishSizeLimits();
+
+    if (fullScreenWhenShown)
+        setFullScreen (true);
+
     constructed = true;
 
     if (auto* checker = UpdateChecker::getInstance())
@@ -89,13 +94,29 @@ void CorvaneApplication::MainWindow::closeButtonPressed()
 void CorvaneApplication::MainWindow::resized()
 {
     juce::DocumentWindow::resized();
+    publishSizeLimits();
     saveWindowState();
 }
 
 void CorvaneApplication::MainWindow::moved()
 {
     juce::DocumentWindow::moved();
+    publishSizeLimits();
     saveWindowState();
+}
+
+void CorvaneApplication::MainWindow::publishSizeLimits()
+{
+    auto* peer = isOnDesktop() ? getPeer() : nullptr;
+    auto* limits = getConstrainer();
+
+    if (peer == nullptr || limits == nullptr)
+        return;
+
+    const auto scale = peer->getPlatformScaleFactor();
+    const auto physical = [scale] (int size) { return juce::roundToInt (size * scale); };
+    nativeSizeLimits.publish (peer->getNativeHandle(), physical (limits->getMinimumWidth()), physical (limits->getMinimumHeight()),
+                              physical (limits->getMaximumWidth()), physical (limits->getMaximumHeight()));
 }
 
 bool CorvaneApplication::MainWindow::isWindowFullScreen() const
@@ -112,16 +133,29 @@ void CorvaneApplication::MainWindow::saveWindowState()
         return;
 
     const bool fullScreen = isWindowFullScreen();
+    const auto windowed = windowedBounds();
 
-    if (! fullScreen)
+    // While full screen the rectangle it returns to is kept, so that a window that was full
+    // screen from the first start on still has one.
+    if (! windowed.isEmpty())
     {
-        settings->setValue (xKey, getX());
-        settings->setValue (yKey, getY());
-        settings->setValue (widthKey, getWidth());
-        settings->setValue (heightKey, getHeight());
+        settings->setValue (xKey, windowed.getX());
+        settings->setValue (yKey, windowed.getY());
+        settings->setValue (widthKey, windowed.getWidth());
+        settings->setValue (heightKey, windowed.getHeight());
     }
 
     settings->setValue (fullscreenKey, fullScreen);
+}
+
+juce::Rectangle<int> CorvaneApplication::MainWindow::windowedBounds()
+{
+    if (! isWindowFullScreen())
+        return getBounds();
+
+    // The framework keeps the rectangle to return to; its state text is the one way to read it.
+    const auto state = getWindowStateAsString().fromFirstOccurrenceOf ("fs ", false, false).upToFirstOccurrenceOf (" frame", false, false);
+    return juce::Rectangle<int>::fromString (state);
 }
 
 void CorvaneApplication::MainWindow::restoreWindowState()
@@ -129,6 +163,10 @@ void CorvaneApplication::MainWindow::restoreWindowState()
     if (! settings->containsKey (xKey))
     {
         centreWithSize (getWidth(), getHeight());
+
+        if (settings->getBoolValue (fullscreenKey, false))
+            restoreFullScreen (getBounds());
+
         return;
     }
 
@@ -145,14 +183,21 @@ void CorvaneApplication::MainWindow::restoreWindowState()
 
     if (settings->getBoolValue (fullscreenKey, false))
     {
-        setBoundsConstrained (saved);
-        setFullScreen (true);
+        restoreFullScreen (saved);
     }
     else
     {
         setFullScreen (false);
         setBoundsConstrained (saved);
     }
+}
+
+void CorvaneApplication::MainWindow::restoreFullScreen (juce::Rectangle<int> windowed)
+{
+    // Full screen only once shown: the window manager then knows the rectangle to return to,
+    // and so does the framework.
+    setBoundsConstrained (windowed);
+    fullScreenWhenShown = true;
 }
 
 void CorvaneApplication::MainWindow::setProgramIcon()

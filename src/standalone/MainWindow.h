@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneApplication.h"
+#include "NativeSizeLimits.h"
 #include "StandaloneProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,8 +28,12 @@ public:
     void resized() override;
     void moved() override;
 
-    /** While constructed: the rectangle unless full screen, and the full-screen state. */
+    /** While constructed: the windowed rectangle (while full screen, the one it returns to) and
+        the full-screen state. */
     void saveWindowState();
+
+    /** The rectangle the window has when not full screen. */
+    juce::Rectangle<int> windowedBounds();
 
     /** Whether any document is modified: the title gets a mark while one is (this system's
         window peers show no edited state of their own), and the native peer is told too. */
@@ -61,6 +66,11 @@ private:
     bool documentEdited = false;
 
     void restoreWindowState();
+    void restoreFullScreen (juce::Rectangle<int> windowed);
+    void publishSizeLimits();
+
+    NativeSizeLimits nativeSizeLimits;
+    bool fullScreenWhenShown = false;
     void setProgramIcon();
     bool isWindowFullScreen() const;
 };

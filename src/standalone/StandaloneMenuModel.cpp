@@ -30,3 +30,11 @@ juce::ApplicationCommandTarget* StandaloneMenuModel::getNextCommandTarget()
 {
     return document();
 }
+
+void StandaloneMenuModel::applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info)
+{
+    juce::MenuBarModel::applicationCommandInvoked (info);
+
+    if (info.invocationMethod == juce::ApplicationCommandTarget::InvocationInfo::fromMenu && panel.menuBar != nullptr)
+        panel.menuBar->repaint();
+}

@@ -23,6 +23,10 @@ public:
     void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override {}
     bool perform (const InvocationInfo&) override   { return false; }
 
+    /** A command chosen from a menu may open a dialog or another program before the menu bar
+        paints its item back to normal: the bar is painted again after it. */
+    void applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info) override;
+
 private:
     MainComponent* document() const;
 

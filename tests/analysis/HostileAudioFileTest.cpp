@@ -217,8 +217,8 @@ namespace
     const HostileCase hostileCases[] = {
         { "data size past the end of the file", [] { return makeWav (tone(), { 1, 44100, false, 0xFFFFFFF0 }); },
           nullptr, toneSamples, 0.7, 1.0, toneHz },
-        { "header-only AIFF", [] { return makeHeaderOnlyAiff (132300); }, "no sample data" },
-        { "WAV with an empty data chunk", [] { return makeWav ({}, {}); }, "no sample data" },
+        { "header-only AIFF", [] { return makeHeaderOnlyAiff (132300); }, "holds 0 of the 132300 sample frames its header declares" },
+        { "WAV with an empty data chunk", [] { return makeWav ({}, {}); }, "the file holds no audio" },
         { "three channels", [] { return makeWav (std::vector<float> (3000, 0.1f), { 3, 44100 }); }, "3 channels" },
         { "rate below 8 kHz", [] { return makeWav (tone (0.5), { 1, 4000 }); }, "sample rate" },
         { "rate above 384 kHz", [] { return makeWav (tone (0.5), { 1, 705600 }); }, "sample rate" },
@@ -231,8 +231,10 @@ namespace
         { "silence", [] { return makeWav (makeSilence (rate, 2.0), {}); }, nullptr, toneSamples, 0.0, 0.0 },
         { "pure DC", [] { return makeWav (std::vector<float> ((size_t) toneSamples, 0.5f), {}); },
           nullptr, toneSamples, 0.0, 0.0 },
-        { "one sample", [] { return makeWav ({ 0.5f }, {}); }, nullptr, 1, 0.0, 0.0 },
-        { "a hundred samples", [] { return makeWav (tone (100.0 / rate), {}); }, nullptr, 100, 0.0, 0.0 },
+        // Shorter than one analysis hop: nothing to edit, refused rather than opened empty.
+        { "one sample", [] { return makeWav ({ 0.5f }, {}); }, "too little audio to edit (1 sample frames)" },
+        { "a hundred samples", [] { return makeWav (tone (100.0 / rate), {}); }, "too little audio to edit (100 sample frames)" },
+        { "one hop", [] { return makeWav (tone (256.0 / rate), {}); }, nullptr, 256, 0.0, 0.0 },
         { "stereo with one channel inverted", [] { return makeWav (interleave (tone(), scaled (tone(), -1.0f)), { 2, 44100 }); },
           nullptr, toneSamples, 0.7, 1.0, toneHz },
         { "truncated FLAC", [] { return makeFlac (tone (4.0), 0.6); }, nullptr, -1, 0.3, 1.0, toneHz },

@@ -111,7 +111,7 @@ TEST_F (DocumentCloseTest, DamagedAndMisnamedProjectsAreRefusedWithTheirMessages
     damaged.copyFileTo (capital);
 
     struct Case { juce::File file; const char* message; };
-    for (const auto& c : { Case { damaged, "Damaged Data...: Pelinor could not load the project because the data is damaged." }, Case { capital, "Error: Could not read audio file..." } })
+    for (const auto& c : { Case { damaged, "Damaged Data...: Pelinor could not load the project because the data is damaged." }, Case { capital, "Error: Could not read audio file...\n\nsong.VPF\nnot an audio file of a format Pelinor reads (.wav, .bwf, .aiff, .aif, .flac, .ogg, .caf, .m4a, .mp3)" } })
     {
         messages.clear();
         EXPECT_FALSE (panel.openDocument (c.file.getFullPathName()));

@@ -142,7 +142,8 @@ TEST_F (FileManagementPanelTest, AnUnreadableFileWhileAnotherIsOpenShowsOneMessa
     bad.replaceWithText ("this is no audio");
 
     EXPECT_FALSE (panel.openDocument (bad.getFullPathName()));
-    EXPECT_EQ (messages, juce::StringArray ("Error: Could not read audio file..."));
+    EXPECT_EQ (messages, juce::StringArray ("Error: Could not read audio file...\n\nbroken.wav\n"
+                                            "the file is damaged, or not a WAV file that Pelinor can decode"));
     ASSERT_EQ (documentCount(), 1);
     EXPECT_EQ (processor.getNumDocuments(), 1);   // the tab made for the file was closed, once
     EXPECT_EQ (panel.getCurrentDocument(), document (0));
@@ -260,4 +261,36 @@ TEST_F (FileManagementPanelTest, DropsOpenDocumentsAndImportOnlyExactMidiExtensi
     EXPECT_EQ (document (0)->midiReference, nullptr);
     ASSERT_NE (document (1)->midiReference, nullptr);   // the visible one
     EXPECT_TRUE (document (1)->isModified());
+}
+
+TEST_F (FileManagementPanelTest, AFileWithoutAudioIsRefusedByNameAndReasonAndStaysOutOfOpenRecent)
+{
+    openDocuments (1);
+    const auto recentBefore = settings.getValue ("RecentFiles");
+    const auto folder = environment.home.folder();
+
+    // A WAV cut to 100 bytes: a plain header that declares a second, and 28 sample frames.
+    const auto whole = voice ("whole.wav");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    juce::MemoryOutputStream cut;
+    cut.write ("RIFF", 4); cut.writeInt (36 + 88200); cut.write ("WAVEfmt ", 8);
+    cut.writeInt (16); cut.writeShort (1); cut.writeShort (1); cut.writeInt (44100); cut.writeInt (88200);
+    cut.writeShort (2); cut.writeShort (16); cut.write ("data", 4); cut.writeInt (88200);
+    cut.write (static_cast<const char*> (bytes.getData()) + bytes.getSize() / 2, 56);
+    folder.getChildFile ("cut.wav").replaceWithData (cut.getData(), cut.getDataSize());
+    folder.getChildFile ("song.txt.mp3").replaceWithText ("no audio here");
+
+    struct Case { const char* name; const char* reason; };
+    for (const auto& c : { Case { "cut.wav", "the file is damaged or truncated: it holds 28 of the 44100 sample frames its header declares" },
+                           Case { "gone.flac", "the file was not found" },
+                           Case { "song.txt.mp3", "the file is damaged, or not a MP3 file that Pelinor can decode" } })
+    {
+        SCOPED_TRACE (c.name);
+        messages.clear();
+        EXPECT_FALSE (panel.openDocument (folder.getChildFile (c.name).getFullPathName()));
+        EXPECT_EQ (messages, juce::StringArray ("Error: Could not read audio file...\n\n" + juce::String (c.name) + "\n" + c.reason));
+        EXPECT_EQ (documentCount(), 1) << "no tab is left for it";
+        EXPECT_EQ (settings.getValue ("RecentFiles"), recentBefore);
+    }
 }

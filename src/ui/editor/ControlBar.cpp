@@ -6,6 +6,7 @@
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/trackpanel/TrackPanel.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -203,6 +204,26 @@ void ControlBar::setEditMode (int mode)
         p->setEditMode (mode, temporary);
 
     refreshMode (mode == TrackPanel::harmonyMode);
+}
+
+void ControlBar::showTrackPanelState()
+{
+    auto* p = panel();
+
+    if (p == nullptr)
+        return;
+
+    const int mode = p->getEditMode();
+    setModeToggles (mode);
+
+    if (mode != TrackPanel::notesPlusMinusMode)
+        lastRegularMode = mode;
+
+    noteViewButton.setToggleState (! p->pitchTrackView, juce::dontSendNotification);
+    pitchTrackViewButton.setToggleState (p->pitchTrackView, juce::dontSendNotification);
+
+    if (mainComponent != nullptr)
+        mainComponent->stateValues.noteView = ! p->pitchTrackView;
 }
 
 void ControlBar::refreshMode (bool harmonyPanelShown)
@@ -463,6 +484,8 @@ void ControlBar::resized()
     editLabel.setBounds (m + 602, labelTop, labelWidth, buttonHeight);
     historyButton.setBounds (m + 633, 13, 26, buttonHeight);
 
-    volumeSlider.setBounds (w - 180, 19, 120, 14);
-    sideBarButton.setBounds (w - 38, 13, 26, 26);
+    // The right-hand group never slides over the left one: a narrower bar clips it instead.
+    const auto right = std::max (w, historyButton.getRight() + 192);
+    volumeSlider.setBounds (right - 180, 19, 120, 14);
+    sideBarButton.setBounds (right - 38, 13, 26, 26);
 }

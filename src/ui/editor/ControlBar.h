@@ -33,6 +33,10 @@ public:
     void setEditMode (int mode);
     void modeButtonClicked (juce::Button* button);
 
+    /** The one place the mode and view toggles follow the track panel, however its mode or view
+        changed; the panel calls it after each change. */
+    void showTrackPanelState();
+
     /** The N key: true while it is held, false on release. */
     void toggleNotesTemporary (bool pressed);
 

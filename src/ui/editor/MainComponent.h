@@ -620,8 +620,12 @@ public:
     /** The file name of the current project path, else of the main audio path, else empty. */
     juce::String lastProjectPath() const;
 
-    void showDamagedDataMessage();
-    void showNewerVersionMessage();
+    /** The two load messages; waitForAnswer keeps the caller until the box is closed. */
+    void showDamagedDataMessage (bool waitForAnswer = false);
+    void showNewerVersionMessage (bool waitForAnswer = false);
+
+    /** "Could not read audio file..." with the file's name and why it could not be used. */
+    static juce::String unreadableAudioFileText (const juce::String& path, const juce::String& reason);
 
     /** Reconnects parked renderers whose files reappeared and, while files are still missing,
         shows the Retry / Discard / Set Path question; its answer comes to relinkPathCallback. */

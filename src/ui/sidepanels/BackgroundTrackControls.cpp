@@ -1,5 +1,6 @@
 #include "BackgroundTrackControls.h"
 
+#include "analysis/AudioFormats.h"
 #include "ui/editor/InfoWindow.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -8,7 +9,7 @@
 
 BackgroundTrackControls::BackgroundTrackControls (MainComponent& owner, Widgets widgets) : editor (owner), w (widgets)
 {
-    formats.registerBasicFormats();
+    AudioFormats::registerAll (formats);
     w.panSlider.setRange (-100.0, 100.0, 1.0);
     w.panSlider.onValueChange = [this] { editor.renderParameters.setBackgroundPan (w.panSlider.getValue()); };
     w.openButton.onClick = [this] { openButtonClicked(); };

@@ -303,8 +303,10 @@ void SideBar::connectActions()
 {
     const auto tempoGridChanged = [this] { applyTempoAndGrid (true, true); };
     gridComboBox.onChange = tempoGridChanged;
-    beatsToggle.onClick = tempoGridChanged;
-    timeToggle.onClick = tempoGridChanged;
+    // Time or beats is how the ruler reads, not what the document holds: nothing to save or undo.
+    const auto rulerChanged = [this] { applyTempoAndGrid (false, true); };
+    beatsToggle.onClick = rulerChanged;
+    timeToggle.onClick = rulerChanged;
     beatValueLabel.onTextChange = tempoGridChanged;
     tempoValueLabel.onTextChange = tempoGridChanged;
     useDawTempoToggle.onClick = [this] { updateTempoControlsEnabled (true, true); };

@@ -134,6 +134,9 @@ void SideBar::applyTempoAndGrid (bool refresh, bool store)
         p->repaint();
         p->cycleChangeBroadcaster.sendSynchronousChangeMessage();
     }
+
+    // The ruler shows the same grid: its labels change with it, not with the next zoom.
+    owner.timeBar.repaint();
     owner.model.setTempo (tempo);
     refreshCommandState();
 

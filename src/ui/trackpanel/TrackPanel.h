@@ -732,6 +732,10 @@ public:
 
     juce::ChangeBroadcaster cycleChangeBroadcaster, noteBarChangeBroadcaster, viewChangedBroadcaster;
 
+    /** Told after every change of the edit mode or the view style, whoever made it (buttons,
+        keys, menus, a restored state), so that the controls that show them follow. */
+    std::function<void()> onModeOrViewChanged;
+
     juce::SelectedItemSet<int> selection;
     juce::LassoComponent<int> lasso;
 

@@ -38,6 +38,9 @@ void TrackPanel::setEditMode (int mode, bool temporary)
     setMouseCursor (juce::MouseCursor::NormalCursor);
     updateMouseCursor();
     repaint();
+
+    if (auto changed = onModeOrViewChanged)
+        changed();
 }
 
 void TrackPanel::setViewStyle (bool showPitchTrack, bool relativeToNote)
@@ -52,6 +55,9 @@ void TrackPanel::setViewStyle (bool showPitchTrack, bool relativeToNote)
     repaint();
     overviewDirty = true;
     viewChangedBroadcaster.sendChangeMessage();
+
+    if (auto changed = onModeOrViewChanged)
+        changed();
 }
 
 //==============================================================================
@@ -409,6 +415,9 @@ void TrackPanel::setScaleDisplay (bool showColours)
     repaint();
     overviewDirty = true;
     viewChangedBroadcaster.sendChangeMessage();
+
+    if (auto changed = onModeOrViewChanged)
+        changed();
 }
 
 float TrackPanel::scaleColourFactor (float pitch) const

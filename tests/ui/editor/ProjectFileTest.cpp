@@ -188,12 +188,14 @@ TEST_F (ProjectFile, LoadMessagesHaveTheirExactTextsAndLeaveTheDocument)
     };
 
     const Case cases[] = {
-        { damaged, 1, "Damaged Data...", damagedText, false },
-        { folder.getChildFile ("absent.vpf"), 1, "Damaged Data...", damagedText, false },
+        // The standalone program waits for each answer: the tab of a failed open may go at once.
+        { damaged, 1, "Damaged Data...", damagedText, true },
+        { folder.getChildFile ("absent.vpf"), 1, "Damaged Data...", damagedText, true },
         { newer, 2, "Version too old...",
           "Pelinor could not load the project because it was saved with a newer version of Pelinor, please download the "
-          "latest version of Pelinor from https://www.pelinor.com.", false },
-        { capitals, 0, "Error", "Could not read audio file...", true },
+          "latest version of Pelinor from https://www.pelinor.com.", true },
+        { capitals, 0, "Error", "Could not read audio file...\n\ngood.VPF\nnot an audio file of a format Pelinor reads "
+                                "(.wav, .bwf, .aiff, .aif, .flac, .ogg, .caf, .m4a, .mp3)", true },
     };
 
     for (const auto& c : cases)
