@@ -289,11 +289,12 @@ void ARADocumentController::startPendingAnalyses()
             request.audioSource = source;
             request.sourceId = id;
             request.documentController = this;
+            progressOf (source);
 
             if (found.kept)
-                task->queuePitchTrackRequest (request);
+                task->queuePitchTrackRequest (request, this);
             else
-                task->queuePitchTrackRequest (request, std::unique_ptr<juce::AudioFormatReader> (found.reader));
+                task->queuePitchTrackRequest (request, std::unique_ptr<juce::AudioFormatReader> (found.reader), this);
         }
 
         pendingSources.erase (source);
@@ -306,6 +307,66 @@ bool ARADocumentController::cancelPendingAnalysis (const ARA::PlugIn::AudioSourc
 {
     auto* task = PitchTrackTask::getInstance();
     return task != nullptr && task->cancelPitchTrackJob (persistentIdOf (source), this);
+}
+
+ARADocumentController::SourceProgress& ARADocumentController::progressOf (void* audioSource) const
+{
+    const juce::ScopedLock sl (progressLock);
+    auto& entry = sourceProgress[audioSource];
+
+    if (entry == nullptr)
+        entry = std::make_unique<SourceProgress>();
+
+    return *entry;
+}
+
+bool ARADocumentController::providesModelUpdateNotifications() const
+{
+    return const_cast<ARADocumentController*> (this)->getHostModelUpdateController() != nullptr;
+}
+
+std::atomic<float>& ARADocumentController::analysisStatusOf (void* audioSource)
+{
+    return progressOf (audioSource).status;
+}
+
+bool ARADocumentController::getReportedAnalysisProgress (void* audioSource, float& progress) const
+{
+    const juce::ScopedLock sl (progressLock);
+    const auto found = sourceProgress.find (audioSource);
+
+    if (found == sourceProgress.end() || ! found->second->hasReported)
+        return false;
+
+    progress = found->second->reported;
+    return true;
+}
+
+void ARADocumentController::setReportedAnalysisProgress (void* audioSource, float progress)
+{
+    auto& entry = progressOf (audioSource);
+    auto* source = static_cast<ARA::PlugIn::AudioSource*> (audioSource);
+    const juce::ScopedLock sl (progressLock);
+    entry.reported = progress;
+    entry.hasReported = true;
+
+    // A job starts at 0 and always ends at 1 (also when it is withdrawn; its last progress may
+    // say 1 before that), so the notices are started, updated, completed, once each run. The
+    // library queues them without blocking for the host's next model update.
+    if (progress <= 0.0f)
+    {
+        if (! std::exchange (entry.running, true))
+            notifyAudioSourceAnalysisProgressStarted (source);
+    }
+    else if (progress >= 1.0f)
+    {
+        if (std::exchange (entry.running, false))
+            notifyAudioSourceAnalysisProgressCompleted (source);
+    }
+    else if (entry.running)
+    {
+        notifyAudioSourceAnalysisProgressUpdated (source, progress);
+    }
 }
 
 bool ARADocumentController::hasAnalysisResult (const ARA::PlugIn::AudioSource& source) const

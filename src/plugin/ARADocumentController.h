@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/AnalysisStatusReporter.h"
 #include "plugin/ARAModelThreadController.h"
 #include "plugin/AraTempoGrid.h"
 #include "plugin/ProjectIdentifier.h"
@@ -31,7 +32,8 @@ class MainComponent;
     waited for) when the host destroys the document, before its objects go; then the tracks and
     the readers left in the reader set are deleted with the controller. */
 class ARADocumentController : public ARAModelThreadController,
-                              public ProjectIdentifier
+                              public ProjectIdentifier,
+                              private AnalysisStatusReporter
 {
 public:
     ARADocumentController (const ARA::PlugIn::PlugInEntry* entry, const ARA::ARADocumentControllerHostInstance* instance);
@@ -171,6 +173,25 @@ protected:
 private:
     friend class ARAEditorRenderer;
 
+    // AnalysisStatusReporter: the analysis jobs' progress reaches the host through the ARA
+    // library's progress notices, sent at the host's next model-update call. Pool threads.
+    bool providesModelUpdateNotifications() const override;
+    std::atomic<float>& analysisStatusOf (void* audioSource) override;
+    void markAnalysisProgressUnsynced() override {}
+    bool getReportedAnalysisProgress (void* audioSource, float& progress) const override;
+    void setReportedAnalysisProgress (void* audioSource, float progress) override;
+
+    struct SourceProgress
+    {
+        std::atomic<float> status { 0.0f };
+        float reported = 0.0f;
+        bool hasReported = false;
+        bool running = false;   // between the started and the completed notice
+    };
+    /** Made before a source's first analysis is queued, kept until the controller goes: a job
+        never finds its entry gone. */
+    SourceProgress& progressOf (void* audioSource) const;
+
     std::vector<ARATrack*> allTracks() const;
     void cancelOwnAnalyses();
     bool hasAnalysisResult (const ARA::PlugIn::AudioSource& source) const;
@@ -197,6 +218,8 @@ private:
     std::map<const ARA::PlugIn::MusicalContext*, AraTempoGrid> tempoGrids;                     // tempoLock
     mutable juce::ReadWriteLock tempoLock;
     int32_t undoState = 0;
+    mutable std::map<const void*, std::unique_ptr<SourceProgress>> sourceProgress;   // progressLock
+    mutable juce::CriticalSection progressLock;
 
     JUCE_DECLARE_NON_COPYABLE (ARADocumentController)
 };
