@@ -32,35 +32,35 @@ namespace
         double getSampleRate() const override       { return 48000.0; }
         int32_t getMaximumBlockSize() const override { return 512; }
 
-        aax::Result getRoles (ara::RoleBits& known, ara::RoleBits& assigned) override
+        aax::Result getRoles (ARA::ARAPlugInInstanceRoleFlags& known, ARA::ARAPlugInInstanceRoleFlags& assigned) override
         {
             known = knownRoles;
             assigned = assignedRoles;
             return rolesResult;
         }
 
-        aax::Result getDocumentController (ara::DocumentControllerBase*& c) override
+        aax::Result getDocumentController (ARA::ARADocumentControllerRef& c) override
         {
             c = controller;
             return controllerResult;
         }
 
-        aax::Result bind (const ara::PlugInExtensionInstance& instance) override
+        aax::Result bind (const ARA::ARAPlugInExtensionInstance& instance) override
         {
             received = instance;
             return bindResult;
         }
 
         bool offersAra = true;
-        ara::RoleBits knownRoles = ara::Role::all, assignedRoles = ara::Role::all;
+        ARA::ARAPlugInInstanceRoleFlags knownRoles = SimulatedAraHost::allRoles, assignedRoles = SimulatedAraHost::allRoles;
         aax::Result rolesResult = aax::success, controllerResult = aax::success, bindResult = aax::success;
-        ara::DocumentControllerBase* controller = nullptr;
-        std::optional<ara::PlugInExtensionInstance> received;
+        ARA::ARADocumentControllerRef controller = nullptr;
+        std::optional<ARA::ARAPlugInExtensionInstance> received;
     };
 
     struct AaxBinding : ::testing::Test
     {
-        AaxBinding() { araHost.createDocument(); fakeHost.controller = &araHost.controller(); }
+        AaxBinding() { araHost.createDocument(); fakeHost.controller = araHost.documentControllerRef(); }
         ~AaxBinding() override { araHost.destroyDocument(); }
 
         TemporaryHome home;
@@ -72,6 +72,16 @@ namespace
     PluginProcessor& processorOf (const JuceAAX_Processor& effect)
     {
         return dynamic_cast<PluginProcessor&> (effect.getPluginInstance());
+    }
+
+    constexpr ARA::ARAPlugInInstanceRoleFlags playback = ARA::kARAPlaybackRendererRole, editing = ARA::kARAEditorRendererRole,
+                                              view = ARA::kARAEditorViewRole, all = SimulatedAraHost::allRoles;
+
+    /** The roles the processor's ARA extension holds. */
+    ARA::ARAPlugInInstanceRoleFlags createdRoles (const PluginProcessor& processor)
+    {
+        return (processor.isPlaybackRenderer() ? playback : 0) | (processor.isEditorRenderer() ? editing : 0)
+             | (processor.isEditorView() ? view : 0);
     }
 }
 
@@ -88,7 +98,7 @@ TEST (AaxDescription, OneDescriptionPerAcceptedLayoutEachWithTheFactory)
 
     const auto probe = JuceAAX_Processor::createPluginInstance();
     const aax::StemFormat stems[] = { aax::Stem::mono, aax::Stem::stereo };
-    const auto* factory = &ARAFactoryConfig::factory();
+    const auto* factory = ARAFactoryConfig::factory();
 
     for (size_t i = 0; i < 2; ++i)
     {
@@ -173,11 +183,11 @@ TEST (AaxDescription, MetersAndAMonoSideChainChangeTheirPorts)
 
 TEST_F (AaxBinding, RolesBindTheProcessorToTheHostsController)
 {
-    struct Case { const char* name; ara::RoleBits known, assigned, created; };
+    struct Case { const char* name; ARA::ARAPlugInInstanceRoleFlags known, assigned, created; };
     const Case cases[] = {
-        { "host knows only the playback renderer", ara::Role::playbackRenderer, ara::Role::playbackRenderer, ara::Role::all },
-        { "only the editor view assigned", ara::Role::all, ara::Role::editorView, ara::Role::editorView },
-        { "bits above the three roles ignored", ara::Role::all, ara::Role::all | 0x18, ara::Role::all },
+        { "host knows only the playback renderer", playback, playback, all },
+        { "only the editor view assigned", all, view, view },
+        { "bits above the three roles ignored", all, all | 0x18, all },
     };
 
     for (const auto& c : cases)
@@ -190,29 +200,35 @@ TEST_F (AaxBinding, RolesBindTheProcessorToTheHostsController)
         JuceAAX_Processor effect;
         ASSERT_EQ (effect.Initialize (&fakeHost), aax::success);
         EXPECT_TRUE (effect.isPrepared());
-        EXPECT_EQ (effect.getAssignedRoles(), c.assigned & ara::Role::all);
-        EXPECT_EQ (effect.getDocumentControllerRef(), &araHost.controller());
+        EXPECT_EQ (effect.getAssignedRoles(), c.assigned & all);
+        EXPECT_EQ (effect.getDocumentControllerRef(), araHost.documentControllerRef());
 
         auto& processor = processorOf (effect);
         EXPECT_TRUE (processor.isBound());
-        EXPECT_EQ (processor.getCreatedRoles(), c.created);
+        EXPECT_EQ (createdRoles (processor), c.created);
         EXPECT_EQ (processor.getPluginBase(), nullptr) << "an instance bound to ARA never gets a plug-in base";
         EXPECT_EQ (processor.getPreparedSampleRate(), 48000.0);
 
         ASSERT_TRUE (fakeHost.received.has_value());
         const auto& instance = *fakeHost.received;
-        EXPECT_EQ (instance.structSize, 72u);
-        EXPECT_EQ (instance.reservedFirst, nullptr);
-        EXPECT_EQ (instance.reservedSecond, nullptr);
-        const auto has = [&] (ara::RoleBits r) { return (c.created & r) != 0; };
-        EXPECT_EQ (instance.playbackRendererRef != nullptr, has (ara::Role::playbackRenderer));
-        EXPECT_EQ (instance.playbackRendererInterface != nullptr, has (ara::Role::playbackRenderer));
-        EXPECT_EQ (instance.editorRendererRef != nullptr, has (ara::Role::editorRenderer));
-        EXPECT_EQ (instance.editorRendererInterface != nullptr, has (ara::Role::editorRenderer));
-        EXPECT_EQ (instance.editorViewRef != nullptr, has (ara::Role::editorView));
-        EXPECT_EQ (instance.editorViewInterface != nullptr, has (ara::Role::editorView));
-        EXPECT_EQ (static_cast<void*> (instance.playbackRendererRef), static_cast<void*> (processor.getPlaybackRenderer()));
-        EXPECT_EQ (static_cast<void*> (instance.editorViewRef), static_cast<void*> (processor.getEditorView()));
+        EXPECT_EQ (instance.structSize, 72u) << "hosts read 72 bytes";
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        EXPECT_EQ (instance.plugInExtensionRef, nullptr) << "the ARA 1 entries are left empty";
+        EXPECT_EQ (instance.plugInExtensionInterface, nullptr);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        const auto has = [&] (ARA::ARAPlugInInstanceRoleFlags r) { return (c.created & r) != 0; };
+        EXPECT_EQ (instance.playbackRendererRef != nullptr, has (playback));
+        EXPECT_EQ (instance.playbackRendererInterface != nullptr, has (playback));
+        EXPECT_EQ (instance.editorRendererRef != nullptr, has (editing));
+        EXPECT_EQ (instance.editorRendererInterface != nullptr, has (editing));
+        EXPECT_EQ (instance.editorViewRef != nullptr, has (view));
+        EXPECT_EQ (instance.editorViewInterface != nullptr, has (view));
+
+        // In process a ref is the role object's interface.
+        const auto* playbackRenderer = static_cast<ARA::PlugIn::PlaybackRendererInterface*> (processor.getPlaybackRenderer());
+        const auto* editorView = static_cast<ARA::PlugIn::EditorViewInterface*> (processor.getEditorView());
+        EXPECT_EQ (instance.playbackRendererRef, ARA::PlugIn::toRef (playbackRenderer));
+        EXPECT_EQ (instance.editorViewRef, ARA::PlugIn::toRef (editorView));
     }
 }
 
@@ -223,17 +239,17 @@ TEST_F (AaxBinding, WithoutARAOrRolesTheEffectRunsPlainAndHostErrorsAreReturned)
         const char* name;
         bool offersAra;
         aax::Result roles, controller, bind;
-        ara::RoleBits assigned;
+        ARA::ARAPlugInInstanceRoleFlags assigned;
         aax::Result expected;
         bool bound, prepared;
     };
     constexpr aax::Result hostError = -20001, refused = -20002;
     const Case cases[] = {
-        { "no ARA interface", false, aax::success, aax::success, aax::success, ara::Role::all, aax::success, false, true },
-        { "roles call unimplemented", true, aax::errorUnimplemented, aax::success, aax::success, ara::Role::all, aax::success, false, true },
+        { "no ARA interface", false, aax::success, aax::success, aax::success, all, aax::success, false, true },
+        { "roles call unimplemented", true, aax::errorUnimplemented, aax::success, aax::success, all, aax::success, false, true },
         { "no role assigned", true, aax::success, aax::success, aax::success, 0, aax::success, false, true },
-        { "controller call fails", true, aax::success, hostError, aax::success, ara::Role::all, hostError, false, false },
-        { "host refuses the instance", true, aax::success, aax::success, refused, ara::Role::all, refused, true, false },
+        { "controller call fails", true, aax::success, hostError, aax::success, all, hostError, false, false },
+        { "host refuses the instance", true, aax::success, aax::success, refused, all, refused, true, false },
     };
 
     for (const auto& c : cases)

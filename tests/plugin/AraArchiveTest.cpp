@@ -65,7 +65,7 @@ namespace
 TEST_F (AraArchive, TwoTracksStoreEveryEntryAndARestoreBringsSourcesResultsAndStatesBack)
 {
     const auto lead = addAnalysedTrack ("Lead", 0);
-    const auto second = addAnalysedTrack ("Second", 1);
+    addAnalysedTrack ("Second", 1);
     editorOf (lead.sequence).setProcessingRegions ({ 0.5f, 1.5f });
 
     const auto stored = host.storeArchive();
@@ -92,7 +92,7 @@ TEST_F (AraArchive, TwoTracksStoreEveryEntryAndARestoreBringsSourcesResultsAndSt
     host.createDocument();
     EXPECT_FALSE (hasPitchTrackResult ("source-Lead"));
 
-    ara::RegionSequence* sequences[2] {};
+    ARA::PlugIn::RegionSequence* sequences[2] {};
     host.edit ([&]
     {
         int i = 0;
@@ -116,7 +116,7 @@ TEST_F (AraArchive, TwoTracksStoreEveryEntryAndARestoreBringsSourcesResultsAndSt
 
 TEST_F (AraArchive, AStateForATrackNotMadeYetIsParkedAndAppliedWhenItComes)
 {
-    const auto lead = addAnalysedTrack ("Lead", 0);
+    addAnalysedTrack ("Lead", 0);
     const auto second = addAnalysedTrack ("Second", 1);
     editorOf (second.sequence).setProcessingRegions ({ 2.0f, 3.0f });
     const auto stored = host.storeArchive();
@@ -130,7 +130,7 @@ TEST_F (AraArchive, AStateForATrackNotMadeYetIsParkedAndAppliedWhenItComes)
     ASSERT_NE (manager, nullptr);
     EXPECT_EQ (manager->parkedStates.count (1), 1u) << "no track has key 1 yet";
 
-    ara::RegionSequence* later = nullptr;
+    ARA::PlugIn::RegionSequence* later = nullptr;
     host.edit ([&] { later = host.addRegionSequence ("Second", 1); });
     EXPECT_EQ (manager->parkedStates.count (1), 0u);
     EXPECT_EQ (editorOf (later).processingRegionValues(), (std::vector<float> { 2.0f, 3.0f }));
@@ -181,7 +181,7 @@ TEST_F (AraArchive, EmptyNewerDamagedAndUnwritableArchives)
 
 TEST_F (AraArchive, HostileIndexCountsAndOffsetsReadNoMoreThanTheArchiveHolds)
 {
-    const auto lead = addAnalysedTrack ("Lead", 0);
+    addAnalysedTrack ("Lead", 0);
 
     const auto hostile = archiveOf ([] (juce::OutputStream& out)
     {

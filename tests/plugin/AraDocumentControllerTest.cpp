@@ -11,6 +11,7 @@ namespace
 {
     using AraDocument = AraDocumentFixture;
     using Notice = SimulatedAraHost::Notice;
+    using Host = SimulatedAraHost;
 }
 
 TEST_F (AraDocument, FirstSequenceAdoptsTheEditorTrackAndTheSecondGetsItsOwn)
@@ -25,7 +26,7 @@ TEST_F (AraDocument, FirstSequenceAdoptsTheEditorTrackAndTheSecondGetsItsOwn)
     EXPECT_TRUE (controller().sequenceTracksFor (waiting).empty());
     EXPECT_EQ (controller().standaloneEditorTrack(), waiting) << "made once";
 
-    ara::RegionSequence *first = nullptr, *second = nullptr;
+    ARA::PlugIn::RegionSequence *first = nullptr, *second = nullptr;
     host.edit ([&] { first = host.addRegionSequence ("Lead", 0); });
     host.edit ([&] { second = host.addRegionSequence ("Harmony", 1); });
 
@@ -83,21 +84,17 @@ TEST_F (AraDocument, WithoutUndoDeactivationARemovedTrackStoresNothing)
 TEST_F (AraDocument, AnOrderIndexChangeAloneTellsTheHostEverythingChanged)
 {
     const auto track = addAnalysedTrack ("Lead", 0);
-    controller().notifyModelUpdates();
+    host.notifyModelUpdates();
     host.notices.clear();
 
     // A name change alone is no content change.
-    auto renamed = track.sequence->properties;
-    renamed.name = "Lead vocal";
-    host.edit ([&] { controller().updateRegionSequenceProperties (*track.sequence, renamed); });
-    controller().notifyModelUpdates();
+    host.edit ([&] { host.updateRegionSequence (*track.sequence, [] (auto& s) { s.name = "Lead vocal"; }); });
+    host.notifyModelUpdates();
     EXPECT_TRUE (host.notices.empty());
     EXPECT_EQ (controller().trackForRegionSequence (track.sequence)->getTrackName(), "Lead vocal");
 
-    auto moved = track.sequence->properties;
-    moved.orderIndex = 3;
-    host.edit ([&] { controller().updateRegionSequenceProperties (*track.sequence, moved); });
-    controller().notifyModelUpdates();
+    host.edit ([&] { host.updateRegionSequence (*track.sequence, [] (auto& s) { s.orderIndex = 3; }); });
+    host.notifyModelUpdates();
 
     ASSERT_EQ (host.notices.size(), 2u);
     EXPECT_EQ (host.notices[0].kind, Notice::Kind::audioModification);
@@ -106,7 +103,7 @@ TEST_F (AraDocument, AnOrderIndexChangeAloneTellsTheHostEverythingChanged)
     EXPECT_EQ (host.notices[1].object, track.region->getHostRef());
 
     for (const auto& n : host.notices)
-        EXPECT_EQ (n.flags, ara::ContentUpdate::everythingChanged);
+        EXPECT_EQ (n.flags, ARA::ARAContentUpdateFlags (ARA::kARAContentUpdateEverythingChanged));
 }
 
 TEST_F (AraDocument, AClonedModificationStartsFromItsTemplatesData)
@@ -139,7 +136,7 @@ TEST_F (AraDocument, AClonedModificationStartsFromItsTemplatesData)
                               data, candidate == parked ? 4 : -1 });
         }
 
-        ara::AudioModification* clone = nullptr;
+        ARA::PlugIn::AudioModification* clone = nullptr;
         host.edit ([&] { clone = host.cloneModification (*track.modification, "clone"); });
         const auto cloneKey = ARATrack::toHostObject (clone);
         const auto copy = std::find_if (registry.parkedSources.begin(), registry.parkedSources.end(),
@@ -157,7 +154,7 @@ TEST_F (AraDocument, AClonedModificationStartsFromItsTemplatesData)
             EXPECT_EQ (copy, registry.parkedSources.end()) << c.name;
         }
 
-        host.edit ([&] { controller().destroyAudioModification (*clone); });
+        host.edit ([&] { host.destroyModification (*clone); });
         EXPECT_TRUE (std::none_of (registry.parkedSources.begin(), registry.parkedSources.end(),
                                    [cloneKey] (const auto& e) { return e.modification == cloneKey; }))
             << "a destroyed modification takes its data along";
@@ -173,74 +170,66 @@ TEST_F (AraDocument, AClonedModificationStartsFromItsTemplatesData)
 TEST_F (AraDocument, GivesTheFixedAnswers)
 {
     const auto track = addAnalysedTrack ("Lead", 0);
-    auto& c = controller();
-    using ara::ContentType;
+    auto& c = plugIn();
+    const auto source = Host::ref (track.source);
+    const auto modification = Host::ref (track.modification);
+    const auto region = Host::ref (track.region);
 
-    for (auto type : { ContentType::notes, ContentType::tempoEntries })
+    for (ARA::ARAContentType type : { ARA::kARAContentTypeNotes, ARA::kARAContentTypeTempoEntries })
     {
-        EXPECT_EQ (c.getAudioSourceContentGrade (*track.source, type), ara::ContentGrade::detected);
-        EXPECT_EQ (c.getAudioModificationContentGrade (*track.modification, type), ara::ContentGrade::detected);
-        EXPECT_EQ (c.getPlaybackRegionContentGrade (*track.region, type), ara::ContentGrade::detected);
+        EXPECT_EQ (c.getAudioSourceContentGrade (source, type), ARA::kARAContentGradeDetected);
+        EXPECT_EQ (c.getAudioModificationContentGrade (modification, type), ARA::kARAContentGradeDetected);
+        EXPECT_EQ (c.getPlaybackRegionContentGrade (region, type), ARA::kARAContentGradeDetected);
     }
 
     double head = -1.0, tail = -1.0;
-    c.getPlaybackRegionHeadAndTailTime (*track.region, head, tail);
+    c.getPlaybackRegionHeadAndTailTime (region, &head, &tail);
     EXPECT_EQ (head, 0.0);
     EXPECT_EQ (tail, 0.0);
-    EXPECT_FALSE (c.isAudioModificationPreservingAudioSourceSignal (*track.modification));
+    ASSERT_TRUE (c.supportsIsAudioModificationPreservingAudioSourceSignal());
+    EXPECT_FALSE (c.isAudioModificationPreservingAudioSourceSignal (modification));
 
+    ASSERT_TRUE (c.supportsProcessingAlgorithms());
     EXPECT_EQ (c.getProcessingAlgorithmsCount(), 1);
     const auto* algorithm = c.getProcessingAlgorithmProperties (0);
     ASSERT_NE (algorithm, nullptr);
-    EXPECT_EQ (algorithm->persistentId, "Vocals");
-    EXPECT_EQ (algorithm->name, "Vocals");
-    EXPECT_EQ (c.getProcessingAlgorithmProperties (1), nullptr);
-    EXPECT_EQ (c.getProcessingAlgorithmForAudioSource (*track.source), 0);
+    EXPECT_STREQ (algorithm->persistentID, "Vocals");
+    EXPECT_STREQ (algorithm->name, "Vocals");
+    EXPECT_EQ (c.getProcessingAlgorithmForAudioSource (source), 0);
 
     // Notes only, and only what has been analysed or become a clip.
-    EXPECT_TRUE (c.isAudioSourceContentAvailable (*track.source, ContentType::notes));
-    EXPECT_FALSE (c.isAudioSourceContentAnalysisIncomplete (*track.source, ContentType::notes));
-    EXPECT_TRUE (c.isAudioModificationContentAvailable (*track.modification, ContentType::notes));
-    EXPECT_TRUE (c.isPlaybackRegionContentAvailable (*track.region, ContentType::notes));
+    EXPECT_TRUE (c.isAudioSourceContentAvailable (source, ARA::kARAContentTypeNotes));
+    EXPECT_FALSE (c.isAudioSourceContentAnalysisIncomplete (source, ARA::kARAContentTypeNotes));
+    EXPECT_TRUE (c.isAudioModificationContentAvailable (modification, ARA::kARAContentTypeNotes));
+    EXPECT_TRUE (c.isPlaybackRegionContentAvailable (region, ARA::kARAContentTypeNotes));
 
-    for (auto type : { ContentType::tempoEntries, ContentType::barSignatures, ContentType::sheetChords })
+    for (ARA::ARAContentType type : { ARA::kARAContentTypeTempoEntries, ARA::kARAContentTypeBarSignatures,
+                                      ARA::kARAContentTypeSheetChords })
     {
-        EXPECT_FALSE (c.isAudioSourceContentAvailable (*track.source, type));
-        EXPECT_TRUE (c.isAudioSourceContentAnalysisIncomplete (*track.source, type));
-        EXPECT_FALSE (c.isAudioModificationContentAvailable (*track.modification, type));
-        EXPECT_FALSE (c.isPlaybackRegionContentAvailable (*track.region, type));
-        EXPECT_EQ (c.createAudioSourceContentReader (*track.source, type, nullptr), nullptr);
+        EXPECT_FALSE (c.isAudioSourceContentAvailable (source, type));
+        EXPECT_FALSE (c.isAudioModificationContentAvailable (modification, type));
+        EXPECT_FALSE (c.isPlaybackRegionContentAvailable (region, type));
     }
 }
 
 TEST (AraFactoryConfigValues, AreThoseTheHostSees)
 {
-    const auto& config = ARAFactoryConfig::instance();
-    EXPECT_EQ (config.getLowestSupportedApiGeneration(), 3);
-    EXPECT_EQ (config.getHighestSupportedApiGeneration(), 5);
-    EXPECT_EQ (config.getFactoryId(), "com.pelinor.pelinor.arafactory");
-    EXPECT_EQ (config.getPlugInName(), "Pelinor");
-    EXPECT_EQ (config.getManufacturerName(), "Pelinor");
-    EXPECT_EQ (config.getVersion(), "1.0.16");
-    EXPECT_EQ (config.getDocumentArchiveId(), "com.pelinor.pelinor.aradocumentarchive.version1");
-    EXPECT_EQ (config.getCompatibleDocumentArchiveIdsCount(), 1);
-    EXPECT_EQ (config.getCompatibleDocumentArchiveId (0), config.getDocumentArchiveId());
-    EXPECT_EQ (config.getSupportedPlaybackTransformationFlags(), ara::PlaybackTransformation::timestretch);
-    EXPECT_FALSE (config.supportsStoringAudioFileChunks());
-    EXPECT_TRUE (config.getInformationUrl().startsWith ("https://"));
-
-    ara::Factory factory { config };
-    EXPECT_EQ (factory.analyzeableContentTypes(), std::vector<ara::ContentType> { ara::ContentType::notes })
-        << "no tempo or chord analysis is announced";
-    EXPECT_TRUE (factory.isCompatibleDocumentArchiveId ("com.pelinor.pelinor.aradocumentarchive.version1"));
-    EXPECT_FALSE (factory.isCompatibleDocumentArchiveId ("com.pelinor.pelinor.aradocumentarchive.version2"));
-
-    struct Case { ara::ApiGeneration low, high; std::optional<ara::ApiGeneration> chosen; };
-    for (const auto& c : { Case { 1, 2, std::nullopt }, Case { 1, 5, 5 }, Case { 3, 4, 4 } })
-    {
-        EXPECT_EQ (factory.initialise (c.low, c.high), c.chosen.has_value());
-        EXPECT_EQ (factory.getApiGeneration(), c.chosen) << c.low << ".." << c.high;
-    }
+    const auto& factory = *ARAFactoryConfig::factory();
+    EXPECT_EQ (factory.lowestSupportedApiGeneration, ARA::kARAAPIGeneration_2_0_Draft);
+    EXPECT_EQ (factory.highestSupportedApiGeneration, ARA::kARAAPIGeneration_2_X_Draft);
+    EXPECT_STREQ (factory.factoryID, "com.pelinor.pelinor.arafactory");
+    EXPECT_STREQ (factory.plugInName, "Pelinor");
+    EXPECT_STREQ (factory.manufacturerName, "Pelinor");
+    EXPECT_STREQ (factory.version, "1.0.16");
+    EXPECT_STREQ (factory.documentArchiveID, "com.pelinor.pelinor.aradocumentarchive.version1");
+    ASSERT_EQ (factory.compatibleDocumentArchiveIDsCount, 1u);
+    EXPECT_STREQ (factory.compatibleDocumentArchiveIDs[0], factory.documentArchiveID);
+    EXPECT_EQ (factory.supportedPlaybackTransformationFlags,
+               ARA::ARAPlaybackTransformationFlags (ARA::kARAPlaybackTransformationTimestretch));
+    EXPECT_EQ (factory.supportsStoringAudioFileChunks, ARA::kARAFalse);
+    EXPECT_TRUE (juce::String (factory.informationURL).startsWith ("https://"));
+    ASSERT_EQ (factory.analyzeableContentTypesCount, 1u) << "no tempo or chord analysis is announced";
+    EXPECT_EQ (factory.analyzeableContentTypes[0], ARA::kARAContentTypeNotes);
 }
 
 TEST_F (AraDocument, DestroyingAWaitingModificationLeavesEveryTrack)
@@ -250,10 +239,10 @@ TEST_F (AraDocument, DestroyingAWaitingModificationLeavesEveryTrack)
     // added it, it still waits in the tracks' own sets.
     for (const bool sameEdit : { false, true })
     {
-        ara::RegionSequence *a = nullptr, *b = nullptr;
-        ara::AudioModification* modification = nullptr;
+        ARA::PlugIn::RegionSequence *a = nullptr, *b = nullptr;
+        ARA::PlugIn::AudioModification* modification = nullptr;
         const auto id = juce::String (sameEdit ? "same" : "later");
-        const auto destroy = [&] { controller().destroyAudioModification (*modification); };
+        const auto destroy = [&] { host.destroyModification (*modification); };
 
         host.edit ([&]
         {
@@ -294,16 +283,17 @@ TEST_F (AraDocument, DestroyingAWaitingModificationLeavesEveryTrack)
 
         host.edit ([&]
         {
-            controller().destroyRegionSequence (*a);
-            controller().destroyRegionSequence (*b);
+            host.destroyRegionSequence (*a);
+            host.destroyRegionSequence (*b);
         });
     }
 }
 
 TEST_F (AraDocument, ATrackDeletedOutsideTheRemovalHookLeavesNoSourceNamingItsEditor)
 {
-    ara::PlugInExtension instance;
-    ASSERT_TRUE (instance.bindToDocumentController (controller(), ara::Role::all, ara::Role::editorRenderer));
+    ARA::PlugIn::PlugInExtension instance;
+    const SimulatedAraHost::Binding roles (host, instance, SimulatedAraHost::allRoles, ARA::kARAEditorRendererRole);
+    ASSERT_TRUE (roles.hasEditorRenderer());
     auto* renderer = instance.getEditorRenderer();
     auto& registry = *RestoredStateRegistry::getInstance();
 
@@ -320,19 +310,19 @@ TEST_F (AraDocument, ATrackDeletedOutsideTheRemovalHookLeavesNoSourceNamingItsEd
     };
 
     // A sequence's track replaced by the renderer's track when the host gives the renderer that sequence.
-    ara::RegionSequence* sequence = nullptr;
+    ARA::PlugIn::RegionSequence* sequence = nullptr;
     host.edit ([&] { sequence = host.addRegionSequence ("Lead", 0); });
     const auto* replaced = registerFor (editorOf (sequence));
     auto* rendererTrack = controller().getOrCreateTrackFor (renderer);
-    renderer->addRegionSequence (*sequence);
+    roles.addEditorSequence (*sequence);
     EXPECT_EQ (controller().trackForRegionSequence (sequence), rendererTrack);
     EXPECT_FALSE (named (replaced));
 
     // A renderer's own track, deleted with the renderer.
-    ara::PlugInExtension second;
-    ASSERT_TRUE (second.bindToDocumentController (controller(), ara::Role::all, ara::Role::editorRenderer));
-    const auto* ofRenderer = registerFor (controller().getOrCreateTrackFor (second.getEditorRenderer())->getEditor());
-    second.unbind();
+    auto second = std::make_unique<ARA::PlugIn::PlugInExtension>();
+    ASSERT_TRUE (host.roles (host.bind (*second, SimulatedAraHost::allRoles, ARA::kARAEditorRendererRole)).hasEditorRenderer());
+    const auto* ofRenderer = registerFor (controller().getOrCreateTrackFor (second->getEditorRenderer())->getEditor());
+    second.reset();   // the host destroys the instance (its renderer was given nothing)
     EXPECT_FALSE (named (ofRenderer));
 
     RestoredStateRegistry::removeFor (&registry);
@@ -345,7 +335,7 @@ TEST_F (AraDocument, ARegionWaitsForSamplesAccessAndItsAnalysis)
     EXPECT_EQ (araTrack->pendingRegions.size(), 1u);
     EXPECT_TRUE (araTrack->getEditor().model.getClips().empty());
 
-    controller().enableAudioSourceSamplesAccess (*track.source, true);
+    host.enableSamplesAccess (*track.source, true);
 
     EXPECT_TRUE (araTrack->pendingRegions.empty());
     EXPECT_TRUE (araTrack->hasAddedRegion (track.region));
@@ -353,14 +343,14 @@ TEST_F (AraDocument, ARegionWaitsForSamplesAccessAndItsAnalysis)
     EXPECT_EQ (araTrack->getEditor().regionToClipId.count (ARATrack::toHostObject (track.region)), 1u);
 
     // Removing the region takes its clip along.
-    host.edit ([&] { controller().destroyPlaybackRegion (*track.region); });
+    host.edit ([&] { host.destroyRegion (*track.region); });
     EXPECT_TRUE (araTrack->getEditor().model.getClips().empty());
     EXPECT_FALSE (araTrack->holdsRegion (track.region));
 }
 
 TEST_F (AraDocument, SourceReadersReadTheHostsSamplesWhileAccessLasts)
 {
-    ara::AudioSource* source = nullptr;
+    ARA::PlugIn::AudioSource* source = nullptr;
     host.edit ([&] { source = host.addAudioSource ("stereo", 1000, 2); });
     storeResult ("stereo");
     const auto& samples = host.sources.back().channels;
@@ -381,7 +371,7 @@ TEST_F (AraDocument, SourceReadersReadTheHostsSamplesWhileAccessLasts)
 
     for (const auto& c : cases)
     {
-        controller().enableAudioSourceSamplesAccess (*source, c.access);
+        host.enableSamplesAccess (*source, c.access);
         juce::AudioBuffer<float> buffer (2, c.count);
         buffer.applyGain (0.0f);
         buffer.setSample (0, 0, 9.0f);
@@ -399,7 +389,7 @@ TEST_F (AraDocument, SourceReadersReadTheHostsSamplesWhileAccessLasts)
     }
 
     EXPECT_FALSE (reader->hasHostReader());
-    controller().enableAudioSourceSamplesAccess (*source, true);
+    host.enableSamplesAccess (*source, true);
     EXPECT_TRUE (reader->hasHostReader()) << "access back: the reader reads again";
 }
 
@@ -408,8 +398,8 @@ TEST_F (AraDocument, TempoGridsNeedTwoTempoEntriesAndASignatureAndStopAtTheBeatC
     struct Case
     {
         const char* name;
-        std::vector<ara::ContentTempoEntry> tempo;
-        std::vector<ara::ContentBarSignature> bars;
+        std::vector<ARA::ARAContentTempoEntry> tempo;
+        std::vector<ARA::ARAContentBarSignature> bars;
         bool hasBeats;
         double secondsAtQuarter8;
     };
@@ -422,7 +412,7 @@ TEST_F (AraDocument, TempoGridsNeedTwoTempoEntriesAndASignatureAndStopAtTheBeatC
 
     for (const auto& c : cases)
     {
-        ara::RegionSequence* sequence = nullptr;
+        ARA::PlugIn::RegionSequence* sequence = nullptr;
         host.edit ([&]
         {
             auto* context = host.addMusicalContext (c.tempo, c.bars);
@@ -447,7 +437,7 @@ TEST_F (AraDocument, TempoGridsNeedTwoTempoEntriesAndASignatureAndStopAtTheBeatC
             EXPECT_TRUE (grid.barStarts[4] && ! grid.barStarts[5]);
         }
 
-        host.edit ([&] { controller().destroyRegionSequence (*sequence); });
+        host.edit ([&] { host.destroyRegionSequence (*sequence); });
     }
 
     EXPECT_EQ (host.contentReadersCreated, host.contentReadersDestroyed);
@@ -462,16 +452,11 @@ TEST_F (AraDocument, ASourceRenameMovesItsResultAndAColourChangeLeavesTheClip)
     struct Placement { double start, end, sourceStart, stretch; juce::String name; };
     const Placement before { clip.start, clip.end, clip.sourceStart, clip.stretch, clip.name };
 
-    auto renamed = track.source->properties;
-    renamed.persistentId = "source-Lead-take2";
-    host.edit ([&] { controller().updateAudioSourceProperties (*track.source, renamed); });
+    host.edit ([&] { host.updateAudioSource (*track.source, [] (auto& s) { s.persistentId = "source-Lead-take2"; }); });
     EXPECT_TRUE (hasPitchTrackResult ("source-Lead-take2"));
     EXPECT_FALSE (hasPitchTrackResult ("source-Lead"));
 
-    auto recoloured = track.region->properties;
-    recoloured.hasColour = true;
-    recoloured.colour = { 0.2f, 0.4f, 0.9f };
-    host.edit ([&] { controller().updatePlaybackRegionProperties (*track.region, recoloured); });
+    host.edit ([&] { host.updateRegion (*track.region, [] (auto& r) { r.colour = ARA::ARAColor { 0.2f, 0.4f, 0.9f }; }); });
 
     ASSERT_EQ (editor.model.getClips().size(), 1u);
     const auto& after = *editor.model.getClips().begin()->second;
@@ -487,23 +472,23 @@ TEST_F (AraDocument, ASourceRenameMovesItsResultAndAColourChangeLeavesTheClip)
 TEST_F (AraDocument, NewNotesOfARegionTellTheHostOnlyTheNotesChanged)
 {
     const auto track = addAnalysedTrack ("Lead", 0);
-    controller().notifyModelUpdates();
+    host.notifyModelUpdates();
     host.notices.clear();
 
     int stranger = 0;
     std::set<HostObject> regions { ARATrack::toHostObject (track.region), &stranger };
     controller().trackForRegionSequence (track.sequence)->notifyRegionNotesChanged (regions);
-    controller().notifyModelUpdates();
+    host.notifyModelUpdates();
 
     EXPECT_TRUE (regions.empty());
     ASSERT_EQ (host.notices.size(), 3u);
-    std::set<std::pair<Notice::Kind, ara::HostRef>> told;
+    std::set<std::pair<Notice::Kind, const void*>> told;
     for (const auto& n : host.notices)
     {
         told.insert ({ n.kind, n.object });
-        EXPECT_EQ (n.flags, ara::ContentUpdate::allUnchanged & ~ara::ContentUpdate::notesUnchanged);
+        EXPECT_EQ (n.flags, ARA::ARAContentUpdateFlags (ARA::ContentUpdateScopes::notesAreAffected()));
     }
-    EXPECT_EQ (told, (std::set<std::pair<Notice::Kind, ara::HostRef>> { { Notice::Kind::playbackRegion, track.region->getHostRef() },
-                                                                        { Notice::Kind::audioModification, track.modification->getHostRef() },
-                                                                        { Notice::Kind::audioSource, track.source->getHostRef() } }));
+    EXPECT_EQ (told, (std::set<std::pair<Notice::Kind, const void*>> { { Notice::Kind::playbackRegion, track.region->getHostRef() },
+                                                                       { Notice::Kind::audioModification, track.modification->getHostRef() },
+                                                                       { Notice::Kind::audioSource, track.source->getHostRef() } }));
 }

@@ -14,34 +14,35 @@ namespace
 // job reads through a freed reader and every host reader is given back.
 TEST_F (AraDocumentThreads, TeardownWhileAnalysesReadHostAudio)
 {
-    using Teardown = std::function<void (SimulatedAraHost&, ARADocumentController&, std::vector<ara::AudioSource*>&)>;
+    using Sources = std::vector<ARA::PlugIn::AudioSource*>;
+    using Teardown = std::function<void (SimulatedAraHost&, Sources&)>;
     struct Case { const char* name; Teardown teardown; };
     const Case cases[] = {
-        { "the document at once", [] (auto&, auto&, auto&) {} },
+        { "the document at once", [] (auto&, auto&) {} },
         { "sources removed",
-          [] (SimulatedAraHost& h, ARADocumentController& c, std::vector<ara::AudioSource*>& sources)
+          [] (SimulatedAraHost& h, Sources& sources)
           {
-              h.edit ([&] { for (auto* s : sources) c.destroyAudioSource (*s); });
+              h.edit ([&] { for (auto* s : sources) h.destroyAudioSource (*s); });
           } },
         { "access withdrawn",
-          [] (SimulatedAraHost&, ARADocumentController& c, std::vector<ara::AudioSource*>& sources)
+          [] (SimulatedAraHost& h, Sources& sources)
           {
               for (auto* s : sources)
-                  c.enableAudioSourceSamplesAccess (*s, false);
+                  h.enableSamplesAccess (*s, false);
           } },
         { "access withdrawn and given back",
-          [] (SimulatedAraHost&, ARADocumentController& c, std::vector<ara::AudioSource*>& sources)
+          [] (SimulatedAraHost& h, Sources& sources)
           {
               for (auto* s : sources)
               {
-                  c.enableAudioSourceSamplesAccess (*s, false);
-                  c.enableAudioSourceSamplesAccess (*s, true);
+                  h.enableSamplesAccess (*s, false);
+                  h.enableSamplesAccess (*s, true);
               }
           } },
         { "deactivated for the undo history",
-          [] (SimulatedAraHost& h, ARADocumentController& c, std::vector<ara::AudioSource*>& sources)
+          [] (SimulatedAraHost& h, Sources& sources)
           {
-              h.edit ([&] { for (auto* s : sources) c.deactivateAudioSourceForUndoHistory (*s, true); });
+              h.edit ([&] { for (auto* s : sources) h.deactivateForUndoHistory (*s, true); });
           } },
     };
 
@@ -49,8 +50,8 @@ TEST_F (AraDocumentThreads, TeardownWhileAnalysesReadHostAudio)
 
     for (const auto& c : cases)
     {
-        auto& controller = dynamic_cast<ARADocumentController&> (*host.createDocument());
-        std::vector<ara::AudioSource*> sources;
+        ASSERT_NE (host.createDocument(), nullptr);
+        Sources sources;
         host.audioReadStarted.reset();
 
         host.edit ([&]
@@ -66,7 +67,7 @@ TEST_F (AraDocumentThreads, TeardownWhileAnalysesReadHostAudio)
         });
 
         ASSERT_TRUE (host.audioReadStarted.wait (readWaitMs)) << c.name << ": an analysis reads";
-        c.teardown (host, controller, sources);
+        c.teardown (host, sources);
         host.destroyDocument();
 
         EXPECT_EQ (host.liveAudioReaders(), 0) << c.name;

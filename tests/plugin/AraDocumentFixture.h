@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 /** A document of the plug-in's own controller, made by the simulated host through the plug-in's
-    factory. Analysis results can be stored before sources arrive, so that no analysis runs. */
+    ARA factory (its C interface). Analysis results can be stored before sources arrive, so that no analysis runs. */
 class AraDocumentFixture : public ::testing::Test
 {
 protected:
@@ -31,6 +31,8 @@ protected:
     }
 
     ARADocumentController& controller() { return host.as<ARADocumentController>(); }
+    /** The plug-in's C tables, as the host calls them. */
+    ARA::Host::DocumentController& plugIn() { return host.dispatch(); }
 
 
 public:
@@ -45,10 +47,10 @@ public:
 protected:
     struct Track
     {
-        ara::RegionSequence* sequence = nullptr;
-        ara::AudioSource* source = nullptr;
-        ara::AudioModification* modification = nullptr;
-        ara::PlaybackRegion* region = nullptr;
+        ARA::PlugIn::RegionSequence* sequence = nullptr;
+        ARA::PlugIn::AudioSource* source = nullptr;
+        ARA::PlugIn::AudioModification* modification = nullptr;
+        ARA::PlugIn::PlaybackRegion* region = nullptr;
     };
 
     /** A sequence with one region of its own analysed source, in one edit cycle. */
@@ -66,7 +68,7 @@ protected:
         return t;
     }
 
-    MainComponent& editorOf (const ara::RegionSequence* sequence)
+    MainComponent& editorOf (const ARA::PlugIn::RegionSequence* sequence)
     {
         return controller().trackForRegionSequence (sequence)->getEditor();
     }

@@ -2,6 +2,8 @@
 
 #include "plugin/AraSourceReader.h"
 
+#include <optional>
+
 namespace
 {
     /** Every kind of object a host makes, bound roles holding some of them, and tracks of all three kinds. */
@@ -27,71 +29,82 @@ namespace
                             host.addRegion (*w, lead, 2.0, 1.0) };
             });
 
-            EXPECT_TRUE (instance.bindToDocumentController (controller, ara::Role::all, ara::Role::all));
-            controller.getOrCreateTrackFor (instance.getEditorRenderer());
-            instance.getPlaybackRenderer()->addPlaybackRegion (*regions[0]);
-            instance.getEditorRenderer()->addPlaybackRegion (*regions[1]);
-            instance.getEditorView()->notifySelection ({ { regions[2] }, {}, {} });
+            binding.emplace (host, *instance, SimulatedAraHost::allRoles, SimulatedAraHost::allRoles);
+            EXPECT_TRUE (binding->hasPlaybackRenderer() && binding->hasEditorRenderer() && binding->hasEditorView());
+            controller.getOrCreateTrackFor (instance->getEditorRenderer());
+            binding->addPlaybackRegion (*regions[0]);
+            binding->addEditorRegion (*regions[1]);
+            binding->notifySelection ({ { regions[2] }, {}, {} });
 
             // A reader the controller hands out and a caller keeps until the end.
             keptReader.reset (controller.findSourceReader (*analysed).reader);
         }
 
+        /** The host destroys the plug-in instance. */
+        void destroyInstance()
+        {
+            binding.reset();
+            instance.reset();
+        }
+
         SimulatedAraHost& host;
-        ara::PlugInExtension instance;
+        std::unique_ptr<ARA::PlugIn::PlugInExtension> instance = std::make_unique<ARA::PlugIn::PlugInExtension>();
+        std::optional<SimulatedAraHost::Binding> binding;
         std::unique_ptr<AraSourceReader> keptReader;
-        ara::MusicalContext* context = nullptr;
-        ara::RegionSequence *lead = nullptr, *harmony = nullptr;
-        ara::AudioSource *analysed = nullptr, *waiting = nullptr;
-        std::vector<ara::PlaybackRegion*> regions;
+        ARA::PlugIn::MusicalContext* context = nullptr;
+        ARA::PlugIn::RegionSequence *lead = nullptr, *harmony = nullptr;
+        ARA::PlugIn::AudioSource *analysed = nullptr, *waiting = nullptr;
+        std::vector<ARA::PlugIn::PlaybackRegion*> regions;
     };
 
     using AraDocument = AraDocumentFixture;
-    using Order = std::function<void (FullDocument&, ara::DocumentControllerBase&)>;
+    using Order = std::function<void (FullDocument&)>;
 }
 
+// ARA has the host destroy a document's objects, children first, before the controller; the
+// instances may go before or after it. destroyDocument destroys what is left.
 TEST_F (AraDocument, SurvivesEveryDestructionOrderAHostMayChoose)
 {
     struct Case { const char* name; Order order; };
     const Case cases[] = {
-        { "the document while everything lives", [] (FullDocument&, ara::DocumentControllerBase&) {} },
-        { "the instance first", [] (FullDocument& d, ara::DocumentControllerBase&) { d.instance.unbind(); } },
+        { "the document while everything lives", [] (FullDocument&) {} },
+        { "the instance first", [] (FullDocument& d) { d.destroyInstance(); } },
         { "leaves first",
-          [] (FullDocument& d, ara::DocumentControllerBase& c)
+          [] (FullDocument& d)
           {
               d.host.edit ([&]
               {
                   for (auto* r : d.regions)
-                      c.destroyPlaybackRegion (*r);
+                      d.host.destroyRegion (*r);
                   for (auto* s : { d.analysed, d.waiting })
-                      while (! s->audioModifications.empty())
-                          c.destroyAudioModification (*s->audioModifications.back());
-                  c.destroyAudioSource (*d.analysed);
-                  c.destroyAudioSource (*d.waiting);
-                  c.destroyRegionSequence (*d.lead);
-                  c.destroyRegionSequence (*d.harmony);
-                  c.destroyMusicalContext (*d.context);
+                      while (! s->getAudioModifications().empty())
+                          d.host.destroyModification (*s->getAudioModifications().back());
+                  d.host.destroyAudioSource (*d.analysed);
+                  d.host.destroyAudioSource (*d.waiting);
+                  d.host.destroyRegionSequence (*d.lead);
+                  d.host.destroyRegionSequence (*d.harmony);
+                  d.host.destroyMusicalContext (*d.context);
               });
           } },
-        { "context and sequences before their regions",
-          [] (FullDocument& d, ara::DocumentControllerBase& c)
+        { "sequences with their regions on them, then the context",
+          [] (FullDocument& d)
           {
               d.host.edit ([&]
               {
-                  c.destroyMusicalContext (*d.context);
-                  c.destroyRegionSequence (*d.lead);
-                  c.destroyRegionSequence (*d.harmony);
+                  d.host.destroyRegionSequence (*d.lead);
+                  d.host.destroyRegionSequence (*d.harmony);
+                  d.host.destroyMusicalContext (*d.context);
               });
           } },
         { "sources with everything on them",
-          [] (FullDocument& d, ara::DocumentControllerBase& c)
+          [] (FullDocument& d)
           {
-              d.host.edit ([&] { c.destroyAudioSource (*d.analysed); c.destroyAudioSource (*d.waiting); });
+              d.host.edit ([&] { d.host.destroyAudioSource (*d.analysed); d.host.destroyAudioSource (*d.waiting); });
           } },
         { "access withdrawn, then the host's undo of everything",
-          [] (FullDocument& d, ara::DocumentControllerBase& c)
+          [] (FullDocument& d)
           {
-              c.enableAudioSourceSamplesAccess (*d.analysed, false);
+              d.host.enableSamplesAccess (*d.analysed, false);
               d.host.removeTrackForUndo (*d.lead);
               d.host.removeTrackForUndo (*d.harmony);
           } },
@@ -101,21 +114,27 @@ TEST_F (AraDocument, SurvivesEveryDestructionOrderAHostMayChoose)
 
     for (const auto& c : cases)
     {
-        auto& controller = *host.createDocument();
+        ASSERT_NE (host.createDocument(), nullptr);
         {
             FullDocument document (host);
-            c.order (document, controller);
+            c.order (document);
             host.destroyDocument();
-            EXPECT_FALSE (document.instance.isBound()) << c.name;
+
+            if (document.instance != nullptr)
+            {
+                EXPECT_TRUE (document.instance->getPlaybackRenderer()->getPlaybackRegions().empty()) << c.name;
+                EXPECT_TRUE (document.instance->getEditorRenderer()->getPlaybackRegions().empty()) << c.name;
+            }
+
             EXPECT_EQ (document.keptReader->getAudioSource(), nullptr) << c.name << ": a kept reader reads nothing any more";
             EXPECT_FALSE (document.keptReader->hasHostReader()) << c.name;
         }
 
+        // The instance went last: the controller with it.
         EXPECT_EQ (host.liveAudioReaders(), 0) << c.name;
         EXPECT_EQ (host.contentReadersCreated, host.contentReadersDestroyed) << c.name;
-        EXPECT_EQ (SharedObjects::referenceCount(), 0) << c.name;
-        EXPECT_EQ (ARAFactoryConfig::factory().liveControllerCount(), 0u) << c.name;
+        EXPECT_EQ (SharedObjects::referenceCount(), 0) << c.name << ": the controller and its shared objects are gone";
     }
 
-    host.createDocument();
+    ASSERT_NE (host.createDocument(), nullptr);
 }

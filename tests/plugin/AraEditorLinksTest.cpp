@@ -8,7 +8,7 @@ using AraEditorLinks = AraDocumentFixture;
 // view without a sequence belongs to none of them.
 TEST_F (AraEditorLinks, OtherTracksAreTheControllersOtherSequenceTracksInItsOrder)
 {
-    ara::RegionSequence *lead = nullptr, *harmony = nullptr, *double_ = nullptr;
+    ARA::PlugIn::RegionSequence *lead = nullptr, *harmony = nullptr, *double_ = nullptr;
     host.edit ([&] { lead = host.addRegionSequence ("Lead", 0); });
     host.edit ([&] { harmony = host.addRegionSequence ("Harmony", 1); });
     host.edit ([&] { double_ = host.addRegionSequence ("Double", 2); });

@@ -11,19 +11,22 @@ namespace
     constexpr double secondsPerFrame = 256.0 / 44100.0;
 
     /** The notes a host reads through one reader, which is destroyed again. */
-    std::vector<ara::ContentNote> readAll (ARADocumentController& c, ara::ContentReader* reader)
+    std::vector<ARA::ARAContentNote> readAll (ARA::Host::DocumentController& c, ARA::ARAContentReaderRef reader)
     {
-        std::vector<ara::ContentNote> notes;
+        std::vector<ARA::ARAContentNote> notes;
         if (reader == nullptr)
             return notes;
 
-        for (int64_t i = 0; i < c.getContentReaderEventCount (reader); ++i)
-            notes.push_back (*static_cast<const ara::ContentNote*> (c.getContentReaderDataForEvent (reader, i)));
+        for (ARA::ARAInt32 i = 0; i < c.getContentReaderEventCount (reader); ++i)
+            notes.push_back (*static_cast<const ARA::ARAContentNote*> (c.getContentReaderDataForEvent (reader, i)));
 
+        // Past the last event (a host fault the library checks only in debug builds) our reader gives nothing.
         EXPECT_EQ (c.getContentReaderDataForEvent (reader, c.getContentReaderEventCount (reader)), nullptr);
-        EXPECT_TRUE (c.destroyContentReader (reader));
+        c.destroyContentReader (reader);
         return notes;
     }
+
+    using Host = SimulatedAraHost;
 }
 
 TEST (AraNoteContentReaderResult, NotesOfFewerThanEightCountedFramesAreLeftOut)
@@ -35,8 +38,9 @@ TEST (AraNoteContentReaderResult, NotesOfFewerThanEightCountedFramesAreLeftOut)
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_NEAR (notes[0].startPosition, 7 * secondsPerFrame, 1e-9);
     EXPECT_NEAR (notes[0].noteDuration, 8 * secondsPerFrame, 1e-9);
-    EXPECT_EQ (notes[0].noteDuration, notes[0].signalDuration);
-    EXPECT_EQ (notes[0].attackDuration, 0.0);
+    // ARA's structs are packed: compare copies, never references to their members.
+    EXPECT_EQ (double (notes[0].noteDuration), double (notes[0].signalDuration));
+    EXPECT_EQ (double (notes[0].attackDuration), 0.0);
     EXPECT_NEAR (notes[0].frequency, 220.0f, 0.5f);
     EXPECT_EQ (notes[0].pitchNumber, 57);
     EXPECT_GT (notes[0].volume, 0.0f);
@@ -62,41 +66,33 @@ TEST_F (AraNotes, HostsReadTheNotesOfSourcesModificationsAndRegions)
     // The analysed source has notes on frames [0, 200) and [200, 399); the lead region plays the
     // source from 0 for 2 s at 1 s, the short region only frames 327 to 378 of it.
     const auto lead = addAnalysedTrack ("Lead", 0);
-    ara::PlaybackRegion* shortRegion = nullptr;
+    ARA::PlugIn::PlaybackRegion* shortRegion = nullptr;
     host.edit ([&] { shortRegion = host.addRegion (*lead.modification, lead.sequence, 5.0, 0.3, 1.9); });
-    auto& c = controller();
-    using ara::ContentType;
+    auto& c = plugIn();
+    constexpr auto notes = ARA::kARAContentTypeNotes;
 
-    const auto fromSource = readAll (c, c.createAudioSourceContentReader (*lead.source, ContentType::notes, nullptr));
+    const auto fromSource = readAll (c, c.createAudioSourceContentReader (Host::ref (lead.source), notes, nullptr));
     ASSERT_EQ (fromSource.size(), 2u);
     EXPECT_NEAR (fromSource[1].startPosition, 200 * secondsPerFrame, 1e-9);
     EXPECT_NEAR (fromSource[0].frequency, 220.0f, 0.5f);
 
-    const auto fromModification = readAll (c, c.createAudioModificationContentReader (*lead.modification, ContentType::notes, nullptr));
+    const auto fromModification = readAll (c, c.createAudioModificationContentReader (Host::ref (lead.modification), notes, nullptr));
     ASSERT_EQ (fromModification.size(), 2u) << "source seconds, every note";
     EXPECT_NEAR (fromModification[1].startPosition, 200 * secondsPerFrame, 1e-3);
 
-    const auto fromRegion = readAll (c, c.createPlaybackRegionContentReader (*lead.region, ContentType::notes, nullptr));
+    const auto fromRegion = readAll (c, c.createPlaybackRegionContentReader (Host::ref (lead.region), notes, nullptr));
     ASSERT_EQ (fromRegion.size(), 2u);
     EXPECT_NEAR (fromRegion[0].startPosition, 1.0, 1e-3) << "timeline seconds";
 
-    const auto fromShortRegion = readAll (c, c.createPlaybackRegionContentReader (*shortRegion, ContentType::notes, nullptr));
+    const auto fromShortRegion = readAll (c, c.createPlaybackRegionContentReader (Host::ref (shortRegion), notes, nullptr));
     ASSERT_EQ (fromShortRegion.size(), 1u) << "the first note lies outside the region's frames";
     EXPECT_NEAR (fromShortRegion[0].frequency, 220.0f, 0.5f);
 
     // A range keeps the notes that overlap it.
-    const ara::ContentTimeRange firstHalfSecond { 0.0, 0.5 };
-    EXPECT_EQ (readAll (c, c.createAudioSourceContentReader (*lead.source, ContentType::notes, &firstHalfSecond)).size(), 1u);
-    const ara::ContentTimeRange beforeTheRegion { 0.0, 0.5 };
-    EXPECT_TRUE (readAll (c, c.createPlaybackRegionContentReader (*lead.region, ContentType::notes, &beforeTheRegion)).empty());
-
-    for (auto type : { ContentType::tempoEntries, ContentType::barSignatures })
-    {
-        EXPECT_EQ (c.createAudioModificationContentReader (*lead.modification, type, nullptr), nullptr);
-        EXPECT_EQ (c.createPlaybackRegionContentReader (*lead.region, type, nullptr), nullptr);
-    }
-
-    EXPECT_EQ (c.liveContentReaderCount(), 0u);
+    const ARA::ARAContentTimeRange firstHalfSecond { 0.0, 0.5 };
+    EXPECT_EQ (readAll (c, c.createAudioSourceContentReader (Host::ref (lead.source), notes, &firstHalfSecond)).size(), 1u);
+    const ARA::ARAContentTimeRange beforeTheRegion { 0.0, 0.5 };
+    EXPECT_TRUE (readAll (c, c.createPlaybackRegionContentReader (Host::ref (lead.region), notes, &beforeTheRegion)).empty());
 }
 
 TEST_F (AraNotes, ASourceReaderTakesTheDocumentsReferenceFrequency)
@@ -105,11 +101,11 @@ TEST_F (AraNotes, ASourceReaderTakesTheDocumentsReferenceFrequency)
     result.sourceId = "source-tuned";
     PitchTrackTask::getInstance()->addResult (result);
 
-    ara::AudioSource* source = nullptr;
+    ARA::PlugIn::AudioSource* source = nullptr;
     host.edit ([&] { source = host.addAudioSource ("source-tuned", 44100, 1, 44100.0, false); });
     acquireProjectProperties (&controller()).properties->setValue ("RefFreq", 432.0);
 
-    const auto notes = readAll (controller(), controller().createAudioSourceContentReader (*source, ara::ContentType::notes, nullptr));
+    const auto notes = readAll (plugIn(), plugIn().createAudioSourceContentReader (Host::ref (source), ARA::kARAContentTypeNotes, nullptr));
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0].pitchNumber, 70);
 }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -29,18 +30,23 @@ namespace
     /** A processor the simulated host binds to the document with the given roles. */
     struct BoundProcessor
     {
-        BoundProcessor (ara::DocumentControllerBase& controller, ara::RoleBits roles)
+        BoundProcessor (SimulatedAraHost& host, SimulatedAraHost::RoleFlags roles)
         {
             // A key left by an earlier document could name a sequence made at the same address.
             ARAEditorView::lastSelectedRegionSequence = nullptr;
             processor.setPlayHead (&playHead);
-            bound = processor.bindToDocumentController (controller, ara::Role::all, roles);
+            binding.emplace (host, processor, SimulatedAraHost::allRoles, roles);
+            bound = binding->isBound();
         }
 
         ~BoundProcessor()
         {
+            binding.reset();
             processor.setPlayHead (nullptr);
         }
+
+        /** The host's calls on the instance's roles. */
+        const SimulatedAraHost::Roles& roles() const { return *binding; }
 
         /** One block of the given size at the host sample; returns the output. */
         juce::AudioBuffer<float> process (int64_t hostSample, bool playing, int n = blockSize)
@@ -55,14 +61,17 @@ namespace
 
         PluginProcessor processor;
         FakePlayHead playHead;
+        std::optional<SimulatedAraHost::Binding> binding;
         bool bound = false;
     };
 
-    ara::ViewSelection sequenceWithRange (ara::RegionSequence* sequence, double start, double duration)
+    using Selection = SimulatedAraHost::Roles::Selection;
+
+    Selection sequenceWithRange (const ARA::PlugIn::RegionSequence* sequence, double start, double duration)
     {
-        ara::ViewSelection s;
-        s.regionSequences = { sequence };
-        s.timeRange = ara::ContentTimeRange { start, duration };
+        Selection s;
+        s.sequences = { sequence };
+        s.timeRange = ARA::ARAContentTimeRange { start, duration };
         return s;
     }
 
@@ -71,7 +80,7 @@ namespace
     {
         ScrollRecorder()
         {
-            ARAEditorView::scrollHandler = [this] (MainComponent& editor, ara::PlaybackRegion& region)
+            ARAEditorView::scrollHandler = [this] (MainComponent& editor, ARA::PlugIn::PlaybackRegion& region)
             {
                 scrolled.push_back ({ &editor, &region });
             };
@@ -79,7 +88,7 @@ namespace
 
         ~ScrollRecorder()   { ARAEditorView::scrollHandler = nullptr; }
 
-        std::vector<std::pair<MainComponent*, ara::PlaybackRegion*>> scrolled;
+        std::vector<std::pair<MainComponent*, ARA::PlugIn::PlaybackRegion*>> scrolled;
     };
 }
 
@@ -89,8 +98,8 @@ TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAn
     constexpr double regionStart = 1.0;
     const double voiceSeconds = voice.audio.getNumSamples() / rate;
 
-    ara::RegionSequence* sequence = nullptr;
-    ara::PlaybackRegion* region = nullptr;
+    ARA::PlugIn::RegionSequence* sequence = nullptr;
+    ARA::PlugIn::PlaybackRegion* region = nullptr;
     host.edit ([&]
     {
         sequence = host.addRegionSequence ("Lead", 0);
@@ -119,10 +128,10 @@ TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAn
     ASSERT_EQ (editor.model.getHistoryIndex(), 0);
 
     // The host renders offline: every block waits for its ring, so the output is deterministic.
-    BoundProcessor bound (controller(), ara::Role::playbackRenderer);
+    BoundProcessor bound (host, ARA::kARAPlaybackRendererRole);
     ASSERT_TRUE (bound.bound);
     auto& processor = bound.processor;
-    processor.getPlaybackRenderer()->addPlaybackRegion (*region);
+    bound.roles().addPlaybackRegion (*region);
     EXPECT_EQ (processor.trackForPlaybackRenderer (processor.getPlaybackRenderer()),
                controller().trackForRegionSequence (sequence));
     processor.setNonRealtime (true);
@@ -154,7 +163,7 @@ TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAn
 TEST_F (AraRenderers, APlaybackRendererOutsideItsRegionsOrWithoutATrackGivesSilence)
 {
     const auto track = addAnalysedTrack ("Lead", 0);
-    BoundProcessor bound (controller(), ara::Role::playbackRenderer);
+    BoundProcessor bound (host, ARA::kARAPlaybackRendererRole);
     ASSERT_TRUE (bound.bound);
     bound.processor.prepareToPlay (rate, blockSize);
 
@@ -168,7 +177,7 @@ TEST_F (AraRenderers, APlaybackRendererOutsideItsRegionsOrWithoutATrackGivesSile
     EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
 
     // The region plays from 1 s to 3 s: a block at 5 s serves nothing.
-    bound.processor.getPlaybackRenderer()->addPlaybackRegion (*track.region);
+    bound.roles().addPlaybackRegion (*track.region);
     EXPECT_EQ (bound.process (static_cast<int64_t> (5.0 * rate), true).getMagnitude (0, blockSize), 0.0f);
     EXPECT_EQ (InstanceUseCounts::read (&editorOf (track.sequence)), 0) << "the counter is back after a block";
 }
@@ -183,8 +192,8 @@ TEST_F (AraRenderers, AStoppedSteinbergHostKeepsThePlayStateWhereOtherHostsStopI
     for (const auto& c : { Case { juce::PluginHostType::SteinbergCubase10, 1 }, Case { juce::PluginHostType::UnknownHost, 0 } })
     {
         const HostEnvironment::ScopedOverride environment ({ c.host, juce::AudioProcessor::wrapperType_VST3 });
-        BoundProcessor bound (controller(), ara::Role::playbackRenderer);
-        bound.processor.getPlaybackRenderer()->addPlaybackRegion (*track.region);
+        BoundProcessor bound (host, ARA::kARAPlaybackRendererRole);
+        bound.roles().addPlaybackRegion (*track.region);
         bound.processor.prepareToPlay (rate, blockSize);
         bound.process (inside, true);
         ASSERT_EQ (editor.transportState.load(), 1);
@@ -199,8 +208,8 @@ TEST_F (AraRenderers, UnderAaxOfflineRenderingReachesTheServedTracksEditor)
     const HostEnvironment::ScopedOverride aax ({ juce::PluginHostType::UnknownHost, juce::AudioProcessor::wrapperType_AAX });
     const auto track = addAnalysedTrack ("Lead", 0);
     auto& editor = editorOf (track.sequence);
-    BoundProcessor bound (controller(), ara::Role::playbackRenderer);
-    bound.processor.getPlaybackRenderer()->addPlaybackRegion (*track.region);
+    BoundProcessor bound (host, ARA::kARAPlaybackRendererRole);
+    bound.roles().addPlaybackRegion (*track.region);
 
     bound.processor.setNonRealtime (true);
     EXPECT_FALSE (editor.realtimeRendering.load());
@@ -217,7 +226,7 @@ TEST_F (AraRenderers, TheRoleObjectsFindTheirTracksAndOpenTheirEditors)
 
     // Playback only: a window without a track.
     {
-        BoundProcessor playback (controller(), ara::Role::playbackRenderer);
+        BoundProcessor playback (host, ARA::kARAPlaybackRendererRole);
         EXPECT_EQ (playback.processor.trackForPlaybackRenderer (playback.processor.getPlaybackRenderer()), nullptr);
         std::unique_ptr<juce::AudioProcessorEditor> window (playback.processor.createEditor());
         EXPECT_EQ (dynamic_cast<PluginEditor&> (*window).mainComponent, nullptr);
@@ -226,7 +235,7 @@ TEST_F (AraRenderers, TheRoleObjectsFindTheirTracksAndOpenTheirEditors)
 
     // An editor renderer without sequences gets a track of its own, made once.
     {
-        BoundProcessor editing (controller(), ara::Role::editorRenderer);
+        BoundProcessor editing (host, ARA::kARAEditorRendererRole);
         auto* renderer = editing.processor.getEditorRenderer();
         EXPECT_EQ (editing.processor.trackForEditorRenderer (renderer), nullptr);
         std::unique_ptr<juce::AudioProcessorEditor> first (editing.processor.createEditor());
@@ -240,23 +249,23 @@ TEST_F (AraRenderers, TheRoleObjectsFindTheirTracksAndOpenTheirEditors)
         EXPECT_EQ (controller().trackOfRenderer (renderer), own);
 
         // A region of the second sequence: that sequence's track; a sequence then comes first.
-        renderer->addPlaybackRegion (*second.region);
+        editing.roles().addEditorRegion (*second.region);
         EXPECT_EQ (editing.processor.trackForEditorRenderer (renderer), secondTrack);
     }
 
     // A view: the one selected sequence's track, else the document's first track.
     {
-        BoundProcessor viewing (controller(), ara::Role::editorView);
+        BoundProcessor viewing (host, ARA::kARAEditorViewRole);
         auto* view = viewing.processor.getEditorView();
         auto* firstTrack = controller().collectTracks().front();
         EXPECT_EQ (viewing.processor.editorTrackForView (view), firstTrack);
-        ara::ViewSelection one;
-        one.regionSequences = { second.sequence };
-        view->notifySelection (one);
+        Selection one;
+        one.sequences = { second.sequence };
+        viewing.roles().notifySelection (one);
         EXPECT_EQ (viewing.processor.editorTrackForView (view), secondTrack);
-        ara::ViewSelection both;
-        both.regionSequences = { second.sequence, lead.sequence };
-        view->notifySelection (both);
+        Selection both;
+        both.sequences = { second.sequence, lead.sequence };
+        viewing.roles().notifySelection (both);
         EXPECT_EQ (viewing.processor.editorTrackForView (view), firstTrack);
 
         std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
@@ -273,8 +282,8 @@ TEST_F (AraRenderers, AnEditorRendererOfRegionsMixesOnlyThePreviewOfItsRegionsCl
 {
     const auto lead = addAnalysedTrack ("Lead", 0);
     auto& editor = editorOf (lead.sequence);
-    BoundProcessor editing (controller(), ara::Role::editorRenderer);
-    editing.processor.getEditorRenderer()->addPlaybackRegion (*lead.region);
+    BoundProcessor editing (host, ARA::kARAEditorRendererRole);
+    editing.roles().addEditorRegion (*lead.region);
     editing.processor.prepareToPlay (rate, blockSize);
 
     const auto clip = editor.regionToClipId.find (ARATrack::toHostObject (lead.region));
@@ -308,7 +317,7 @@ TEST_F (AraRenderers, AnEditorRendererOfRegionsMixesOnlyThePreviewOfItsRegionsCl
 TEST_F (AraRenderers, AViewWindowFallsBackToItsDocumentsEditorOnlyTrack)
 {
     const auto lead = addAnalysedTrack ("Lead", 0);
-    BoundProcessor viewing (controller(), ara::Role::editorView);
+    BoundProcessor viewing (host, ARA::kARAEditorViewRole);
     std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
     auto& pluginWindow = dynamic_cast<PluginEditor&> (*window);
     ASSERT_TRUE (pluginWindow.replacementFor != nullptr);
@@ -325,7 +334,7 @@ TEST_F (AraRenderers, PrepareWithoutATrackChangesOnlyTheProcessor)
 {
     const auto lead = addAnalysedTrack ("Lead", 0);
     auto& editor = editorOf (lead.sequence);
-    BoundProcessor editing (controller(), ara::Role::editorRenderer);
+    BoundProcessor editing (host, ARA::kARAEditorRendererRole);
     editing.processor.prepareToPlay (48000.0, 256);
     EXPECT_EQ (editing.processor.getPreparedSampleRate(), 48000.0);
 
@@ -338,8 +347,8 @@ TEST_F (AraRenderers, PrepareWithoutATrackChangesOnlyTheProcessor)
 TEST_F (AraRenderers, TheViewScrollsToTheRegionThatASequenceRangeCoversToWithinNinetyFivePercent)
 {
     ScrollRecorder recorder;
-    ara::RegionSequence* sequence = nullptr;
-    ara::PlaybackRegion* region = nullptr;
+    ARA::PlugIn::RegionSequence* sequence = nullptr;
+    ARA::PlugIn::PlaybackRegion* region = nullptr;
     storeResult ("source-long");
     host.edit ([&]
     {
@@ -348,8 +357,8 @@ TEST_F (AraRenderers, TheViewScrollsToTheRegionThatASequenceRangeCoversToWithinN
         region = host.addRegion (*host.addModification (*source, "modification-long"), sequence, 10.0, 10.0);
     });
 
-    BoundProcessor viewing (controller(), ara::Role::editorView);
-    auto* view = viewing.processor.getEditorView();
+    BoundProcessor viewing (host, ARA::kARAEditorViewRole);
+    ASSERT_NE (viewing.processor.getEditorView(), nullptr);
     std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
     auto& shown = *dynamic_cast<PluginEditor&> (*window).mainComponent;
 
@@ -365,7 +374,7 @@ TEST_F (AraRenderers, TheViewScrollsToTheRegionThatASequenceRangeCoversToWithinN
     for (const auto& c : cases)
     {
         recorder.scrolled.clear();
-        view->notifySelection (sequenceWithRange (sequence, c.start, c.duration));
+        viewing.roles().notifySelection (sequenceWithRange (sequence, c.start, c.duration));
         ASSERT_EQ (recorder.scrolled.size(), c.scrolls ? 1u : 0u) << c.start << " + " << c.duration;
 
         if (c.scrolls)
@@ -386,16 +395,16 @@ TEST_F (AraRenderers, ASelectedRegionSwitchesTheWindowToItsTrackAndScrollsThere)
     const auto lead = addAnalysedTrack ("Lead", 0);
     const auto second = addAnalysedTrack ("Second", 1);
 
-    BoundProcessor viewing (controller(), ara::Role::editorView);
-    auto* view = viewing.processor.getEditorView();
+    BoundProcessor viewing (host, ARA::kARAEditorViewRole);
+    ASSERT_NE (viewing.processor.getEditorView(), nullptr);
     std::unique_ptr<juce::AudioProcessorEditor> window (viewing.processor.createEditor());
     auto& pluginWindow = dynamic_cast<PluginEditor&> (*window);
     pluginWindow.viewEmbeddedInHost = true;   // the host swaps the view's track itself
     EXPECT_EQ (pluginWindow.mainComponent, &controller().collectTracks().front()->getEditor()) << "the document's first track";
 
-    ara::ViewSelection region;
-    region.playbackRegions = { second.region };
-    view->notifySelection (region);
+    Selection region;
+    region.regions = { second.region };
+    viewing.roles().notifySelection (region);
     EXPECT_EQ (pluginWindow.mainComponent, &editorOf (second.sequence));
     ASSERT_EQ (recorder.scrolled.size(), 1u);
     EXPECT_EQ (recorder.scrolled.front().first, &editorOf (second.sequence));
@@ -403,7 +412,7 @@ TEST_F (AraRenderers, ASelectedRegionSwitchesTheWindowToItsTrackAndScrollsThere)
 
     // An empty selection shows the last selected sequence again.
     pluginWindow.setMainComponent (&editorOf (lead.sequence), true);
-    view->notifySelection ({});
+    viewing.roles().notifySelection ({});
     EXPECT_EQ (pluginWindow.mainComponent, &editorOf (second.sequence));
 }
 
@@ -412,8 +421,8 @@ TEST_F (AraRenderers, UnderAaxTheWindowKeepsItsTrackWithinPointFourSecondsOfAPla
     const HostEnvironment::ScopedOverride aax ({ juce::PluginHostType::UnknownHost, juce::AudioProcessor::wrapperType_AAX });
     const auto lead = addAnalysedTrack ("Lead", 0);
 
-    BoundProcessor both (controller(), ara::Role::editorRenderer | ara::Role::editorView);
-    auto* view = both.processor.getEditorView();
+    BoundProcessor both (host, ARA::kARAEditorRendererRole | ARA::kARAEditorViewRole);
+    ASSERT_NE (both.processor.getEditorView(), nullptr);
     auto* renderer = both.processor.getEditorRenderer();
     std::unique_ptr<juce::AudioProcessorEditor> window (both.processor.createEditor());
     auto& pluginWindow = dynamic_cast<PluginEditor&> (*window);
@@ -424,19 +433,19 @@ TEST_F (AraRenderers, UnderAaxTheWindowKeepsItsTrackWithinPointFourSecondsOfAPla
     // The lead track's play state just changed: the window stays, and so does the track it shows.
     auto& leadEditor = editorOf (lead.sequence);
     leadEditor.playStateTime = juce::Time::getHighResolutionTicks();
-    ara::ViewSelection select;
-    select.playbackRegions = { lead.region };
-    view->notifySelection (select);
+    Selection select;
+    select.regions = { lead.region };
+    both.roles().notifySelection (select);
     EXPECT_EQ (pluginWindow.mainComponent, &rendererTrack->getEditor());
     EXPECT_EQ (controller().trackOfRenderer (renderer), rendererTrack) << "a refused switch keeps the renderer's track";
 
     // Half a second later the same selection is a repeat the host sends: handled once, so a new one.
     leadEditor.playStateTime -= juce::Time::secondsToHighResolutionTicks (0.5);
-    view->notifySelection (select);
+    both.roles().notifySelection (select);
     EXPECT_EQ (pluginWindow.mainComponent, &rendererTrack->getEditor());
 
-    select.timeRange = ara::ContentTimeRange { 1.0, 2.0 };
-    view->notifySelection (select);
+    select.timeRange = ARA::ARAContentTimeRange { 1.0, 2.0 };
+    both.roles().notifySelection (select);
     EXPECT_EQ (pluginWindow.mainComponent, &leadEditor);
     EXPECT_EQ (controller().trackOfRenderer (renderer), nullptr) << "the window's renderer track went";
 }

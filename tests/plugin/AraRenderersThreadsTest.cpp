@@ -5,6 +5,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace
@@ -23,6 +24,7 @@ TEST_F (AraRenderersThreads, TwoPlaybackRenderersPlayWhileTheHostAddsAndRemovesT
     {
         PluginProcessor processor;
         FakePlayHead playHead;
+        std::optional<SimulatedAraHost::Binding> binding;
         std::atomic<int> blocks { 0 };
     };
     Instance instances[2];
@@ -31,8 +33,9 @@ TEST_F (AraRenderersThreads, TwoPlaybackRenderersPlayWhileTheHostAddsAndRemovesT
     {
         auto& p = instances[i].processor;
         p.setPlayHead (&instances[i].playHead);
-        ASSERT_TRUE (p.bindToDocumentController (controller(), ara::Role::all, ara::Role::playbackRenderer));
-        p.getPlaybackRenderer()->addPlaybackRegion (*tracks[i].region);
+        auto& binding = instances[i].binding.emplace (host, p, SimulatedAraHost::allRoles, ARA::kARAPlaybackRendererRole);
+        ASSERT_TRUE (binding.hasPlaybackRenderer());
+        binding.addPlaybackRegion (*tracks[i].region);
         p.prepareToPlay (rate, blockSize);
     }
 
@@ -63,8 +66,8 @@ TEST_F (AraRenderersThreads, TwoPlaybackRenderersPlayWhileTheHostAddsAndRemovesT
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         host.edit ([&]
         {
-            controller().destroyPlaybackRegion (*other.region);
-            controller().destroyRegionSequence (*other.sequence);
+            host.destroyRegion (*other.region);
+            host.destroyRegionSequence (*other.sequence);
         });
     }
 
@@ -76,10 +79,12 @@ TEST_F (AraRenderersThreads, TwoPlaybackRenderersPlayWhileTheHostAddsAndRemovesT
     first.join();
     second.join();
 
-    for (auto& instance : instances)
+    // The host stops the instances and takes their regions back.
+    for (int i = 0; i < 2; ++i)
     {
-        instance.processor.unbind();
-        instance.processor.setPlayHead (nullptr);
+        instances[i].processor.releaseResources();
+        instances[i].binding->removePlaybackRegion (*tracks[i].region);
+        instances[i].processor.setPlayHead (nullptr);
     }
 
     for (const auto& t : tracks)

@@ -12,8 +12,8 @@ TEST_F (AraContents, HostAudioOfTwoTracksIsAnalysedAndBecomesClips)
 {
     // No stored results: the real analysis reads the host's samples. The lead region plays its
     // 2 s source stretched over 3 s.
-    ara::RegionSequence* sequences[2] {};
-    ara::PlaybackRegion* regions[2] {};
+    ARA::PlugIn::RegionSequence* sequences[2] {};
+    ARA::PlugIn::PlaybackRegion* regions[2] {};
     host.edit ([&]
     {
         for (int i = 0; i < 2; ++i)
@@ -43,15 +43,14 @@ TEST_F (AraContents, HostAudioOfTwoTracksIsAnalysedAndBecomesClips)
     EXPECT_NEAR (clipOf (1)->stretch, 1.0, 1e-9);
     EXPECT_NEAR (clipOf (0)->start, 1.0, 1e-6);
 
-    auto& c = controller();
     for (auto* region : regions)
-        EXPECT_TRUE (c.isPlaybackRegionContentAvailable (*region, ara::ContentType::notes));
+        EXPECT_TRUE (plugIn().isPlaybackRegionContentAvailable (SimulatedAraHost::ref (region), ARA::kARAContentTypeNotes));
 }
 
 TEST_F (AraContents, AccessWithdrawnDuringTheAnalysisCancelsItAndAccessBackRequeuesIt)
 {
-    ara::RegionSequence* sequence = nullptr;
-    ara::AudioSource* source = nullptr;
+    ARA::PlugIn::RegionSequence* sequence = nullptr;
+    ARA::PlugIn::AudioSource* source = nullptr;
     host.edit ([&]
     {
         sequence = host.addRegionSequence ("Lead", 0);
@@ -64,13 +63,13 @@ TEST_F (AraContents, AccessWithdrawnDuringTheAnalysisCancelsItAndAccessBackReque
     EXPECT_EQ (c.pendingSources.count (source), 1u) << "no access: the source waits";
 
     // 30 s take far longer to analyse than these two calls.
-    c.enableAudioSourceSamplesAccess (*source, true);
+    host.enableSamplesAccess (*source, true);
     EXPECT_EQ (c.pendingSources.count (source), 0u) << "requested";
-    c.enableAudioSourceSamplesAccess (*source, false);
+    host.enableSamplesAccess (*source, false);
     EXPECT_EQ (c.pendingSources.count (source), 1u) << "withdrawn: waiting again";
     EXPECT_FALSE (hasPitchTrackResult ("voice-long"));
 
-    c.enableAudioSourceSamplesAccess (*source, true);
+    host.enableSamplesAccess (*source, true);
     for (int i = 0; i < 2400 && editor.model.getClips().empty(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 

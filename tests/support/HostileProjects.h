@@ -16,7 +16,7 @@
 struct HostileProjects
 {
     /** What a case must end in: "Damaged Data...", an error naming the audio file, or a load. */
-    enum class Outcome { damaged, audioError, loads };
+    enum class Outcome { damaged, audioError, asksForAudio, loads };
 
     struct Case
     {

@@ -14,7 +14,7 @@ namespace
         MainComponent& editorOnTheHostGrid()
         {
             storeResult ("source-lead");
-            ara::RegionSequence* sequence = nullptr;
+            ARA::PlugIn::RegionSequence* sequence = nullptr;
             host.edit ([&]
             {
                 auto* context = host.addMusicalContext ({ { 0.0, 0.0 }, { 0.5, 1.0 } }, { { 4, 4, 0.0 } });

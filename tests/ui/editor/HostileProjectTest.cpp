@@ -37,7 +37,8 @@ namespace
             editor.messageHandler = [this] (const EditorMessage& m, juce::String&)
             {
                 shown.push_back ({ m.title, m.text });
-                return EditorMessage::cancel;
+                // The missing-files question ends only with Discard or a path; its other button asks again.
+                return m.kind == EditorMessage::retryDiscardOrSetPath ? EditorMessage::discard : EditorMessage::cancel;
             };
         }
 
@@ -118,7 +119,7 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
                            for (auto& entry : r.editor.stateValues.rendererPaths)
                                entry.second = fifo.getFullPathName();
                        }, {}, {} });
-    cases.push_back ({ { "audio path names a folder", {}, {}, Outcome::audioError, "" },
+    cases.push_back ({ { "audio path names a folder", {}, {}, Outcome::asksForAudio, "" },
                        [this] (RecordingEditor& r)
                        {
                            r.editor.stateValues.mainAudioPath = folder.getFullPathName();
@@ -131,7 +132,7 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
                            auto longer = generateSungVoice (SungVoiceSettings::melody ({ 57.0f, 60.0f, 62.0f, 64.0f, 65.0f }, 0.3, 0.0, 48000.0));
                            ASSERT_TRUE (audio.deleteFile() && AudioFileChecks::writeWav (audio, longer.audio, 48000.0, 16));
                        }, {} });
-    cases.push_back ({ { "audio file missing", {}, {}, Outcome::audioError, "no such file" }, {},
+    cases.push_back ({ { "audio file missing", {}, {}, Outcome::asksForAudio, "" }, {},
                        [this] { ASSERT_TRUE (audio.deleteFile()); }, {} });
     cases.push_back ({ { "payload inflating to 256 MiB", {}, {}, Outcome::damaged }, {}, {},
                        [] { return HostileProjects::inflatingProject (1 << 26); } });
@@ -201,6 +202,15 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
                 EXPECT_TRUE (reader.shown[0].text.contains (c.hostile.reason)) << reader.shown[0].text;
                 break;
             }
+
+            case Outcome::asksForAudio:
+                // The project opens without the clip's audio and asks where the file went.
+                EXPECT_TRUE (loaded);
+                ASSERT_EQ (reader.shown.size(), 1u);
+                EXPECT_EQ (reader.shown[0].title, "Error");
+                EXPECT_TRUE (reader.shown[0].text.contains (audio.getFileName()) || reader.shown[0].text.contains (folder.getFileName()))
+                    << reader.shown[0].text;
+                break;
 
             case Outcome::loads:
             {
