@@ -19,27 +19,53 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
     using MainWindow = CorvaneApplication::MainWindow;
     constexpr float audibleLevel = 0.01f;
 
-    /** jackd with the dummy driver under a server name of this test's own; stopped at the end. */
+    /** jackd with the dummy driver under a server name of this test's own; stopped at the end.
+        Stopped with SIGTERM, not SIGKILL: a killed jackd leaves its entry in the machine's shared
+        server registry, and once that is full no JACK server starts on the machine at all. */
     struct PrivateJackServer
     {
         PrivateJackServer()
         {
             setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
             setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            started = server.start (juce::StringArray { "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "44100", "-p", "512" },
-                                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init (&files);
+            posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, log.getFile().getFullPathName().toRawUTF8(),
+                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2 (&files, STDOUT_FILENO, STDERR_FILENO);
+            const char* args[] { "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r", "44100", "-p", "512", nullptr };
+            started = posix_spawnp (&pid, "jackd", &files, nullptr, const_cast<char* const*> (args), environ) == 0;
+            posix_spawn_file_actions_destroy (&files);
         }
 
         ~PrivateJackServer()
         {
-            server.kill();
+            if (started)
+            {
+                ::kill (pid, SIGTERM);
+                if (! exitsWithin (10000))
+                {
+                    ::kill (pid, SIGKILL);
+                    exitsWithin (10000);
+                }
+            }
             unsetenv ("JACK_DEFAULT_SERVER");
         }
+
+        /** What jackd printed so far. */
+        juce::String output() const { return log.getFile().loadFileAsString(); }
 
         /** Whether a client can connect, within the deadline. */
         bool waitUntilRunning() const
@@ -58,8 +84,21 @@ namespace
         }
 
         const juce::String name = "pelinor-test-" + juce::String (juce::Random (0x5eed + (int) getpid()).nextInt (1 << 30));
-        juce::ChildProcess server;
+        juce::TemporaryFile log { ".log" };
+        pid_t pid = -1;
         bool started = false;
+
+    private:
+        bool exitsWithin (int milliseconds) const
+        {
+            for (int waited = 0; waited < milliseconds; waited += 20)
+            {
+                if (waitpid (pid, nullptr, WNOHANG) == pid)
+                    return true;
+                juce::Thread::sleep (20);
+            }
+            return false;
+        }
     };
 
     /** A JACK client with one input, connected to every output port but the system's: it hears what the program plays. */
@@ -120,7 +159,7 @@ TEST (JackPlaybackGui, TheProgramPlaysADocumentThroughAPrivateJackServer)
 {
     PrivateJackServer jack;
     ASSERT_TRUE (jack.started) << "jackd (Debian's jackd2) is installed by scripts/deps";
-    ASSERT_TRUE (jack.waitUntilRunning()) << jack.server.readAllProcessOutput();
+    ASSERT_TRUE (jack.waitUntilRunning()) << jack.output();
 
     StandaloneEnvironment environment;
     WindowLookAndFeel look;

@@ -34,14 +34,18 @@ namespace
             return window;
         }
 
-        /** Asks the window manager, as a user's drag of the border would, and waits until the window has its answer. */
-        static void askManager (MainWindow& window, const juce::StringArray& xdotool)
+        /** Asks the window manager, as a user's drag of the border would, and waits until the window has its
+            answer: the size given, else any change. The manager may answer in more than one step. */
+        static void askManager (MainWindow& window, const juce::StringArray& xdotool, juce::Point<int> expectedSize = {})
         {
             const auto before = window.getBounds();
             auto command = juce::StringArray { "xdotool" };
             command.addArray (xdotool);
             WindowManagerGui::run (command);
-            dispatchUntil ([&] { return window.getBounds() != before; }, 40);
+            if (expectedSize.isOrigin())
+                dispatchUntil ([&] { return window.getBounds() != before; }, 40);
+            else
+                dispatchUntil ([&] { return window.getWidth() == expectedSize.x && window.getHeight() == expectedSize.y; }, 100);
             dispatchUntil ([] { return false; }, 4);
         }
 
@@ -92,13 +96,13 @@ TEST_F (StandaloneWindowManagerGui, TheMinimumSizeReachesTheWindowManagerAndTheB
 
     // Every move and resize rewrites the hints; the limits must survive them.
     askManager (*window, { "windowmove", id, "60", "50" });
-    askManager (*window, { "windowsize", id, "1200", "700" });
+    askManager (*window, { "windowsize", id, "1200", "700" }, { 1200, 700 });
     const auto hints = WindowManagerGui::run ({ "xprop", "-id", id, "WM_NORMAL_HINTS" });
     EXPECT_TRUE (hints.contains ("program specified minimum size: 900 by 400")) << hints;
     EXPECT_TRUE (hints.contains ("program specified maximum size: 20000 by 20000")) << hints;
 
     // Smaller than the limits through the manager: it stops at them.
-    askManager (*window, { "windowsize", id, "500", "300" });
+    askManager (*window, { "windowsize", id, "500", "300" }, { 900, 400 });
     EXPECT_EQ (window->getWidth(), 900);
     EXPECT_EQ (window->getHeight(), 400);
     auto& bar = *window->getPanel().getCurrentDocument()->controlBar;
@@ -107,7 +111,7 @@ TEST_F (StandaloneWindowManagerGui, TheMinimumSizeReachesTheWindowManagerAndTheB
 
     for (const int width : { 901, 960, 1024, 1280, 1600, 1900 })
     {
-        askManager (*window, { "windowsize", id, juce::String (width), "600" });
+        askManager (*window, { "windowsize", id, juce::String (width), "600" }, { width, 600 });
         ASSERT_EQ (window->getWidth(), width);
         EXPECT_EQ (bar.getWidth(), window->getPanel().getCurrentDocument()->getWidth());
         EXPECT_EQ (overlaps (bar).joinIntoString ("; "), juce::String()) << "at width " << width;
@@ -144,7 +148,7 @@ TEST_F (StandaloneWindowManagerGui, FullScreenSizeAndPositionSurviveARestart)
 
         // Moved and resized through the manager, then quit.
         const auto id = WindowManagerGui::windowId (*window);
-        askManager (*window, { "windowsize", id, "1100", "700" });
+        askManager (*window, { "windowsize", id, "1100", "700" }, { 1100, 700 });
         askManager (*window, { "windowmove", id, "130", "90" });
         EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (130, 90, 1100, 700));
     }
