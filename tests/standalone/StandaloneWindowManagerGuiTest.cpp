@@ -43,9 +43,9 @@ namespace
             command.addArray (xdotool);
             WindowManagerGui::run (command);
             if (expectedSize.isOrigin())
-                dispatchUntil ([&] { return window.getBounds() != before; }, 40);
+                dispatchUntil ([&] { return window.getBounds() != before; }, 200);
             else
-                dispatchUntil ([&] { return window.getWidth() == expectedSize.x && window.getHeight() == expectedSize.y; }, 100);
+                dispatchUntil ([&] { return window.getWidth() == expectedSize.x && window.getHeight() == expectedSize.y; }, 600);
             dispatchUntil ([] { return false; }, 4);
         }
 

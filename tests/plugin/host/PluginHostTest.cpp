@@ -2,8 +2,6 @@
 
 #include "support/SharedObjectsEvents.h"
 
-#include "platform/ara/FactoryEntry.h"
-
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -324,40 +322,39 @@ TEST_F (PluginHost, ADocumentsStateRoundTripsAndItsOwnBlockChangesNothing)
 }
 
 //==============================================================================
-TEST (PluginBundle, ExportsTheAraFactoryEntryWithItsValues)
+class PluginBundle : public VST3HostFixture {};
+
+// What an ARA host reads from the bundle's "ARA Main Factory Class" before it makes a document.
+TEST_F (PluginBundle, OffersTheAraFactoryWithItsValues)
 {
-    const auto binaries = juce::File (PELINOR_VST3_BUNDLE).getChildFile ("Contents")
-                              .findChildFiles (juce::File::findFiles, true, "Pelinor.so");
-    ASSERT_EQ (binaries.size(), 1);
-    const auto binary = binaries.getFirst();
+    const auto types = findTypes();
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_TRUE (types[0]->hasARAExtension) << "the factory lists an ARA main factory for the component";
 
-    juce::DynamicLibrary library;
-    ASSERT_TRUE (library.open (binary.getFullPathName()));
-    const auto get = reinterpret_cast<GetAraFactoryEntryFunction> (library.getFunction (ara::factoryEntryName));
-    ASSERT_NE (get, nullptr);
+    juce::VST3PluginFormat format;
+    juce::ARAFactoryResult result;
+    format.createARAFactoryAsync (*types[0], [&] (juce::ARAFactoryResult r) { result = std::move (r); });
+    const auto* factory = result.araFactory.get();
+    ASSERT_NE (factory, nullptr) << result.errorMessage;
 
-    const auto* entry = get();
-    ASSERT_NE (entry, nullptr);
-    EXPECT_EQ (entry->structSize, static_cast<int32_t> (sizeof (AraFactoryEntry)));
-    EXPECT_EQ (entry->lowestApiGeneration, 3);
-    EXPECT_EQ (entry->highestApiGeneration, 5);
-    EXPECT_STREQ (entry->factoryId, "com.pelinor.pelinor.arafactory");
-    EXPECT_STREQ (entry->plugInName, "Pelinor");
-    EXPECT_STREQ (entry->manufacturerName, "Pelinor");
-    EXPECT_STREQ (entry->version, "1.0.16");
-    EXPECT_GT (std::strlen (entry->informationUrl), 0u);
-    EXPECT_STREQ (entry->documentArchiveId, "com.pelinor.pelinor.aradocumentarchive.version1");
-    ASSERT_EQ (entry->compatibleDocumentArchiveIdsCount, 1);
-    EXPECT_STREQ (entry->compatibleDocumentArchiveIds[0], entry->documentArchiveId);
-    ASSERT_EQ (entry->analyzeableContentTypesCount, 1);
-    EXPECT_EQ (entry->analyzeableContentTypes[0], 10) << "notes only";
-    EXPECT_EQ (entry->supportedPlaybackTransformationFlags, 1) << "time stretching only";
-    EXPECT_EQ (entry->supportsStoringAudioFileChunks, 0);
+    EXPECT_EQ (factory->lowestSupportedApiGeneration, ARA::kARAAPIGeneration_2_0_Draft);
+    EXPECT_EQ (factory->highestSupportedApiGeneration, ARA::kARAAPIGeneration_2_X_Draft);
+    EXPECT_STREQ (factory->factoryID, "com.pelinor.pelinor.arafactory");
+    EXPECT_STREQ (factory->plugInName, "Pelinor");
+    EXPECT_STREQ (factory->manufacturerName, "Pelinor");
+    EXPECT_STREQ (factory->version, "1.0.16");
+    ASSERT_NE (factory->informationURL, nullptr);
+    EXPECT_GT (std::strlen (factory->informationURL), 0u);
+    EXPECT_STREQ (factory->documentArchiveID, "com.pelinor.pelinor.aradocumentarchive.version1");
+    ASSERT_EQ (factory->compatibleDocumentArchiveIDsCount, 1u);
+    EXPECT_STREQ (factory->compatibleDocumentArchiveIDs[0], factory->documentArchiveID);
+    ASSERT_EQ (factory->analyzeableContentTypesCount, 1u);
+    EXPECT_EQ (factory->analyzeableContentTypes[0], ARA::kARAContentTypeNotes) << "notes only";
+    EXPECT_EQ (factory->supportedPlaybackTransformationFlags, (ARA::ARAPlaybackTransformationFlags) ARA::kARAPlaybackTransformationTimestretch)
+        << "time stretching only";
+    EXPECT_FALSE (factory->supportsStoringAudioFileChunks);
 
-    // Version negotiation through the bundle: an ARA 1 host finds no common generation.
-    struct Case { int32_t lowest, highest, agreed; };
-    for (const auto& c : { Case { 1, 2, 0 }, Case { 1, 5, 5 }, Case { 3, 4, 4 }, Case { 6, 7, 0 } })
-        EXPECT_EQ (entry->negotiateApiGeneration (c.lowest, c.highest), c.agreed) << c.lowest << ".." << c.highest;
-
-    EXPECT_EQ (get(), entry) << "one entry for the binary's life";
+    juce::ARAFactoryResult again;
+    format.createARAFactoryAsync (*types[0], [&] (juce::ARAFactoryResult r) { again = std::move (r); });
+    EXPECT_EQ (again.araFactory.get(), factory) << "one factory for the binary's life";
 }

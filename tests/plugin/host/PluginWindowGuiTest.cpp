@@ -1,64 +1,17 @@
 #include "HostTransferFixture.h"
+#include "HostWindow.h"
 
 #include "support/SharedObjectsEvents.h"
 
 #include <algorithm>
 #include <set>
 
-namespace
-{
-    // The plug-in paints through its own event loop, which the host's loop runs: let it run until
-    // the window's area is no longer black, a bounded number of rounds.
-    constexpr int paintRounds = 40;
-    constexpr int roundMs = 50;
-
-    juce::File screenshotFile (const char* name = "plugin-window.png")
-    {
-        return juce::File (PELINOR_BUILD_DIR).getChildFile (name);
-    }
-
-    /** The screen's pixels of the area, through ImageMagick's import, written to the file. */
-    juce::Image captureScreen (juce::Rectangle<int> area, const juce::File& file)
-    {
-        juce::ChildProcess import;
-        const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
-                              + juce::String (area.getX()) + "+" + juce::String (area.getY());
-        if (! import.start (juce::StringArray { "import", "-window", "root", "-crop", geometry,
-                                                file.getFullPathName() }))
-            return {};
-        import.waitForProcessToFinish (30000);
-        return juce::ImageFileFormat::loadFrom (file);
-    }
-
-    bool isBlack (juce::Colour colour)
-    {
-        return colour.getRed() < 4 && colour.getGreen() < 4 && colour.getBlue() < 4;
-    }
-
-    /** Opens the instance's window as a host does: on the desktop at the top left, without a frame. */
-    struct OpenWindow
-    {
-        explicit OpenWindow (juce::AudioPluginInstance& instance) : editor (instance.createEditor())
-        {
-            if (editor == nullptr)
-                return;
-
-            editor->setTopLeftPosition (0, 0);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            editor->toFront (false);
-        }
-
-        // The framework's view embedding posts work that names the embedded view: it runs before
-        // the view goes, or a later dispatch loop would reach the deleted view.
-        ~OpenWindow() { juce::MessageManager::getInstance()->runDispatchLoopUntil (drainMs); }
-
-        static constexpr int drainMs = 100;
-
-        // Deleted while on the desktop: the embedded view goes before the window it lives in.
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-    };
-}
+using HostWindow::captureScreen;
+using HostWindow::isBlack;
+using HostWindow::OpenWindow;
+using HostWindow::paintRounds;
+using HostWindow::roundMs;
+using HostWindow::screenshotFile;
 
 class PluginWindowGui : public VST3HostFixture {};
 
@@ -128,7 +81,7 @@ TEST_F (PluginWindowGui, ScreenshotShowsEveryPanelAreaPainted)
     for (int round = 0; round < paintRounds; ++round)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
-        shot = captureScreen (area, screenshotFile());
+        shot = captureScreen (area, screenshotFile ("plugin-window.png"));
         if (shot.isValid() && std::none_of (std::begin (probes), std::end (probes),
                                             [&] (auto p) { return isBlack (shot.getPixelAt (p.x, p.y)); }))
             break;
