@@ -43,7 +43,7 @@ void MainComponent::stopTransferRecording()
     if (! (transferRecorder->isRecording() && transferRecorder->getChannelCount() > 0))
         return;
 
-    transferRecorder->stop();
+    transferRecorder->stopOnAudioThread();
     transferRecording = false;
 }
 

@@ -31,7 +31,7 @@ void TransferRecorder::stopWriterThread()
 
 TransferRecorder::Result TransferRecorder::finish()
 {
-    stop();
+    stopOnAudioThread();
     stopWriterThread();
     closeRequested = false;
     return makeResult();
@@ -62,6 +62,9 @@ void TransferRecorder::start (Settings newSettings)
 
     fifo = std::make_unique<juce::AbstractFifo> (buffer.getNumSamples());
     drainScratch.setSize (settings.maxChannels, drainChunk);
+    heldBlock.setSize (settings.maxChannels, std::max (0, settings.longestHeldBlock));
+    heldSamples = 0;
+    heldChannels = 0;
 
     const auto hop = peakHopFor (settings.transferRate);
     const auto longest = std::max (0.0, settings.longestWaveformSeconds) * std::max (1.0, settings.transferRate) / hop;
@@ -116,6 +119,69 @@ void TransferRecorder::writeBlock (const juce::AudioBuffer<float>& block, int64_
     if (channels.load() == 0)
         channels = numChannels;   // the writer makes the file with this many channels
 
+    if (! firstBlockDone)
+    {
+        if (hostPosition == 0)
+        {
+            // A block before it also said 0: that one lay wholly in the pre-roll.
+            heldSamples = 0;
+
+            if (holdBlock (block, numChannels))
+                return;
+        }
+        else
+        {
+            releaseHeldBlock (hostPosition);
+        }
+    }
+
+    writePlaced (block, hostPosition, numChannels);
+}
+
+bool TransferRecorder::holdBlock (const juce::AudioBuffer<float>& block, int numChannels) noexcept
+{
+    const auto numSamples = block.getNumSamples();
+
+    if (numSamples > heldBlock.getNumSamples())
+        return false;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        if (block.hasBeenCleared())
+            heldBlock.clear (channel, 0, numSamples);
+        else
+            heldBlock.copyFrom (channel, 0, block, channel, 0, numSamples);
+    }
+
+    heldSamples = numSamples;
+    heldChannels = numChannels;
+    return true;
+}
+
+/** The held block ended where the next one begins; a next block further on than that is a jump,
+    and the held block began at 0 itself. */
+void TransferRecorder::releaseHeldBlock (int64_t nextPosition) noexcept
+{
+    if (heldSamples <= 0)
+        return;
+
+    const auto length = heldSamples;
+    heldSamples = 0;
+    const juce::AudioBuffer<float> held (heldBlock.getArrayOfWritePointers(), heldChannels, 0, length);
+    writePlaced (held, std::min<int64_t> (0, nextPosition - length), heldChannels);
+}
+
+void TransferRecorder::stopOnAudioThread() noexcept
+{
+    if (recording.load() && ! failed.load() && ! firstBlockDone)
+        releaseHeldBlock (heldSamples);
+
+    stop();
+}
+
+void TransferRecorder::writePlaced (const juce::AudioBuffer<float>& block, int64_t hostPosition, int numChannels) noexcept
+{
+    const auto numSamples = block.getNumSamples();
     auto position = hostPosition;
     const auto skip = skipForPreRoll (position, numSamples);
 

@@ -32,6 +32,7 @@ public:
         int maxChannels = 2;             // more channels of a block are not recorded
         bool insertsGaps = false;        // hosts whose forward jumps are recorded as silence
         int bufferSamplesPerChannel = 4194304;
+        int longestHeldBlock = 16384;    // longer blocks at position 0 are written at once
         double longestWaveformSeconds = 4.0 * 3600.0;
         bool runWriterThread = true;     // off: nothing is written before finish (tests, benchmarks)
         std::function<juce::Time()> clock = [] { return juce::Time::getCurrentTime(); };
@@ -56,18 +57,28 @@ public:
     void start (Settings newSettings);
 
     /** One block at the signed host position of its first sample; nothing unless armed. A block in
-        the host's pre-roll is recorded from position 0 on. Audio thread. */
+        the host's pre-roll is recorded from position 0 on.
+
+        Hosts whose wrapper clamps the position at 0 report every pre-roll block at 0, so a first
+        block at 0 is held until the next block's position says where it really began: a next
+        block at 0 makes it pre-roll (dropped); one at p puts its start at p minus its length.
+        Audio thread. */
     void writeBlock (const juce::AudioBuffer<float>& block, int64_t hostPosition);
 
-    /** Ends the recording; the writer thread writes what is buffered and closes the file. */
+    /** Ends the recording; the writer thread writes what is buffered and closes the file. A block
+        still held for its position is dropped. */
     void stop() noexcept;
+
+    /** Ends the recording on the thread that writes the blocks: a block still held for its
+        position goes in at 0 first (nothing came after it to place it otherwise). */
+    void stopOnAudioThread() noexcept;
 
     /** Once the writer has closed the file (or failed to make it): the result, with the thread
         stopped; empty before. Message thread. */
     std::optional<Result> takeFinished();
 
     /** Ends the recording and writes the rest of it on the calling thread: the result at once.
-        Message thread. */
+        Message thread, while no blocks arrive. */
     Result finish();
 
     bool isRecording() const noexcept   { return recording.load(); }
@@ -101,6 +112,9 @@ private:
     void stopWriterThread();
     Result makeResult() const;
 
+    void writePlaced (const juce::AudioBuffer<float>& block, int64_t hostPosition, int numChannels) noexcept;
+    bool holdBlock (const juce::AudioBuffer<float>& block, int numChannels) noexcept;
+    void releaseHeldBlock (int64_t nextPosition) noexcept;
     int skipForPreRoll (int64_t& position, int numSamples) const noexcept;
     void insertGap (int64_t position, int numSamples, int numChannels, int hop) noexcept;
     void pushSamples (const juce::AudioBuffer<float>& block, int first, int count, int numChannels) noexcept;
@@ -133,6 +147,9 @@ private:
     mutable juce::SpinLock fileLock;
 
     // Audio thread.
+    juce::AudioBuffer<float> heldBlock;          // capacity allocated by start
+    int heldSamples = 0;                         // 0: nothing held
+    int heldChannels = 0;
     bool firstBlockDone = false;
     int64_t previousBlockPosition = 0;
     float peakAccumulator = 0.0f;

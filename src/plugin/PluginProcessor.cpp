@@ -103,7 +103,7 @@ void PluginProcessor::createPluginBaseIfNeeded()
     if (const auto colour = hostTrackColour.load(); colour != base->hostTrackColour.load() && juce::Colour (colour).getAlpha() > 0)
         base->hostTrackColour = colour;
 
-    if (const auto index = hostTrackIndex.load(); index != -1)
+    if (const auto index = trackIndexForNewBase(); index != -1 && index != base->hostTrackIndex.load())
         base->hostTrackIndex = index;
 
     const auto identifier = [this]
@@ -114,6 +114,7 @@ void PluginProcessor::createPluginBaseIfNeeded()
     base->setHostTrackIdentifier (identifier);
 
     auto& editor = base->getEditor();
+    editor.hostContentServices = &hostNotices;
     editor.setHostPosition (preparedBlockSize, preparedSampleRate, getTotalNumOutputChannels() > 1);
 
     // The audio thread finds the entry made: it never allocates one for the base.
@@ -138,6 +139,35 @@ void PluginProcessor::createPluginBaseIfNeeded()
     const juce::ScopedWriteLock lock (processorLock);
     pluginBase = std::move (base);
     MainComponentManager::refreshAllTrackPanels();
+}
+
+int32_t PluginProcessor::trackIndexForNewBase() const
+{
+    if (! (environment.isLogicOrGarageBand() || environment.isAax()))
+        return hostTrackIndex.load();
+
+    int32_t largest = -1;
+
+    if (const auto* manager = MainComponentManager::getInstance())
+        for (const auto* editor : manager->editors)
+            largest = std::max (largest, trackOrderValueOf (editor));
+
+    return largest;
+}
+
+void PluginProcessor::announceStateChanged()
+{
+    if (saveNotificationParameter != nullptr)
+    {
+        saveNotificationValue = saveNotificationParameter->get() < 0.5f ? 1.0f : 0.0f;
+        saveNotificationParameter->setValueNotifyingHost (saveNotificationValue);
+        return;
+    }
+
+    updateHostDisplay (ChangeDetails().withLatencyChanged (true)
+                                      .withParameterInfoChanged (true)
+                                      .withProgramChanged (true)
+                                      .withNonParameterStateChanged (true));
 }
 
 void PluginProcessor::releasePluginBase()

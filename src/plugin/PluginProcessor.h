@@ -3,6 +3,7 @@
 #include "plugin/HostEnvironment.h"
 #include "plugin/ARAModelCallLock.h"
 #include "plugin/HostPosition.h"
+#include "plugin/PlainHostNotices.h"
 #include "plugin/SharedObjects.h"
 #include "plugin/TransportEntry.h"
 
@@ -121,6 +122,15 @@ public:
     /** Null outside AAX. */
     juce::AudioParameterFloat* getSaveNotificationParameter() const noexcept { return saveNotificationParameter; }
 
+    /** Tells the host that the plug-in's state changed: under AAX the save-notification parameter
+        flips between 0 and 1; otherwise the listeners hear a change with every change detail set
+        (the VST3 wrapper marks the component dirty). Message thread. */
+    void announceStateChanged();
+
+    /** The order value a new plug-in base takes: the largest of every editor's where the host
+        gives no track index (Logic, GarageBand, AAX), else the host's track index. */
+    int32_t trackIndexForNewBase() const;
+
     static constexpr double defaultSampleRate = 44100.0;
     static constexpr int32_t defaultBlockSize = 1024;
 
@@ -150,6 +160,7 @@ private:
     std::vector<HostObject> blockRegions;
     std::vector<const ARA::PlugIn::RegionSequence*> blockSequences;
     void addSaveNotificationParameter();
+    PlainHostNotices hostNotices { *this };
 
     SharedObjects::Holder sharedObjects;
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -115,6 +116,59 @@ TEST_F (TransferRecording, PreRollIsLeftOutAndTheFileHasTheBlockFormat)
     }
 }
 
+// Hosts whose wrapper clamps the position at 0 report every pre-roll block at 0: each block still
+// lands where the host's timeline has it, told by the position of the block after it.
+TEST_F (TransferRecording, BlocksReportedAtZeroArePlacedByTheBlockAfterThem)
+{
+    // The host's timeline: a ramp from 0 on, a marker value before it (the pre-roll).
+    const auto timeline = [] (int64_t t) { return t >= 0 ? static_cast<float> (t % 1000 + 1) / 2000.0f : -0.25f; };
+
+    struct Block { int64_t truePosition; int length; };
+    struct Case { const char* name; std::vector<Block> blocks; bool stopAfter; int64_t expectedLength; };
+    const Case cases[] = {
+        // Pre-roll 2048 less a playback latency of 272, the cycle split at the timeline start.
+        { "split pre-roll", { { -1776, 1024 }, { -752, 752 }, { 0, 272 }, { 272, 1024 }, { 1296, 1024 } }, false, 2320 },
+        { "straddling block", { { -300, 1024 }, { 724, 1024 } }, false, 1748 },
+        { "start at zero", { { 0, 512 }, { 512, 512 } }, false, 1024 },
+        { "one block at zero, then a stop", { { 0, 512 } }, true, 512 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TransferRecorder recorder;
+        recorder.start (settingsFor (44100.0));
+
+        for (const auto& b : c.blocks)
+        {
+            juce::AudioBuffer<float> block (2, b.length);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < b.length; ++i)
+                    block.setSample (channel, i, timeline (b.truePosition + i));
+
+            recorder.writeBlock (block, std::max<int64_t> (0, b.truePosition));
+        }
+
+        if (c.stopAfter)
+            recorder.stopOnAudioThread();
+
+        EXPECT_EQ (recorder.getRecordingStart(), 0);
+        const auto result = recorder.finish();
+        ASSERT_TRUE (result.file.existsAsFile());
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (result.file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, c.expectedLength);
+
+        juce::AudioBuffer<float> read (2, static_cast<int> (c.expectedLength));
+        reader->read (&read, 0, read.getNumSamples(), 0, true, true);
+
+        for (int k = 0; k < read.getNumSamples(); ++k)
+            ASSERT_EQ (read.getSample (1, k), timeline (k)) << "sample " << k;
+    }
+}
+
 TEST_F (TransferRecording, TheWaveformIsARunningMeanOfHopPeaks)
 {
     struct Case { double rate; int hop; };
@@ -150,14 +204,14 @@ TEST_F (TransferRecording, AMonoBlockFollowsChannelZeroAndStereoTheMeanOfTwo)
 
     TransferRecorder stereo;
     stereo.start (settingsFor (44100.0));
-    stereo.writeBlock (block, 0);
+    stereo.writeBlock (block, 1000);
     ASSERT_GT (stereo.waveformLength(), 0);
     EXPECT_FLOAT_EQ (stereo.waveformData()[0], 0.2f);
 
     juce::AudioBuffer<float> mono (block.getArrayOfWritePointers(), 1, block.getNumSamples());
     TransferRecorder single;
     single.start (settingsFor (44100.0));
-    single.writeBlock (mono, 0);
+    single.writeBlock (mono, 1000);
     ASSERT_GT (single.waveformLength(), 0);
     EXPECT_FLOAT_EQ (single.waveformData()[0], 0.8f);
 }
@@ -169,9 +223,9 @@ TEST_F (TransferRecording, HostsThatInsertGapsGetSilenceForAForwardJump)
         SCOPED_TRACE (insertsGaps);
         TransferRecorder recorder;
         recorder.start (settingsFor (44100.0, insertsGaps));
-        recorder.writeBlock (constantBlock (1, 512, 0.5f), 0);
+        recorder.writeBlock (constantBlock (1, 512, 0.5f), 1000);
         const auto before = recorder.waveformLength();
-        recorder.writeBlock (constantBlock (1, 512, 0.5f), 512 + 1000);
+        recorder.writeBlock (constantBlock (1, 512, 0.5f), 1000 + 512 + 1000);
 
         const auto facts = readWav (recorder.finish().file);
         EXPECT_EQ (facts.length, insertsGaps ? 2024 : 1024);
@@ -226,7 +280,7 @@ TEST_F (TransferRecording, TheWriterThreadClosesTheFileAfterAStopOnTheAudioThrea
     TransferRecorder recorder;
     recorder.start (settings);
     recorder.writeBlock (constantBlock (2, 512, 0.1f), 0);
-    recorder.stop();
+    recorder.stopOnAudioThread();
     EXPECT_FALSE (recorder.isRecording());
 
     auto result = recorder.takeFinished();

@@ -1,9 +1,13 @@
 #include "plugin/HostEnvironment.h"
+#include "plugin/PluginBase.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/SharedObjects.h"
 #include "support/TemporaryHome.h"
+#include "ui/editor/MainComponent.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -160,4 +164,73 @@ TEST_F (Processor, TrackPropertiesWithoutContentChangeNothing)
     processor.updateTrackProperties ({ "Backing", juce::Colour (0x80102030) });
     EXPECT_EQ (processor.getHostTrackName(), "Backing");
     EXPECT_EQ (processor.getHostTrackColour(), 0x80102030u);
+}
+
+// An edit of a plain instance reaches the host: under AAX as a flip of the save-notification
+// parameter each time, elsewhere as a change with every change detail set.
+TEST_F (Processor, AContentChangeOfAPlainInstanceTellsTheHost)
+{
+    struct Listener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override   { values.push_back (value); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            allDetails += details.latencyChanged && details.parameterInfoChanged && details.programChanged
+                          && details.nonParameterStateChanged ? 1 : 0;
+        }
+
+        std::vector<float> values;
+        int allDetails = 0;
+    };
+
+    for (const auto* environment : { &vst3, &aax })
+    {
+        SCOPED_TRACE (environment->isAax() ? "AAX" : "VST3");
+        const HostEnvironment::ScopedOverride scoped (*environment);
+        PluginProcessor processor;
+        processor.createPluginBaseIfNeeded();
+        ASSERT_NE (processor.getPluginBase(), nullptr);
+
+        Listener host;
+        processor.addListener (&host);
+        auto& editor = processor.getPluginBase()->getEditor();
+
+        for (int edit = 0; edit < 3; ++edit)
+            editor.notifyContentChanged (-1, true);
+
+        if (environment->isAax())
+        {
+            EXPECT_EQ (host.values, (std::vector<float> { 1.0f, 0.0f, 1.0f }));
+            EXPECT_EQ (host.allDetails, 0);
+        }
+        else
+        {
+            EXPECT_TRUE (host.values.empty());
+            EXPECT_EQ (host.allDetails, 3);
+        }
+
+        EXPECT_TRUE (editor.isModified());
+        processor.removeListener (&host);
+    }
+}
+
+// Where the host gives no track index (Logic, GarageBand, AAX) a new instance's base takes the
+// largest order value among the open editors; elsewhere the host's index, when it gave one.
+TEST_F (Processor, ANewBaseTakesTheLargestTrackOrderWhereTheHostGivesNoIndex)
+{
+    const HostEnvironment logic { Host::AppleLogic, Wrapper::wrapperType_AudioUnit };
+
+    for (const auto* environment : { &logic, &aax, &vst3 })
+    {
+        const HostEnvironment::ScopedOverride scoped (*environment);
+        PluginProcessor first;
+        first.createPluginBaseIfNeeded();
+        ASSERT_NE (first.getPluginBase(), nullptr);
+        first.getPluginBase()->hostTrackIndex = 6;
+
+        PluginProcessor second;
+        second.createPluginBaseIfNeeded();
+        ASSERT_NE (second.getPluginBase(), nullptr);
+        EXPECT_EQ (second.getPluginBase()->hostTrackIndex.load(), environment == &vst3 ? -1 : 6);
+    }
 }

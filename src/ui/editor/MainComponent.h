@@ -806,7 +806,8 @@ public:
     void writeTransferBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition);
 
     /** Ends a recording that received blocks (and clears the recording flag); its file is closed
-        by the writer thread. An armed recording without blocks stays armed. Audio or message thread. */
+        by the writer thread. An armed recording without blocks stays armed. On the thread that
+        writes the blocks (a first block still held for its position goes in), or while none arrive. */
     void stopTransferRecording();
 
     /** Clears the recording flag and ends the recording, armed or not. */

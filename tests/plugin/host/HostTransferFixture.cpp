@@ -85,10 +85,36 @@ bool HostTransferFixture::runUntil (const std::function<bool()>& condition, int 
     return condition();
 }
 
-std::unique_ptr<juce::AudioPluginInstance> HostTransferFixture::recordVoice (juce::String& failure)
+void HostTransferFixture::HostRoll::forEachCall (int64_t end, const std::function<void (int64_t, int)>& call) const
+{
+    for (auto cycle = firstPosition; cycle < end; cycle += blockSize)
+    {
+        if (splitAtTimelineStart && cycle < 0 && cycle + blockSize > 0)
+        {
+            call (cycle, static_cast<int> (-cycle));
+            call (0, static_cast<int> (cycle + blockSize));
+        }
+        else
+        {
+            call (cycle, blockSize);
+        }
+    }
+}
+
+float HostTransferFixture::recordedInputAt (int64_t position)
+{
+    const auto& sung = voice();
+
+    if (position < 0)
+        return 0.5f * toneAt (static_cast<int> (position));
+
+    return position < sung.getNumSamples() ? sung.getSample (0, static_cast<int> (position)) : 0.0f;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostTransferFixture::recordVoice (juce::String& failure, const HostRoll& roll)
 {
     setenv (armTransferVariable, "1", 1);
-    auto instance = createInstance (rate, blockSize);
+    auto instance = createInstance (rate, roll.blockSize);
 
     if (instance == nullptr)
     {
@@ -110,36 +136,40 @@ std::unique_ptr<juce::AudioPluginInstance> HostTransferFixture::recordVoice (juc
     const auto emptySize = componentState (*instance).getSize();
     ScriptedPlayHead head;
     instance->setPlayHead (&head);
-    instance->prepareToPlay (rate, blockSize);
+    instance->prepareToPlay (rate, roll.blockSize);
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, roll.blockSize);
     juce::MidiBuffer midi;
-    const auto& sung = voice();
-    const int blocks = sung.getNumSamples() / blockSize;
+    const int64_t end = voice().getNumSamples() / roll.blockSize * roll.blockSize;
 
-    for (int b = 0; b < blocks; ++b)
+    roll.forEachCall (end, [&] (int64_t position, int length)
     {
-        for (int channel = 0; channel < 2; ++channel)
-            block.copyFrom (channel, 0, sung, channel, b * blockSize, blockSize);
+        if (failure.isNotEmpty())
+            return;
 
-        head.set ((int64_t) b * blockSize, true, rate);
+        block.setSize (2, length, false, false, true);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                block.setSample (channel, i, recordedInputAt (position + i));
+
+        head.set (position, true, rate);
         instance->processBlock (block, midi);
 
         // While recording the host hears its own input.
-        for (int i = 0; i < blockSize; i += 64)
-            if (block.getSample (0, i) != sung.getSample (0, b * blockSize + i))
-            {
-                failure = "the input did not pass while recording, block " + juce::String (b);
-                instance->setPlayHead (nullptr);
-                return nullptr;
-            }
-    }
+        for (int i = 0; i < length; i += 64)
+            if (block.getSample (0, i) != recordedInputAt (position + i))
+                failure = "the input did not pass while recording, at " + juce::String (position + i);
+    });
 
     // The host stops: the recording closes and the editor analyses it.
+    block.setSize (2, roll.blockSize, false, false, true);
     block.clear();
-    head.set ((int64_t) blocks * blockSize, false, rate);
+    head.set (end, false, rate);
     instance->processBlock (block, midi);
     instance->setPlayHead (nullptr);
+
+    if (failure.isNotEmpty())
+        return nullptr;
 
     // The sources and the clip make the state grow well past an empty document's.
     constexpr size_t analysedGrowth = 2000;
@@ -152,30 +182,34 @@ std::unique_ptr<juce::AudioPluginInstance> HostTransferFixture::recordVoice (juc
     return instance;
 }
 
-juce::AudioBuffer<float> HostTransferFixture::playTone (juce::AudioPluginInstance& instance)
+juce::AudioBuffer<float> HostTransferFixture::playTone (juce::AudioPluginInstance& instance, const HostRoll& roll)
 {
     ScriptedPlayHead head;
     instance.setPlayHead (&head);
     instance.setNonRealtime (true);
-    instance.prepareToPlay (rate, blockSize);
+    instance.prepareToPlay (rate, roll.blockSize);
 
-    const int blocks = (voice().getNumSamples() + static_cast<int> (rate / 2)) / blockSize;
-    juce::AudioBuffer<float> output (2, blocks * blockSize);
-    juce::AudioBuffer<float> block (2, blockSize);
+    const int end = (voice().getNumSamples() + static_cast<int> (rate / 2)) / roll.blockSize * roll.blockSize;
+    juce::AudioBuffer<float> output (2, end);
+    output.clear();
+    juce::AudioBuffer<float> block (2, roll.blockSize);
     juce::MidiBuffer midi;
 
-    for (int b = 0; b < blocks; ++b)
+    roll.forEachCall (end, [&] (int64_t position, int length)
     {
+        block.setSize (2, length, false, false, true);
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample (channel, i, toneAt (b * blockSize + i));
+            for (int i = 0; i < length; ++i)
+                block.setSample (channel, i, toneAt (static_cast<int> (position) + i));
 
-        head.set ((int64_t) b * blockSize, true, rate);
+        head.set (position, true, rate);
         instance.processBlock (block, midi);
 
-        for (int channel = 0; channel < 2; ++channel)
-            output.copyFrom (channel, b * blockSize, block, channel, 0, blockSize);
-    }
+        for (int i = 0; i < length; ++i)
+            if (position + i >= 0 && position + i < end)
+                for (int channel = 0; channel < 2; ++channel)
+                    output.setSample (channel, static_cast<int> (position + i), block.getSample (channel, i));
+    });
 
     instance.setPlayHead (nullptr);
     instance.releaseResources();

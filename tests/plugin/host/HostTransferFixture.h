@@ -31,6 +31,19 @@ protected:
     static constexpr double rate = 44100.0;
     static constexpr int blockSize = 512;
 
+    /** How a host rolls from the timeline start: cycles of its block size from a first position,
+        negative during a pre-roll (the host's pre-roll less its playback latency). A host like
+        Ardour splits the cycle that reaches the timeline start there. */
+    struct HostRoll
+    {
+        int blockSize = HostTransferFixture::blockSize;
+        int64_t firstPosition = 0;
+        bool splitAtTimelineStart = false;
+
+        /** Calls the function with the position and length of every process call until the end. */
+        void forEachCall (int64_t end, const std::function<void (int64_t, int)>& call) const;
+    };
+
     /** The sung voice (three notes, about 2 s) on both channels. */
     static const juce::AudioBuffer<float>& voice();
 
@@ -55,12 +68,17 @@ protected:
 
     /** A new instance with transfer recording armed that recorded the voice from host position 0
         and has analysed it: its state holds the clip. Null, with the reason, otherwise. */
-    static std::unique_ptr<juce::AudioPluginInstance> recordVoice (juce::String& failure);
+    static std::unique_ptr<juce::AudioPluginInstance> recordVoice (juce::String& failure, const HostRoll& roll);
+    static std::unique_ptr<juce::AudioPluginInstance> recordVoice (juce::String& failure)   { return recordVoice (failure, HostRoll()); }
+
+    /** The host's input while recording: the voice on the timeline, a quiet tone in the pre-roll. */
+    static float recordedInputAt (int64_t position);
 
     /** Plays a quiet tone through the instance from position 0 for the voice's length and half a
         second more, with the host playing, offline so that the plug-in waits for its renderers;
-        the host's output. */
-    static juce::AudioBuffer<float> playTone (juce::AudioPluginInstance& instance);
+        the host's output from the timeline start on (what a pre-roll gives is dropped). */
+    static juce::AudioBuffer<float> playTone (juce::AudioPluginInstance& instance, const HostRoll& roll);
+    static juce::AudioBuffer<float> playTone (juce::AudioPluginInstance& instance)   { return playTone (instance, HostRoll()); }
 
     /** The tone playTone feeds, at the sample. */
     static float toneAt (int sample);

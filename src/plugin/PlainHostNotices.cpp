@@ -1,0 +1,8 @@
+#include "plugin/PlainHostNotices.h"
+
+#include "plugin/PluginProcessor.h"
+
+void PlainHostNotices::announceStateChanged()
+{
+    processor.announceStateChanged();
+}
