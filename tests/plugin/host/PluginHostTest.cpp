@@ -134,18 +134,18 @@ TEST_F (PluginHost, ProcessesSilenceAndToneAtEveryRateBlockSizeAndLayout)
 
     for (const auto& layout : { Set::mono(), Set::stereo() })
         for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
-            for (const auto blockSize : { 1, 64, 512, 4096 })
+            for (const auto caseBlockSize : { 1, 64, 512, 4096 })
             {
-                SCOPED_TRACE (layout.getDescription() + " " + juce::String (sampleRate) + " Hz, block " + juce::String (blockSize));
+                SCOPED_TRACE (layout.getDescription() + " " + juce::String (sampleRate) + " Hz, block " + juce::String (caseBlockSize));
 
-                auto instance = createInstance (sampleRate, blockSize);
+                auto instance = createInstance (sampleRate, caseBlockSize);
                 ASSERT_NE (instance, nullptr);
                 ASSERT_TRUE (instance->setBusesLayout (layoutOf (layout, layout)));
-                instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-                instance->prepareToPlay (sampleRate, blockSize);
+                instance->setRateAndBufferSizeDetails (sampleRate, caseBlockSize);
+                instance->prepareToPlay (sampleRate, caseBlockSize);
 
                 const auto channels = layout.size();
-                juce::AudioBuffer<float> buffer (channels, blockSize);
+                juce::AudioBuffer<float> buffer (channels, caseBlockSize);
                 juce::MidiBuffer midi;
                 int64_t position = 0;
 
@@ -250,7 +250,6 @@ TEST_F (PluginHost, InstancesCreatedAndDestroyedInALoopLeaveNothingBehind)
 TEST_F (PluginHost, WithADocumentAStoppedHostHearsOnlyThePreviewAndAPlayingOneItsInputOutsideRegions)
 {
     constexpr double rate = 44100.0;
-    constexpr int blockSize = 512;
     auto instance = createInstance (rate, blockSize);
     ASSERT_NE (instance, nullptr);
 
