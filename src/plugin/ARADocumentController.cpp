@@ -23,11 +23,6 @@ namespace
 {
     constexpr const char* algorithmName = "Vocals";
 
-    bool isValidText (const juce::String& text)
-    {
-        return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), std::numeric_limits<int>::max());
-    }
-
     HostObject hostObjectOf (const ARA::PlugIn::AudioModification& m)
     {
         return ARATrack::toHostObject (const_cast<ARA::PlugIn::AudioModification*> (&m));
@@ -565,8 +560,7 @@ void ARADocumentController::willUpdateRegionSequenceProperties (ARA::PlugIn::Reg
     if (track == nullptr)
         return;
 
-    const auto newName = araText (properties->name);
-    const auto name = isValidText (newName) ? newName : juce::String();
+    const auto name = araText (properties->name);
 
     if (name != track->getTrackName())
         track->setTrackName (name);
@@ -632,7 +626,7 @@ void ARADocumentController::willUpdateAudioSourceProperties (ARA::PlugIn::AudioS
     const auto newId = araText (properties->persistentID);
     const auto oldId = persistentIdOf (*source);
 
-    if (newId.isEmpty() || ! isValidText (newId) || newId == oldId)
+    if (newId.isEmpty() || newId == oldId)
         return;
 
     if (auto* task = PitchTrackTask::getInstance())
@@ -864,7 +858,7 @@ ARA::PlugIn::EditorRenderer* ARADocumentController::doCreateEditorRenderer() noe
 
 void ARADocumentController::doDestroyEditorRenderer (ARA::PlugIn::EditorRenderer* renderer) noexcept
 {
-    rendererTracks.erase (renderer);
+    deleteRendererTrack (renderer);
     delete renderer;
 }
 

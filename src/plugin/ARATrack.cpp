@@ -24,15 +24,6 @@ namespace
         const auto host = HostEnvironment::current();
         return host.isAax() || host.isLuna();
     }
-
-    juce::String validName (const char* name)
-    {
-        // Host strings that are no valid UTF-8 show as no name at all.
-        return name != nullptr && juce::CharPointer_UTF8::isValidString (name, std::numeric_limits<int>::max())
-                   ? juce::String::fromUTF8 (name)
-                   : juce::String();
-    }
-
 }
 
 ARATrack::ARATrack (ARADocumentController* c, ARA::PlugIn::RegionSequence* sequence)
@@ -87,7 +78,7 @@ void ARATrack::setRegionSequence (ARA::PlugIn::RegionSequence* sequence)
 
 void ARATrack::takeSequenceNameAndColour()
 {
-    const auto name = validName (regionSequence->getName());
+    const auto name = araText (regionSequence->getName());
 
     if (name.isNotEmpty())
         setTrackName (name);
@@ -305,7 +296,7 @@ double ARATrack::stretchFor (const ARA::ARAPlaybackRegionProperties& p, const AR
 
 juce::String ARATrack::regionName (const ARA::ARAPlaybackRegionProperties& properties) const
 {
-    return isLogic() ? juce::String() : validName (properties.name);
+    return isLogic() ? juce::String() : araText (properties.name);
 }
 
 ARA::ARAPlaybackRegionProperties ARATrack::propertiesOf (const ARA::PlugIn::PlaybackRegion& region)

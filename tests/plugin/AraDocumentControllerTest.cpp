@@ -106,6 +106,20 @@ TEST_F (AraDocument, AnOrderIndexChangeAloneTellsTheHostEverythingChanged)
         EXPECT_EQ (n.flags, ARA::ARAContentUpdateFlags (ARA::kARAContentUpdateEverythingChanged));
 }
 
+// Host text that is no valid UTF-8 counts as none: a sequence so named shows no name, and a source
+// given such a persistent ID keeps its analysis under the old one.
+TEST_F (AraDocument, HostTextThatIsNoValidUtf8CountsAsNone)
+{
+    const auto track = addAnalysedTrack ("Lead", 0);
+    const std::string invalid ("Lead \xff\xfe vocal");
+
+    host.edit ([&] { host.updateRegionSequence (*track.sequence, [&] (auto& s) { s.name = invalid; }); });
+    EXPECT_TRUE (controller().trackForRegionSequence (track.sequence)->getTrackName().isEmpty());
+
+    host.edit ([&] { host.updateAudioSource (*track.source, [&] (auto& s) { s.persistentId = invalid; }); });
+    EXPECT_TRUE (hasPitchTrackResult ("source-Lead"));
+}
+
 TEST_F (AraDocument, AClonedModificationStartsFromItsTemplatesData)
 {
     // Frame counts tell the candidates apart: parked 100, shown by an ARA track 200, shown by any editor 300.
