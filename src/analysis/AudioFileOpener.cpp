@@ -4,12 +4,9 @@
 #include "analysis/BufferedAudioReader.h"
 #include "analysis/FiniteSampleReader.h"
 #include "analysis/SequentialAudioReader.h"
+#include "model/RegularFile.h"
 
 #include <algorithm>
-
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
-#endif
 
 namespace
 {
@@ -98,16 +95,6 @@ namespace
         }
 
         return reader;
-    }
-
-    bool isRegularFile (const juce::File& file)
-    {
-       #if JUCE_WINDOWS
-        return file.existsAsFile();
-       #else
-        struct stat info {};
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-       #endif
     }
 
     void refuse (AudioFileOpener::Opened& opened, const juce::File& file, const juce::String& reason)

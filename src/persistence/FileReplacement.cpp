@@ -1,22 +1,15 @@
 #include "FileReplacement.h"
 
-#include <cstdio>
-#include <sys/stat.h>
+#include "model/RegularFile.h"
 
-namespace
-{
-    bool isOtherThanRegularFile (const juce::File& target)
-    {
-        struct stat info {};
-        return ::stat (target.getFullPathName().toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode);
-    }
-}
+#include <cstdio>
 
 juce::File FileReplacement::temporaryFileFor (const juce::File& target, juce::String& error)
 {
     error = {};
 
-    if (isOtherThanRegularFile (target))
+    // A target that is there but no regular file is never replaced.
+    if (target.exists() && ! isRegularFile (target))
     {
         error = "will not replace " + target.getFullPathName() + ": it is not a regular file";
         return {};
