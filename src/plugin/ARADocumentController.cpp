@@ -416,11 +416,6 @@ void ARADocumentController::didEndEditing() noexcept
     refreshAllTracks();
 }
 
-void ARADocumentController::didNotifyModelUpdates() noexcept
-{
-    documentDataChanged = false;
-}
-
 void ARADocumentController::didAddMusicalContextToDocument (ARA::PlugIn::Document*, ARA::PlugIn::MusicalContext* context) noexcept
 {
     updateTempoFromMusicalContext (context);

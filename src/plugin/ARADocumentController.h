@@ -86,10 +86,10 @@ public:
     bool owns (const ARA::PlugIn::AudioModification* modification) const;
     bool owns (const ARA::PlugIn::PlaybackRegion* region) const;
 
-    /** Set when the document's own data changed. ARA 2.2 has no notice for it: the host learns
-        of it when it next stores the document. */
-    void notifyDocumentDataChanged() noexcept   { documentDataChanged = true; }
-    bool hasDocumentDataChanged() const noexcept { return documentDataChanged; }
+    /** The document's own data changed (the AAX and LUNA way of telling the host). ARA 2.2 has no
+        host notice for it and the controller keeps nothing: the host learns of it when it next
+        stores the document. */
+    void notifyDocumentDataChanged() noexcept {}
 
     /** The archive payload version this build writes; archives of a later one are not read. */
     static constexpr int32_t archiveVersion = 1;
@@ -114,7 +114,6 @@ protected:
     bool doRestoreObjectsFromArchive (ARA::PlugIn::HostArchiveReader* reader, const ARA::PlugIn::RestoreObjectsFilter* filter) noexcept override;
     void willBeginEditing() noexcept override;
     void didEndEditing() noexcept override;
-    void didNotifyModelUpdates() noexcept override;
     void didAddMusicalContextToDocument (ARA::PlugIn::Document*, ARA::PlugIn::MusicalContext*) noexcept override;
     void willRemoveMusicalContextFromDocument (ARA::PlugIn::Document*, ARA::PlugIn::MusicalContext*) noexcept override;
     void doUpdateMusicalContextContent (ARA::PlugIn::MusicalContext*, const ARA::ARAContentTimeRange*, ARA::ContentUpdateScopes) noexcept override;
@@ -209,7 +208,6 @@ private:
     SharedObjects::Holder sharedObjects;
     bool isSteinbergHost = false;
     bool destroyingDocument = false;
-    bool documentDataChanged = false;
     ARA::ARAProcessingAlgorithmProperties processingAlgorithmProperties {};
     std::map<const ARA::PlugIn::RegionSequence*, std::unique_ptr<ARATrack>> sequenceTracks;   // trackListLock
     std::map<const ARA::PlugIn::EditorRenderer*, std::unique_ptr<ARATrack>> rendererTracks;
