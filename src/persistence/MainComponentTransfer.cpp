@@ -9,7 +9,7 @@ namespace
     const juce::String transferWriteFailure = "Could not write the transfer file...";
 }
 
-juce::File MainComponent::defaultTransferFolder()
+juce::File EditingSession::defaultTransferFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Pelinor").getChildFile ("Transfer");
 }

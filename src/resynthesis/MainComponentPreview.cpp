@@ -5,12 +5,6 @@
 #include "ui/editor/MainComponentManager.h"
 #include "ui/trackpanel/TrackPanel.h"
 
-void MainComponent::createPreviewRendering()
-{
-    previewRing = std::make_unique<PlaybackRingBuffer>();
-    previewRendering = std::make_unique<PreviewRendering> (previewRing.get(), &previewRingLock, &previewRingReady);
-}
-
 void MainComponent::resetTransientState()
 {
     // Only the preview that borrowed the shared engines gives them back: another editor's preview

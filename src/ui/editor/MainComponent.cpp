@@ -32,8 +32,7 @@ MainComponent::MainComponent() : MainComponent (Links {})
 }
 
 MainComponent::MainComponent (const Links& links)
-    : transferRecorder (std::make_unique<TransferRecorder>()),
-      hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
+    : hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
 {
     // The views are built for the run mode, so it comes first.
     runMode = links.runMode;
@@ -43,9 +42,8 @@ MainComponent::MainComponent (const Links& links)
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (links.settings))
         dialogSettings = file;
 
-    createRenderResources();
+    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters, this);
     createViews();
-    createPreviewRendering();
     connectPreviewSound();
 
     if (links.runMode != RunMode::unattached)

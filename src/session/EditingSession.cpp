@@ -1,0 +1,19 @@
+#include "session/EditingSession.h"
+
+#include "persistence/ExportTask.h"
+#include "persistence/MidiReference.h"
+#include "persistence/TransferRecorder.h"
+#include "resynthesis/PlaybackRingBuffer.h"
+#include "resynthesis/PreviewRendering.h"
+#include "resynthesis/RenderResources.h"
+#include "resynthesis/TrackRenderState.h"
+
+EditingSession::EditingSession()
+    : transferRecorder (std::make_unique<TransferRecorder>()),
+      renderResources (std::make_unique<RenderResources>()),
+      previewRing (std::make_unique<PlaybackRingBuffer>()),
+      previewRendering (std::make_unique<PreviewRendering> (previewRing.get(), &previewRingLock, &previewRingReady))
+{
+}
+
+EditingSession::~EditingSession() = default;
