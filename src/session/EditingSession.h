@@ -33,6 +33,7 @@ class PlaybackRingBuffer;
 class PreviewRendering;
 class ProjectIdentifier;
 class RenderResources;
+class SourceData;
 class TrackRenderState;
 class TransferRecorder;
 struct FrameRenderContext;
@@ -138,6 +139,26 @@ public:
     /** Set when the main audio file was re-attached from a new place. */
     bool projectFlag = false;
 
+    //==============================================================================
+    // MIDI export (src/session/EditingSessionMidiExport.cpp). Message thread.
+
+    /** A note as hosts and the MIDI export see it: timeline (or source) seconds, Hz, note number, level. */
+    struct HostNote
+    {
+        float start = 0.0f, end = 0.0f, frequency = 0.0f;
+        int32_t pitch = 0;
+        float level = 0.0f;
+    };
+
+    /** The source's notes of at least 8 counted frames with a voiced frame; with a clip only those
+        overlapping its frames, at timeline times, else at the source's frame times. */
+    std::vector<HostNote> buildHostNoteList (const SourceData& source, const Clip* clip) const;
+
+    /** Writes the notes of every clip with the document's tempo and the signature ("N/D", 4/4
+        for anything else) through a temporary file beside the target; the note count, or -1 with
+        the reason. */
+    int exportMidiTo (const juce::File& target, const juce::String& timeSignature, juce::String& error);
+
     std::unique_ptr<ExportTask> exportTask;     // set by the constructor's first export, kept for the editor's life
 
     // Lock order when they nest: renderLockB, renderLockA (RenderLocks), then processingRegions' own lock.
@@ -151,11 +172,41 @@ public:
 
     std::unique_ptr<MidiReference> midiReference;
 
+    /** The session's reference, created on first use and registered as midiReferenceServices when
+        no other reference is (src/session/EditingSessionMidiReference.cpp). */
+    MidiReference& getMidiReferenceData();
+
     /** The user's music folder, then "Pelinor/Transfer". */
     static juce::File defaultTransferFolder();
 
     juce::File transferFolder = defaultTransferFolder();
     std::unique_ptr<TransferRecorder> transferRecorder;   // set by the constructor, never null
+
+    //==============================================================================
+    // Transfer recording without ARA (src/session/EditingSessionTransfer.cpp).
+
+    /** Arms a recording into the transfer folder at the output rate, for blocks of up to
+        maxChannels channels; hostInsertsGaps for hosts whose forward jumps are recorded as
+        silence. Message thread. */
+    void startTransferRecording (int maxChannels, bool hostInsertsGaps);
+
+    /** Records the block at the signed host position of its first sample while armed. Audio thread. */
+    void writeTransferBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition);
+
+    /** Ends a recording that received blocks (and clears the recording flag); its file is closed
+        by the writer thread. An armed recording without blocks stays armed. On the thread that
+        writes the blocks (a first block still held for its position goes in), or while none arrive. */
+    void stopTransferRecording();
+
+    /** Clears the recording flag and ends the recording, armed or not. */
+    void disarmTransferRecording();
+
+    /** For the periodic update: true once the recording's file is closed (or could not be made),
+        with its file, whether it failed and how many samples were lost. Message thread. */
+    bool takeFinishedTransfer (juce::File& file, bool& failed, int64_t& refusedSamples);
+
+    bool isTransferRecording() const noexcept;
+
 
     //==============================================================================
     // Rates and transport.

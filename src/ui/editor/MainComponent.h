@@ -627,19 +627,7 @@ public:
 
 
     //==============================================================================
-    // MIDI export (src/persistence/MainComponentMidiExport.cpp). Message thread.
-
-    /** A note as hosts and the MIDI export see it: timeline (or source) seconds, Hz, note number, level. */
-    struct HostNote
-    {
-        float start = 0.0f, end = 0.0f, frequency = 0.0f;
-        int32_t pitch = 0;
-        float level = 0.0f;
-    };
-
-    /** The source's notes of at least 8 counted frames with a voiced frame; with a clip only those
-        overlapping its frames, at timeline times, else at the source's frame times. */
-    std::vector<HostNote> buildHostNoteList (const SourceData& source, const Clip* clip) const;
+    // MIDI export: the chooser and the side bar's signature (src/ui/editor/MainComponentExportDialog.cpp).
 
     /** Stops playback, asks for the ".mid" file ("Midi Export...") and writes it. */
     void exportMidi();
@@ -647,6 +635,7 @@ public:
     /** Writes the notes of every clip with the document's tempo and the beat grid's signature
         through a temporary file beside the target; the note count, or -1 with the reason. */
     int exportMidiTo (const juce::File& target, juce::String& error);
+    using EditingSession::exportMidiTo;
 
     //==============================================================================
     // The export dialog (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
@@ -697,7 +686,7 @@ public:
 
 
     //==============================================================================
-    // MIDI reference import (defined in src/persistence/MainComponentMidiReference.cpp). Message thread.
+    // MIDI reference import (src/ui/sidepanels/MainComponentSideBar.cpp). Message thread.
 
     /** Reads the file as the editor's reference and marks the editor modified; a file that cannot
         be read keeps the current reference (and "Could not read the midi file..." is shown
@@ -707,35 +696,10 @@ public:
     /** The side bar's reference controls follow a newly read reference (MainComponentSideBar.cpp). */
     void midiReferenceInstalled();
 
-    /** The editor's reference, created on first use and registered as midiReferenceServices when
-        no other reference is. */
-    MidiReference& getMidiReferenceData();
 
 
     //==============================================================================
-    // Transfer recording without ARA (defined in src/persistence/MainComponentTransfer.cpp).
-
-    /** Arms a recording into the transfer folder at the output rate, for blocks of up to
-        maxChannels channels; hostInsertsGaps for hosts whose forward jumps are recorded as
-        silence. Message thread. */
-    void startTransferRecording (int maxChannels, bool hostInsertsGaps);
-
-    /** Records the block at the signed host position of its first sample while armed. Audio thread. */
-    void writeTransferBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition);
-
-    /** Ends a recording that received blocks (and clears the recording flag); its file is closed
-        by the writer thread. An armed recording without blocks stays armed. On the thread that
-        writes the blocks (a first block still held for its position goes in), or while none arrive. */
-    void stopTransferRecording();
-
-    /** Clears the recording flag and ends the recording, armed or not. */
-    void disarmTransferRecording();
-
-    /** For the periodic update: true once the recording's file is closed (or could not be made),
-        with its file, whether it failed and how many samples were lost. Message thread. */
-    bool takeFinishedTransfer (juce::File& file, bool& failed, int64_t& refusedSamples);
-
-    bool isTransferRecording() const noexcept;
+    // Transfer recording without ARA: the hand-over (src/ui/editor/MainComponentPeriodicUpdate.cpp).
 
     /** Periodic update: once a recording is closed, its tempo points go into the host tempo map
         and its file is opened into the document (analysed like any other source); a file that
@@ -810,7 +774,7 @@ public:
     void timeBarChanged();
 
     //==============================================================================
-    // Preview sound (defined in src/resynthesis/MainComponentPreview.cpp).
+    // Preview sound (src/ui/editor/MainComponentPreview.cpp).
 
     /** Stops the preview: its thread writes one closing, faded frame and ends; it lets go of the
         track, clip and source, and the shared engines go back to the MainComponentManager when

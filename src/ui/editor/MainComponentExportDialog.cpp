@@ -5,6 +5,7 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ExportDialog.h"
+#include "ui/sidepanels/SideBar.h"
 
 ExportDialog& MainComponent::getExportDialog()
 {
@@ -47,3 +48,35 @@ void MainComponent::showExportDialog()
     addComponentListener (&dialog);
 }
 
+//==================================================================================================
+int MainComponent::exportMidiTo (const juce::File& target, juce::String& error)
+{
+    return EditingSession::exportMidiTo (target, sideBar->timeSignatureText(), error);
+}
+
+void MainComponent::exportMidi()
+{
+    transportState = 0;
+    renderActive = false;
+    playStateTime = juce::Time::getHighResolutionTicks();
+
+    auto folder = lastExportFolder;
+    const auto mainAudio = stateValues.mainAudioPath;
+
+    if (folder.isEmpty() && juce::File::isAbsolutePath (mainAudio))
+        folder = juce::File (mainAudio).getParentDirectory().getFullPathName();
+
+    const auto name = juce::File::isAbsolutePath (mainAudio) ? juce::File (mainAudio).getFileNameWithoutExtension() + ".mid"
+                                                             : juce::String ("Export.mid");
+    const auto base = juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto target = askForFile ({ "Midi Export...", base.getChildFile (folder.isEmpty() ? juce::String ("Export.mid") : name),
+                                      "*.mid", true, false });
+
+    if (target == juce::File())
+        return;
+
+    juce::String error;
+
+    if (exportMidiTo (target, error) < 0)
+        showMessage ({ EditorMessage::plain, "Error", error, false, {} });
+}

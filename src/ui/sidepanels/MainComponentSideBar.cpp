@@ -2,6 +2,7 @@
 
 #include "ui/editor/MainComponent.h"
 
+#include "persistence/MidiReference.h"
 #include "plugin/PluginBase.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -28,4 +29,24 @@ void MainComponent::midiReferenceInstalled()
 {
     if (sideBar != nullptr)
         sideBar->midiReferenceImported();
+}
+
+bool MainComponent::importMidiReference (const juce::String& path)
+{
+    const auto ok = getMidiReferenceData().importFile (path);
+
+    if (! ok)
+    {
+        // Shown after the drop or menu action that asked has finished, over this editor if it is still there.
+        juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<MainComponent> (this)] {
+            if (editor != nullptr)
+                editor->showInfoWindow (InfoWindow::okSmall, MidiReference::readErrorTitle, MidiReference::readErrorText,
+                                        false);
+        });
+        return false;
+    }
+
+    midiReferenceInstalled();
+    notifyContentChanged (-1, false);
+    return true;
 }
