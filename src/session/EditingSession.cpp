@@ -17,3 +17,15 @@ EditingSession::EditingSession()
 }
 
 EditingSession::~EditingSession() = default;
+
+void EditingSession::setModified (bool isModified)
+{
+    if (modified.exchange (isModified) != isModified && view != nullptr)
+        view->modifiedChanged();
+}
+
+TrackRenderState* EditingSession::firstClipRenderer() const
+{
+    const auto found = trackRenderers.find (0);
+    return found != trackRenderers.end() ? found->second.get() : nullptr;
+}

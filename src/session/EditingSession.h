@@ -13,6 +13,7 @@
 #include "model/RunMode.h"
 #include "persistence/EditorStateValues.h"
 #include "resynthesis/RenderParameters.h"
+#include "session/SessionView.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -80,6 +81,18 @@ public:
     DocumentModel& getDocument() noexcept override   { return model; }
     const MidiReferenceServices* getMidiReference() const noexcept override   { return midiReferenceServices; }
     AraTrackServices* getAraTrack() const noexcept override                   { return araTrackServices; }
+
+    /** The view over the session, told of messages, export progress and the modified flag; null
+        for a session without one. */
+    SessionView* view = nullptr;
+
+    /** Any thread. The view then hears of a change (the standalone program's window shows
+        whether any document is modified). */
+    void setModified (bool isModified);
+    bool isModified() const noexcept { return modified; }
+
+    /** The render state of clip 0, or null. */
+    TrackRenderState* firstClipRenderer() const;
 
     static constexpr int32_t stateVersion = 1;
     EditorStateValues stateValues;
@@ -158,6 +171,27 @@ public:
         for anything else) through a temporary file beside the target; the note count, or -1 with
         the reason. */
     int exportMidiTo (const juce::File& target, const juce::String& timeSignature, juce::String& error);
+
+    //==============================================================================
+    // Audio export (src/session/EditingSessionExport.cpp, ExportTask). Message thread.
+
+    /** The clip the audio export writes. */
+    static constexpr int32_t exportedClipId = 0;
+
+    /** Starts the export thread writing clip 0 to the target: format "Aiff", "Wav" or anything
+        else for FLAC. False (with the reason) when there is nothing to export or the format
+        refuses the settings; the target is then untouched. */
+    bool exportAudioTo (const juce::File& target, const juce::String& format, double sampleRate, int bitsPerSample,
+                        int numChannels, bool includeBackground, bool cycleOnly, juce::String& error);
+
+    bool isExportRunning() const;
+
+    /** The extension the export writes for a format text. */
+    static juce::String exportExtensionFor (const juce::String& format);
+
+    /** The file the export chooser starts on for an extension. */
+    juce::File defaultExportFile (const juce::String& extension) const;
+
 
     std::unique_ptr<ExportTask> exportTask;     // set by the constructor's first export, kept for the editor's life
 
@@ -368,6 +402,8 @@ protected:
 
 
 private:
+    std::atomic<bool> modified { false };
+
     struct BackgroundPreparation
     {
         juce::PositionableAudioSource* source = nullptr;

@@ -34,6 +34,8 @@ MainComponent::MainComponent() : MainComponent (Links {})
 MainComponent::MainComponent (const Links& links)
     : hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
 {
+    view = this;
+
     // The views are built for the run mode, so it comes first.
     runMode = links.runMode;
     pluginBase = links.pluginBase;
@@ -119,6 +121,7 @@ MainComponent::~MainComponent()
 
     // So does an export: a stopped one leaves its target as it was.
     exportTask.reset();
+    exportProgressPanel.reset();
 
     {
         // Render states go before the clips and sources they play.
@@ -130,6 +133,9 @@ MainComponent::~MainComponent()
 
     closeMessageBoxes();
     stepDone (Step::messageBoxesClosed);
+
+    // The session outlives the view's members: it tells the view nothing from here on.
+    view = nullptr;
 }
 
 void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)

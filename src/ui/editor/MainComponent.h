@@ -14,9 +14,10 @@
 #include "model/RunMode.h"
 #include "model/TimeRange.h"
 #include "persistence/EditorStateValues.h"
-#include "ui/editor/EditorMessage.h"
+#include "session/EditorMessage.h"
 #include "resynthesis/RenderParameters.h"
 #include "session/EditingSession.h"
+#include "session/SessionView.h"
 #include "ui/editor/InfoWindow.h"
 #include "ui/editor/KeyStateSource.h"
 #include "ui/trackpanel/TimeBar.h"
@@ -88,7 +89,8 @@ class MainComponent : public juce::Component,
                       public juce::MenuBarModel,
                       public juce::ApplicationCommandTarget,
                       public juce::FocusChangeListener,
-                      public EditingSession
+                      public EditingSession,
+                      public SessionView
 {
 public:
     /** What an editor belongs to, given at construction; nothing of it is owned. */
@@ -125,10 +127,6 @@ public:
     /** In ARA mode a deleted clip's panel refresh waits for the end of the host's edit cycle. */
     void refreshAfterDeletedClips();
 
-    /** Any thread. In the standalone program the main window then learns whether any document
-        is modified (src/standalone/MainComponentModified.cpp). */
-    void setModified (bool isModified);
-    bool isModified() const noexcept { return modified; }
 
     /** Marks the editor modified and tells the host that the content of the source changed: in ARA
         mode a notice for the source's audio modification when the editor knows one, otherwise the
@@ -401,7 +399,7 @@ public:
     /** Shows a deferred message through the project loader's own message or missing-file dialog. */
     void showDeferredMessageBox (DeferredMessage message);
 
-    // ARA host objects leaving the editor (src/plugin/MainComponentAraTracks.cpp). Message thread.
+    // ARA host objects leaving the editor (src/ui/editor/MainComponentAraTracks.cpp). Message thread.
 
     /** Reads the editor state parked under the track key into the editor (and, for an ARA track,
         the track-switcher row after it); the block goes whether or not it could be read. */
@@ -450,8 +448,6 @@ public:
     void updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart, double sourceEnd,
                              double stretch, bool fadeIn, bool fadeOut, const juce::String& name);
 
-    /** The render state of clip 0, or null. */
-    TrackRenderState* firstClipRenderer() const;
 
     /** Repaints the views of the other editors (ARA: every track of the document). */
     void refreshOtherInstances();
@@ -522,7 +518,7 @@ public:
     /** Every message box of the editor goes through here: a blocking one returns its result
         (EditorMessage's table) and, after "Set Path", the chosen path; one that does not wait
         returns 0 and answers through its callback, never after the editor is gone. */
-    int showMessage (const EditorMessage& message, juce::String* chosenPath = nullptr);
+    int showMessage (const EditorMessage& message, juce::String* chosenPath = nullptr) override;
 
     /** A chosen file or folder, or no file when the user cancelled or chose nothing. */
     juce::File askForFile (const FileQuestion& question);
@@ -605,26 +601,11 @@ public:
     std::function<void()> selectDocumentTab;
 
     //==============================================================================
-    // Audio export (src/persistence/MainComponentExport.cpp, ExportTask). Message thread.
+    // Audio export: the chooser (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
 
     /** Stops playback, asks for the target ("Export..." chooser) and starts exportAudioTo. */
     void startAudioExport (const juce::String& format, double sampleRate, int bitsPerSample, int numChannels,
                            bool includeBackground, bool cycleOnly);
-
-    /** Starts the export thread writing clip 0 to the target: format "Aiff", "Wav" or anything
-        else for FLAC. False (with the reason) when there is nothing to export or the format
-        refuses the settings; the target is then untouched. */
-    bool exportAudioTo (const juce::File& target, const juce::String& format, double sampleRate, int bitsPerSample,
-                        int numChannels, bool includeBackground, bool cycleOnly, juce::String& error);
-
-    bool isExportRunning() const;
-
-    /** The extension the export writes for a format text. */
-    static juce::String exportExtensionFor (const juce::String& format);
-
-    /** The file the export chooser starts on for an extension. */
-    juce::File defaultExportFile (const juce::String& extension) const;
-
 
     //==============================================================================
     // MIDI export: the chooser and the side bar's signature (src/ui/editor/MainComponentExportDialog.cpp).
@@ -650,6 +631,13 @@ public:
     ExportDialog& getExportDialog();
 
     std::unique_ptr<ExportDialog> exportDialog;
+
+    // SessionView: the export's progress panel and the standalone window's modified mark
+    // (src/ui/editor/MainComponentExportDialog.cpp, MainComponentModified.cpp).
+    void showExportProgress (std::atomic<double>& progress) override;
+    void hideExportProgress() override;
+    void modifiedChanged() override;
+    std::unique_ptr<ProgressPanel> exportProgressPanel;
 
     //==============================================================================
     // Processing regions that note deletion and transfers keep in step
@@ -867,7 +855,6 @@ private:
     juce::OptionalScopedPointer<juce::AudioFormatReader> readerForResult (const PitchTrackResult& result) const;
     void layOutAnalysisOverlay();
 
-    std::atomic<bool> modified { false };
     std::atomic<int32_t> commandStatusChanges { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -5,6 +5,7 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ExportDialog.h"
+#include "ui/editor/ProgressPanel.h"
 #include "ui/sidepanels/SideBar.h"
 
 ExportDialog& MainComponent::getExportDialog()
@@ -79,4 +80,53 @@ void MainComponent::exportMidi()
 
     if (exportMidiTo (target, error) < 0)
         showMessage ({ EditorMessage::plain, "Error", error, false, {} });
+}
+
+//==================================================================================================
+void MainComponent::startAudioExport (const juce::String& format, double sampleRate, int bitsPerSample, int numChannels,
+                                      bool includeBackground, bool cycleOnly)
+{
+    if (model.findClip (EditingSession::exportedClipId) == nullptr || firstClipRenderer() == nullptr)
+        return;
+
+    // Playback stops and stays stopped, whatever the chooser's answer.
+    transportState = 0;
+    renderActive = false;
+    playStateTime = juce::Time::getHighResolutionTicks();
+
+    const auto extension = exportExtensionFor (format);
+    const auto target = askForFile ({ "Export...", defaultExportFile (extension), "*" + extension, true, false });
+
+    if (target == juce::File())
+        return;
+
+    juce::String error;
+
+    if (! exportAudioTo (target, format, sampleRate, bitsPerSample, numChannels, includeBackground, cycleOnly, error))
+        showMessage ({ EditorMessage::plain, "Error", error, false, {} });
+}
+
+//==================================================================================================
+void MainComponent::showExportProgress (std::atomic<double>& progress)
+{
+    if (exportProgressPanel == nullptr)
+        exportProgressPanel = std::make_unique<ProgressPanel> (progress, "Export...", juce::String());
+
+    if (exportProgressPanel->isCurrentlyModal (false))
+        return;
+
+    exportProgressPanel->setCentrePosition (getLocalBounds().getCentre());
+    addAndMakeVisible (*exportProgressPanel);
+    exportProgressPanel->enterModalState (false, nullptr, false);
+}
+
+void MainComponent::hideExportProgress()
+{
+    if (exportProgressPanel == nullptr)
+        return;
+
+    if (exportProgressPanel->isCurrentlyModal (false))
+        exportProgressPanel->exitModalState (1);
+
+    removeChildComponent (exportProgressPanel.get());
 }
