@@ -94,6 +94,26 @@ public:
     /** The render state of clip 0, or null. */
     TrackRenderState* firstClipRenderer() const;
 
+    //==============================================================================
+    // The editor state stream (src/session/EditingSessionStateStream.cpp). Caller's thread. The
+    // side bar's and the harmony panel's parts come from the view; a session needs one to write
+    // or read a stream.
+
+    /** Writes the whole session and its view's part and clears the modified flag. */
+    void writeState (juce::OutputStream& output);
+
+    /** Reads a stream into the session: false when it is refused (newer version, this session's own
+        identifier), damaged (the damaged flag is then set and the document left empty) or, in the
+        standalone program, a renderer has no audio. hostObjects maps persistent IDs to host objects. */
+    bool readState (juce::InputStream& input, std::map<juce::String, HostObject> hostObjects = {});
+
+    /** Drops clips and renderers whose source the model does not hold (plain plug-in, after a read). */
+    void collectTrackData();
+
+    /** Empties clips, render states, sources and the host maps before a load; the view drops what
+        it shows of them. */
+    virtual void resetDocument() = 0;
+
     static constexpr int32_t stateVersion = 1;
     EditorStateValues stateValues;
 

@@ -2,10 +2,13 @@
 
 #include "session/EditorMessage.h"
 
-#include <atomic>
+#include <juce_core/juce_core.h>
 
-/** What an editing session asks of the view over it: messages to the user, the export's progress
-    and the modified flag's change. The editor's view implements it; a session without a view
+#include <atomic>
+#include <cstdint>
+
+/** What an editing session asks of the view over it: messages to the user, the export's progress,
+    the modified flag's change and the widgets' parts of the state stream. The editor's view implements it; a session without a view
     (tests, drivers) shows nothing. Message thread, except where said. */
 class SessionView
 {
@@ -22,4 +25,19 @@ public:
 
     /** The session's modified flag changed. Any thread. */
     virtual void modifiedChanged() = 0;
+
+    /** The side bar's and the harmony panel's parts of the state stream; a read answers false
+        (or a negative voice count) for a damaged part. Caller's thread. */
+    virtual void writeVoiceState (juce::OutputStream& output) = 0;
+    virtual bool readVoiceState (juce::InputStream& input) = 0;
+    virtual void writeHarmonyState (juce::OutputStream& output) = 0;
+    virtual int32_t readHarmonyState (juce::InputStream& input) = 0;
+
+    /** Around a state read: before it the view drops previews of the notes that go, after a read
+        that replaced the document it shows the new one. */
+    virtual void documentWillBeReplaced() = 0;
+    virtual void documentReplaced() = 0;
+
+    /** Clips whose source was gone were dropped; the view checks its current clip. */
+    virtual void trackDataCollected() = 0;
 };

@@ -150,18 +150,7 @@ public:
     std::vector<float> processingRegionValues() const override;
 
     //==============================================================================
-    // The editor state stream (src/persistence/EditorStateStream.cpp). Caller's thread.
-
-    /** Writes the whole editor and clears the modified flag. */
-    void writeState (juce::OutputStream& output);
-
-    /** Reads a stream into the editor: false when it is refused (newer version, this editor's own
-        identifier), damaged (the damaged flag is then set and the document left empty) or, in the
-        standalone program, a renderer has no audio. hostObjects maps persistent IDs to host objects. */
-    bool readState (juce::InputStream& input, std::map<juce::String, HostObject> hostObjects = {});
-
-    /** Drops clips and renderers whose source the model does not hold (plain plug-in, after a read). */
-    void collectTrackData();
+    // The editor state stream: the session's (src/session/EditingSessionStateStream.cpp) and the view's parts.
 
     /** The editor's track-switcher row: custom position, last use (ms), reference flag; -1, -1,
         false without a switcher row. Reading always consumes the three values. */
@@ -441,7 +430,7 @@ public:
     void applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll);
 
     /** Empties clips, render states, sources and the host maps before a load. */
-    void resetDocument();
+    void resetDocument() override;
 
     /** The host changed a playback region: its clip and render state follow, or its pending entry
         when it has no clip yet. */
@@ -637,6 +626,16 @@ public:
     void showExportProgress (std::atomic<double>& progress) override;
     void hideExportProgress() override;
     void modifiedChanged() override;
+
+    // SessionView: the widgets' parts of the state stream and the views around a read
+    // (src/ui/sidepanels/MainComponentSideBar.cpp).
+    void writeVoiceState (juce::OutputStream& output) override;
+    bool readVoiceState (juce::InputStream& input) override;
+    void writeHarmonyState (juce::OutputStream& output) override;
+    int32_t readHarmonyState (juce::InputStream& input) override;
+    void documentWillBeReplaced() override;
+    void documentReplaced() override;
+    void trackDataCollected() override;
     std::unique_ptr<ProgressPanel> exportProgressPanel;
 
     //==============================================================================

@@ -4,6 +4,7 @@
 
 #include "persistence/MidiReference.h"
 #include "plugin/PluginBase.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -49,4 +50,47 @@ bool MainComponent::importMidiReference (const juce::String& path)
     midiReferenceInstalled();
     notifyContentChanged (-1, false);
     return true;
+}
+
+//==================================================================================================
+void MainComponent::writeVoiceState (juce::OutputStream& output)
+{
+    sideBar->writeState (output);
+}
+
+bool MainComponent::readVoiceState (juce::InputStream& input)
+{
+    return sideBar->readState (input);
+}
+
+void MainComponent::writeHarmonyState (juce::OutputStream& output)
+{
+    harmonizerPanel->writeState (output);
+}
+
+int32_t MainComponent::readHarmonyState (juce::InputStream& input)
+{
+    return harmonizerPanel->readState (input);
+}
+
+void MainComponent::documentWillBeReplaced()
+{
+    if (trackPanel != nullptr)
+        trackPanel->cancelVisibleAutoPitchCorrection();
+}
+
+void MainComponent::documentReplaced()
+{
+    if (trackPanel != nullptr)
+    {
+        trackPanel->refreshAfterModelChange (true, false, false);
+        trackPanel->updateSize();
+        trackPanel->rebuildDisplayLists();
+    }
+}
+
+void MainComponent::trackDataCollected()
+{
+    if (trackPanel != nullptr)
+        trackPanel->validateCurrentClip();
 }
