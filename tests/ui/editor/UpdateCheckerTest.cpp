@@ -199,7 +199,9 @@ TEST_F (AutomaticUpdateCheckThreads, RunsOnceWhenDueAndReportsOnTheMessageThread
     EXPECT_EQ (checker.getUpdateVersion(), "1.0.17");
     EXPECT_TRUE (settings.containsKey ("LastUpdateCheck")) << "the next start waits for the interval";
 
+    const auto lastCheck = settings.getValue ("LastUpdateCheck");
     checker.startAutomaticCheck();
+    EXPECT_EQ (settings.getValue ("LastUpdateCheck"), lastCheck) << "no second check was started";
     runMessagesForAWhile();
     EXPECT_EQ (results.size(), 1u) << "once per process";
 }
@@ -216,7 +218,9 @@ TEST_F (AutomaticUpdateCheckThreads, NeverWhenTheIntervalSaysNeverOrNotYet)
         if (c.lastCheckAgoMs >= 0)
             settings.setValue ("LastUpdateCheck", juce::String (juce::Time::currentTimeMillis() - c.lastCheckAgoMs));
 
+        const auto lastCheck = settings.getValue ("LastUpdateCheck");
         checker.startAutomaticCheck();
+        EXPECT_EQ (settings.getValue ("LastUpdateCheck"), lastCheck) << "no check was started";
         runMessagesForAWhile();
         EXPECT_TRUE (results.empty());
         EXPECT_TRUE (server.lastBody().isEmpty()) << "the server was never asked";
