@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "StandaloneProcessor.h"
+#include "model/EngineGeometry.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/FileTabButton.h"
@@ -88,7 +89,7 @@ FileManagementPanel::~FileManagementPanel()
 MainComponent* FileManagementPanel::addDocumentTab()
 {
     auto document = std::make_unique<MainComponent> (MainComponent::Links {
-        RunMode::standalone, nullptr, this, 44100.0, commandManager, settings });
+        RunMode::standalone, nullptr, this, EngineGeometry::defaultSampleRate, commandManager, settings });
     document->messageHandler = messageHandler;
     document->fileQuestionHandler = fileQuestionHandler;
 

@@ -147,7 +147,7 @@ void SideBar::buildTimeGroup()
         beatMenu.addItem (i + 1, timeSignatures[i]);
     beatMenu.setLookAndFeel (&popupMenuLookAndFeel);
 
-    setUpValueLabel (tempoValueLabel, "120.00", valueFont());
+    setUpValueLabel (tempoValueLabel, juce::String (DefaultTempo::bpm, 2), valueFont());
     setUpLabel (tempoLabel, "Tempo", headingFont());
     setUpLabel (gridLabel, "Grid", headingFont());
     setUpComboBox (gridComboBox);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DefaultTempo.h"
 #include "persistence/MidiImportInfo.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
@@ -264,7 +265,7 @@ public:
     juce::TextButton applyMidiReferenceTempoButton;
 
     // Host values, preview settings, popup stamps and committed main-voice values.
-    double hostTempo = 120.0;
+    double hostTempo = DefaultTempo::bpm;
     int hostNumerator = 4, hostDenominator = 4;
     int previewMode = 1, autoCycleMode = 0, previewEditingMode = 1;
     int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;

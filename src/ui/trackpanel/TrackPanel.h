@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DefaultTempo.h"
 #include "model/HistoryEntry.h"
 #include "model/Note.h"
 #include "model/TimeRange.h"
@@ -791,7 +792,7 @@ public:
     int beatsPerBar = 4;
     int beatUnit = 4;
     int gridDivision = 1;
-    double tempo = 120.0;
+    double tempo = DefaultTempo::bpm;
     bool useHostTempo = false;
 
     // Option flags, written by the side bar and the editor.
