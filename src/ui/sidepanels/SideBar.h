@@ -4,6 +4,7 @@
 #include "persistence/MidiImportInfo.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PopupMenuLookAndFeel.h"
 #include "ui/lookandfeel/SideBarButtonLookAndFeel.h"
 #include "ui/lookandfeel/SideBarSliderLookAndFeel.h"
@@ -57,7 +58,7 @@ public:
     void resized() override;
 
     /** The background gradient, top to bottom. */
-    static constexpr juce::uint32 topColour = 0xff353535, bottomColour = 0xff313131;
+    static constexpr juce::uint32 topColour = Palette::grey35, bottomColour = Palette::grey31;
 
     /** The height the controls need in the current run mode. */
     int contentHeight() const;
