@@ -1,5 +1,6 @@
 #include "ExportDialog.h"
 
+#include "model/EngineGeometry.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/Palette.h"
@@ -158,7 +159,7 @@ ExportDialog::Choices ExportDialog::currentChoices() const
     constexpr size_t defaultItem = 1;
     Choices choices;
     choices.format = formatBox.getText().isNotEmpty() ? formatBox.getText() : juce::String ("Aiff");
-    choices.sampleRate = valueAt (sampleRateBox, sampleRates, sampleRates.size() > defaultItem ? sampleRates[defaultItem] : 44100);
+    choices.sampleRate = valueAt (sampleRateBox, sampleRates, sampleRates.size() > defaultItem ? sampleRates[defaultItem] : int32_t (EngineGeometry::defaultSampleRate));
     choices.bitsPerSample = valueAt (resolutionBox, bitDepths, bitDepths.size() > defaultItem ? bitDepths[defaultItem] : 16);
     choices.numChannels = channelsBox.getSelectedId() == 2 ? 2 : 1;
     choices.includeBackground = backgroundToggle.isEnabled() && backgroundToggle.getToggleState();

@@ -2,6 +2,7 @@
 
 #include "MainComponent.h"
 #include "UpdateChecker.h"
+#include "model/EngineGeometry.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
@@ -282,7 +283,7 @@ void SettingsPanel::fillRatesAndBuffers()
 
     device->open (setup.inputChannels, setup.outputChannels, setup.sampleRate, setup.bufferSize);
     fillValueBox (audioBoxes[sampleRateRow], sampleRates, device->getAvailableSampleRates(),
-                  device->getCurrentSampleRate(), "44100");
+                  device->getCurrentSampleRate(), juce::String (juce::roundToInt (EngineGeometry::defaultSampleRate)));
     fillValueBox (audioBoxes[bufferSizeRow], bufferSizes, device->getAvailableBufferSizes(),
                   device->getCurrentBufferSizeSamples(), "2048");
 

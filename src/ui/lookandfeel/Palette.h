@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** Every colour the views paint with, as ARGB values for juce::Colour (and for the brightness
-    scaling that takes them as numbers). Greys are named by their level, "Alpha" adds the opacity
+/** Every colour the views and look-and-feels paint with, as ARGB values for juce::Colour (and for
+    the brightness scaling that takes them as numbers). Greys are named by their level, "Alpha" adds the opacity
     byte: grey28Alpha66 is 0x66282828. */
 struct Palette
 {
@@ -32,6 +32,8 @@ struct Palette
     static constexpr juce::uint32 grey21 = 0xff212121;
     static constexpr juce::uint32 grey22 = 0xff222222;
     static constexpr juce::uint32 grey23 = 0xff232323;
+    static constexpr juce::uint32 grey23AlphaBF = 0xbf232323;
+    static constexpr juce::uint32 grey23Alpha40 = 0x40232323;
     static constexpr juce::uint32 grey24 = 0xff242424;
     static constexpr juce::uint32 grey24AlphaE6 = 0xe6242424;
     static constexpr juce::uint32 grey25AlphaA6 = 0xa6252525;
@@ -56,16 +58,23 @@ struct Palette
     static constexpr juce::uint32 grey34 = 0xff343434;
     static constexpr juce::uint32 grey35 = 0xff353535;
     static constexpr juce::uint32 grey37 = 0xff373737;
+    static constexpr juce::uint32 grey39 = 0xff393939;
+    static constexpr juce::uint32 grey3C = 0xff3c3c3c;
+    static constexpr juce::uint32 grey3D = 0xff3d3d3d;
     static constexpr juce::uint32 grey3E = 0xff3e3e3e;
     static constexpr juce::uint32 grey41 = 0xff414141;
     static constexpr juce::uint32 grey4B = 0xff4b4b4b;
     static constexpr juce::uint32 grey50 = 0xff505050;
+    static constexpr juce::uint32 grey50AlphaCC = 0xcc505050;
     static constexpr juce::uint32 grey5FAlphaCC = 0xcc5f5f5f;
     static constexpr juce::uint32 grey64 = 0xff646464;
+    static constexpr juce::uint32 grey64AlphaCC = 0xcc646464;
+    static constexpr juce::uint32 grey6C = 0xff6c6c6c;
     static constexpr juce::uint32 grey6E = 0xff6e6e6e;
     static constexpr juce::uint32 grey78 = 0xff787878;
     static constexpr juce::uint32 grey82 = 0xff828282;
     static constexpr juce::uint32 grey8C = 0xff8c8c8c;
+    static constexpr juce::uint32 grey96AlphaCC = 0xcc969696;
     static constexpr juce::uint32 grey99 = 0xff999999;
     static constexpr juce::uint32 greyA0 = 0xffa0a0a0;
     static constexpr juce::uint32 greyA0Alpha1A = 0x1aa0a0a0;
@@ -75,12 +84,15 @@ struct Palette
     static constexpr juce::uint32 greyB4 = 0xffb4b4b4;
     static constexpr juce::uint32 greyB9 = 0xffb9b9b9;
     static constexpr juce::uint32 greyB9AlphaE6 = 0xe6b9b9b9;
+    static constexpr juce::uint32 greyBE = 0xffbebebe;
+    static constexpr juce::uint32 greyBEAlphaD9 = 0xd9bebebe;
     static constexpr juce::uint32 greyC8 = 0xffc8c8c8;
     static constexpr juce::uint32 greyC8Alpha33 = 0x33c8c8c8;
     static constexpr juce::uint32 greyC8Alpha1A = 0x1ac8c8c8;
     static constexpr juce::uint32 greyD2 = 0xffd2d2d2;
     static constexpr juce::uint32 greyD7 = 0xffd7d7d7;
     static constexpr juce::uint32 greyDC = 0xffdcdcdc;
+    static constexpr juce::uint32 greyDCAlphaB2 = 0xb2dcdcdc;
     static constexpr juce::uint32 greyE6 = 0xffe6e6e6;
     static constexpr juce::uint32 greyE6AlphaCC = 0xcce6e6e6;
     static constexpr juce::uint32 greyE6Alpha59 = 0x59e6e6e6;
@@ -100,6 +112,9 @@ struct Palette
     static constexpr juce::uint32 deepRed = 0xffb40a0a;
     static constexpr juce::uint32 harmonyRed = 0xffc83c46;   // the harmony timeline
     static constexpr juce::uint32 iconRose = 0xffd04a6a;   // the note head of the program icon
+    static constexpr juce::uint32 meterGreen = 0xcc1eb45a;   // the volume meter, quiet to loud
+    static constexpr juce::uint32 meterRed = 0xccc81428;
+    static constexpr juce::uint32 meterYellow = 0xccfafa5a;
     static constexpr juce::uint32 naturalRow = 0xff3b3a41;   // rows of natural notes behind the pitch lines
     static constexpr juce::uint32 paleLavender = 0xffc8c8dc;
     static constexpr juce::uint32 redoBlue = 0xff6464f0;   // the redo marks of the history
