@@ -4,6 +4,7 @@
 #include "analysis/ProcessingTarget.h"
 #include "model/DocumentModel.h"
 #include "model/DocumentOwner.h"
+#include "model/EngineGeometry.h"
 #include "model/HostTempoMap.h"
 #include "model/HostObject.h"
 #include "model/PendingAnalysis.h"
@@ -99,7 +100,7 @@ public:
         RunMode runMode = RunMode::unattached;
         PluginBase* pluginBase = nullptr;                       // the plug-ins
         FileManagementPanel* fileManagementPanel = nullptr;     // the standalone program
-        double sampleRate = 44100.0;
+        double sampleRate = EngineGeometry::defaultSampleRate;
         juce::ApplicationCommandManager* commandManager = nullptr;   // null: bound later, if at all
         juce::PropertySet* settings = nullptr;                  // the stored view toggles; null reads none
     };
