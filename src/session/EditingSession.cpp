@@ -1,6 +1,6 @@
 #include "session/EditingSession.h"
 
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "persistence/MidiReference.h"
 #include "persistence/TransferRecorder.h"
 #include "resynthesis/PlaybackRingBuffer.h"

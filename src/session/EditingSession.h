@@ -162,7 +162,18 @@ public:
     int32_t detectedTonic = -1;          // the best key of the last analysis load, -1 for none
     int32_t detectedScale = -1;
 
+    //==============================================================================
+    // Project files (src/session/EditingSessionProject.cpp). Message thread.
+
     static constexpr const char* projectExtension = ".vpf";
+
+    /** Writes the project file (a container around the editor state stream) through a temporary
+        file beside the target, then makes the path the current project path. On failure the old
+        file, the current path and the modified flag stay, the user is told and false comes back. */
+    bool saveProjectTo (const juce::String& path);
+
+    /** The (clip id, path) pairs of parked renderers without audio. */
+    std::vector<std::pair<int32_t, juce::String>> parkedRendererPaths() const;
 
     /** The path a project was last saved to or opened from; empty until then. */
     juce::String currentProjectPath;

@@ -4,7 +4,7 @@
 #include "session/EditingSession.h"
 
 #include "model/Clip.h"
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "persistence/FileReplacement.h"
 #include "resynthesis/TrackRenderState.h"
 

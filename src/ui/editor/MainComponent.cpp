@@ -4,7 +4,7 @@
 #include "model/Clip.h"
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "persistence/MidiReference.h"
 #include "persistence/TransferRecorder.h"
 #include "plugin/HostContentServices.h"

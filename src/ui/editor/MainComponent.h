@@ -522,7 +522,7 @@ public:
     std::map<const InfoWindow*, std::function<void (int result, const juce::String& chosenPath)>> messageAnswers;
 
     //==============================================================================
-    // Project files (src/persistence/MainComponentProject.cpp). Message thread.
+    // Project files: the choosers and the opening (src/ui/editor/MainComponentProject.cpp). Message thread.
 
     /** Save: to the current project path, or as Save As when there is none. True once the file is
         written; false when the user cancelled or the write failed. */
@@ -532,10 +532,6 @@ public:
         audio path with ".vpf"; false when cancelled (or nothing chosen) or the write failed. */
     bool showSaveProjectDialog();
 
-    /** Writes the project file (a container around the editor state stream) through a temporary
-        file beside the target, then makes the path the current project path. On failure the old
-        file, the current path and the modified flag stay, the user is told and false comes back. */
-    bool saveProjectTo (const juce::String& path);
 
     /** Opens a project file (extension exactly ".vpf") or an audio file into this editor. A damaged
         or newer project leaves the document as it was and fails with its message; an audio file
@@ -561,8 +557,6 @@ public:
         brings its clip back; an entry whose file cannot be opened stays missing. */
     void relinkSourcePaths (std::vector<std::pair<int32_t, juce::String>>& entries, const std::set<int32_t>& stillMissing);
 
-    /** The (clip id, path) pairs of parked renderers without audio. */
-    std::vector<std::pair<int32_t, juce::String>> parkedRendererPaths() const;
 
 
     /** The product's web site (a build constant, without the closing "/"), named by "Version too old...". */
