@@ -116,7 +116,7 @@ void NoteBar::paint (juce::Graphics& g)
         const auto outsideScale = ! panel->scaleNotes.empty() && panel->scaleNotes.count (n) == 0;
         g.setColour (outsideScale ? juce::Colour (0xff828282).withAlpha (static_cast<juce::uint8> (0xbf))
                                   : juce::Colour (0xffe6e6e6));
-        g.drawText (names[static_cast<size_t> (n % 12)] + juce::String (n / 12 - 1),
+        g.drawText (names[static_cast<size_t> (n % semitonesPerOctave)] + juce::String (n / semitonesPerOctave - 1),
                     textX, static_cast<int> (std::round (y + 1.0f)), getWidth() - textX, static_cast<int> (std::round (p)),
                     juce::Justification::centredLeft, true);
     }
