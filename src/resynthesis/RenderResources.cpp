@@ -1,8 +1,8 @@
 #include "RenderResources.h"
 
 #include "model/EngineGeometry.h"
+#include "resynthesis/MainVoiceFrame.h"
 #include "resynthesis/PlaybackRingBuffer.h"
-#include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/UpperBandExtractor.h"
 

@@ -1,6 +1,7 @@
 #include "analysis/GlobalThreadPool.h"
 #include "model/Clip.h"
 #include "model/SourceData.h"
+#include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/PlaybackRingBuffer.h"
 #include "resynthesis/PreviewRendering.h"
 #include "resynthesis/ResynthesisEngine.h"
@@ -119,15 +120,15 @@ TEST (PreviewRendering, InputGainFollowsTheLevelEditUpTo20)
     const float level = source.originalLevel[f];
     ASSERT_GT (level, 0.01f);
 
-    EXPECT_FLOAT_EQ (PreviewRendering::inputGain (source, f), 1.0f);
+    EXPECT_FLOAT_EQ (levelGain (source, f), 1.0f);
 
     // +40 dB is a factor of 100: the input is scaled by 20 at most.
     source.level.set (f, level * 100.0f);
-    EXPECT_EQ (PreviewRendering::inputGain (source, f), PreviewRendering::maxInputGain);
+    EXPECT_EQ (levelGain (source, f), maxLevelGain);
 
     source.level.set (f, level * 0.5f);
     source.gain.set (f, 3.0f);
-    EXPECT_NEAR (PreviewRendering::inputGain (source, f), (level * 0.5f + 1.0e-4f) / (level + 1.0e-4f) * 3.0f, 1.0e-6f);
+    EXPECT_NEAR (levelGain (source, f), (level * 0.5f + 1.0e-4f) / (level + 1.0e-4f) * 3.0f, 1.0e-6f);
 }
 
 TEST (PreviewRendering, LoopsOverItsFrameRange)
