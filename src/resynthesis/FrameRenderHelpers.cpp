@@ -11,13 +11,18 @@ namespace
     constexpr float levelFloor = 0.0001f;
 }
 
+float levelGain (float level, float originalLevel, float gain) noexcept
+{
+    const float ratio = (level + levelFloor) / (originalLevel + levelFloor) * gain;
+
+    // std::clamp would turn an undefined ratio into a limit; it gets no gain instead.
+    return std::isnan (ratio) ? 0.0f : std::clamp (ratio, 0.0f, maxLevelGain);
+}
+
 float levelGain (const SourceData& source, int32_t frame) noexcept
 {
     const auto i = static_cast<size_t> (frame);
-    const float gain = (source.level[i] + levelFloor) / (source.originalLevel[i] + levelFloor) * source.gain[i];
-
-    // std::clamp would turn an undefined ratio into a limit; it gets no gain instead.
-    return std::isnan (gain) ? 0.0f : std::clamp (gain, 0.0f, maxLevelGain);
+    return levelGain (source.level[i], source.originalLevel[i], source.gain[i]);
 }
 
 void applyGainRamp (float* samples, int32_t count, float start, float step) noexcept

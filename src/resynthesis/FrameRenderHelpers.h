@@ -10,9 +10,12 @@ class SourceData;
 /** The largest gain a frame's level edit gives. */
 constexpr float maxLevelGain = 20.0f;
 
-/** The gain of a frame's level edit: the edited level over the analysed one (each with a small
-    floor) times the frame's gain, from 0 to maxLevelGain. Levels that give no ratio (NaN, from
-    damaged data) are silence. */
+/** The gain of a level edit: the edited level over the analysed one (each with a small floor)
+    times the frame's gain, from 0 to maxLevelGain. Values that give no ratio (NaN, from damaged
+    data) are silence. */
+float levelGain (float level, float originalLevel, float gain) noexcept;
+
+/** The gain of the level edit of a frame of the source. */
 float levelGain (const SourceData& source, int32_t frame) noexcept;
 
 /** Multiplies count samples by a gain that starts at start and grows by step a sample. */

@@ -28,52 +28,6 @@ namespace
     {
         return generateSungVoice (SceneVoices::twoNoteTake (0.3, channels, rate));
     }
-
-    /** A preview with engines, ring, lock and event of its own, driven frame by frame. */
-    struct PreviewHarness
-    {
-        explicit PreviewHarness (TrackRenderFixture& fixtureToPlay) : fixture (fixtureToPlay) {}
-
-        PreviewRendering::Request request (int32_t first, int32_t last) const
-        {
-            return previewRequestFor (fixture, first, last, rate);
-        }
-
-        void prepare (const PreviewRendering::Request& r) { preview.prepare (mainEngine, secondEngine, r); }
-
-        /** One frame's output as the ring holds it, with the position of its first sample. */
-        juce::AudioBuffer<float> takeFrame (int32_t length, int32_t* position = nullptr)
-        {
-            juce::AudioBuffer<float> frame (2, length);
-            const juce::ScopedLock l (lock);
-
-            if (position != nullptr)
-                *position = ring.nextPosition();
-
-            EXPECT_GE (ring.getFill(), length);
-            ring.read (frame, 0, length, true);
-            return frame;
-        }
-
-        int32_t expectedPosition (int32_t frame) const
-        {
-            const auto* clip = fixture.editor.model.findClip (fixture.clipId);
-            return static_cast<int32_t> (std::round (rate * static_cast<double> (clip->timeAtFrame (frame))));
-        }
-
-        TrackRenderFixture& fixture;
-        PlaybackRingBuffer ring;
-        juce::CriticalSection lock;
-        juce::WaitableEvent ready;
-        ResynthesisEngine mainEngine { 4096, 256, 200, 10.0f, 60.0f };
-        ResynthesisEngine secondEngine { 4096, 256, 200, 10.0f, 60.0f };
-        PreviewRendering preview { &ring, &lock, &ready };
-    };
-
-    float peakOf (const juce::AudioBuffer<float>& buffer)
-    {
-        return std::max (buffer.getMagnitude (0, 0, buffer.getNumSamples()), buffer.getMagnitude (1, 0, buffer.getNumSamples()));
-    }
 }
 
 //==============================================================================
