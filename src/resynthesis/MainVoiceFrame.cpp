@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 AnalysisBlockChannels readAnalysisBlock (BlockReader& reader, juce::AudioBuffer<float>& block, juce::int64 position)
 {
