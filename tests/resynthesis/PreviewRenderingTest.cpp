@@ -175,15 +175,20 @@ TEST (PreviewRendering, ResamplesToTheOutputRate)
 
     ASSERT_TRUE (harness.preview.renderNextFrame());
     const auto* clip = fixture.editor.model.findClip (fixture.clipId);
-    const juce::ScopedLock lock (harness.lock);
-    ASSERT_GT (harness.ring.getFill(), 0);
-    EXPECT_EQ (harness.ring.nextPosition(), static_cast<int32_t> (std::round (outputRate * clip->timeAtFrame (30))));
+
+    {
+        // The ring lock is taken after the preview's own, as the preview takes them.
+        const juce::ScopedLock lock (harness.lock);
+        ASSERT_GT (harness.ring.getFill(), 0);
+        EXPECT_EQ (harness.ring.nextPosition(), static_cast<int32_t> (std::round (outputRate * clip->timeAtFrame (30))));
+    }
 
     for (int i = 1; i < frames; ++i)
         ASSERT_TRUE (harness.preview.renderNextFrame());
 
     // Every frame's 256 samples at the output rate, less the converter's delay.
     const double expected = frames * hop * outputRate / rate;
+    const juce::ScopedLock lock (harness.lock);
     EXPECT_LE (harness.ring.getFill(), expected + 2.0);
     EXPECT_GE (harness.ring.getFill(), expected - 64.0);
 }
