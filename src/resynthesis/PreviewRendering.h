@@ -44,7 +44,7 @@ public:
         float mainPitchShift = 0.0f;              // semitones
         float mainFormantShift = 0.0f;            // semitones
         float pan = 0.0f;                         // -1 left to 1 right
-        double outputSampleRate = 44100.0;        // rate of the preview ring
+        double outputSampleRate = EngineGeometry::defaultSampleRate;        // rate of the preview ring
     };
 
     /** The ring, its lock and the event signalled after each write belong to the editor. No
@@ -142,7 +142,7 @@ private:
     float volume = 1.0f;
     float mainPitchShift = 0.0f, mainFormantShift = 0.0f;
     float pan = 0.0f;
-    double outputSampleRate = 44100.0;
+    double outputSampleRate = EngineGeometry::defaultSampleRate;
     juce::WaitableEvent wakeEvent;
     Resampler resampler;
     std::atomic<bool> idle { false };
