@@ -38,6 +38,8 @@ SideBar::SideBar (MainComponent& owningEditor, RenderParameters& parametersToWri
     buildMidiReferenceAndBackground();
     connectActions();
     setUpRunModeControls();
+    parameters.addListener (this);
+    mainVoiceChanged();
 
     if (auto* file = liveSettings())
         file->addChangeListener (this);
@@ -53,6 +55,8 @@ SideBar::SideBar (MainComponent& owningEditor, RenderParameters& parametersToWri
 
 SideBar::~SideBar()
 {
+    parameters.removeListener (this);
+
     if (auto* file = liveSettings())
         file->removeChangeListener (this);
 
@@ -214,10 +218,15 @@ void SideBar::buildMainVoiceGroup()
     setUpLabel (mainFormantsLabel, "Formants", smallFont());
     setUpLabel (mainVolumeLabel, "Volume", smallFont());
     setUpLabel (mainPanLabel, "Pan", smallFont());
-    setUpSlider (mainPitchSlider, -12.0, 12.0, 0.1, " st", 0.0);
-    setUpSlider (mainFormantsSlider, -12.0, 12.0, 0.1, " st", 0.0);
-    setUpSlider (mainVolumeSlider, 0.0, 100.0, 1.0, " %", 100.0);
-    setUpSlider (mainPanSlider, -100.0, 100.0, 1.0, {}, 0.0);
+    const auto setUpMainSlider = [this] (juce::Slider& slider, const juce::NormalisableRange<double>& range,
+                                         const juce::String& suffix)
+    {
+        setUpSlider (slider, range.start, range.end, range.interval, suffix, 0.0);
+    };
+    setUpMainSlider (mainPitchSlider, RenderParameters::mainPitchRange(), " st");
+    setUpMainSlider (mainFormantsSlider, RenderParameters::mainFormantRange(), " st");
+    setUpMainSlider (mainVolumeSlider, RenderParameters::mainVolumeRange(), " %");
+    setUpMainSlider (mainPanSlider, RenderParameters::mainPanRange(), {});
     mainPanSlider.textFromValueFunction = panTextFromValue;
     mainPanSlider.updateText();
 
@@ -338,7 +347,8 @@ void SideBar::connectActions()
 
     for (auto* slider : { &mainPitchSlider, &mainFormantsSlider, &mainVolumeSlider, &mainPanSlider })
     {
-        slider->onValueChange = [this] { publishMainVoice(); };
+        slider->onValueChange = [this, slider] { setMainParameter (*slider, slider->getValue()); };
+        slider->onDragStart = [this, slider] { mainDragStartValue = static_cast<float> (slider->getValue()); };
         slider->onDragEnd = [this, slider] { commitMainParameterEdit (slider); };
     }
     brightnessSlider.onValueChange = [this] { setGuiBrightness (true); };
@@ -628,51 +638,36 @@ juce::String SideBar::brightnessTextFromValue (double value)
     return (value < 0.0 ? "-" : "+") + juce::String (std::abs (value), 0);
 }
 
-void SideBar::publishMainVoice()
+void SideBar::mainVoiceChanged()
 {
-    parameters.setMainPitchShift (mainPitchSlider.getValue());
-    parameters.setMainFormantShift (mainFormantsSlider.getValue());
-    parameters.setMainVolume (mainVolumeSlider.getValue());
-    parameters.setMainPan (mainPanSlider.getValue());
+    const auto values = parameters.mainVoiceValues();
+    mainPitchSlider.setValue (values.pitchShift, juce::dontSendNotification);
+    mainFormantsSlider.setValue (values.formantShift, juce::dontSendNotification);
+    mainVolumeSlider.setValue (values.volume, juce::dontSendNotification);
+    mainPanSlider.setValue (values.pan, juce::dontSendNotification);
 }
 
-float& SideBar::committedValueOf (const juce::Slider* slider)
+void SideBar::setMainParameter (const juce::Slider& slider, double value)
 {
-    if (slider == &mainFormantsSlider) return committedMainFormants;
-    if (slider == &mainVolumeSlider)   return committedMainVolume;
-    if (slider == &mainPanSlider)      return committedMainPan;
-    return committedMainPitch;
+    if (&slider == &mainFormantsSlider)    parameters.setMainFormantShift (value);
+    else if (&slider == &mainVolumeSlider) parameters.setMainVolume (value);
+    else if (&slider == &mainPanSlider)    parameters.setMainPan (value);
+    else                                   parameters.setMainPitchShift (value);
 }
 
-void SideBar::setMainParameter (juce::Slider& slider, double value)
-{
-    slider.setValue (value, juce::dontSendNotification);
-    committedValueOf (&slider) = static_cast<float> (slider.getValue());
-    publishMainVoice();
-}
-
-void SideBar::setMainPitchShift (double semitones)  { setMainParameter (mainPitchSlider, semitones); }
-void SideBar::setMainFormantShift (double semitones) { setMainParameter (mainFormantsSlider, semitones); }
-void SideBar::setMainVolume (double percent)         { setMainParameter (mainVolumeSlider, percent); }
-void SideBar::setMainPan (double position)           { setMainParameter (mainPanSlider, position); }
-
-void SideBar::commitMainParameterEdit (juce::Slider* slider)
+void SideBar::commitMainParameterEdit (const juce::Slider* slider)
 {
     EditKind kind = EditKind::mainPitchShift;
     if (slider == &mainFormantsSlider)    kind = EditKind::mainFormantShift;
     else if (slider == &mainVolumeSlider) kind = EditKind::mainVolume;
     else if (slider == &mainPanSlider)    kind = EditKind::mainPan;
-    else if (slider != &mainPitchSlider)  return;
 
-    auto& committed = committedValueOf (slider);
-    const auto oldValue = committed;
-    const auto newValue = static_cast<float> (slider->getValue());
-    committed = newValue;
-
+    // Every change a user makes is one drag (a press, the wheel, typed text), so the value at its
+    // start is the one the history holds.
     EditRecord record;
     record.kind = kind;
-    record.rangeStart = oldValue;
-    record.rangeEnd = newValue;
+    record.rangeStart = mainDragStartValue;
+    record.rangeEnd = static_cast<float> (slider->getValue());
     owner.model.pushHistory ({ record }, -1);
 }
 

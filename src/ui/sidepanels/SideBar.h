@@ -34,12 +34,15 @@ class TrackPanel;
     standalone program). Per-user options live in the settings file, per-document ones in the
     editor state and, in the plug-ins, in the project's shared properties.
 
-    The main-voice sliders write the editor's render parameters on every change; the processing
-    threads read only those atomic mirrors, never the widgets. Everything else: message thread. */
+    The main-voice sliders show the editor's render parameters, which hold the values: a slider
+    writes there on every change and follows every change made there (undo, a restored state).
+    The processing threads read only the parameters, never the widgets. Everything else: message
+    thread. */
 class SideBar : public juce::Component,
                 public juce::ApplicationCommandTarget,
                 public juce::ChangeListener,
-                public PreviewAutoCycleChooser::Target
+                public PreviewAutoCycleChooser::Target,
+                private RenderParameters::Listener
 {
 public:
     using MainVoiceValues = RenderParameters::MainVoiceValues;
@@ -62,20 +65,6 @@ public:
     int contentHeight() const;
 
     //==============================================================================
-    // Main voice (any thread for the values; the rest message thread).
-    MainVoiceValues mainVoiceValues() const noexcept    { return parameters.mainVoiceValues(); }
-
-    /** Moves the slider, its render mirror and its committed value, without recording (undo,
-        redo, restore). */
-    void setMainPitchShift (double semitones);
-    void setMainFormantShift (double semitones);
-    void setMainVolume (double percent);
-    void setMainPan (double position);
-
-    /** The end of a drag of one of the four sliders: one history entry from the committed value
-        to the slider's value. */
-    void commitMainParameterEdit (juce::Slider* slider);
-
     void setGuiBrightness (bool store);
 
     static juce::String panTextFromValue (double value);
@@ -276,7 +265,6 @@ public:
     /** Hands the preview and auto-cycle choices to the track panel, which uses them. */
     void passPreviewSettings();
     juce::int64 detectedScalesChooserClosedMs = 0;
-    float committedMainPitch = 0.0f, committedMainFormants = 0.0f, committedMainVolume = 100.0f, committedMainPan = 0.0f;
 
     /** Opens the preview and auto-cycle popup under its button (the button's click). */
     void showPreviewAutoCycleChooser();
@@ -318,10 +306,15 @@ private:
     void setUpComboBox (juce::ComboBox& box);
     void addRunModeChild (juce::Component& control, bool shown);
 
-    juce::Slider* mainSliderOf (int kind);
-    float& committedValueOf (const juce::Slider* slider);
-    void setMainParameter (juce::Slider& slider, double value);
-    void publishMainVoice();
+    // RenderParameters::Listener: the sliders show the values.
+    void mainVoiceChanged() override;
+
+    /** A main-voice slider moved: its value goes to the parameters. */
+    void setMainParameter (const juce::Slider& slider, double value);
+
+    /** The end of a drag of one of the four main-voice sliders: one history entry from the value
+        at the drag's start to the slider's value. */
+    void commitMainParameterEdit (const juce::Slider* slider);
 
     TrackPanel* panel() const;
     juce::PropertiesFile* liveSettings() const;
@@ -343,4 +336,5 @@ private:
     GlobalPropertiesFile* settings = nullptr;
     bool constructed = false;
     bool inProject = false;
+    float mainDragStartValue = 0.0f;
 };

@@ -51,8 +51,8 @@ namespace
             c.midiTrackComboBox.addItem ("Lead", 1);
             c.midiTrackComboBox.setSelectedId (1, juce::dontSendNotification);
             c.transposeSlider.setValue (-12.0, juce::dontSendNotification);
-            editor.sideBar->setMainPitchShift (1.5);
-            editor.sideBar->setMainPan (-40.0);
+            editor.renderParameters.setMainPitchShift (1.5);
+            editor.renderParameters.setMainPan (-40.0);
 
             VoiceSettings third;
             third.pitch = 7.0f;
@@ -135,8 +135,8 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     EXPECT_EQ (c.midiReferenceInfo().tracks, editor.sideBar->midiReferenceInfo().tracks);
     EXPECT_EQ (c.midiTrackComboBox.getSelectedId(), 1);
     EXPECT_EQ (c.transposeSlider.getValue(), -12.0);
-    EXPECT_EQ (other.sideBar->mainVoiceValues().pitchShift, 1.5);
-    EXPECT_EQ (other.sideBar->mainVoiceValues().pan, -40.0);
+    EXPECT_EQ (other.renderParameters.mainVoiceValues().pitchShift, 1.5);
+    EXPECT_EQ (other.renderParameters.mainVoiceValues().pan, -40.0);
 
     const auto voices = other.harmonizerPanel->voiceSettings();
     ASSERT_EQ (voices->size(), 2u);

@@ -87,7 +87,7 @@ namespace
             editor.sideBar->useDawTempoToggle.setToggleState (false, juce::dontSendNotification);
             editor.sideBar->setTempoText (101.0);
             editor.setProcessingRegions ({ 0.2f, 0.9f });
-            editor.sideBar->setMainPitchShift (-1.5);
+            editor.renderParameters.setMainPitchShift (-1.5);
             editor.setModified (true);
         }
 
@@ -137,7 +137,7 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
     EXPECT_EQ (DocumentSnapshot (opener.editor).differenceTo (*before), juce::String());
     EXPECT_TRUE (opener.editor.model.getHistory().empty()) << "a project holds no undo steps";
     EXPECT_EQ (opener.editor.model.getTempo(), 101.0);
-    EXPECT_EQ (opener.editor.sideBar->mainVoiceValues().pitchShift, -1.5);
+    EXPECT_EQ (opener.editor.renderParameters.mainVoiceValues().pitchShift, -1.5);
     EXPECT_EQ (opener.editor.stateValues.mainAudioPath, audioFile.getFullPathName());
     EXPECT_EQ (opener.editor.currentProjectPath, project.getFullPathName());
 

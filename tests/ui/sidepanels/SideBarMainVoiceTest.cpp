@@ -32,21 +32,6 @@ namespace
         return shifts[shifts.size() / 2];
     }
 
-    /** A press and release of the left button at the slider's position of the value. */
-    void clickSliderAt (juce::Slider& slider, double value)
-    {
-        const juce::Point<float> at (slider.getPositionOfValue (value), slider.getHeight() * 0.5f);
-        const auto now = juce::Time::getCurrentTime();
-        const auto event = [&] (juce::ModifierKeys mods)
-        {
-            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                     juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider,
-                                     now, at, now, 1, false);
-        };
-        slider.mouseDown (event (juce::ModifierKeys::leftButtonModifier));
-        slider.mouseUp (event ({}));
-    }
-
     struct SharedTask
     {
         SharedTask()  { PitchTrackTask::createInstance(); }

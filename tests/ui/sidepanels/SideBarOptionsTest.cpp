@@ -381,15 +381,15 @@ TEST_F (SideBarOptions, BrightnessSliderStoresTheKeyAndSetsTheFactor)
     BrightnessManager::deleteInstance();
 }
 
-TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheCommittedValue)
+TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheValueTheDragStartedAt)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
     auto& history = editor->model;
+    const auto& parameters = editor->renderParameters;
 
-    bar.mainPitchSlider.setValue (2.5, juce::sendNotificationSync);
-    EXPECT_EQ (bar.mainVoiceValues().pitchShift, 2.5) << "the renderer's mirror follows at once";
-    bar.commitMainParameterEdit (&bar.mainPitchSlider);
+    typeIntoSlider (bar.mainPitchSlider, "2.5");
+    EXPECT_EQ (parameters.mainVoiceValues().pitchShift, 2.5) << "the renderer's parameters follow at once";
     ASSERT_EQ (history.getHistory().size(), 1u);
     const auto& record = history.getHistory().back().records.front();
     EXPECT_EQ (record.kind, EditKind::mainPitchShift);
@@ -398,22 +398,63 @@ TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheCommittedValue)
     EXPECT_EQ (record.endFrame, -1);
 
     editor->undo (1);
-    EXPECT_EQ (bar.mainPitchSlider.getValue(), 0.0);
-    EXPECT_EQ (bar.committedMainPitch, 0.0f);
-    EXPECT_EQ (bar.mainVoiceValues().pitchShift, 0.0);
+    EXPECT_EQ (bar.mainPitchSlider.getValue(), 0.0) << "the slider follows the undone value";
+    EXPECT_EQ (parameters.mainVoiceValues().pitchShift, 0.0);
+    typeIntoSlider (bar.mainPitchSlider, "1");
+    EXPECT_EQ (history.getHistory().back().records.front().rangeStart, 0.0f) << "the next drag records from the undone value";
 
-    // A typed value plays at once but records nothing; the next drag records from the committed value.
-    bar.mainVolumeSlider.setValue (50.0, juce::sendNotificationSync);
-    EXPECT_EQ (bar.mainVoiceValues().volume, 50.0);
-    bar.mainVolumeSlider.setValue (40.0, juce::sendNotificationSync);
-    bar.commitMainParameterEdit (&bar.mainVolumeSlider);
+    // Each entry plays at once and records from the value before it.
+    typeIntoSlider (bar.mainVolumeSlider, "50");
+    EXPECT_EQ (parameters.mainVoiceValues().volume, 50.0);
+    typeIntoSlider (bar.mainVolumeSlider, "40");
     const auto& volume = history.getHistory().back().records.front();
     EXPECT_EQ (volume.kind, EditKind::mainVolume);
-    EXPECT_EQ (volume.rangeStart, 100.0f);
+    EXPECT_EQ (volume.rangeStart, 50.0f);
     EXPECT_EQ (volume.rangeEnd, 40.0f);
 
     // A press and release without moving records too, old and new equal.
+    bar.setBounds (0, 0, 240, bar.contentHeight());
     const auto entries = history.getHistory().size();
-    bar.commitMainParameterEdit (&bar.mainPanSlider);
+    clickSliderAt (bar.mainPanSlider, 0.0);
     EXPECT_EQ (history.getHistory().size(), entries + 1);
+    const auto& pan = history.getHistory().back().records.front();
+    EXPECT_EQ (pan.kind, EditKind::mainPan);
+    EXPECT_EQ (pan.rangeStart, pan.rangeEnd);
+}
+
+TEST_F (SideBarOptions, TheMainSlidersShowTheRenderParametersWhoeverSetsThem)
+{
+    auto editor = makeEditor (RunMode::plugin);
+    auto& bar = *editor->sideBar;
+    auto& parameters = editor->renderParameters;
+    using Values = RenderParameters::MainVoiceValues;
+
+    struct Case
+    {
+        const char* what;
+        void (RenderParameters::*set) (double);
+        juce::Slider& slider;
+        double Values::*held;
+        double value, shown;
+    };
+    const Case cases[] = {
+        { "pitch", &RenderParameters::setMainPitchShift, bar.mainPitchSlider, &Values::pitchShift, 1.23, 1.2 },
+        { "pitch beyond the range", &RenderParameters::setMainPitchShift, bar.mainPitchSlider, &Values::pitchShift, 30.0, 12.0 },
+        { "formants", &RenderParameters::setMainFormantShift, bar.mainFormantsSlider, &Values::formantShift, -2.36, -2.4 },
+        { "volume", &RenderParameters::setMainVolume, bar.mainVolumeSlider, &Values::volume, 64.4, 64.0 },
+        { "volume below the range", &RenderParameters::setMainVolume, bar.mainVolumeSlider, &Values::volume, -5.0, 0.0 },
+        { "pan", &RenderParameters::setMainPan, bar.mainPanSlider, &Values::pan, -40.0, -40.0 },
+    };
+    for (const auto& c : cases)
+    {
+        (parameters.*c.set) (c.value);
+        EXPECT_NEAR (c.slider.getValue(), c.shown, 1.0e-9) << c.what;
+        EXPECT_EQ (parameters.mainVoiceValues().*c.held, c.slider.getValue()) << c.what << ": the parameters hold what the slider shows";
+    }
+    EXPECT_TRUE (editor->model.getHistory().empty()) << "setting the parameters records nothing";
+
+    // A new side bar over the same parameters shows their values.
+    SideBar other (*editor, parameters, nullptr);
+    EXPECT_EQ (other.mainPitchSlider.getValue(), 12.0);
+    EXPECT_EQ (other.mainPanSlider.getValue(), -40.0);
 }

@@ -71,10 +71,10 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     w.midiTrackComboBox.setSelectedId (1, juce::dontSendNotification);
     w.transposeSlider.setValue (-12.0, juce::dontSendNotification);
     w.doubleClickSnapComboBox.setSelectedId (3, juce::dontSendNotification);
-    w.setMainPitchShift (1.5);
-    w.setMainFormantShift (-2.3);
-    w.setMainVolume (64.0);
-    w.setMainPan (-40.0);
+    writer->renderParameters.setMainPitchShift (1.5);
+    writer->renderParameters.setMainFormantShift (-2.3);
+    writer->renderParameters.setMainVolume (64.0);
+    writer->renderParameters.setMainPan (-40.0);
 
     // Into a side bar that already holds another reference: its tracks are replaced.
     auto reader = makeEditor (RunMode::plugin);
@@ -101,11 +101,11 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_EQ (r.detectedNote, 7);
     EXPECT_TRUE (r.showDetectedScalesButton.isEnabled());
     EXPECT_EQ (r.doubleClickSnapChoice(), 3);
-    EXPECT_FLOAT_EQ (static_cast<float> (r.mainVoiceValues().pitchShift), 1.5f);
-    EXPECT_FLOAT_EQ (static_cast<float> (r.mainVoiceValues().formantShift), -2.3f);
-    EXPECT_EQ (r.mainVoiceValues().volume, 64.0);
-    EXPECT_EQ (r.mainVoiceValues().pan, -40.0);
-    EXPECT_EQ (r.committedMainVolume, 64.0f) << "the next drag records from the restored value";
+    EXPECT_FLOAT_EQ (static_cast<float> (reader->renderParameters.mainVoiceValues().pitchShift), 1.5f);
+    EXPECT_FLOAT_EQ (static_cast<float> (reader->renderParameters.mainVoiceValues().formantShift), -2.3f);
+    EXPECT_EQ (reader->renderParameters.mainVoiceValues().volume, 64.0);
+    EXPECT_EQ (reader->renderParameters.mainVoiceValues().pan, -40.0);
+    EXPECT_EQ (r.mainVolumeSlider.getValue(), 64.0) << "the slider shows the restored value";
     const auto& restored = reader->getMidiReferenceData();
     EXPECT_EQ (restored.getInfo().fileName, "ref.mid");
     EXPECT_EQ (restored.getInfo().tempo, 96.0);
@@ -128,6 +128,10 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_FALSE (reader->trackPanel->showBeats);
     EXPECT_EQ (reader->trackPanel->gridDivision, 5);
     EXPECT_EQ (reader->trackPanel->tempo, 87.25);
+
+    typeIntoSlider (r.mainVolumeSlider, "30");
+    EXPECT_EQ (reader->model.getHistory().back().records.front().rangeStart, 64.0f)
+        << "the next drag records from the restored value";
 }
 
 TEST_F (SideBarState, EmptyReferenceLeavesItsControlsDisabled)
@@ -148,7 +152,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
-    bar.setMainPitchShift (2.0);
+    editor->renderParameters.setMainPitchShift (2.0);
     const auto before = blockOf (bar);
     ASSERT_EQ (before.getSize(), 96u);
 
@@ -177,7 +181,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
         EXPECT_FALSE (read (bar, cut)) << length << " bytes";
     }
     EXPECT_TRUE (blockOf (bar) == before);
-    EXPECT_EQ (bar.mainVoiceValues().pitchShift, 2.0);
+    EXPECT_EQ (editor->renderParameters.mainVoiceValues().pitchShift, 2.0);
 
     // A huge count on a stream of unknown length still stops where the data ends.
     auto huge = before;
