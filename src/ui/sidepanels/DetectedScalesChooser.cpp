@@ -34,7 +34,5 @@ void DetectedScalesChooser::close (bool apply)
         return;
 
     parent->removeChildComponent (this);
-    sideBar.detectedScalesChooserClosedMs = juce::Time::currentTimeMillis();
-    sideBar.applyScaleSettings (apply, true);
-    sideBar.showDetectedScalesButton.setToggleState (false, juce::dontSendNotification);
+    sideBar.detectedScalesChooserClosed (apply);
 }

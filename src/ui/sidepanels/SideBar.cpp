@@ -38,6 +38,7 @@ SideBar::SideBar (MainComponent& owningEditor, RenderParameters& parametersToWri
     buildMidiReferenceAndBackground();
     connectActions();
     setUpRunModeControls();
+    nameControls();
     parameters.addListener (this);
     mainVoiceChanged();
 
@@ -65,14 +66,102 @@ SideBar::~SideBar()
 
     for (auto* child : getChildren())
         child->setLookAndFeel (nullptr);
-    for (auto* hidden : std::initializer_list<juce::Component*> { &useDawTempoToggle, &scrollToDawSelectionToggle,
-                                                                  &followDawZoomToggle, &showTrackNameToggle,
-                                                                  &keyboardFocusToggle, &backgroundTrackLabel,
-                                                                  &backgroundFileLabel, &backgroundOpenButton,
-                                                                  &backgroundPanLabel, &backgroundPanSlider })
+    for (auto* hidden : runModeControls())
         hidden->setLookAndFeel (nullptr);
     beatMenu.setLookAndFeel (nullptr);
     referenceMenu.setLookAndFeel (nullptr);
+}
+
+void SideBar::nameControls()
+{
+    // Each control is known by its name, which a test looks it up by.
+    const std::pair<juce::Component*, const char*> controls[] = {
+        { &timeHeading, "timeHeading" },
+        { &beatsToggle, "beatsToggle" },
+        { &timeToggle, "timeToggle" },
+        { &beatLabel, "beatLabel" },
+        { &beatValueLabel, "beatValueLabel" },
+        { &beatMenuButton, "beatMenuButton" },
+        { &tempoValueLabel, "tempoValueLabel" },
+        { &tempoLabel, "tempoLabel" },
+        { &useDawTempoToggle, "useDawTempoToggle" },
+        { &gridLabel, "gridLabel" },
+        { &gridComboBox, "gridComboBox" },
+        { &snapCycleToggle, "snapCycleToggle" },
+        { &pitchHeading, "pitchHeading" },
+        { &chromaticToggle, "chromaticToggle" },
+        { &scaleToggle, "scaleToggle" },
+        { &referenceLabel, "referenceLabel" },
+        { &referenceValueLabel, "referenceValueLabel" },
+        { &referenceMenuButton, "referenceMenuButton" },
+        { &scaleNoteComboBox, "scaleNoteComboBox" },
+        { &scaleTypeComboBox, "scaleTypeComboBox" },
+        { &showDetectedScalesButton, "showDetectedScalesButton" },
+        { &showScaleColorsToggle, "showScaleColorsToggle" },
+        { &snapToSemitonesToggle, "snapToSemitonesToggle" },
+        { &doubleClickSnapLabel, "doubleClickSnapLabel" },
+        { &doubleClickSnapComboBox, "doubleClickSnapComboBox" },
+        { &mainVoiceHeading, "mainVoiceHeading" },
+        { &mainPitchLabel, "mainPitchLabel" },
+        { &mainFormantsLabel, "mainFormantsLabel" },
+        { &mainVolumeLabel, "mainVolumeLabel" },
+        { &mainPanLabel, "mainPanLabel" },
+        { &mainPitchSlider, "mainPitchSlider" },
+        { &mainFormantsSlider, "mainFormantsSlider" },
+        { &mainVolumeSlider, "mainVolumeSlider" },
+        { &mainPanSlider, "mainPanSlider" },
+        { &brightnessLabel, "brightnessLabel" },
+        { &brightnessSlider, "brightnessSlider" },
+        { &previewAutoCycleButton, "previewAutoCycleButton" },
+        { &keyboardShortcutsButton, "keyboardShortcutsButton" },
+        { &backgroundTrackLabel, "backgroundTrackLabel" },
+        { &backgroundFileLabel, "backgroundFileLabel" },
+        { &backgroundOpenButton, "backgroundOpenButton" },
+        { &backgroundPanLabel, "backgroundPanLabel" },
+        { &backgroundPanSlider, "backgroundPanSlider" },
+        { &midiReferenceHeading, "midiReferenceHeading" },
+        { &midiReferenceNameLabel, "midiReferenceNameLabel" },
+        { &midiReferenceOpenButton, "midiReferenceOpenButton" },
+        { &midiTrackLabel, "midiTrackLabel" },
+        { &midiTrackComboBox, "midiTrackComboBox" },
+        { &showMidiReferenceToggle, "showMidiReferenceToggle" },
+        { &transposeLabel, "transposeLabel" },
+        { &transposeSlider, "transposeSlider" },
+        { &applyMidiReferenceTempoButton, "applyMidiReferenceTempoButton" },
+        { &sibilantsEditingToggle, "sibilantsEditingToggle" },
+        { &showFormantsToggle, "showFormantsToggle" },
+        { &followCursorToggle, "followCursorToggle" },
+        { &scrollToDawSelectionToggle, "scrollToDawSelectionToggle" },
+        { &followDawZoomToggle, "followDawZoomToggle" },
+        { &showTrackNameToggle, "showTrackNameToggle" },
+        { &showPitchLinesToggle, "showPitchLinesToggle" },
+        { &showTooltipsToggle, "showTooltipsToggle" },
+        { &keyboardFocusToggle, "keyboardFocusToggle" },
+        { &detectedScalesChooser, "detectedScalesChooser" },
+    };
+    for (const auto& [control, name] : controls)
+        control->setName (name);
+    previewAutoCycleChooser->setName ("previewAutoCycleChooser");
+}
+
+std::vector<juce::Component*> SideBar::runModeControls() const
+{
+    auto& self = const_cast<SideBar&> (*this);
+    return { &self.useDawTempoToggle, &self.scrollToDawSelectionToggle, &self.followDawZoomToggle,
+             &self.showTrackNameToggle, &self.keyboardFocusToggle, &self.backgroundTrackLabel,
+             &self.backgroundFileLabel, &self.backgroundOpenButton, &self.backgroundPanLabel,
+             &self.backgroundPanSlider };
+}
+
+juce::Component* SideBar::findControl (juce::StringRef name) const
+{
+    for (auto* control : getChildren())
+        if (control->getName() == name)
+            return control;
+    for (auto* control : runModeControls())
+        if (control->getName() == name)
+            return control;
+    return nullptr;
 }
 
 //==============================================================================

@@ -107,6 +107,28 @@ public:
     /** Whether tooltips show (the tooltip window asks). */
     bool showsTooltips() const       { return showTooltipsToggle.getToggleState(); }
 
+    /** The view options the editor, the track panel and the host hand-over follow. */
+    bool showsPitchLines() const         { return showPitchLinesToggle.getToggleState(); }
+    bool showsTrackName() const          { return showTrackNameToggle.getToggleState(); }
+    bool followsHostZoom() const         { return followDawZoomToggle.getToggleState(); }
+    bool followsHostSelection() const    { return scrollToDawSelectionToggle.getToggleState(); }
+    bool focusesOnMouseEnter() const     { return keyboardFocusToggle.getToggleState(); }
+
+    /** The F key: flips "Follow Cursor" as a click would. */
+    void toggleFollowCursor();
+
+    /** The choices the editor's view state keeps; ids of 0 mean none chosen. */
+    struct ViewChoices
+    {
+        bool beats = false, scale = false;
+        int gridId = 0, doubleClickSnapId = 0;
+    };
+
+    ViewChoices viewChoices() const;
+
+    /** Applies the choices through the controls, as clicks would; ids of 0 leave their box. */
+    void applyViewChoices (const ViewChoices& choices);
+
     ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
@@ -158,10 +180,20 @@ public:
     void restoreChosenScaleDisplay();
     void applyScaleSettings (bool refresh, bool store);
     void showDetectedScalesChooser();
+
+    /** The detected-scales popup closed (applying its choice or not). */
+    void detectedScalesChooserClosed (bool apply);
+
+    /** Switches the scale display on, as a click on "Scale" would. */
+    void switchScaleOn();
     void updateDoubleClickSnapChoices();
 
     /** The detection found these candidates, best first: stored and offered in the chooser. */
     void setDetectedScales (std::vector<ScaleCandidate> candidates);
+
+    /** The detection's candidates, best first, and the key it found (note, scale index). */
+    const std::vector<ScaleCandidate>& detectedScaleCandidates() const   { return detectedScales; }
+    std::pair<int, int> detectedKey() const                              { return { detectedNote, detectedScale }; }
 
     /** 1 pitch centre, 2 scale, 3 MIDI reference. */
     int doubleClickSnapChoice() const          { return doubleClickSnapComboBox.getSelectedId(); }
@@ -192,6 +224,40 @@ public:
     MidiReference& midiReference() const;
     const MidiImportInfo& midiReferenceInfo() const;
 
+    //==============================================================================
+    // Preview and auto-cycle choices.
+    /** The P key: flips previewEditingSound and stores it. */
+    void togglePreviewEditingSound();
+    bool previewsEditingSound() const   { return previewEditingSound; }
+
+    /** Hands the preview and auto-cycle choices to the track panel, which uses them. */
+    void passPreviewSettings();
+
+    /** Opens the preview and auto-cycle popup under its button (the button's click). */
+    void showPreviewAutoCycleChooser();
+
+    /** Closes the detected-scales and the preview popups when open, applying nothing. */
+    void closeChoosers();
+
+    /** The control of the name, a child or one the run mode leaves out; null when there is none. */
+    juce::Component* findControl (juce::StringRef name) const;
+
+    /** The popups and the background group (null outside the standalone program). */
+    PreviewAutoCycleChooser& previewChooser() const         { return *previewAutoCycleChooser; }
+    DetectedScalesChooser& detectedScalesPopup()            { return detectedScalesChooser; }
+    BackgroundTrackControls* backgroundTrack() const        { return backgroundTrackControls.get(); }
+
+    // PreviewAutoCycleChooser::Target
+    PreviewAutoCycleChooser::Values previewAutoCycleValues() const override;
+    void setPreviewMode (int row) override;
+    void setAutoCycleMode (int row) override;
+    void setPreviewEditing (bool editingSound, int row) override;
+    void setPreviewAutoCycleAdd (int first, int second, bool store, bool refresh) override;
+
+    SideBar (const SideBar&) = delete;
+    SideBar& operator= (const SideBar&) = delete;
+
+private:
     //==============================================================================
     // Data and controls, in construction order.
     DetectedScalesChooser detectedScalesChooser { *this };
@@ -259,25 +325,8 @@ public:
     int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;
     bool previewEditingSound = false;
 
-    /** The P key: flips previewEditingSound and stores it. */
-    void togglePreviewEditingSound();
-
-    /** Hands the preview and auto-cycle choices to the track panel, which uses them. */
-    void passPreviewSettings();
     juce::int64 detectedScalesChooserClosedMs = 0;
 
-    /** Opens the preview and auto-cycle popup under its button (the button's click). */
-    void showPreviewAutoCycleChooser();
-
-    /** Closes the detected-scales and the preview popups when open, applying nothing. */
-    void closeChoosers();
-
-    // PreviewAutoCycleChooser::Target
-    PreviewAutoCycleChooser::Values previewAutoCycleValues() const override;
-    void setPreviewMode (int row) override;
-    void setAutoCycleMode (int row) override;
-    void setPreviewEditing (bool editingSound, int row) override;
-    void setPreviewAutoCycleAdd (int first, int second, bool store, bool refresh) override;
 
     // What the groups' controls do; built with the side bar (the background one in the standalone
     // program only), declared after the widgets they drive.
@@ -285,16 +334,17 @@ public:
     std::unique_ptr<BackgroundTrackControls> backgroundTrackControls;
     std::unique_ptr<PreviewAutoCycleChooser> previewAutoCycleChooser;
 
-    SideBar (const SideBar&) = delete;
-    SideBar& operator= (const SideBar&) = delete;
+    struct ViewCommand;
+    static const ViewCommand* viewCommand (juce::CommandID id);
 
-private:
     void buildTimeGroup();
     void buildPitchGroup();
     void buildMainVoiceGroup();
     void buildToggles();
     void buildMidiReferenceAndBackground();
     void connectActions();
+    void nameControls();
+    std::vector<juce::Component*> runModeControls() const;
     void setUpRunModeControls();
 
     void setUpToggle (juce::ToggleButton& toggle, const juce::String& text, bool on = false);

@@ -1,4 +1,5 @@
 #include "model/EditFixtures.h"
+#include "support/ComponentLookup.h"
 #include "support/AudioFileChecks.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/PlaybackRenderSession.h"
@@ -84,7 +85,7 @@ namespace
             ASSERT_GE (source.notes.size(), 2u);
             editor.model.pushHistory ({ source.editNotePitch ({ 0, 1 }, 2.0f, true) }, clipId);
             editor.model.pushHistory ({ source.editNoteAmplitude ({ 1 }, -6.0f, true) }, clipId);
-            editor.sideBar->useDawTempoToggle.setToggleState (false, juce::dontSendNotification);
+            control<juce::ToggleButton> (*editor.sideBar, "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
             editor.sideBar->setTempoText (101.0);
             editor.setProcessingRegions ({ 0.2f, 0.9f });
             editor.renderParameters.setMainPitchShift (-1.5);

@@ -1,4 +1,5 @@
 #include "SideBarFixture.h"
+#include "support/ComponentLookup.h"
 
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
@@ -54,7 +55,7 @@ TEST_F (SideBarMainVoice, ThreeSemitonesOnThePitchSliderAreHeardAndUndoRestoresT
                                                               "voice");
     editor->sideBarShown = true;
     editor->resized();
-    auto& slider = editor->sideBar->mainPitchSlider;
+    auto& slider = child<juce::Slider> (*editor->sideBar, "mainPitchSlider");
     clickSliderAt (slider, 3.0);
     ASSERT_EQ (slider.getValue(), 3.0);
     ASSERT_EQ (editor->model.getHistory().size(), 1u) << "the release records one step";
