@@ -1,6 +1,7 @@
 #include "plugin/HostEnvironment.h"
 #include "plugin/PluginBase.h"
 #include "plugin/PluginProcessor.h"
+#include "support/MessageLoopWaits.h"
 #include "support/TemporaryHome.h"
 #include "ui/editor/MainComponent.h"
 
@@ -155,11 +156,7 @@ TEST_F (PluginState, ARestoreFromAnotherThreadIsPostedAndItsBlockIsTheStateUntil
     EXPECT_TRUE (editor.processingRegionValues().empty()) << "nothing is read off the message thread";
     EXPECT_EQ (stateOf (second), newer);
 
-    constexpr int rounds = 200;
-    for (int round = 0; round < rounds && second.hasPendingState(); ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    ASSERT_FALSE (second.hasPendingState());
+    ASSERT_TRUE (MessageLoopWaits::runUntil ([&second] { return ! second.hasPendingState(); }));
     EXPECT_EQ (second.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 5.0f, 6.0f }));
     EXPECT_NE (stateOf (second), newer) << "the restored instance writes its own state again";
 
@@ -167,6 +164,7 @@ TEST_F (PluginState, ARestoreFromAnotherThreadIsPostedAndItsBlockIsTheStateUntil
     std::thread ([&] { second.setStateInformation (block.getData(), static_cast<int> (block.getSize())); }).join();
     second.setStateInformation (newer.getData(), static_cast<int> (newer.getSize()));
     EXPECT_FALSE (second.hasPendingState());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    // The waiting restore's posted update runs and finds nothing to do.
+    ASSERT_TRUE (MessageLoopWaits::runPostedMessages());
     EXPECT_EQ (second.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 5.0f, 6.0f }));
 }

@@ -1,5 +1,6 @@
 #include "plugin/PluginBase.h"
 #include "plugin/PluginProcessor.h"
+#include "support/MessageLoopWaits.h"
 #include "support/TemporaryHome.h"
 #include "ui/editor/MainComponent.h"
 
@@ -75,10 +76,7 @@ TEST (PluginStateThreads, RestoresFromAHostThreadWhileTheAudioThreadPlays)
     host.join();
     audio.join();
 
-    for (int round = 0; round < 500 && processor.hasPendingState(); ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-
-    EXPECT_FALSE (processor.hasPendingState());
+    EXPECT_TRUE (MessageLoopWaits::runUntil ([&processor] { return ! processor.hasPendingState(); }));
     EXPECT_EQ (emptySaves.load(), 0);
     EXPECT_EQ (processor.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 3.0f, 4.0f }))
         << "the last block handed over is the one restored";

@@ -43,9 +43,18 @@ namespace
             command.addArray (xdotool);
             WindowManagerGui::run (command);
             if (expectedSize.isOrigin())
+            {
                 dispatchUntil ([&] { return window.getBounds() != before; }, 200);
+            }
             else
-                dispatchUntil ([&] { return window.getWidth() == expectedSize.x && window.getHeight() == expectedSize.y; }, 600);
+            {
+                // On a heavily loaded machine a resize request was seen to go unanswered (the window
+                // kept its earlier size for the whole wait); a user would drag again, so the request
+                // is repeated while the deadline lasts.
+                const auto hasSize = [&] { return window.getWidth() == expectedSize.x && window.getHeight() == expectedSize.y; };
+                for (int attempt = 0; attempt < 4 && ! dispatchUntil (hasSize, 150); ++attempt)
+                    WindowManagerGui::run (command);
+            }
             dispatchUntil ([] { return false; }, 4);
         }
 

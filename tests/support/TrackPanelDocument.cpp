@@ -1,8 +1,11 @@
 #include "TrackPanelDocument.h"
 
 #include "support/AnalysisResultFixtures.h"
+#include "support/MessageLoopWaits.h"
 
 #include "model/SourceData.h"
+
+#include <gtest/gtest.h>
 
 #include <set>
 
@@ -128,11 +131,7 @@ int32_t TrackPanelDocument::addClip (int32_t sourceId, double start, double end)
 
 void TrackPanelDocument::dispatchPendingMessages()
 {
-    // Posted messages run in order; a marker posted last says when the earlier ones have run.
-    auto done = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([done] { *done = true; });
-    while (! *done)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    EXPECT_TRUE (MessageLoopWaits::runPostedMessages()) << "the posted messages did not run";
 }
 
 juce::Image TrackPanelDocument::paintEditor (float scale) const

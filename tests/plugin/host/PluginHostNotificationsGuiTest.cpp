@@ -35,6 +35,8 @@ namespace
         return tool.getExitCode() == 0;
     }
 
+    /** A fixed stretch of the host's loop: the checks that nothing is announced have no event to
+        wait for, so they watch for a bounded time (a second is far longer than an answer takes). */
     void runLoop (int rounds)
     {
         for (int round = 0; round < rounds; ++round)

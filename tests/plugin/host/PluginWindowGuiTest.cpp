@@ -1,6 +1,7 @@
 #include "HostTransferFixture.h"
 #include "HostWindow.h"
 
+#include "support/MessageLoopWaits.h"
 #include "support/SharedObjectsEvents.h"
 
 #include <algorithm>
@@ -29,7 +30,11 @@ TEST_F (PluginWindowGui, OpensAtTheTrackEditorsSizeResizesWithinTheLimitsAndClos
             OpenWindow window (*instance);
             ASSERT_NE (window.editor, nullptr);
             auto& editor = *window.editor;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
+            const auto sizeBecomes = [&editor] (int width, int height)
+            {
+                return MessageLoopWaits::runUntil ([&] { return editor.getWidth() == width && editor.getHeight() == height; });
+            };
+            EXPECT_TRUE (sizeBecomes (1000, 600));
             EXPECT_EQ (editor.getBounds().withPosition (0, 0), juce::Rectangle<int> (1000, 600))
                 << "the track editor's size, kept between openings";
 
@@ -45,7 +50,7 @@ TEST_F (PluginWindowGui, OpensAtTheTrackEditorsSizeResizesWithinTheLimitsAndClos
             for (const auto& r : requests)
             {
                 editor.setSize (r.width, r.height);
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
+                EXPECT_TRUE (sizeBecomes (r.expectedWidth, r.expectedHeight));
                 EXPECT_EQ (editor.getWidth(), r.expectedWidth) << r.width << " x " << r.height;
                 EXPECT_EQ (editor.getHeight(), r.expectedHeight) << r.width << " x " << r.height;
             }

@@ -5,6 +5,7 @@
 #include "resynthesis/TrackRenderState.h"
 #include "support/AnalysisResultFixtures.h"
 #include "support/MemoryAudioReader.h"
+#include "support/MessageLoopWaits.h"
 #include "support/PlaybackRenderSession.h"
 #include "support/SungVoice.h"
 #include "ui/editor/EditorTeardownObserver.h"
@@ -176,10 +177,7 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
         }
 
         // What the audio thread posted for the gone editor is skipped.
-        std::atomic<bool> reached { false };
-        juce::MessageManager::callAsync ([&] { reached = true; });
-        while (! reached.load())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (MessageLoopWaits::runPostedMessages()) << "the posted messages did not run";
     }
 
     EXPECT_TRUE (survivor->renderActive.load());

@@ -1,12 +1,12 @@
 #include "model/HostTempoMap.h"
 #include "plugin/ProjectIdentifier.h"
+#include "support/MessageLoopWaits.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 namespace
@@ -28,11 +28,7 @@ namespace
         /** Runs the message loop until everything posted before this call has run. */
         static void drainMessages()
         {
-            std::atomic<bool> reached { false };
-            juce::MessageManager::callAsync ([&] { reached = true; });
-
-            while (! reached.load())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            EXPECT_TRUE (MessageLoopWaits::runPostedMessages()) << "the posted messages did not run";
         }
 
         juce::ScopedJuceInitialiser_GUI juce;

@@ -1,3 +1,4 @@
+#include "support/MessageLoopWaits.h"
 #include "support/TemporaryHome.h"
 #include "support/ComponentLookup.h"
 
@@ -285,7 +286,7 @@ TEST_F (PluginEditorTest, UnreadableDroppedMidiFileIsReportedInTheEditorsBox)
     auto w = window (&first);
     w->filesDropped ({ broken.getFile().getFullPathName() }, 0, 0);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);   // the posted box
+    ASSERT_TRUE (MessageLoopWaits::runUntil ([&] { return ! first.openMessageBoxes.empty(); })) << "no box was posted";
     ASSERT_EQ (first.openMessageBoxes.size(), 1u);
     const auto& box = *first.openMessageBoxes.front();
     EXPECT_EQ (box.getType(), InfoWindow::okSmall);

@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 #include "ScratchSettings.h"
+#include "support/MessageLoopWaits.h"
 
 #include "ui/editor/UpdateChecker.h"
 
@@ -170,10 +171,17 @@ protected:
         checker.onAutomaticResult = [this] (int32_t r) { results.push_back (r); };
     }
 
-    void runMessagesUntilAResult()
+    bool runMessagesUntilAResult()
     {
-        for (int i = 0; i < 200 && results.empty(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return MessageLoopWaits::runUntil ([this] { return ! results.empty(); });
+    }
+
+    /** For checks that no check runs: a wrong start would reach the local server and report back
+        within a few milliseconds, so a bounded stretch of the loop shows its absence (a positive
+        condition to wait for does not exist). */
+    static void runMessagesForAWhile()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
@@ -185,14 +193,16 @@ TEST_F (AutomaticUpdateCheckThreads, RunsOnceWhenDueAndReportsOnTheMessageThread
 {
     server.setReply ({ "200 OK", answer ("Available", "1.0.17") });
     checker.startAutomaticCheck();
-    runMessagesUntilAResult();
+    ASSERT_TRUE (runMessagesUntilAResult()) << "the automatic check never reported";
 
     ASSERT_EQ (results, std::vector<int32_t> { 1 });
     EXPECT_EQ (checker.getUpdateVersion(), "1.0.17");
     EXPECT_TRUE (settings.containsKey ("LastUpdateCheck")) << "the next start waits for the interval";
 
+    const auto lastCheck = settings.getValue ("LastUpdateCheck");
     checker.startAutomaticCheck();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (settings.getValue ("LastUpdateCheck"), lastCheck) << "no second check was started";
+    runMessagesForAWhile();
     EXPECT_EQ (results.size(), 1u) << "once per process";
 }
 
@@ -208,8 +218,10 @@ TEST_F (AutomaticUpdateCheckThreads, NeverWhenTheIntervalSaysNeverOrNotYet)
         if (c.lastCheckAgoMs >= 0)
             settings.setValue ("LastUpdateCheck", juce::String (juce::Time::currentTimeMillis() - c.lastCheckAgoMs));
 
+        const auto lastCheck = settings.getValue ("LastUpdateCheck");
         checker.startAutomaticCheck();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_EQ (settings.getValue ("LastUpdateCheck"), lastCheck) << "no check was started";
+        runMessagesForAWhile();
         EXPECT_TRUE (results.empty());
         EXPECT_TRUE (server.lastBody().isEmpty()) << "the server was never asked";
     }
@@ -222,6 +234,7 @@ TEST_F (AutomaticUpdateCheckThreads, AManualCheckCancelsAWaitingAutomaticOne)
     checker.startAutomaticCheck();
 
     EXPECT_EQ (checker.checkForUpdate (true), 1);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    // The manual check waited for the automatic one's thread: whatever it posted is queued now.
+    ASSERT_TRUE (MessageLoopWaits::runPostedMessages());
     EXPECT_TRUE (results.empty()) << "the automatic check ended without asking";
 }

@@ -67,7 +67,8 @@ TEST_F (Brightness, HueAndSaturationOfATintStay)
 
     EXPECT_NEAR (result.getHue(), tint.getHue(), 0.01f);
     EXPECT_NEAR (result.getSaturation(), tint.getSaturation(), 0.02f);
-    EXPECT_NEAR (result.getBrightness(), tint.getBrightness() * 0.75f, 1.0f / 255.0f);
+    // Brightness 0.5 scales by 0.75: the brightest channel 160 becomes 120.
+    EXPECT_NEAR (result.getBrightness(), 120.0f / 255.0f, 1.0f / 255.0f);
 }
 
 TEST_F (Brightness, FactorIsBrightnessPlusAQuarterAndDefaultWithoutManager)

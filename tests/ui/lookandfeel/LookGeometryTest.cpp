@@ -29,8 +29,13 @@ TEST (LookGeometry, MenuSeparatorAndSmallItemFont)
     EXPECT_EQ (LookGeometry::popupSeparatorRow ({ 0, 0, 100, 20 }), juce::Rectangle<int> (5, 10, 90, 1));
     EXPECT_EQ (LookGeometry::popupSeparatorRow ({ 0, 40, 100, 20 }), juce::Rectangle<int> (5, 50, 90, 1));
 
-    EXPECT_NEAR (LookGeometry::popupItemFontHeight (13, 14.5f), 11.0f / 1.3f, 1.0e-4f);
-    EXPECT_FLOAT_EQ (LookGeometry::popupItemFontHeight (24, 14.5f), 14.5f);
+    // The font leaves a pixel above and below and 30 % of its height as line gap: a 15 px item
+    // takes a 10 px font, a 13 px item 11 / 1.3 = 8.4615 px; from 21 px up the menu's own 14.5 px
+    // font fits (a 20 px item would allow only 13.846 px).
+    struct Case { int itemHeight; float fontHeight; };
+    for (const auto& c : { Case { 15, 10.0f }, Case { 13, 8.461538f }, Case { 20, 13.846154f },
+                           Case { 21, 14.5f }, Case { 24, 14.5f } })
+        EXPECT_NEAR (LookGeometry::popupItemFontHeight (c.itemHeight, 14.5f), c.fontHeight, 1.0e-4f) << c.itemHeight;
     EXPECT_FLOAT_EQ (LookGeometry::shortcutFontHeight, 12.75f);
 }
 
@@ -144,19 +149,26 @@ TEST (LookGeometry, IconCurves)
     for (size_t i = 1; i < draw.size(); ++i)
         EXPECT_GT (draw[i], draw[i - 1]) << i;
 
-    // The last point lies 19/20 (19/21.5) of the usable width from the first.
-    const auto lineLayout = LookGeometry::lineModeCurveLayout (34.0f, 24.0f);
-    const auto linePath = LookGeometry::curvePath (line, lineLayout);
-    EXPECT_NEAR (linePath.getBounds().getX(), 7.0f, 1.0e-4f);
-    EXPECT_NEAR (linePath.getBounds().getRight(), 7.0f + 19.0f * 20.0f / 20.0f, 1.0e-4f);
+    // The line-mode icon keeps a 7 px margin and steps a twentieth of the rest: 34 x 24 gives 1 px
+    // steps, so the 20 points span x 7 .. 26, and the 10 px usable height puts the curve's ends at
+    // y 7 + 10 * (1 - 0.999665) = 7.00335 and 7 + 10 * (1 - 0.000335) = 16.99665.
+    const auto linePath = LookGeometry::curvePath (line, LookGeometry::lineModeCurveLayout (34.0f, 24.0f));
+    expectRect (linePath.getBounds(), 7.0f, 7.00335f, 19.0f, 9.9933f);
+    // 54 px wide: 2 px steps, x 7 .. 45.
+    const auto widePath = LookGeometry::curvePath (line, LookGeometry::lineModeCurveLayout (54.0f, 24.0f));
+    EXPECT_NEAR (widePath.getBounds().getRight(), 45.0f, 1.0e-4f);
+
+    // The free-draw icon starts at 10.5 px and steps (width - 20) / 21.5: 41.5 x 24 gives 1 px steps,
+    // x 10.5 .. 29.5; 8 px top margin and 8 px usable height, so y runs from 8 + 8 * (1 - 0.998379)
+    // = 8.012968 down to 16 (the curve starts at 0).
     const auto drawPath = LookGeometry::curvePath (draw, LookGeometry::freeDrawCurveLayout (41.5f, 24.0f));
-    EXPECT_NEAR (drawPath.getBounds().getX(), 10.5f, 1.0e-4f);
-    EXPECT_NEAR (drawPath.getBounds().getRight(), 10.5f + 19.0f, 1.0e-4f);
-    EXPECT_NEAR (drawPath.getBounds().getY(), 8.0f + 8.0f * (1.0f - 0.998379f), 1.0e-4f);
+    expectRect (drawPath.getBounds(), 10.5f, 8.012968f, 19.0f, 7.987032f);
 
     const auto hann = LookGeometry::hannCurve();
     EXPECT_FLOAT_EQ (hann[0], 0.0f);
+    EXPECT_NEAR (hann[5], 0.5f, 1.0e-6f);
     EXPECT_NEAR (hann[10], 1.0f, 1.0e-6f);
+    EXPECT_NEAR (hann[15], 0.5f, 1.0e-6f);
     EXPECT_GT (hann[19], 0.0f);
 }
 
@@ -167,6 +179,8 @@ TEST (LookGeometry, VolumeSegmentsAndZoomMenuSize)
     EXPECT_EQ (LookGeometry::volumeLitSegments (-0.2f, 1.2, 28), 0);
     EXPECT_EQ (LookGeometry::volumeLitSegments (0.5f, 1.2, 28), 12);
 
-    for (const auto shown : { 6, 7, 8 })
-        EXPECT_EQ (LookGeometry::zoomMenuSize (shown), juce::Rectangle<int> (0, 0, 195, 28 + 20 * shown + 8));
+    // 195 px wide; the first toggle at 28 px, one every 20 px, 8 px below the last.
+    EXPECT_EQ (LookGeometry::zoomMenuSize (6), juce::Rectangle<int> (0, 0, 195, 156));
+    EXPECT_EQ (LookGeometry::zoomMenuSize (7), juce::Rectangle<int> (0, 0, 195, 176));
+    EXPECT_EQ (LookGeometry::zoomMenuSize (8), juce::Rectangle<int> (0, 0, 195, 196));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MessageLoopWaits.h"
 #include "support/TemporaryHome.h"
 
 #include "persistence/GlobalPropertiesFile.h"
@@ -39,10 +40,7 @@ protected:
     /** Runs what was posted so far (change messages of the settings and project properties). */
     static void dispatchPending()
     {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        while (! *done)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        EXPECT_TRUE (MessageLoopWaits::runPostedMessages()) << "the posted messages did not run";
     }
 
     juce::PropertiesFile& settings() { return getGlobalPropertiesFile(); }

@@ -1,24 +1,20 @@
 #pragma once
 
+#include "support/MessageLoopWaits.h"
+
 #include "ui/sidepanels/SideBar.h"
 
 #include <gtest/gtest.h>
 
 /** Opens the detected-scales popup as a click on its button does, once the side bar lets it
     (a popup closed within the last 300 ms stays closed; a new side bar counts as one). Fails the
-    test when it has not opened within two seconds. */
+    test when it does not open. */
 inline void openDetectedScalesChooser (SideBar& bar)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-    while (bar.detectedScalesPopup().getParentComponent() != &bar)
+    const auto opened = MessageLoopWaits::runUntil ([&bar]
     {
-        if (juce::Time::getMillisecondCounter() > deadline)
-        {
-            ADD_FAILURE() << "the detected-scales popup did not open";
-            return;
-        }
         bar.showDetectedScalesChooser();
-        if (bar.detectedScalesPopup().getParentComponent() != &bar)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
+        return bar.detectedScalesPopup().getParentComponent() == &bar;
+    });
+    EXPECT_TRUE (opened) << "the detected-scales popup did not open";
 }

@@ -1,6 +1,7 @@
 #include "SideBarPopups.h"
 #include "SwitcherTestSupport.h"
 #include "support/ComponentLookup.h"
+#include "support/MessageLoopWaits.h"
 
 #include "persistence/GlobalPropertiesFile.h"
 #include "ui/editor/ControlBar.h"
@@ -287,8 +288,7 @@ TEST (TrackChooserTest, ButtonOpeningsCountToSixAndShowTheHintFiveTimes)
 
     // The track panel's own button opens it pinned in its window.
     tracks.editor (0).trackPanel->trackChooserButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (chooser.isShown());
+    ASSERT_TRUE (MessageLoopWaits::runUntil ([&chooser] { return chooser.isShown(); })) << "the posted click opened nothing";
     EXPECT_TRUE (chooser.isPinned());
     chooser.hide (nullptr);
 

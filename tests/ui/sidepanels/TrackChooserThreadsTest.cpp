@@ -1,4 +1,5 @@
 #include "SwitcherTestSupport.h"
+#include "support/MessageLoopWaits.h"
 
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -31,7 +32,7 @@ TEST (TrackChooserThreads, PostedRefreshesAndEntriesMeetOnlyTheRowsThatStillExis
     while (! done)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     restorer.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (MessageLoopWaits::runPostedMessages());
     EXPECT_EQ (tracks.row (1).customIndex, rounds - 1) << "the last entry applied wins";
     EXPECT_EQ (tracks.row (1).lastUseMs, 1000 + rounds - 1);
     EXPECT_FALSE (tracks.row (1).isReferenceEnabled());
@@ -41,7 +42,7 @@ TEST (TrackChooserThreads, PostedRefreshesAndEntriesMeetOnlyTheRowsThatStillExis
     std::thread last ([&] { chooser.repaintAllTrackPanels(); chooser.applyTrackEntry (leaving, 5, 5, true); });
     last.join();
     tracks.processors[3].reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (MessageLoopWaits::runPostedMessages());
 
     EXPECT_EQ (chooser.getNumRows(), 3);
     EXPECT_GT (tracks.editor (0).trackPanel->getTrackSwitcherRefreshCount(), refreshesBefore);

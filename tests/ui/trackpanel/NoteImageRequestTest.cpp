@@ -60,8 +60,9 @@ TEST (NoteImageRequest, ColoursFollowTheDeviationViewAndBrightness)
     request.pitchTrackView = false;
     request.inactive = false;
     const auto bright = request.colours (1.0f, 1.5f);
-    EXPECT_FLOAT_EQ (bright.shading, 1.9f * 1.5f);
-    EXPECT_NEAR (bright.body.getBrightness(), std::min (1.0f, juce::Colour (240, 0, 55).getBrightness() * std::pow (1.5f, 0.65f)), 0.01f);
+    EXPECT_FLOAT_EQ (bright.shading, 2.85f);
+    // The body's 240 / 255 = 0.94 times 1.5^0.65 = 1.30 is past full brightness.
+    EXPECT_NEAR (bright.body.getBrightness(), 1.0f, 0.01f);
     EXPECT_GT (request.colours (0.0f, 1.1f).body.getBrightness(), request.colours (0.0f, 1.0f).body.getBrightness());
 }
 

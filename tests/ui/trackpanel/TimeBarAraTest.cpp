@@ -1,5 +1,6 @@
 #include "plugin/AraDocumentFixture.h"
 
+#include "support/MessageLoopWaits.h"
 #include "ui/trackpanel/TimeBar.h"
 
 namespace
@@ -8,10 +9,7 @@ namespace
 
     void dispatch()
     {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        while (! *done)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        EXPECT_TRUE (MessageLoopWaits::runPostedMessages()) << "the posted messages did not run";
     }
 }
 

@@ -1,3 +1,4 @@
+#include "support/MessageLoopWaits.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -171,11 +172,16 @@ TEST_F (PreviewRanges, ASecondPressWhileAPreviewIsPendingStartsNoSecondOne)
     EXPECT_EQ (started[0], frames (i));
     EXPECT_EQ (p.previewFirstItem, i);
 
-    // A release before the delayed one starts cancels it.
+    // A release before the delayed one starts cancels it: its start still runs after the editing
+    // sound's delay (the panel's own posting, watched here) and does nothing.
+    auto delayedRan = std::make_shared<bool> (false);
+    p.postPreviewStart = [post = p.postPreviewStart, delayedRan] (int delayMs, std::function<void()> start)
+    {
+        post (delayMs, [start, delayedRan] { start(); *delayedRan = true; });
+    };
     p.schedulePreview (i, i, frames (i).first, frames (i).second, document.leadClip, false, false);
     p.previewPending = false;
-    // Past the editing sound's delay, so that its timer fires (and frees itself) and does nothing.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    ASSERT_TRUE (MessageLoopWaits::runUntil ([delayedRan] { return *delayedRan; })) << "the delayed start never ran";
     EXPECT_EQ (started.size(), size_t { 1 });
 }
 
