@@ -1,5 +1,6 @@
 #include "aax/JuceAAX_Processor.h"
 
+#include "model/EngineGeometry.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -71,7 +72,7 @@ aax::Result JuceAAX_Processor::bindToAra()
 aax::Result JuceAAX_Processor::prepareEffect()
 {
     const auto* host = getController();
-    const auto sampleRate = host != nullptr ? host->getSampleRate() : 44100.0;
+    const auto sampleRate = host != nullptr ? host->getSampleRate() : EngineGeometry::defaultSampleRate;
     const auto blockSize = host != nullptr ? host->getMaximumBlockSize() : 1024;
 
     if (! (sampleRate > 0.0) || blockSize <= 0)

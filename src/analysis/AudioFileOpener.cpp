@@ -168,7 +168,7 @@ AudioFileOpener::Opened AudioFileOpener::open (const juce::File& file)
 
     if (! EngineGeometry::isSupportedRate (reader->sampleRate))
     {
-        refuse (opened, file, "a sample rate of " + juce::String (reader->sampleRate) + " Hz (8 kHz to 384 kHz are supported)");
+        refuse (opened, file, "a sample rate of " + juce::String (reader->sampleRate) + " Hz (" + EngineGeometry::rateRangeInKilohertz() + " are supported)");
         return opened;
     }
 

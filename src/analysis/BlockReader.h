@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EngineGeometry.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -72,7 +74,7 @@ private:
     BufferedAudioReader* bufferedReader = nullptr;                   // owned by readerSource
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     int32_t numChannels = 2;
-    double sourceRate = 44100.0;
+    double sourceRate = EngineGeometry::defaultSampleRate;
     std::unique_ptr<juce::ResamplingAudioSource> resamplingSource;
     bool needsResampling = true;
     std::vector<juce::AudioBuffer<float>> hopBuffers;

@@ -10,6 +10,7 @@
 #include "analysis/ParallelFrameAnalysis.h"
 #include "analysis/PitchTrackTask.h"
 #include "analysis/SpectralFeatureAnalyser.h"
+#include "model/EngineGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,8 +237,10 @@ double PitchTrackThreadJob::analysisRateFor (double sourceRate) noexcept
 {
     const auto r = static_cast<int64_t> (sourceRate);
 
-    if (r == 44100 || r == 48000 || r == 88200 || r == 96000)
-        return double (r);
+    for (const auto rate : EngineGeometry::analysisRates)
+        if (double (r) == rate)
+            return rate;
+
     if (r < 44100)
         return 44100.0;
     if (r == 176400)

@@ -17,7 +17,6 @@ namespace
     constexpr float smoothingCutoff = 0.3f;
     constexpr int32_t shortSmoothingTaps = 10;
     constexpr float shortSmoothingCutoff = 0.4f;
-    constexpr double defaultTempo = 120.0;
 
     constexpr const char* editKindDisplayNames[editKindCount] {
         "Note Pitch", "Note Slope", "Note Vibrato", "Pitch Drawing", "Auto Pitch Correct", "Note Formants",
@@ -56,7 +55,7 @@ DocumentModel::~DocumentModel()
 
 void DocumentModel::initTables()
 {
-    tempo = defaultTempo;
+    tempo = DefaultTempo::bpm;
     smoothingKernel = makeLowPassKernel (smoothingTaps, smoothingCutoff);
     shortSmoothingKernel = makeLowPassKernel (shortSmoothingTaps, shortSmoothingCutoff);
 

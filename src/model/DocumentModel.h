@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AtomicSnapshot.h"
+#include "model/DefaultTempo.h"
 #include "model/HistoryEntry.h"
 #include "model/HostObject.h"
 #include "model/Note.h"
@@ -384,7 +385,7 @@ private:
     std::vector<float> shortSmoothingKernel;
     int32_t minHannHalfLength = 4;
     int32_t maxHannHalfLength = 80;
-    double tempo = 120.0;
+    double tempo = DefaultTempo::bpm;
     float referenceFrequency = 440.0f;
     float maxLevel = 0.0f;
     bool restoredFromState = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 /** The block and hop sizes that analysis, resynthesis and stored source data share, the source rate
@@ -16,8 +18,30 @@ struct EngineGeometry
     static constexpr double minSampleRate = 8000.0;
     static constexpr double maxSampleRate = 384000.0;
 
+    /** The rate assumed until a host, a device or a file gives one. */
+    static constexpr double defaultSampleRate = 44100.0;
+
+    /** The rates sources are analysed at; a source at one of them is analysed at its own rate. */
+    static constexpr double analysisRates[] { 44100.0, 48000.0, 88200.0, 96000.0 };
+
     static constexpr bool isSupportedRate (double rate) noexcept
     {
         return rate >= minSampleRate && rate <= maxSampleRate;   // false for NaN
+    }
+
+    static constexpr bool isHighRate (double rate) noexcept      { return rate > highRateThreshold; }
+    static constexpr int32_t blockSizeFor (double rate) noexcept { return isHighRate (rate) ? highRateBlockSize : blockSize; }
+    static constexpr int32_t hopSizeFor (double rate) noexcept   { return isHighRate (rate) ? highRateHopSize : hopSize; }
+
+    /** The supported range as the messages give it: "8000 Hz to 384000 Hz", "8 kHz to 384 kHz". */
+    static juce::String rateRangeInHertz()
+    {
+        return juce::String (juce::roundToInt (minSampleRate)) + " Hz to " + juce::String (juce::roundToInt (maxSampleRate)) + " Hz";
+    }
+
+    static juce::String rateRangeInKilohertz()
+    {
+        return juce::String (juce::roundToInt (minSampleRate / 1000.0)) + " kHz to "
+             + juce::String (juce::roundToInt (maxSampleRate / 1000.0)) + " kHz";
     }
 };

@@ -10,7 +10,6 @@ std::map<HostTempoMap::OwnerKey, std::unique_ptr<HostTempoMap>> hostTempoMaps;
 namespace
 {
     // Where the host tells nothing.
-    constexpr double defaultBpm = 120.0;
     constexpr int32_t defaultNumerator = 4;
     constexpr int32_t defaultDenominator = 4;
     constexpr double secondsPerMinute = 60.0;
@@ -44,8 +43,8 @@ namespace
         {
             if (usable.empty())
             {
-                segmentStart = { 0.0, 0.0, defaultBpm, defaultNumerator, defaultDenominator, false };
-                next = { double (gridEnd), 0.0, defaultBpm, defaultNumerator, defaultDenominator, false };
+                segmentStart = { 0.0, 0.0, DefaultTempo::bpm, defaultNumerator, defaultDenominator, false };
+                next = { double (gridEnd), 0.0, DefaultTempo::bpm, defaultNumerator, defaultDenominator, false };
                 fixed = true;
             }
             else if (usable.size() == 1)
@@ -142,6 +141,16 @@ namespace
 
         point.initial = input.readBool();
         return true;
+    }
+
+    void writeTempoPoint (juce::OutputStream& output, const TempoPoint& point)
+    {
+        output.writeDouble (point.seconds);
+        output.writeDouble (point.quarterNotes);
+        output.writeDouble (point.bpm);
+        output.writeInt (point.numerator);
+        output.writeInt (point.denominator);
+        output.writeBool (point.initial);
     }
 }
 
@@ -321,6 +330,28 @@ bool HostTempoMap::readPoints (OwnerKey key, juce::InputStream& input)
 
     map.rebuildGrid();
     return true;
+}
+
+void HostTempoMap::writePoints (OwnerKey key, juce::OutputStream& output)
+{
+    bool hasMap = false;
+    {
+        const juce::ScopedReadLock lock (hostTempoMapLock);
+        hasMap = exists (key);
+    }
+
+    if (! hasMap)
+        ensureEntry (key);
+
+    const juce::ScopedReadLock lock (hostTempoMapLock);
+    const auto* map = find (key);
+    const auto& points = map != nullptr ? map->points : std::vector<TempoPoint> {};
+    output.writeInt (static_cast<int> (points.size()));
+
+    for (const auto& point : points)
+        writeTempoPoint (output, point);
+
+    output.writeBool (map != nullptr && map->hostInitialised);
 }
 
 void HostTempoMap::copyPoints (OwnerKey from, OwnerKey to, bool sourceKeyStillUsed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DefaultTempo.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -16,7 +18,7 @@ struct TempoPoint
 {
     double seconds = 0.0;        // time on the host timeline
     double quarterNotes = 0.0;   // the host's quarter-note position at that time
-    double bpm = 120.0;          // quarter notes per minute
+    double bpm = DefaultTempo::bpm;   // quarter notes per minute
     int32_t numerator = 4;
     int32_t denominator = 4;
     bool initial = false;        // made from the first host position seen
@@ -66,7 +68,7 @@ public:
         tempo; 0 before the first. */
     double secondsAtQuarterNotes (double quarterNotes) const noexcept;
 
-    /** Recomputes beatTimes, barTimes and barFlags from the points up to gridEnd (120 BPM in 4/4
+    /** Recomputes beatTimes, barTimes and barFlags from the points up to gridEnd (the default tempo in 4/4
         without points) and empties reservedTimes. */
     void rebuildGrid();
 
@@ -94,6 +96,10 @@ public:
         Unusable points are dropped. Returns false, changing no points, when the block is damaged
         (a negative count, or one larger than the stream still holds). */
     static bool readPoints (OwnerKey key, juce::InputStream& input);
+
+    /** Writes the key's map as the block readPoints restores, creating an empty map first when
+        the key has none (an empty block then). */
+    static void writePoints (OwnerKey key, juce::OutputStream& output);
 
     /** Gives the target key a copy of the source key's map (points, grid, gridEnd, initialised;
         not locked) when the source has a map and the target none. Then, unless the source key is

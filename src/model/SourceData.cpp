@@ -21,8 +21,6 @@ namespace
     constexpr float deviationScale = 0.8f;
     constexpr int32_t temporaryTransitionFrames = 10;
 
-    constexpr double supportedRates[] { 44100.0, 48000.0, 88200.0, 96000.0 };
-
     float noteNumberOf (float hz, float referenceFrequency)
     {
         return (std::log2 (hz) - std::log2 (referenceFrequency)) * 12.0f + 69.0f;
@@ -329,7 +327,7 @@ bool SourceData::frameNeedsRender (int32_t frame) const noexcept
 
 juce::String SourceData::describeInconsistency() const
 {
-    if (std::find (std::begin (supportedRates), std::end (supportedRates), sampleRate) == std::end (supportedRates))
+    if (std::find (std::begin (EngineGeometry::analysisRates), std::end (EngineGeometry::analysisRates), sampleRate) == std::end (EngineGeometry::analysisRates))
         return "unsupported sample rate " + juce::String (sampleRate);
 
     if (highRate != (sampleRate > EngineGeometry::highRateThreshold))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DefaultTempo.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -34,7 +36,7 @@ struct MidiTrack
     them. A plain value type: copies duplicate the tracks, moves take them over. */
 struct MidiImportInfo
 {
-    static constexpr double defaultTempo = 120.0;
+    static constexpr double defaultTempo = DefaultTempo::bpm;
     static constexpr int32_t defaultNumerator = 4;
     static constexpr int32_t defaultDenominator = 4;
 

@@ -354,7 +354,7 @@ void TransferRecorder::finishWithoutFile() noexcept
 
 double TransferRecorder::recordedEndTime() const noexcept
 {
-    const auto rate = settings.transferRate > 0.0 ? settings.transferRate : 44100.0;
+    const auto rate = settings.transferRate > 0.0 ? settings.transferRate : EngineGeometry::defaultSampleRate;
     return (static_cast<double> (waveformLength()) * peakHopFor (settings.transferRate) + static_cast<double> (recordingStart.load())) / rate;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EngineGeometry.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
@@ -27,8 +29,8 @@ public:
     struct Settings
     {
         juce::File folder;
-        double transferRate = 44100.0;
-        double outputRate = 44100.0;     // the editor's output rate; the hop follows their ratio
+        double transferRate = EngineGeometry::defaultSampleRate;
+        double outputRate = EngineGeometry::defaultSampleRate;     // the editor's output rate; the hop follows their ratio
         int maxChannels = 2;             // more channels of a block are not recorded
         bool insertsGaps = false;        // hosts whose forward jumps are recorded as silence
         int bufferSamplesPerChannel = 4194304;
@@ -50,7 +52,7 @@ public:
     ~TransferRecorder() override;
 
     /** Samples per waveform value at the rate. */
-    static int peakHopFor (double rate) noexcept   { return rate > 60000.0 ? 512 : 256; }
+    static int peakHopFor (double rate) noexcept   { return EngineGeometry::hopSizeFor (rate); }
 
     /** Arms a new recording: buffers are allocated and the writer thread runs; the file is made
         with the first block. Ends any earlier recording first. Message thread. */

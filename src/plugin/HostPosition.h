@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DefaultTempo.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
@@ -8,7 +10,7 @@
     120 BPM, 4/4, position 0, stopped. The signed sample position is negative during a pre-roll. */
 struct HostPosition
 {
-    double bpm = 120.0;
+    double bpm = DefaultTempo::bpm;
     int32_t numerator = 4;
     int32_t denominator = 4;
     int64_t samplePosition = 0;         // clamped at 0

@@ -1,5 +1,6 @@
 #include "PluginBase.h"
 
+#include "model/EngineGeometry.h"
 #include "persistence/BracketedIdentifier.h"
 #include "persistence/GlobalPropertiesFile.h"
 #include "plugin/HostEnvironment.h"
@@ -19,14 +20,14 @@ namespace
     MainComponent::Links editorLinks (PluginBase* base, juce::ApplicationCommandManager& commands)
     {
         auto* settings = GlobalPropertiesFile::getInstance();
-        return { RunMode::plugin, base, nullptr, 44100.0, &commands,
+        return { RunMode::plugin, base, nullptr, EngineGeometry::defaultSampleRate, &commands,
                  settings != nullptr ? &settings->getProperties() : nullptr };
     }
 
     double outputRateOf (const MainComponent& editor)
     {
         const double rate = editor.outputSampleRate.load();
-        return rate > 0.0 ? rate : 44100.0;
+        return rate > 0.0 ? rate : EngineGeometry::defaultSampleRate;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DefaultTempo.h"
 #include "model/HostTempoMap.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -68,7 +69,7 @@ public:
     std::atomic<bool> loopChanged { false };
 
     std::atomic<float> hostPlayPosition { 0.0f };   // seconds
-    std::atomic<double> hostTempo { 120.0 };
+    std::atomic<double> hostTempo { DefaultTempo::bpm };
     std::atomic<int32_t> hostNumerator { 4 }, hostDenominator { 4 };
 
     std::atomic<juce::uint32> hostTrackColour { 0 };
@@ -88,7 +89,7 @@ private:
     std::atomic<const ProjectIdentifier*> ownerKey { nullptr };
 
     // What hostTempoChanged saw last.
-    double seenTempo = 120.0;
+    double seenTempo = DefaultTempo::bpm;
     int32_t seenNumerator = 4, seenDenominator = 4;
 
     void restoreRecentFiles();

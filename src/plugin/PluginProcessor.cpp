@@ -392,7 +392,7 @@ void PluginProcessor::recordTransferBlock (juce::AudioBuffer<float>& buffer, int
     if (editor.transferSampleRate.load() != rate)
     {
         editor.transferSampleRate = rate;
-        editor.transferPeakHop = rate > 60000.0 ? 512 : 256;
+        editor.transferPeakHop = EngineGeometry::hopSizeFor (rate);
     }
 
     if (n + position.signedSamplePosition <= 0)
@@ -529,39 +529,10 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         SerializationOutputStream output (&target);
         editor.writeState (output);
         MainComponent::writeTrackChooserRow (key, &editor, output);
-        writeHostTempoBlock (key, output);
+        HostTempoMap::writePoints (key, output);
     }
 
     pluginBase->stateRestored = true;
-}
-
-void PluginProcessor::writeHostTempoBlock (const ProjectIdentifier* key, juce::OutputStream& output)
-{
-    bool hasMap = false;
-    {
-        const juce::ScopedReadLock tempoLock (hostTempoMapLock);
-        hasMap = HostTempoMap::exists (key);
-    }
-
-    if (! hasMap)
-        HostTempoMap::ensureEntry (key);
-
-    const juce::ScopedReadLock tempoLock (hostTempoMapLock);
-    const auto* map = HostTempoMap::find (key);
-    const auto& points = map != nullptr ? map->points : std::vector<TempoPoint> {};
-    output.writeInt (static_cast<int> (points.size()));
-
-    for (const auto& point : points)
-    {
-        output.writeDouble (point.seconds);
-        output.writeDouble (point.quarterNotes);
-        output.writeDouble (point.bpm);
-        output.writeInt (point.numerator);
-        output.writeInt (point.denominator);
-        output.writeBool (point.initial);
-    }
-
-    output.writeBool (map != nullptr && map->hostInitialised);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/EngineGeometry.h"
 #include "plugin/HostEnvironment.h"
 #include "plugin/ARAModelCallLock.h"
 #include "plugin/HostPosition.h"
@@ -131,7 +132,7 @@ public:
         gives no track index (Logic, GarageBand, AAX), else the host's track index. */
     int32_t trackIndexForNewBase() const;
 
-    static constexpr double defaultSampleRate = 44100.0;
+    static constexpr double defaultSampleRate = EngineGeometry::defaultSampleRate;
     static constexpr int32_t defaultBlockSize = 1024;
 
     /** Whether a host has bound the instance to an ARA document controller. */
@@ -184,7 +185,6 @@ private:
     void writeOutput (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position);
     void recordTransferBlock (juce::AudioBuffer<float>& buffer, int start, int n, const HostPosition& position);
     void endTransferRecording (MainComponent& editor);
-    static void writeHostTempoBlock (const ProjectIdentifier* key, juce::OutputStream& output);
     void restoreState (const void* data, int sizeInBytes);
     void handleAsyncUpdate() override;
 

@@ -16,8 +16,8 @@ namespace
         int32_t blockSize, hopSize, maxBands;
     };
 
-    constexpr EngineSize standardEngine { EngineGeometry::blockSize, EngineGeometry::hopSize, 200 };
-    constexpr EngineSize highRateEngine { EngineGeometry::highRateBlockSize, EngineGeometry::highRateHopSize, 400 };
+    constexpr EngineSize standardEngine { EngineGeometry::blockSize, EngineGeometry::hopSize, ResynthesisEngine::standardMaxBands };
+    constexpr EngineSize highRateEngine { EngineGeometry::highRateBlockSize, EngineGeometry::highRateHopSize, ResynthesisEngine::highRateMaxBands };
 
     template <typename Function>
     void forEachEngine (EngineLane& lane, Function&& function)

@@ -10,7 +10,7 @@ namespace
 {
     constexpr int32_t analysisBlockChannels = 3;     // mix, left, right
     constexpr int32_t largestFrameBlock = EngineGeometry::highRateBlockSize / 4;
-    constexpr size_t overtoneGainCapacity = 400;     // the high-rate engine's harmonic bands
+    constexpr size_t overtoneGainCapacity = ResynthesisEngine::highRateMaxBands;   // the high-rate engine's harmonic bands
 
     void resetEach (std::initializer_list<ResynthesisEngine*> engines)
     {

@@ -31,6 +31,10 @@ public:
         mode) or (8192, 512, 400) for high-rate sources. */
     ResynthesisEngine (int32_t blockSize, int32_t hopSize, int32_t maxBands,
                        float minFundamentalBin, float maxFundamentalBin);
+
+    /** The maxBands of the two engine sizes. */
+    static constexpr int32_t standardMaxBands = 200;
+    static constexpr int32_t highRateMaxBands = 400;
     ~ResynthesisEngine();
 
     ResynthesisEngine (const ResynthesisEngine&) = delete;

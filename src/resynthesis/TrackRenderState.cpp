@@ -1,5 +1,7 @@
 #include "TrackRenderState.h"
 
+#include "model/EngineGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,7 +47,7 @@ TrackRenderState::TrackRenderState (int32_t blockSizeToUse, int32_t hopToUse, do
 }
 
 TrackRenderState::TrackRenderState()
-    : TrackRenderState (4096, 256, 44100.0, std::shared_ptr<juce::AudioFormatReader>())
+    : TrackRenderState (EngineGeometry::blockSize, EngineGeometry::hopSize, EngineGeometry::defaultSampleRate, std::shared_ptr<juce::AudioFormatReader>())
 {
 }
 

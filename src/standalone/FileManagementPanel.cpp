@@ -2,9 +2,11 @@
 
 #include "MainWindow.h"
 #include "StandaloneProcessor.h"
+#include "model/EngineGeometry.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/FileTabButton.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 #include <algorithm>
@@ -14,8 +16,8 @@ namespace
     const juce::StringArray documentExtensions { ".aif", ".aiff", ".caf", ".m4a", ".wav", ".flac", ".ogg", ".mp3", ".vpf" };
     const juce::StringArray midiExtensions { ".mid", ".midi" };
 
-    constexpr juce::uint32 backgroundTop = 0xff2d2d2d;
-    constexpr juce::uint32 backgroundBottom = 0xff232323;
+    constexpr juce::uint32 backgroundTop = Palette::grey2D;
+    constexpr juce::uint32 backgroundBottom = Palette::grey23;
 
     juce::String extensionOf (const juce::String& path)
     {
@@ -27,9 +29,9 @@ namespace
     {
         constexpr float radius = 36.0f;
         const auto c = centre.toFloat();
-        g.setColour (juce::Colour (0xc0202020));
+        g.setColour (juce::Colour (Palette::grey20AlphaC0));
         g.fillEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
-        g.setColour (juce::Colour (0xfff0f0f0));
+        g.setColour (juce::Colour (Palette::greyF0));
         g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, 3.0f);
         g.drawArrow ({ c.x, c.y - 0.6f * radius, c.x, c.y + 0.55f * radius }, 5.0f, 22.0f, 18.0f);
     }
@@ -88,7 +90,7 @@ FileManagementPanel::~FileManagementPanel()
 MainComponent* FileManagementPanel::addDocumentTab()
 {
     auto document = std::make_unique<MainComponent> (MainComponent::Links {
-        RunMode::standalone, nullptr, this, 44100.0, commandManager, settings });
+        RunMode::standalone, nullptr, this, EngineGeometry::defaultSampleRate, commandManager, settings });
     document->messageHandler = messageHandler;
     document->fileQuestionHandler = fileQuestionHandler;
 

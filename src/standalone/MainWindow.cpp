@@ -5,6 +5,7 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "ui/editor/UpdateChecker.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 namespace
 {
@@ -211,9 +212,9 @@ void CorvaneApplication::MainWindow::setProgramIcon()
     juce::Image icon (juce::Image::ARGB, iconSize, iconSize, true);
     juce::Graphics g (icon);
     const auto area = icon.getBounds().toFloat().reduced (iconSize * 0.08f);
-    g.setColour (juce::Colour (0xff2d2d2d));
+    g.setColour (juce::Colour (Palette::grey2D));
     g.fillRoundedRectangle (area, iconSize * 0.18f);
-    g.setColour (juce::Colour (0xffd04a6a));
+    g.setColour (juce::Colour (Palette::iconRose));
     g.fillEllipse (area.getCentreX() - 60.0f, area.getCentreY() - 20.0f, 90.0f, 64.0f);
     g.fillRect (area.getCentreX() + 22.0f, area.getY() + 30.0f, 10.0f, area.getCentreY() - area.getY() - 10.0f);
     peer->setIcon (icon);

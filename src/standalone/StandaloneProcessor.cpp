@@ -87,12 +87,12 @@ juce::String StandaloneProcessor::deviceStatus() const
         // The renderer refuses other rates, so the documents would be silent without a word.
         if (const double rate = device->getCurrentSampleRate(); ! EngineGeometry::isSupportedRate (rate))
             return "The audio device runs at " + juce::String (rate, 0) + " Hz, which Pelinor cannot play "
-                   "(8000 Hz to 384000 Hz): choose another sample rate in the audio settings.";
+                   "(" + EngineGeometry::rateRangeInHertz() + "): choose another sample rate in the audio settings.";
 
         return {};
     }
 
-    return "No audio device could be opened: documents play silently at 44100 Hz.";
+    return "No audio device could be opened: documents play silently at " + juce::String (juce::roundToInt (EngineGeometry::defaultSampleRate)) + " Hz.";
 }
 
 void StandaloneProcessor::addDocument (MainComponent* document)

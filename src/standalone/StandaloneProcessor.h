@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EngineGeometry.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -56,7 +58,7 @@ public:
     std::function<void()> onDeviceChanged;
 
     static constexpr const char* audioSettingsKey = "AudioSettings";
-    static constexpr double defaultSampleRate = 44100.0;
+    static constexpr double defaultSampleRate = EngineGeometry::defaultSampleRate;
     static constexpr int firstRunBlockSize = 2048;
     static constexpr int rateUpdateDelayMs = 100;
 

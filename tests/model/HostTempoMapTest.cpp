@@ -305,6 +305,23 @@ TEST_F (HostTempoRegistry, ReadPointsRestoresTheStoredBlock)
     EXPECT_EQ (map.points[0].bpm, 90.0);
 }
 
+TEST_F (HostTempoRegistry, WritePointsWritesTheBlockReadPointsTakes)
+{
+    // A key without a map gets an empty one and writes an empty block.
+    juce::MemoryOutputStream empty;
+    HostTempoMap::writePoints (&second, empty);
+    EXPECT_TRUE (hasMap (&second));
+    EXPECT_EQ (empty.getMemoryBlock(), storedBlock ({}, false));
+
+    const std::vector<TempoPoint> sorted { point (0.0, 0.0, 120.0, 4, 4, true), point (4.0, 8.0, 60.0, 3, 4) };
+    juce::MemoryInputStream input (storedBlock (sorted, true), true);
+    ASSERT_TRUE (HostTempoMap::readPoints (&first, input));
+
+    juce::MemoryOutputStream written;
+    HostTempoMap::writePoints (&first, written);
+    EXPECT_EQ (written.getMemoryBlock(), storedBlock (sorted, true));
+}
+
 TEST_F (HostTempoRegistry, DamagedBlocksChangeNothing)
 {
     HostTempoMap::replaceRange (&second, { point (0.0, 0.0, 90.0) });

@@ -81,6 +81,7 @@ TEST_F (StandaloneProcessorTest, StoredSetupsOpenTheirRateAndAChangeReachesEvery
     EXPECT_TRUE (processor.deviceStatus().isEmpty());
     processor.deviceManager.closeAudioDevice();
     EXPECT_TRUE (processor.deviceStatus().startsWith ("No audio device"));
+    EXPECT_EQ (processor.deviceStatus(), "No audio device could be opened: documents play silently at 44100 Hz.");
     MainComponent late;
     late.outputSampleRate = 1.0;
     processor.addDocument (&late);
@@ -99,6 +100,8 @@ TEST_F (StandaloneProcessorTest, ADeviceAtAnUnsupportedRateIsReported)
         ASSERT_NE (processor.deviceManager.getCurrentAudioDevice(), nullptr) << rate;
         EXPECT_EQ (processor.deviceManager.getCurrentAudioDevice()->getCurrentSampleRate(), rate);
         EXPECT_TRUE (processor.deviceStatus().contains (juce::String (rate, 0) + " Hz")) << processor.deviceStatus();
+        EXPECT_EQ (processor.deviceStatus(), "The audio device runs at " + juce::String (rate, 0) + " Hz, which Pelinor cannot play "
+                                             "(8000 Hz to 384000 Hz): choose another sample rate in the audio settings.");
     }
 
     StandaloneProcessor supported (&settings, std::make_unique<FakeAudioIODeviceType> (juce::Array<double> { 384000.0 }));

@@ -1,5 +1,6 @@
 #include "AnalysisResultFixtures.h"
 
+#include "model/EngineGeometry.h"
 #include "support/SeededRandom.h"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 void setAnalysisFormat (PitchTrackResult& result, double sampleRate)
 {
     result.sampleRate = sampleRate;
-    result.blockSize = sampleRate > 60000.0 ? 8192 : 4096;
-    result.hopSize = sampleRate > 60000.0 ? 512 : 256;
+    result.blockSize = EngineGeometry::blockSizeFor (sampleRate);
+    result.hopSize = EngineGeometry::hopSizeFor (sampleRate);
 }
 
 std::vector<Note> notesBetween (const std::vector<int32_t>& boundaries)

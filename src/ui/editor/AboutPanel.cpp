@@ -3,12 +3,13 @@
 #include "MainComponent.h"
 #include "UpdateChecker.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 namespace
 {
-const juce::Colour accent (0xff4fb3bf);
-const juce::Colour light (0xfff0f0f0);
+const juce::Colour accent (Palette::teal);
+const juce::Colour light (Palette::greyF0);
 
 std::unique_ptr<juce::DrawablePath> filled (const juce::Path& path, juce::Colour colour)
 {
@@ -25,7 +26,7 @@ std::unique_ptr<juce::Drawable> AboutPanel::makeIcon()
     auto icon = std::make_unique<juce::DrawableComposite>();
     juce::Path tile;
     tile.addRoundedRectangle (0.0f, 0.0f, 120.0f, 130.0f, 22.0f);
-    icon->addAndMakeVisible (filled (tile, juce::Colour (0xff1e3a40)).release());
+    icon->addAndMakeVisible (filled (tile, juce::Colour (Palette::darkTeal)).release());
 
     juce::Path notes;
     notes.addRoundedRectangle (16.0f, 78.0f, 28.0f, 12.0f, 5.0f);
@@ -88,7 +89,7 @@ AboutPanel::AboutPanel (MainComponent& owner) : editor (owner)
     addAndMakeVisible (versionLabel);
 
     webLink.setFont (PelinorFonts::arial (linkHeight, kerning), false, juce::Justification::centredRight);
-    webLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffdcdcdc));
+    webLink.setColour (juce::HyperlinkButton::textColourId, juce::Colour (Palette::greyDC));
     addAndMakeVisible (webLink);
 
     closeButton.setButtonText ("Close");
@@ -116,11 +117,11 @@ juce::Rectangle<float> AboutPanel::logoArea (float logoWidth, float logoHeight)
 
 void AboutPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff2a2a2a)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey2A)));
     icon->drawWithin (g, { 30.0f, 30.0f, 120.0f, 130.0f }, juce::RectanglePlacement::centred, 1.0f);
     const auto logoBounds = logo->getDrawableBounds();
     logo->drawWithin (g, logoArea (logoBounds.getWidth(), logoBounds.getHeight()), juce::RectanglePlacement::centred, 1.0f);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff232323)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey23)));
     g.drawRect (getLocalBounds(), 1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/LabelButton.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,7 +40,7 @@ public:
 
 private:
     MainComponent& editor;
-    juce::DropShadower shadower { juce::DropShadow (juce::Colour (0x99000000), 10, {}) };
+    juce::DropShadower shadower { juce::DropShadow (juce::Colour (Palette::blackAlpha99), 10, {}) };
     std::unique_ptr<juce::Drawable> icon = makeIcon();
     std::unique_ptr<juce::Drawable> logo = makeLogo();
     juce::Label versionLabel;

@@ -3,6 +3,7 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -59,7 +60,7 @@ void ControlBar::setUpLabels()
 {
     constexpr float labelHeight = 10.5f;
     constexpr float labelKerning = 0.07f;
-    constexpr juce::uint32 labelColour = 0xffd2d2d2;
+    constexpr juce::uint32 labelColour = Palette::greyD2;
 
     const std::array<std::pair<juce::Label*, const char*>, 4> labels { { { &viewLabel, "View" }, { &modeLabel, "Mode" },
                                                                          { &notesLabel, "Notes" }, { &editLabel, "Edit" } } };
@@ -435,8 +436,8 @@ void ControlBar::paint (juce::Graphics& g)
 
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
-    const juce::ColourGradient fill (BrightnessManager::scaled (juce::Colour (0xff373737)), 0.0f, 0.0f,
-                                     BrightnessManager::scaled (juce::Colour (0xff2d2d2d)), 0.0f, height, false);
+    const juce::ColourGradient fill (BrightnessManager::scaled (juce::Colour (Palette::grey37)), 0.0f, 0.0f,
+                                     BrightnessManager::scaled (juce::Colour (Palette::grey2D)), 0.0f, height, false);
     g.setGradientFill (fill);
     g.fillAll();
     g.drawLine (0.0f, height, width, height);
@@ -449,7 +450,7 @@ void ControlBar::paint (juce::Graphics& g)
                                                            { l + 400.0f, groupTop, 60.0f, groupHeight },
                                                            { l + 516.0f, groupTop, 28.0f, groupHeight },
                                                            { l + 592.0f, groupTop, 28.0f, groupHeight } } };
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff2e2e2e)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2E)));
     for (const auto& group : groups)
         g.fillRoundedRectangle (group, corner);
 }

@@ -1,6 +1,7 @@
 #include "EditControlBar.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 EditControlBar::EditControlBar (TrackPanel& panel) : trackPanel (panel)
@@ -27,9 +28,9 @@ void EditControlBar::paint (juce::Graphics& g)
     constexpr float corner = 5.0f, outlineThickness = 1.0f;
     const auto bounds = getLocalBounds().toFloat();
 
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff2c2c2c)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2C)));
     g.fillRoundedRectangle (bounds, corner);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff242424)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey24)));
     g.drawRoundedRectangle (bounds, corner, outlineThickness);
 }
 

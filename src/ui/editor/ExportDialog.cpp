@@ -1,7 +1,9 @@
 #include "ExportDialog.h"
 
+#include "model/EngineGeometry.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 namespace
@@ -10,7 +12,7 @@ namespace
 
     constexpr float labelFontHeight = 12.5f;
     constexpr float labelKerning = 0.04f;
-    constexpr juce::uint32 textColour = 0xfff0f0f0;
+    constexpr juce::uint32 textColour = Palette::greyF0;
     constexpr int floatBitDepth = 32;
 
     // What the framework's writers accept, kept where the dialog's sets have it, in the format's order.
@@ -157,7 +159,7 @@ ExportDialog::Choices ExportDialog::currentChoices() const
     constexpr size_t defaultItem = 1;
     Choices choices;
     choices.format = formatBox.getText().isNotEmpty() ? formatBox.getText() : juce::String ("Aiff");
-    choices.sampleRate = valueAt (sampleRateBox, sampleRates, sampleRates.size() > defaultItem ? sampleRates[defaultItem] : 44100);
+    choices.sampleRate = valueAt (sampleRateBox, sampleRates, sampleRates.size() > defaultItem ? sampleRates[defaultItem] : int32_t (EngineGeometry::defaultSampleRate));
     choices.bitsPerSample = valueAt (resolutionBox, bitDepths, bitDepths.size() > defaultItem ? bitDepths[defaultItem] : 16);
     choices.numChannels = channelsBox.getSelectedId() == 2 ? 2 : 1;
     choices.includeBackground = backgroundToggle.isEnabled() && backgroundToggle.getToggleState();
@@ -207,13 +209,13 @@ void ExportDialog::paint (juce::Graphics& g)
     constexpr int titleHeight = 24;
     const auto w = getWidth();
 
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff2e2e2e)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff2a2a2a)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey2E)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2A)));
     g.fillRect (0, 0, w, titleHeight);
     g.setColour (juce::Colour (textColour));
     g.drawText ("Audio Export", juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (w), static_cast<float> (titleHeight)),
                 juce::Justification::centred, true);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff1e1e1e)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey1E)));
     g.drawRect (getLocalBounds(), 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 namespace
@@ -29,7 +30,7 @@ juce::String chooseWithFramework (const InfoWindow::PathRequest& request)
    #endif
 }
 
-const juce::Colour textColour { 0xfff0f0f0 };
+const juce::Colour textColour { Palette::greyF0 };
 }
 
 InfoWindow::InfoWindow (MainComponent* ownerEditor, ResultCallback resultCallback)
@@ -187,10 +188,10 @@ void InfoWindow::resized()
 void InfoWindow::paint (juce::Graphics& g)
 {
     constexpr int headerHeight = 24;
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff2a2a2a)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff262626)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey2A)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey26)));
     g.fillRect (0, 0, getWidth(), headerHeight);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff191919)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey19)));
     g.drawRect (getLocalBounds(), 1);
 }
 

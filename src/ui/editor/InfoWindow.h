@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/LabelButton.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -114,7 +115,7 @@ private:
     void choosePathThenClose (const PathRequest& request, int result);
 
     int type = -1;
-    juce::DropShadower shadower { juce::DropShadow (juce::Colour (0x99000000), 10, { 0, 0 }) };
+    juce::DropShadower shadower { juce::DropShadow (juce::Colour (Palette::blackAlpha99), 10, { 0, 0 }) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoWindow)
 };

@@ -4,6 +4,7 @@
 #include "analysis/ProcessingTarget.h"
 #include "model/DocumentModel.h"
 #include "model/DocumentOwner.h"
+#include "model/EngineGeometry.h"
 #include "model/HostTempoMap.h"
 #include "model/HostObject.h"
 #include "model/PendingAnalysis.h"
@@ -101,7 +102,7 @@ public:
         RunMode runMode = RunMode::unattached;
         PluginBase* pluginBase = nullptr;                       // the plug-ins
         FileManagementPanel* fileManagementPanel = nullptr;     // the standalone program
-        double sampleRate = 44100.0;
+        double sampleRate = EngineGeometry::defaultSampleRate;
         juce::ApplicationCommandManager* commandManager = nullptr;   // null: bound later, if at all
         juce::PropertySet* settings = nullptr;                  // the stored view toggles; null reads none
     };
@@ -367,8 +368,8 @@ public:
     std::atomic<bool> transferRecording { false };
     std::atomic<int64_t> recordedPeakValues { 0 };
     std::atomic<int32_t> incompleteHopSamples { 0 };
-    std::atomic<double> transferSampleRate { 44100.0 };   // set by the audio callback
-    std::atomic<int32_t> transferPeakHop { 256 };
+    std::atomic<double> transferSampleRate { EngineGeometry::defaultSampleRate };   // set by the audio callback
+    std::atomic<int32_t> transferPeakHop { EngineGeometry::hopSize };
     bool transferFileOpen = false;
 
     /** Messages that readers of stored data and other threads only flag; the update shows each
@@ -832,7 +833,7 @@ public:
 
     //==============================================================================
     // Rates and transport.
-    std::atomic<double> outputSampleRate { 44100.0 };   // the host's or the device's rate
+    std::atomic<double> outputSampleRate { EngineGeometry::defaultSampleRate };   // the host's or the device's rate
     std::atomic<int32_t> hostBlockSize { 512 };
     std::atomic<bool> renderActive { false };           // the processing threads render ahead only while set
     std::atomic<int32_t> transportState { 0 };          // 1 while playing

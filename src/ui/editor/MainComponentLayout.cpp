@@ -6,6 +6,7 @@
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/OvertonePanel.h"
 #include "ui/sidepanels/OverviewPanel.h"
@@ -35,8 +36,8 @@ namespace
     constexpr int expandedHarmonyHeaderHeight = 74;
     constexpr int harmonyRowHeight = 46;
 
-    constexpr juce::uint32 backgroundColour = 0xff2e2e2e;
-    constexpr juce::uint32 scrollBarThumbColour = 0xffaaaaaa;
+    constexpr juce::uint32 backgroundColour = Palette::grey2E;
+    constexpr juce::uint32 scrollBarThumbColour = Palette::greyAA;
     constexpr float scrollBarThumbAlpha = 0.9f;
 
     void colourScrollBars (juce::Viewport& viewport, bool vertical, bool horizontal)
@@ -282,12 +283,12 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
     const auto width = static_cast<float> (getWidth());
     const juce::Rectangle<float> box (width - 177.0f + 0.5f, 11.5f, 166.0f, 29.0f);
 
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff2a2a2a)).withAlpha (juce::uint8 (juce::roundToInt (alpha * 255.0f))));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2A)).withAlpha (juce::uint8 (juce::roundToInt (alpha * 255.0f))));
     g.fillRoundedRectangle (box, 7.0f);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xffe6e6e6)).withAlpha (0.9f * alpha));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::greyE6)).withAlpha (0.9f * alpha));
     g.drawRoundedRectangle (box, 7.0f, 1.25f);
 
-    g.setColour (juce::Colour (0xfff0f0f0).withAlpha (alpha));
+    g.setColour (juce::Colour (Palette::greyF0).withAlpha (alpha));
     g.setFont (juce::Font ("Arial", 14.5f, juce::Font::plain));
     g.drawText ("Keyboard Focus Grabbed", juce::Rectangle<int> (getWidth() - 177, 12, 166, 30),
                 juce::Justification::centred, true);

@@ -2,6 +2,7 @@
 
 #include "model/EngineGeometry.h"
 #include "resynthesis/PreviewRendering.h"
+#include "resynthesis/ResynthesisEngine.h"
 
 #include <juce_events/juce_events.h>
 
@@ -77,7 +78,7 @@ public:
     /** Block size, hop and band count of the shared engines. */
     static constexpr int32_t engineBlockSize = EngineGeometry::blockSize;
     static constexpr int32_t engineHopSize = EngineGeometry::hopSize;
-    static constexpr int32_t engineMaxBands = 200;
+    static constexpr int32_t engineMaxBands = ResynthesisEngine::standardMaxBands;
 
     std::vector<MainComponent*> editors;   // in registration order, not owned
     std::set<PluginEditor*> pluginEditors; // not owned

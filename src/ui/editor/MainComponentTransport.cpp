@@ -182,7 +182,7 @@ void MainComponent::reportUnsupportedOutputRate()
 
     reportedUnsupportedRate = rate;
     showMessage ({ EditorMessage::warning, "Unsupported Sample Rate",
-                   "The host runs at " + juce::String (rate, 0) + " Hz, which Pelinor cannot play (8000 Hz to 384000 Hz). "
+                   "The host runs at " + juce::String (rate, 0) + " Hz, which Pelinor cannot play (" + EngineGeometry::rateRangeInHertz() + "). "
                    "The input passes through unchanged until the host uses another sample rate.", false, {} });
 }
 

@@ -6,6 +6,7 @@
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/UpdateChecker.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/TrackChooser.h"
 #include "ui/sidepanels/ViewState.h"
@@ -313,10 +314,10 @@ void PluginEditor::drawIndicator (juce::Graphics& g, int x, int y) const
     outline.lineTo (left, bottom);
     outline.closeSubPath();
 
-    g.setColour (juce::Colour (0x73141414));
+    g.setColour (juce::Colour (Palette::grey14Alpha73));
     g.fillPath (outline);
 
-    g.setGradientFill ({ juce::Colour (0xffb40a0a), 0.0f, (float) y - 25.0f, juce::Colour (0xff1e3cf0), 0.0f,
+    g.setGradientFill ({ juce::Colour (Palette::deepRed), 0.0f, (float) y - 25.0f, juce::Colour (Palette::deepBlue), 0.0f,
                          (float) y + 25.0f, false });
     g.strokePath (outline, juce::PathStrokeType (1.0f));
 

@@ -2,6 +2,7 @@
 
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/ToolTip.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/ToolTipLookAndFeel.h"
 #include "ui/lookandfeel/WindowLookAndFeel.h"
 #include "ui/lookandfeel/OverlayButtons.h"
@@ -95,8 +96,8 @@ public:
     static constexpr int maximumSize = 20000;
     static constexpr int menuBarHeight = 20;
     static constexpr const char* movedMessage = "Track moved to other window";
-    static constexpr juce::uint32 backgroundColour = 0xff2e2e2e;
-    static constexpr juce::uint32 messageColour = 0xffc8c8c8;
+    static constexpr juce::uint32 backgroundColour = Palette::grey2E;
+    static constexpr juce::uint32 messageColour = Palette::greyC8;
 
     //==============================================================================
     WindowLookAndFeel windowLookAndFeel;

@@ -1,6 +1,7 @@
 #include "ui/editor/ProgressPanel.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 ProgressPanel::ProgressPanel (std::atomic<double>& progressToShow, const juce::String& title,
@@ -11,7 +12,7 @@ ProgressPanel::ProgressPanel (std::atomic<double>& progressToShow, const juce::S
 
     titleLabel.setFont (PelinorFonts::arial (17.5f));
     titleLabel.setText (title, juce::dontSendNotification);
-    titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff0f0f0));
+    titleLabel.setColour (juce::Label::textColourId, juce::Colour (Palette::greyF0));
     titleLabel.setJustificationType (juce::Justification::centred);
 
     bar.setLookAndFeel (&look);
@@ -54,8 +55,8 @@ void ProgressPanel::pullProgress()
 
 void ProgressPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff2e2e2e)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff232323)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey2E)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey23)));
     g.drawRect (getLocalBounds(), 1);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/ProgressBarLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,7 +57,7 @@ private:
     void timerCallback() override   { pullProgress(); }
 
     ProgressBarLookAndFeel look;
-    juce::DropShadower shadower { juce::DropShadow (juce::Colour (0x99000000), 10, { 0, 0 }) };
+    juce::DropShadower shadower { juce::DropShadow (juce::Colour (Palette::blackAlpha99), 10, { 0, 0 }) };
     juce::Label titleLabel;
     std::atomic<double>& progress;
     double shown = progress.load();

@@ -2,12 +2,14 @@
 
 #include "MainComponent.h"
 #include "UpdateChecker.h"
+#include "model/EngineGeometry.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 namespace
 {
-const juce::Colour labelTextColour (0xfff0f0f0);
+const juce::Colour labelTextColour (Palette::greyF0);
 
 struct IntervalItem
 {
@@ -281,7 +283,7 @@ void SettingsPanel::fillRatesAndBuffers()
 
     device->open (setup.inputChannels, setup.outputChannels, setup.sampleRate, setup.bufferSize);
     fillValueBox (audioBoxes[sampleRateRow], sampleRates, device->getAvailableSampleRates(),
-                  device->getCurrentSampleRate(), "44100");
+                  device->getCurrentSampleRate(), juce::String (juce::roundToInt (EngineGeometry::defaultSampleRate)));
     fillValueBox (audioBoxes[bufferSizeRow], bufferSizes, device->getAvailableBufferSizes(),
                   device->getCurrentBufferSizeSamples(), "2048");
 
@@ -334,20 +336,20 @@ void SettingsPanel::paint (juce::Graphics& g)
     constexpr int titleHeight = 24;
     constexpr float corner = 4.0f;
     const auto w = getWidth();
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff323232)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff2d2d2d)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey32)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2D)));
     g.fillRect (0, 0, w, titleHeight);
-    g.setColour (juce::Colour (0xfff0f0f0));
+    g.setColour (juce::Colour (Palette::greyF0));
     g.drawText ("Settings", juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) titleHeight),
                 juce::Justification::centred, true);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff242424)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey24)));
     g.drawRect (getLocalBounds(), 1);
 
     auto drawBox = [&] (int y, int height) {
         const auto box = juce::Rectangle<int> (11, y, w - 22, height).toFloat();
-        g.setColour (BrightnessManager::scaled (juce::Colour (0xff2e2e2e)));
+        g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2E)));
         g.fillRoundedRectangle (box, corner);
-        g.setColour (BrightnessManager::scaled (juce::Colour (0xff2a2a2a)));
+        g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2A)));
         g.drawRoundedRectangle (box, corner, 0.8f);
     };
     if (hasAudioSection())

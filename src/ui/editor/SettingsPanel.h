@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
 #include "ui/lookandfeel/LabelButton.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,7 +73,7 @@ private:
     MainComponent& editor;
     juce::AudioDeviceManager* deviceManager = nullptr;
     juce::PropertiesFile& settings;
-    juce::DropShadower shadower { juce::DropShadow (juce::Colour (0x99000000), 10, {}) };
+    juce::DropShadower shadower { juce::DropShadow (juce::Colour (Palette::blackAlpha99), 10, {}) };
     ComboBoxLookAndFeel comboLook;
     std::array<juce::Label, audioRowCount> audioLabels;
     std::array<juce::ComboBox, audioRowCount> audioBoxes;

@@ -2,6 +2,7 @@
 
 #include "MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 #include <map>
@@ -38,11 +39,11 @@ ShortcutsPanel::ShortcutsPanel (MainComponent& owner, juce::PropertiesFile& sett
 
     titleLabel.setText ("Keyboard Shortcuts", juce::dontSendNotification);
     titleLabel.setFont (PelinorFonts::arial (16.0f, 0.04f));
-    titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xfffafafa));
+    titleLabel.setColour (juce::Label::textColourId, juce::Colour (Palette::greyFA));
     titleLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (titleLabel);
 
-    quickHelpToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (0xfff0f0f0));
+    quickHelpToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (Palette::greyF0));
     quickHelpToggle.setLookAndFeel (&toggleLook);
     quickHelpToggle.setWantsKeyboardFocus (false);
     quickHelpToggle.setMouseClickGrabsKeyboardFocus (false);
@@ -51,7 +52,7 @@ ShortcutsPanel::ShortcutsPanel (MainComponent& owner, juce::PropertiesFile& sett
 
     listBox.setModel (this);
     listBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    listBox.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xe6aaaaaa));
+    listBox.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (Palette::greyAAAlphaE6));
     addAndMakeVisible (listBox);
 
     closeButton.setButtonText ("Close");
@@ -303,13 +304,13 @@ void ShortcutsPanel::paintListBoxItem (int row, juce::Graphics& g, int width, in
     if (! juce::isPositiveAndBelow (row, getNumRows()))
         return;
     const auto& entry = entries[(size_t) row];
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff272727)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey27)));
     if (entry.shaded)
     {
-        g.setColour (BrightnessManager::scaled (juce::Colour (0xff2f2f2f)));
+        g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2F)));
         g.fillRect (18, 0, width - 28, height);
     }
-    g.setColour (juce::Colour (0xfffafafa));
+    g.setColour (juce::Colour (Palette::greyFA));
     if (entry.isHeader)
     {
         g.setFont (headerFont);
@@ -321,7 +322,7 @@ void ShortcutsPanel::paintListBoxItem (int row, juce::Graphics& g, int width, in
     g.setFont (keyFont);
     g.drawText (entry.key, 0, 1, width - 40, height - 1, juce::Justification::centredRight, true);
 
-    const auto tickColour = juce::Colour (quickHelpToggle.getToggleState() ? 0xfff0f0f0 : 0xff828282);
+    const auto tickColour = juce::Colour (quickHelpToggle.getToggleState() ? Palette::greyF0 : Palette::grey82);
     const auto boxX = (float) (width - tickLeftFromRight);
     g.setColour (tickColour);
     g.drawRoundedRectangle (boxX, 3.5f, 15.0f, 15.0f, 4.0f, 1.0f);
@@ -400,8 +401,8 @@ void ShortcutsPanel::resized()
 
 void ShortcutsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff2a2a2a)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff232323)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey2A)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey23)));
     const auto w = (float) getWidth();
     g.drawLine (0.0f, (float) listBox.getY() - 0.5f, w, (float) listBox.getY() - 0.5f);
     g.drawLine (0.0f, (float) listBox.getBottom() + 0.5f, w, (float) listBox.getBottom() + 0.5f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/LabelButton.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PreviewAutoCycleButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -115,7 +116,7 @@ private:
     PreviewAutoCycleButtonLookAndFeel toggleLook;
     MainComponent& editor;
     juce::PropertiesFile& settings;
-    juce::DropShadower shadower { juce::DropShadow (juce::Colour (0x99000000), 10, {}) };
+    juce::DropShadower shadower { juce::DropShadow (juce::Colour (Palette::blackAlpha99), 10, {}) };
     std::vector<ShortcutEntry> entries;
     std::set<int32_t> quickHelpIds = defaultQuickHelpIds();
     juce::Label titleLabel;

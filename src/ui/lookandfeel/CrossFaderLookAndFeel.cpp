@@ -4,6 +4,7 @@
 #include "ui/lookandfeel/LookDrawing.h"
 #include "ui/lookandfeel/LookGeometry.h"
 #include "ui/lookandfeel/OvertoneMagSliderLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 namespace
@@ -35,8 +36,8 @@ void drawNotes (juce::Graphics& g, float x)
 CrossFaderLookAndFeel::CrossFaderLookAndFeel()
 {
     PelinorFonts::applyTo (*this);
-    setColour (juce::Slider::thumbColourId, juce::Colour (0xffaaaaaa));
-    setColour (juce::Slider::backgroundColourId, juce::Colour (0xff141414));
+    setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyAA));
+    setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey14));
 }
 
 void CrossFaderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -44,13 +45,13 @@ void CrossFaderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, i
 {
     OvertoneMagSliderLookAndFeel::drawBody (g, slider);
 
-    g.setColour (juce::Colour (0xffaaaaaa));
+    g.setColour (juce::Colour (Palette::greyAA));
     drawSinger (g);
     drawNotes (g, (float) slider.getWidth() - 14.0f);
 
     const auto fh = (float) height;
     const auto mark = (float) x + (float) width * 0.5f;
-    g.setColour (juce::Colour (0xffb4b4b4));
+    g.setColour (juce::Colour (Palette::greyB4));
     g.drawLine (mark, 1.0f, mark, 6.0f, 1.0f);
     g.drawLine (mark, 14.0f, mark, fh - 1.0f, 1.0f);
 
@@ -61,7 +62,7 @@ void CrossFaderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, i
     const auto thumb = LookGeometry::zoomThumb (p.thumb, (float) getSliderThumbRadius (slider), p.horizontal);
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.fillRoundedRectangle (thumb, 4.0f);
-    g.setColour (juce::Colour (0xff191919));
+    g.setColour (juce::Colour (Palette::grey19));
     g.drawRoundedRectangle (thumb, 4.0f, 0.8f);
 }
 

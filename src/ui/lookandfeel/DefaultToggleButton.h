@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Base of the square icon toggles: no background while off, a grey inner box while on or pressed.
@@ -12,5 +14,5 @@ public:
     /** The shared background; the hover state does not change it. */
     void drawBackground (juce::Graphics& g, bool highlighted, bool down);
 
-    static constexpr juce::uint32 boxFill = 0xff646464, boxOutline = 0xff6c6c6c;
+    static constexpr juce::uint32 boxFill = Palette::grey64, boxOutline = Palette::grey6C;
 };

@@ -1,6 +1,7 @@
 #include "ui/lookandfeel/EditButtons.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 namespace
 {
@@ -17,12 +18,12 @@ void DefaultEditButton::paintButton (juce::Graphics& g, bool highlighted, bool d
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     if (down || highlighted)
-        g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xff3c3c3c)));
+        g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey3C)));
     else
-        g.setGradientFill ({ BrightnessManager::scaledKeepingAlpha (juce::Colour (0xff323232)), 0.0f, 0.0f,
-                             BrightnessManager::scaledKeepingAlpha (juce::Colour (0xff2d2d2d)), 0.0f, h, false });
+        g.setGradientFill ({ BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey32)), 0.0f, 0.0f,
+                             BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey2D)), 0.0f, h, false });
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.5f);
-    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xff202020)));
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey20)));
     g.drawRoundedRectangle (0.0f, 0.0f, w, h, 3.5f, 1.0f);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The two square buttons of the edit control bar over a shared rounded background. */
@@ -9,7 +11,7 @@ public:
     DefaultEditButton();
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
-    static constexpr juce::uint32 markColour = 0xffe6e6e6;
+    static constexpr juce::uint32 markColour = Palette::greyE6;
 };
 
 class EditOkButton : public DefaultEditButton

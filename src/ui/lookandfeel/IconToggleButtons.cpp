@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/LookDrawing.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/lookandfeel/PopupMenuLookAndFeel.h"
 
@@ -27,15 +28,15 @@ void drawMenuChevron (juce::Graphics& g, juce::Point<float> a, juce::Point<float
 
 juce::Colour hoverIconColour (bool highlighted)
 {
-    return juce::Colour (highlighted ? 0xffffffff : 0xfffafafa);
+    return juce::Colour (highlighted ? Palette::white : Palette::greyFA);
 }
 
 //==============================================================================
 juce::Colour CycleButton::iconColour (bool enabled, bool on)
 {
     if (enabled)
-        return juce::Colour (0xfffafafa);
-    return juce::Colour (on ? 0xffa0a0a0 : 0xff787878);
+        return juce::Colour (Palette::greyFA);
+    return juce::Colour (on ? Palette::greyA0 : Palette::grey78);
 }
 
 void CycleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -184,7 +185,7 @@ void TimeStretchButton::paintButton (juce::Graphics& g, bool highlighted, bool d
 void RecordButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     drawBackground (g, highlighted, down);
-    g.setColour (juce::Colour (0xffe6e6e6));
+    g.setColour (juce::Colour (Palette::greyE6));
     g.fillEllipse (9.25f, 6.25f, 11.5f, 11.5f);
 }
 
@@ -208,7 +209,7 @@ void SideBarButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto onOrDown = getToggleState() || down;
     LookDrawing::raisedBackground (g, w, h, onOrDown);
-    g.setColour (juce::Colour (onOrDown ? 0xffe6e6e6 : 0xfffafafa));
+    g.setColour (juce::Colour (onOrDown ? Palette::greyE6 : Palette::greyFA));
     g.drawRect (juce::Rectangle<float> (6.0f, 7.0f, w - 12.0f, h - 14.0f), 0.9f);
     g.drawLine (15.5f, 9.0f, 15.5f, h - 9.0f, 2.0f);
 }
@@ -225,7 +226,7 @@ void ToggleLabelButton::paintButton (juce::Graphics& g, bool, bool down)
         g.setColour (juce::Colour (boxOutline));
         g.drawRoundedRectangle (box, 3.0f, 0.7f);
     }
-    LookDrawing::centredText (g, getButtonText(), PelinorFonts::arial (12.0f), juce::Colour (0xfffafafa),
+    LookDrawing::centredText (g, getButtonText(), PelinorFonts::arial (12.0f), juce::Colour (Palette::greyFA),
                               getLocalBounds().toFloat());
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/LookDrawing.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 LabelButton::LabelButton (int buttonStyle) : style (buttonStyle)
@@ -13,19 +14,19 @@ LabelButton::LabelButton (int buttonStyle) : style (buttonStyle)
 std::pair<juce::Colour, juce::Colour> LabelButton::gradientColours (int buttonStyle, bool downOrOn)
 {
     if (downOrOn)
-        return { juce::Colour (0xff262626), juce::Colour (0xff282828) };
+        return { juce::Colour (Palette::grey26), juce::Colour (Palette::grey28) };
     if (buttonStyle == 1)
-        return { juce::Colour (0xff393939), juce::Colour (0xff2d2d2d) };
+        return { juce::Colour (Palette::grey39), juce::Colour (Palette::grey2D) };
     if (buttonStyle == 2)
-        return { juce::Colour (0xff3d3d3d), juce::Colour (0xff313131) };
-    return { juce::Colour (0xff343434), juce::Colour (0xff282828) };
+        return { juce::Colour (Palette::grey3D), juce::Colour (Palette::grey31) };
+    return { juce::Colour (Palette::grey34), juce::Colour (Palette::grey28) };
 }
 
 juce::Colour LabelButton::textColour (int buttonStyle, bool enabled)
 {
     if (! enabled)
-        return juce::Colour (0xff787878);
-    return juce::Colour (buttonStyle > 0 ? 0xfffafafa : 0xfff0f0f0);
+        return juce::Colour (Palette::grey78);
+    return juce::Colour (buttonStyle > 0 ? Palette::greyFA : Palette::greyF0);
 }
 
 void LabelButton::paintButton (juce::Graphics& g, bool, bool down)
@@ -35,7 +36,7 @@ void LabelButton::paintButton (juce::Graphics& g, bool, bool down)
     g.setGradientFill ({ BrightnessManager::scaled (top), 0.0f, 0.0f, BrightnessManager::scaled (bottom), 0.0f, 20.0f,
                          false });
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff232323)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey23)));
     g.drawRoundedRectangle (0.0f, 0.0f, w, h, 4.0f, 1.0f);
     LookDrawing::centredText (g, getButtonText(), PelinorFonts::arial (12.0f), textColour (style, isEnabled()),
                               getLocalBounds().toFloat());

@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 
 void LookDrawing::popupBackground (juce::Graphics& g, int width, int height, juce::Colour fill, juce::Colour outline)
 {
@@ -66,18 +67,18 @@ void LookDrawing::gradientBox (juce::Graphics& g, float w, float h, juce::Colour
 
 void LookDrawing::raisedBackground (juce::Graphics& g, float w, float h, bool onOrDown)
 {
-    const auto first = juce::Colour (onOrDown ? 0xff2d2d2d : 0xff3c3c3c);
-    const auto second = juce::Colour (onOrDown ? 0xff282828 : 0xff373737);
-    gradientBox (g, w, h, { first, 0.0f, 0.0f, second, 4.0f, 20.0f, false }, 1.0f, juce::Colour (0xff282828), 3.0f,
+    const auto first = juce::Colour (onOrDown ? Palette::grey2D : Palette::grey3C);
+    const auto second = juce::Colour (onOrDown ? Palette::grey28 : Palette::grey37);
+    gradientBox (g, w, h, { first, 0.0f, 0.0f, second, 4.0f, 20.0f, false }, 1.0f, juce::Colour (Palette::grey28), 3.0f,
                  1.6f);
 }
 
 void LookDrawing::panelBackground (juce::Graphics& g, float w, float h, bool onOrDown)
 {
     const auto gradient = onOrDown
-        ? juce::ColourGradient (juce::Colour (0xff2d2d2d), 0.0f, 0.0f, juce::Colour (0xff282828), 4.0f, 20.0f, false)
-        : juce::ColourGradient (juce::Colour (0xff373737), 0.0f, 0.0f, juce::Colour (0xff2d2d2d), 0.0f, h, false);
-    gradientBox (g, w, h, gradient, 1.0f, juce::Colour (0xff282828), 3.0f, 1.6f);
+        ? juce::ColourGradient (juce::Colour (Palette::grey2D), 0.0f, 0.0f, juce::Colour (Palette::grey28), 4.0f, 20.0f, false)
+        : juce::ColourGradient (juce::Colour (Palette::grey37), 0.0f, 0.0f, juce::Colour (Palette::grey2D), 0.0f, h, false);
+    gradientBox (g, w, h, gradient, 1.0f, juce::Colour (Palette::grey28), 3.0f, 1.6f);
 }
 
 juce::Path LookDrawing::transportIcon (float x1, float y1, float x2, float y2, float d, bool pointsLeft)

@@ -1,10 +1,11 @@
 #include "ui/lookandfeel/MagZoomSliderLookAndFeel.h"
 
 #include "ui/lookandfeel/LookDrawing.h"
+#include "ui/lookandfeel/Palette.h"
 
 MagZoomSliderLookAndFeel::MagZoomSliderLookAndFeel()
 {
-    setColour (juce::Slider::thumbColourId, juce::Colour (0xffb4b4b4));
+    setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyB4));
 }
 
 void MagZoomSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
@@ -18,6 +19,6 @@ void MagZoomSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y
     const auto thumb = juce::Rectangle<float> (r, r).withCentre (p.thumb);
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.fillEllipse (thumb);
-    g.setColour (juce::Colour (0xff282828));
+    g.setColour (juce::Colour (Palette::grey28));
     g.drawEllipse (thumb, 0.8f);
 }

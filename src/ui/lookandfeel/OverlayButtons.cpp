@@ -2,12 +2,13 @@
 
 #include "ui/lookandfeel/LookDrawing.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 
 namespace
 {
 juce::Colour overlayIconColour (bool onOrDown)
 {
-    return juce::Colour (onOrDown ? 0xffc8c8c8 : 0xffe6e6e6);
+    return juce::Colour (onOrDown ? Palette::greyC8 : Palette::greyE6);
 }
 
 void makeUnfocusable (juce::Button& button)
@@ -40,9 +41,9 @@ void AutoPitchCorrectButton::paintButton (juce::Graphics& g, bool, bool down)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto active = getToggleState() || down;
     const auto gradient = active
-        ? juce::ColourGradient (juce::Colour (0xff2d2d2d), 0.0f, 0.0f, juce::Colour (0xff282828), 4.0f, 20.0f, false)
-        : juce::ColourGradient (juce::Colour (0xff323232), 0.0f, 0.0f, juce::Colour (0xff282828), 0.0f, h, false);
-    LookDrawing::gradientBox (g, w, h, gradient, 1.0f, juce::Colour (0xff282828), 3.0f, 1.6f);
+        ? juce::ColourGradient (juce::Colour (Palette::grey2D), 0.0f, 0.0f, juce::Colour (Palette::grey28), 4.0f, 20.0f, false)
+        : juce::ColourGradient (juce::Colour (Palette::grey32), 0.0f, 0.0f, juce::Colour (Palette::grey28), 0.0f, h, false);
+    LookDrawing::gradientBox (g, w, h, gradient, 1.0f, juce::Colour (Palette::grey28), 3.0f, 1.6f);
 
     g.setColour (overlayIconColour (active));
     g.drawLine (4.5f, 4.5f, w - 4.5f, 4.5f, 1.0f);
@@ -63,9 +64,9 @@ void MagSwitchButton::resized()
 void MagSwitchButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    LookDrawing::gradientBox (g, w, h, { juce::Colour (0xff2d2d2d), 0.0f, 0.0f, juce::Colour (0xff232323), 0.0f, h, false },
-                              1.0f, juce::Colour (0xff282828), 3.0f, 1.6f);
-    g.setColour (juce::Colour (0xffe6e6e6));
+    LookDrawing::gradientBox (g, w, h, { juce::Colour (Palette::grey2D), 0.0f, 0.0f, juce::Colour (Palette::grey23), 0.0f, h, false },
+                              1.0f, juce::Colour (Palette::grey28), 3.0f, 1.6f);
+    g.setColour (juce::Colour (Palette::greyE6));
     g.strokePath (getToggleState() ? onPath : offPath, juce::PathStrokeType (1.0f));
 }
 
@@ -76,9 +77,9 @@ void ViewOrderButton::paintButton (juce::Graphics& g, bool, bool down)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto active = getToggleState() || down;
     const auto gradient = active
-        ? juce::ColourGradient (juce::Colour (0xff282828), 0.0f, 0.0f, juce::Colour (0xff232323), 4.0f, 20.0f, false)
-        : juce::ColourGradient (juce::Colour (0xff2b2b2b), 0.0f, 0.0f, juce::Colour (0xff282828), 0.0f, h, false);
-    LookDrawing::gradientBox (g, w, h, gradient, 5.0f, juce::Colour (0xff242424), 5.0f, 1.0f);
+        ? juce::ColourGradient (juce::Colour (Palette::grey28), 0.0f, 0.0f, juce::Colour (Palette::grey23), 4.0f, 20.0f, false)
+        : juce::ColourGradient (juce::Colour (Palette::grey2B), 0.0f, 0.0f, juce::Colour (Palette::grey28), 0.0f, h, false);
+    LookDrawing::gradientBox (g, w, h, gradient, 5.0f, juce::Colour (Palette::grey24), 5.0f, 1.0f);
 
     const auto left = w / 2.0f - 9.5f;
     g.setColour (overlayIconColour (active));
@@ -94,8 +95,8 @@ TrackChooserButton::TrackChooserButton() : juce::Button ({}) { makeUnfocusable (
 void TrackChooserButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    LookDrawing::gradientBox (g, w, h, { juce::Colour (0xff323232), 0.0f, 0.0f, juce::Colour (0xff282828), 0.0f, h, false },
-                              1.0f, juce::Colour (0xff282828), 3.0f, 1.6f);
+    LookDrawing::gradientBox (g, w, h, { juce::Colour (Palette::grey32), 0.0f, 0.0f, juce::Colour (Palette::grey28), 0.0f, h, false },
+                              1.0f, juce::Colour (Palette::grey28), 3.0f, 1.6f);
     g.setColour (overlayIconColour (down));
     for (int row = 0; row < 3; ++row)
         g.drawRoundedRectangle (5.5f, 5.5f + 4.0f * (float) row, w - 11.0f, 3.0f, 1.0f, 1.0f);
@@ -109,12 +110,12 @@ void OverviewButton::paintButton (juce::Graphics& g, bool highlighted, bool down
 
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto active = getToggleState() || down;
-    const auto gradient = active ? juce::ColourGradient (juce::Colour (0xff2d2d2d), 0.0f, 0.0f, juce::Colour (0xff282828), 4.0f, 20.0f, false)
-                                 : juce::ColourGradient (juce::Colour (0xff323232), 0.0f, 0.0f, juce::Colour (0xff282828), 0.0f, h, false);
-    LookDrawing::gradientBox (g, w, h, gradient, 1.0f, juce::Colour (0xff232323), 3.0f, 1.6f);   // brightness rule inside
+    const auto gradient = active ? juce::ColourGradient (juce::Colour (Palette::grey2D), 0.0f, 0.0f, juce::Colour (Palette::grey28), 4.0f, 20.0f, false)
+                                 : juce::ColourGradient (juce::Colour (Palette::grey32), 0.0f, 0.0f, juce::Colour (Palette::grey28), 0.0f, h, false);
+    LookDrawing::gradientBox (g, w, h, gradient, 1.0f, juce::Colour (Palette::grey23), 3.0f, 1.6f);   // brightness rule inside
 
     // The icon keeps its colour whatever the brightness.
-    g.setColour (juce::Colour (active ? 0xffe6e6e6 : 0xfffafafa));
+    g.setColour (juce::Colour (active ? Palette::greyE6 : Palette::greyFA));
     g.drawRect (juce::Rectangle<float> (5.0f, 5.0f, w - 10.0f, h - 10.0f), 0.9f);
     g.drawLine (7.0f, 13.0f, w - 7.0f, 13.0f, 1.5f);
 }

@@ -3,22 +3,23 @@
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/LookDrawing.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 OvertoneMagSliderLookAndFeel::OvertoneMagSliderLookAndFeel()
 {
     PelinorFonts::applyTo (*this);
-    setColour (juce::Slider::thumbColourId, juce::Colour (0xffaaaaaa));
-    setColour (juce::Slider::backgroundColourId, juce::Colour (0xff141414));
-    setColour (juce::Slider::trackColourId, juce::Colour (0xff191414));
+    setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyAA));
+    setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey14));
+    setColour (juce::Slider::trackColourId, juce::Colour (Palette::warmBlack));
 }
 
 void OvertoneMagSliderLookAndFeel::drawBody (juce::Graphics& g, const juce::Component& component)
 {
     const auto bounds = component.getLocalBounds().toFloat();
-    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xe6282828)));
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey28AlphaE6)));
     g.fillRoundedRectangle (bounds, 4.0f);
-    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0x40232323)));
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey23Alpha40)));
     g.drawRoundedRectangle (bounds, 4.0f, 1.0f);
 }
 
@@ -46,7 +47,7 @@ void OvertoneMagSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, i
         triangle.addTriangle (corners[0], corners[1], corners[2]);
         g.setColour (slider.findColour (juce::Slider::thumbColourId));
         g.fillPath (triangle);
-        g.setColour (juce::Colour (0xff191919));
+        g.setColour (juce::Colour (Palette::grey19));
         g.strokePath (triangle, juce::PathStrokeType (1.0f));
     }
 }

@@ -2,19 +2,20 @@
 
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/LookDrawing.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/lookandfeel/WindowLookAndFeel.h"
 
 PopupMenuLookAndFeel::PopupMenuLookAndFeel (bool useLargeFont) : largeFont (useLargeFont)
 {
     PelinorFonts::applyTo (*this);
-    WindowLookAndFeel::setPopupColours (*this, juce::Colour (0xff282828));
+    WindowLookAndFeel::setPopupColours (*this, juce::Colour (Palette::grey28));
 }
 
 void PopupMenuLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     LookDrawing::popupBackground (g, width, height, findColour (juce::PopupMenu::backgroundColourId),
-                                  juce::Colour (0xff232323));
+                                  juce::Colour (Palette::grey23));
 }
 
 void PopupMenuLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
@@ -64,5 +65,5 @@ void PopupMenuLookAndFeel::drawScaledLabel (juce::LookAndFeel& look, juce::Graph
 
 void PopupMenuLookAndFeel::drawResizableFrame (juce::Graphics& g, int w, int h, const juce::BorderSize<int>&)
 {
-    LookDrawing::resizableFrame (g, w, h, juce::Colour (0xff232323));
+    LookDrawing::resizableFrame (g, w, h, juce::Colour (Palette::grey23));
 }

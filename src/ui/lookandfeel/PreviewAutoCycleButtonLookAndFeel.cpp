@@ -4,13 +4,14 @@
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
 #include "ui/lookandfeel/LookDrawing.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/lookandfeel/WindowLookAndFeel.h"
 
 PreviewAutoCycleButtonLookAndFeel::PreviewAutoCycleButtonLookAndFeel() : font (PelinorFonts::arial (11.5f))
 {
     PelinorFonts::applyTo (*this);
-    WindowLookAndFeel::setPopupColours (*this, juce::Colour (0xff202020));
+    WindowLookAndFeel::setPopupColours (*this, juce::Colour (Palette::grey20));
 }
 
 void PreviewAutoCycleButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
@@ -50,7 +51,7 @@ void PreviewAutoCycleButtonLookAndFeel::drawPopupMenuBackground (juce::Graphics&
 void PreviewAutoCycleButtonLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int,
                                                       int, juce::ComboBox& box)
 {
-    ComboBoxLookAndFeel::drawBox (g, width, height, box, juce::Colour (0xff202020), true);
+    ComboBoxLookAndFeel::drawBox (g, width, height, box, juce::Colour (Palette::grey20), true);
 }
 
 void PreviewAutoCycleButtonLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -62,5 +63,5 @@ void PreviewAutoCycleButtonLookAndFeel::positionComboBoxText (juce::ComboBox& bo
 void PreviewAutoCycleButtonLookAndFeel::drawResizableFrame (juce::Graphics& g, int w, int h,
                                                             const juce::BorderSize<int>&)
 {
-    LookDrawing::resizableFrame (g, w, h, juce::Colour (0xff222222));
+    LookDrawing::resizableFrame (g, w, h, juce::Colour (Palette::grey22));
 }

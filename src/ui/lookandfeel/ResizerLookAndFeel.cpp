@@ -1,6 +1,7 @@
 #include "ui/lookandfeel/ResizerLookAndFeel.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 ResizerLookAndFeel::ResizerLookAndFeel()
@@ -11,11 +12,11 @@ ResizerLookAndFeel::ResizerLookAndFeel()
 void ResizerLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphics& g, int w, int h, bool, bool isMouseOver,
                                                           bool isMouseDragging)
 {
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff232323)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey23)));
     if (isMouseOver || isMouseDragging)
     {
         const auto y = (float) h * 0.5f + 0.5f;
-        g.setColour (BrightnessManager::scaled (juce::Colour (0xff646464)));
+        g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey64)));
         g.drawLine (0.0f, y, (float) w, y, 1.5f);
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/lookandfeel/SideBarButtonLookAndFeel.h"
 
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 SideBarButtonLookAndFeel::SideBarButtonLookAndFeel (bool useCompactSize) : compact (useCompactSize)
@@ -35,7 +36,7 @@ void SideBarButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::Toggle
 void SideBarButtonLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w,
                                             float h, bool ticked, bool isEnabled, bool, bool)
 {
-    g.setColour (juce::Colour (0xb2dcdcdc));
+    g.setColour (juce::Colour (Palette::greyDCAlphaB2));
     g.drawRoundedRectangle (x, y, w, h, 4.0f, 1.0f);
 
     if (! ticked)

@@ -1,6 +1,7 @@
 #include "ui/lookandfeel/TitleBarButtons.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 TitleBarButton::TitleBarButton() : juce::Button ({})
 {
@@ -52,7 +53,7 @@ void MaximizeButton::paintButton (juce::Graphics& g, bool highlighted, bool down
 
     g.drawRect (juce::Rectangle<float> (12.0f, 4.0f, 8.0f, 8.0f), 1.0f);
     const juce::Rectangle<float> front { 9.0f, 6.0f, 8.0f, 8.0f };
-    g.setColour (highlighted ? juce::Colour (hoverFill) : BrightnessManager::scaled (juce::Colour (0xff373737)));
+    g.setColour (highlighted ? juce::Colour (hoverFill) : BrightnessManager::scaled (juce::Colour (Palette::grey37)));
     g.fillRect (front);
     g.setColour (juce::Colour (markColour));
     g.drawRect (front, 1.0f);

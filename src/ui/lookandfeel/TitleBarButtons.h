@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The standalone window's title-bar buttons, made by the window look-and-feel. */
@@ -9,7 +11,7 @@ public:
     TitleBarButton();
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
-    static constexpr juce::uint32 hoverFill = 0xff6e6e6e, markColour = 0xfff0f0f0;
+    static constexpr juce::uint32 hoverFill = Palette::grey6E, markColour = Palette::greyF0;
 };
 
 class CloseButton : public TitleBarButton

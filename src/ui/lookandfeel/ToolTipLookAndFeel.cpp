@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 ToolTipLookAndFeel::ToolTipLookAndFeel() : font (PelinorFonts::arial (13.5f, 0.0f))
@@ -32,10 +33,10 @@ void ToolTipLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& tex
 {
     const juce::Rectangle<float> inner { 0.5f, 0.5f, juce::jmax (0.0f, (float) width - 1.0f),
                                          juce::jmax (0.0f, (float) height - 1.0f) };
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff323232)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff262626)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey32)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey26)));
     g.fillRoundedRectangle (inner, 5.0f);
-    g.setColour (juce::Colour (0xd9bebebe));
+    g.setColour (juce::Colour (Palette::greyBEAlphaD9));
     g.drawRoundedRectangle (inner, 5.0f, 1.5f);
-    layoutTooltipText (text, juce::Colour (0xffdcdcdc)).draw (g, { (float) width, (float) height });
+    layoutTooltipText (text, juce::Colour (Palette::greyDC)).draw (g, { (float) width, (float) height });
 }

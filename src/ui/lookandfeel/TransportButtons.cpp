@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/IconToggleButtons.h"
 #include "ui/lookandfeel/LookDrawing.h"
+#include "ui/lookandfeel/Palette.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b
 juce::Colour transportIconColour (const juce::Component& button, bool highlighted)
 {
     if (! button.isEnabled())
-        return juce::Colour (0xff787878);
+        return juce::Colour (Palette::grey78);
     return hoverIconColour (highlighted);
 }
 
@@ -123,7 +124,7 @@ void BurgerButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     LookDrawing::raisedBackground (g, w, h, getToggleState() || down);
-    g.setColour (juce::Colour (0xfffafafa));
+    g.setColour (juce::Colour (Palette::greyFA));
     for (const auto y : { 7.5f, 12.5f, 17.5f })
         g.drawLine (6.0f, y, w - 6.0f, y, iconStroke);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/LookDrawing.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 
 VerticalZoomButton::VerticalZoomButton (ZoomOptions* options) : LongPressMenuButton<juce::Button> (juce::String()),
                                                                 panel (options)
@@ -15,15 +16,15 @@ void VerticalZoomButton::paintButton (juce::Graphics& g, bool highlighted, bool 
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto gradient = down
-        ? juce::ColourGradient (juce::Colour (0xff272727), 0.0f, 0.0f, juce::Colour (0xff232323), 4.0f, 20.0f, false)
-        : juce::ColourGradient (juce::Colour (0xff2e2e2e), 0.0f, 0.0f, juce::Colour (0xff282828), 0.0f, h, false);
-    LookDrawing::gradientBox (g, w, h, gradient, 2.5f, juce::Colour (0xff232323), 2.5f, 1.6f);
+        ? juce::ColourGradient (juce::Colour (Palette::grey27), 0.0f, 0.0f, juce::Colour (Palette::grey23), 4.0f, 20.0f, false)
+        : juce::ColourGradient (juce::Colour (Palette::grey2E), 0.0f, 0.0f, juce::Colour (Palette::grey28), 0.0f, h, false);
+    LookDrawing::gradientBox (g, w, h, gradient, 2.5f, juce::Colour (Palette::grey23), 2.5f, 1.6f);
 
     static constexpr float headWidth = 8.5f, headLength = 5.0f;
     juce::Path arrows;
     arrows.addArrow ({ w / 2.0f, 4.0f, w / 2.0f, h - 4.0f }, 0.0f, headWidth, headLength);
     arrows.addArrow ({ w / 2.0f, h - 4.0f, w / 2.0f, 4.0f }, 0.0f, headWidth, headLength);
-    g.setColour (juce::Colour (0xffc8c8c8));
+    g.setColour (juce::Colour (Palette::greyC8));
     g.fillPath (arrows);
 
     if (highlighted)

@@ -1,12 +1,13 @@
 #include "ui/lookandfeel/VoiceButtons.h"
 
 #include "ui/lookandfeel/LookDrawing.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 namespace
 {
 constexpr float largeGlyph = 15.5f, smallGlyph = 12.0f;
-using Palette = PanelGlyphPainter::Palette;
+using GlyphSet = PanelGlyphPainter::GlyphSet;
 
 bool onOrDown (const juce::Button& button, bool down)
 {
@@ -14,11 +15,11 @@ bool onOrDown (const juce::Button& button, bool down)
 }
 } // namespace
 
-juce::Colour PanelGlyphPainter::glyphColour (Palette palette, bool isOnOrDown)
+juce::Colour PanelGlyphPainter::glyphColour (GlyphSet glyphs, bool isOnOrDown)
 {
-    if (palette == Palette::voice)
-        return juce::Colour (isOnOrDown ? 0xffc8c8c8 : 0xfffafafa);
-    return juce::Colour (isOnOrDown ? 0xffb4b4b4 : 0xffdcdcdc);
+    if (glyphs == GlyphSet::voice)
+        return juce::Colour (isOnOrDown ? Palette::greyC8 : Palette::greyFA);
+    return juce::Colour (isOnOrDown ? Palette::greyB4 : Palette::greyDC);
 }
 
 void PanelGlyphPainter::paint (juce::Graphics& g, juce::Button& button, const juce::String& glyph, float fontHeight,
@@ -39,7 +40,7 @@ VoicePlusButton::VoicePlusButton() : juce::Button ({}) { PanelGlyphPainter::make
 void VoicePlusButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     PanelGlyphPainter::paint (g, *this, "+", largeGlyph,
-                              PanelGlyphPainter::glyphColour (Palette::voice, onOrDown (*this, down)), down);
+                              PanelGlyphPainter::glyphColour (GlyphSet::voice, onOrDown (*this, down)), down);
 }
 
 VoiceMinusButton::VoiceMinusButton (int voiceIndexToDelete) : juce::Button ({}), voiceIndex (voiceIndexToDelete)
@@ -50,15 +51,15 @@ VoiceMinusButton::VoiceMinusButton (int voiceIndexToDelete) : juce::Button ({}),
 void VoiceMinusButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     PanelGlyphPainter::paint (g, *this, "-", largeGlyph,
-                              PanelGlyphPainter::glyphColour (Palette::voice, onOrDown (*this, down)), down);
+                              PanelGlyphPainter::glyphColour (GlyphSet::voice, onOrDown (*this, down)), down);
 }
 
 VoicePitchSelectButton::VoicePitchSelectButton() : juce::Button ({}) { PanelGlyphPainter::makeUnfocusable (*this); }
 
 void VoicePitchSelectButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    const auto colour = isEnabled() ? PanelGlyphPainter::glyphColour (Palette::voice, onOrDown (*this, down))
-                                    : juce::Colour (0xff8c8c8c);
+    const auto colour = isEnabled() ? PanelGlyphPainter::glyphColour (GlyphSet::voice, onOrDown (*this, down))
+                                    : juce::Colour (Palette::grey8C);
     PanelGlyphPainter::paint (g, *this, "<", smallGlyph, colour, down);
 }
 
@@ -71,7 +72,7 @@ VoiceMuteSoloButton::VoiceMuteSoloButton (bool solo)
 void VoiceMuteSoloButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     PanelGlyphPainter::paint (g, *this, getButtonText(), smallGlyph,
-                              PanelGlyphPainter::glyphColour (Palette::voice, onOrDown (*this, down)), down);
+                              PanelGlyphPainter::glyphColour (GlyphSet::voice, onOrDown (*this, down)), down);
 }
 
 HarmonizerPlusButton::HarmonizerPlusButton() { PanelGlyphPainter::makeUnfocusable (*this); }
@@ -79,7 +80,7 @@ HarmonizerPlusButton::HarmonizerPlusButton() { PanelGlyphPainter::makeUnfocusabl
 void HarmonizerPlusButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     PanelGlyphPainter::paint (g, *this, "+", largeGlyph,
-                              PanelGlyphPainter::glyphColour (Palette::harmonizer, onOrDown (*this, down)), down);
+                              PanelGlyphPainter::glyphColour (GlyphSet::harmonizer, onOrDown (*this, down)), down);
 }
 
 HarmonizerMinusButton::HarmonizerMinusButton() { PanelGlyphPainter::makeUnfocusable (*this); }
@@ -87,7 +88,7 @@ HarmonizerMinusButton::HarmonizerMinusButton() { PanelGlyphPainter::makeUnfocusa
 void HarmonizerMinusButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     PanelGlyphPainter::paint (g, *this, "-", largeGlyph,
-                              PanelGlyphPainter::glyphColour (Palette::harmonizer, onOrDown (*this, down)), down);
+                              PanelGlyphPainter::glyphColour (GlyphSet::harmonizer, onOrDown (*this, down)), down);
 }
 
 HarmonizerClearButton::HarmonizerClearButton() : juce::Button ({}) { PanelGlyphPainter::makeUnfocusable (*this); }
@@ -95,7 +96,7 @@ HarmonizerClearButton::HarmonizerClearButton() : juce::Button ({}) { PanelGlyphP
 void HarmonizerClearButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     PanelGlyphPainter::paint (g, *this, "x", largeGlyph,
-                              PanelGlyphPainter::glyphColour (Palette::harmonizer, onOrDown (*this, down)), down);
+                              PanelGlyphPainter::glyphColour (GlyphSet::harmonizer, onOrDown (*this, down)), down);
 }
 
 HarmonizerExpandButton::HarmonizerExpandButton() : juce::Button ({}) { PanelGlyphPainter::makeUnfocusable (*this); }
@@ -104,7 +105,7 @@ void HarmonizerExpandButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     const auto w = (float) getWidth(), cy = (float) getHeight() / 2.0f;
     PanelGlyphPainter::paint (g, *this, {}, largeGlyph, juce::Colours::transparentBlack, down);
-    g.setColour (PanelGlyphPainter::glyphColour (Palette::harmonizer, onOrDown (*this, down)));
+    g.setColour (PanelGlyphPainter::glyphColour (GlyphSet::harmonizer, onOrDown (*this, down)));
     LookDrawing::strokeSegments (g,
                                  { { 4.0f, cy, w - 4.0f, cy },
                                    { 4.0f, cy, 6.0f, cy - 2.0f },

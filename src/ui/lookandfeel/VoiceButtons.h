@@ -9,8 +9,8 @@
 class PanelGlyphPainter
 {
 public:
-    enum class Palette { voice, harmonizer };
-    static juce::Colour glyphColour (Palette, bool onOrDown);
+    enum class GlyphSet { voice, harmonizer };
+    static juce::Colour glyphColour (GlyphSet, bool onOrDown);
     static void paint (juce::Graphics&, juce::Button&, const juce::String& glyph, float fontHeight, juce::Colour colour,
                        bool down);
     static void makeUnfocusable (juce::Button&);

@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 
 VolumeSlider::VolumeSlider()
 {
@@ -25,12 +26,12 @@ void VolumeSlider::paint (juce::Graphics& g)
     wedge.addTriangle (0.0f, h, w, h, w, 0.0f);
 
     const auto x = w * (float) (getValue() / getMaximum());
-    g.setGradientFill ({ juce::Colour (0xcc969696), x, 0.0f, BrightnessManager::scaled (juce::Colour (0xff232323)),
+    g.setGradientFill ({ juce::Colour (Palette::grey96AlphaCC), x, 0.0f, BrightnessManager::scaled (juce::Colour (Palette::grey23)),
                          x + 1.0f, 0.0f, false });
     g.fillPath (wedge);
 
-    juce::ColourGradient meter { juce::Colour (0xcc1eb45a), 0.0f, 0.0f, juce::Colour (0xccc81428), w, 0.0f, false };
-    meter.addColour (0.5, juce::Colour (0xccfafa5a));
+    juce::ColourGradient meter { juce::Colour (Palette::meterGreen), 0.0f, 0.0f, juce::Colour (Palette::meterRed), w, 0.0f, false };
+    meter.addColour (0.5, juce::Colour (Palette::meterYellow));
     g.setGradientFill (meter);
     for (int i = 0; i < litSegments; ++i)
     {

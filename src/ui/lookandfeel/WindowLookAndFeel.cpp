@@ -3,27 +3,28 @@
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/LookDrawing.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/lookandfeel/TitleBarButtons.h"
 
 WindowLookAndFeel::WindowLookAndFeel()
 {
     PelinorFonts::applyTo (*this);
-    setPopupColours (*this, juce::Colour (0xff323232));
+    setPopupColours (*this, juce::Colour (Palette::grey32));
 }
 
 void WindowLookAndFeel::setPopupColours (juce::LookAndFeel& look, juce::Colour background)
 {
     look.setColour (juce::PopupMenu::backgroundColourId, background);
-    look.setColour (juce::PopupMenu::textColourId, juce::Colour (0xfff0f0f0));
-    look.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xbff0f0f0));
-    look.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xff232323));
+    look.setColour (juce::PopupMenu::textColourId, juce::Colour (Palette::greyF0));
+    look.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (Palette::greyF0AlphaBF));
+    look.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (Palette::grey23));
 }
 
 void WindowLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     LookDrawing::popupBackground (g, width, height, findColour (juce::PopupMenu::backgroundColourId),
-                                  juce::Colour (0xff2d2d2d));
+                                  juce::Colour (Palette::grey2D));
 }
 
 void WindowLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
@@ -110,7 +111,7 @@ juce::Font WindowLookAndFeel::getPopupMenuFont()
 
 void WindowLookAndFeel::drawMenuBarBackground (juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)
 {
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff373737)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey37)));
 }
 
 void WindowLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height, int, const juce::String& itemText,
@@ -135,30 +136,30 @@ void WindowLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool
     const auto t = juce::jmin (fw, fh) * 0.075f;
     for (float i = 0.0f; i < 1.0f; i += 0.3f)
     {
-        g.setColour (juce::Colour (0xff373737));
+        g.setColour (juce::Colour (Palette::grey37));
         g.drawLine (fw * i, fh + 1.0f, fw + 1.0f, fh * i, t);
-        g.setColour (juce::Colour (0xff191919));
+        g.setColour (juce::Colour (Palette::grey19));
         g.drawLine (fw * i + t, fh + 1.0f, fw + 1.0f, fh * i + t, t);
     }
 }
 
 void WindowLookAndFeel::drawResizableFrame (juce::Graphics& g, int w, int h, const juce::BorderSize<int>&)
 {
-    LookDrawing::resizableFrame (g, w, h, juce::Colour (0xff222222));
+    LookDrawing::resizableFrame (g, w, h, juce::Colour (Palette::grey22));
 }
 
 void WindowLookAndFeel::fillResizableWindowBackground (juce::Graphics& g, int, int h, const juce::BorderSize<int>&,
                                                        juce::ResizableWindow&)
 {
-    g.setGradientFill ({ BrightnessManager::scaled (juce::Colour (0xff373737)), 0.0f, 0.0f,
-                         BrightnessManager::scaled (juce::Colour (0xff282828)), 0.0f, (float) h, false });
+    g.setGradientFill ({ BrightnessManager::scaled (juce::Colour (Palette::grey37)), 0.0f, 0.0f,
+                         BrightnessManager::scaled (juce::Colour (Palette::grey28)), 0.0f, (float) h, false });
     g.fillAll();
 }
 
 void WindowLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics& g, int, int, int, int,
                                                     const juce::Image*, bool)
 {
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff373737)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey37)));
 }
 
 juce::Button* WindowLookAndFeel::createDocumentWindowButton (int buttonType)

@@ -3,14 +3,15 @@
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/LookDrawing.h"
 #include "ui/lookandfeel/LookGeometry.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 ZoomSliderLookAndFeel::ZoomSliderLookAndFeel()
 {
     PelinorFonts::applyTo (*this);
-    setColour (juce::Slider::thumbColourId, juce::Colour (0xffbebebe));
-    setColour (juce::Slider::backgroundColourId, juce::Colour (0xff1e1e1e));
-    setColour (juce::Slider::trackColourId, juce::Colour (0xff1e1e1e));
+    setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyBE));
+    setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey1E));
+    setColour (juce::Slider::trackColourId, juce::Colour (Palette::grey1E));
 }
 
 void ZoomSliderLookAndFeel::drawBodyAndTracks (juce::Graphics& g, const juce::Slider& slider, float x, float y,
@@ -18,9 +19,9 @@ void ZoomSliderLookAndFeel::drawBodyAndTracks (juce::Graphics& g, const juce::Sl
                                                juce::Slider::SliderStyle style)
 {
     const auto w = (float) slider.getWidth(), h = (float) slider.getHeight();
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff282828)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey28)));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 5.0f);
-    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xbf232323)));
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey23AlphaBF)));
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), 5.0f, 1.0f);
 
     const auto p = LookDrawing::linearSliderPoints (x, y, width, height, sliderPos, style);
@@ -39,6 +40,6 @@ void ZoomSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, i
     const auto thumb = LookGeometry::zoomThumb (p.thumb, (float) getSliderThumbRadius (slider), p.horizontal);
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.fillRoundedRectangle (thumb, 4.0f);
-    g.setColour (juce::Colour (0xff282828));
+    g.setColour (juce::Colour (Palette::grey28));
     g.drawRoundedRectangle (thumb, 4.0f, 0.8f);
 }

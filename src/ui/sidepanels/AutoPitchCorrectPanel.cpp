@@ -3,6 +3,7 @@
 #include "analysis/ScaleDefinition.h"
 #include "model/NoteNames.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -10,7 +11,7 @@ namespace
 {
     constexpr const char* baseTitle = "Automatic Pitch Correction";
     constexpr const char* baseScaleText = "Snap To Scale";
-    constexpr juce::uint32 textColour = 0xfff0f0f0;
+    constexpr juce::uint32 textColour = Palette::greyF0;
     constexpr int returnKey = 13, escapeKey = 27;
 }
 
@@ -20,11 +21,11 @@ AutoPitchCorrectPanel::AutoPitchCorrectPanel (TrackPanel& owningPanel) : trackPa
 
     setUpLabel (titleLabel, baseTitle);
     setUpLabel (notesLabel, "Notes");
-    setUpSlider (notesSlider, 100.0, 1.0, 100.0, " %", 0xffc8c8dc);
+    setUpSlider (notesSlider, 100.0, 1.0, 100.0, " %", Palette::paleLavender);
     setUpLabel (amountLabel, "Amount");
-    setUpSlider (amountSlider, 100.0, 1.0, 0.0, " %", 0xffc8c8c8);
+    setUpSlider (amountSlider, 100.0, 1.0, 0.0, " %", Palette::greyC8);
     setUpLabel (minNoteLengthLabel, "Min Note Length");
-    setUpSlider (minNoteLengthSlider, 1.0, 0.01, 0.0, " sec", 0xffc8c8c8);
+    setUpSlider (minNoteLengthSlider, 1.0, 0.01, 0.0, " sec", Palette::greyC8);
 
     for (auto* toggle : { &snapToScaleToggle, &snapToMidiToggle })
     {
@@ -76,12 +77,12 @@ void AutoPitchCorrectPanel::setUpSlider (juce::Slider& slider, double high, doub
     slider.setValue (initial, juce::dontSendNotification);
     slider.setTextValueSuffix (suffix);
     slider.setColour (juce::Slider::thumbColourId, juce::Colour (thumbColour));
-    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff232323));
-    slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff232323));
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey23));
+    slider.setColour (juce::Slider::trackColourId, juce::Colour (Palette::grey23));
     slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (textColour));
-    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xff242424));
-    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff262626));
-    slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xff787878));
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (Palette::grey24));
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (Palette::grey26));
+    slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (Palette::grey78));
     slider.setColour (juce::CaretComponent::caretColourId, juce::Colour (textColour));
     slider.onValueChange = [this] { preview(); };
     addAndMakeVisible (slider);
@@ -211,12 +212,12 @@ void AutoPitchCorrectPanel::paint (juce::Graphics& g)
 {
     constexpr float corner = 4.0f;
     const auto area = getLocalBounds().toFloat();
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff303030)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff2c2c2c)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey30)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2C)));
     g.fillRoundedRectangle (area, corner);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff292929)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey29)));
     g.drawRoundedRectangle (area, corner, 0.8f);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff262626)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey26)));
     g.drawRect (getLocalBounds(), 1);
 }
 

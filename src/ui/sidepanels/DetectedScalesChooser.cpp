@@ -1,6 +1,7 @@
 #include "DetectedScalesChooser.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/SideBar.h"
 
 DetectedScalesChooser::DetectedScalesChooser (SideBar& owner) : sideBar (owner), list (*this, owner)
@@ -9,7 +10,7 @@ DetectedScalesChooser::DetectedScalesChooser (SideBar& owner) : sideBar (owner),
     viewport.setViewedComponent (&list, false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (scrollBarThickness);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xe6aaaaaa));
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (Palette::greyAAAlphaE6));
     addAndMakeVisible (viewport);
 }
 
@@ -20,8 +21,8 @@ DetectedScalesChooser::~DetectedScalesChooser()
 
 void DetectedScalesChooser::paint (juce::Graphics& g)
 {
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff282828)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff222222)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey28)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey22)));
     g.drawRect (getLocalBounds(), 1);
 }
 

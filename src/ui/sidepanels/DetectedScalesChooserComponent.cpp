@@ -1,6 +1,7 @@
 #include "DetectedScalesChooserComponent.h"
 
 #include "analysis/ScaleDefinition.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/DetectedScalesChooser.h"
 #include "ui/sidepanels/SideBar.h"
 
@@ -33,7 +34,7 @@ void DetectedScalesChooserComponent::setCandidates (const std::vector<ScaleCandi
 void DetectedScalesChooserComponent::paint (juce::Graphics& g)
 {
     constexpr int top = 5, ratingWidth = 40, ratingRight = 46;
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff282828)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey28)));
     g.setFont (font);
 
     for (int i = 0; i < rowNames.size(); ++i)
@@ -42,13 +43,13 @@ void DetectedScalesChooserComponent::paint (juce::Graphics& g)
 
         if (i == highlightedRow)
         {
-            g.setColour (juce::Colour (0xffc8c8c8));
+            g.setColour (juce::Colour (Palette::greyC8));
             g.fillRoundedRectangle (juce::Rectangle<int> (5, y, getWidth() - 10, rowHeight - 2).toFloat(), 1.0f);
-            g.setColour (juce::Colour (0xff141414));
+            g.setColour (juce::Colour (Palette::grey14));
         }
         else
         {
-            g.setColour (juce::Colour (0xfff0f0f0));
+            g.setColour (juce::Colour (Palette::greyF0));
         }
 
         g.drawText (rowNames[i], 10, y, getWidth(), rowHeight, juce::Justification::centredLeft, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/VoiceButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,7 +30,7 @@ public:
     void paint (juce::Graphics& g) override;
 
     static constexpr int toolRadioGroup = 4001;
-    static constexpr juce::uint32 fillColour = 0xe6282828, outlineColour = 0xff232323;
+    static constexpr juce::uint32 fillColour = Palette::grey28AlphaE6, outlineColour = Palette::grey23;
 
     HarmonizerMinusButton subtractToolButton;
     HarmonizerPlusButton addToolButton;

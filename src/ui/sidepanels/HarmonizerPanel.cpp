@@ -2,6 +2,7 @@
 
 #include "VoicePanel.h"
 #include "persistence/StreamVectors.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/editor/MainComponent.h"
 
@@ -12,7 +13,7 @@ namespace
     constexpr int64_t storedVoiceBytes = 5 * 4 + 2;
     constexpr int headerHeightWithAddButton = 74;
     constexpr int headerHeightWithoutAddButton = 44;
-    constexpr juce::uint32 headerTextColour = 0xffd2d2d2;
+    constexpr juce::uint32 headerTextColour = Palette::greyD2;
 
     /** The ranges of the voice sliders: a stored value outside them comes only from damaged data. */
     bool isStoredVoiceUsable (const VoiceSettings& v) noexcept
@@ -374,7 +375,7 @@ void HarmonizerPanel::paint (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (BrightnessManager::scaled (juce::Colour (topColour)), 0.0f, 0.0f,
                                              BrightnessManager::scaled (juce::Colour (bottomColour)), 0.0f, area.getHeight(), false));
     g.fillAll();
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff232323)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey23)));
     g.drawRect (getLocalBounds(), 1);
 }
 

@@ -3,6 +3,7 @@
 #include "model/EditRecord.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/VoiceButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -104,7 +105,7 @@ public:
 
     /** Each voice takes resynthesis engines on every lane (about 20 MB); the add button stops here. */
     static constexpr int maxVoices = 16;
-    static constexpr juce::uint32 topColour = 0xff323232, bottomColour = 0xff282828;
+    static constexpr juce::uint32 topColour = Palette::grey32, bottomColour = Palette::grey28;
 
     HarmonizerPanel (const HarmonizerPanel&) = delete;
     HarmonizerPanel& operator= (const HarmonizerPanel&) = delete;

@@ -7,6 +7,7 @@
 #include "persistence/TransferRecorder.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/TrackChooser.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -132,7 +133,7 @@ void OverviewPanel::paintClipShapes (juce::Graphics& g, int frameStep, float pxP
     const auto centre = static_cast<float> (image.getHeight()) / 2.0f;
     const auto* document = trackPanel->getDocument();
 
-    g.setColour (times (0xff55555a, shapeFactor));
+    g.setColour (times (Palette::slateGrey, shapeFactor));
 
     for (const auto& [clipId, clip] : document->getClips())
     {
@@ -224,7 +225,7 @@ void OverviewPanel::paintNoteBars (juce::Graphics& g, int frameStep, float pxPer
 
         juce::Colour colour;
         if (scale.pitchTrackView)
-            colour = juce::Colour (0xffafafaf).withAlpha (inactive ? juce::uint8 (0x33) : juce::uint8 (0xff));
+            colour = juce::Colour (Palette::greyAF).withAlpha (inactive ? juce::uint8 (0x33) : juce::uint8 (0xff));
         else
         {
             const auto channel = [] (float x) { return (juce::uint8) juce::jlimit (0.0f, 255.0f, std::pow (x, 0.95f) * 255.0f); };
@@ -294,7 +295,7 @@ void OverviewPanel::paintTransferWaveform (juce::Graphics& g, int frameStep, flo
         shape.lineTo (points[i].x, centre - points[i].y);
     shape.closeSubPath();
 
-    g.setColour (times (inTrackChooser ? 0xff4b4b4b : 0xff3e3e3e, shapeFactor));
+    g.setColour (times (inTrackChooser ? Palette::grey4B : Palette::grey3E, shapeFactor));
     g.fillPath (shape);
 }
 
@@ -328,7 +329,7 @@ void OverviewPanel::paint (juce::Graphics& g)
 
     if (showVisibleRange)
     {
-        g.setGradientFill ({ times (0xff101010, f), 0.0f, 0.0f, times (0xff0e0e0e, f), 0.0f, bounds.getHeight(), false });
+        g.setGradientFill ({ times (Palette::grey10, f), 0.0f, 0.0f, times (Palette::grey0E, f), 0.0f, bounds.getHeight(), false });
         g.fillRoundedRectangle (box, corner);
     }
 
@@ -338,7 +339,7 @@ void OverviewPanel::paint (juce::Graphics& g)
     if (showVisibleRange)
     {
         constexpr float boxThickness = 1.8f;
-        g.setColour (juce::Colour (0xffb9b9b9));
+        g.setColour (juce::Colour (Palette::greyB9));
         g.drawRoundedRectangle (box, corner, boxThickness);
     }
 }

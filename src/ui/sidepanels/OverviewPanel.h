@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -16,7 +18,7 @@ public:
     PlayHeadComponent() { setInterceptsMouseClicks (false, false); }
     void paint (juce::Graphics& g) override;
 
-    juce::Colour colour { 0xffb9b9b9 };
+    juce::Colour colour { Palette::greyB9 };
 };
 
 /** The whole track in one strip: clip level shapes, notes as bars placed by pitch, the harmony
@@ -74,7 +76,7 @@ public:
     bool showVisibleRange = false;
 
     static constexpr float analysisFramesPerSecond = 172.26563f;
-    static constexpr juce::uint32 backgroundColour = 0xff1c1c1c, outlineColour = 0xff1a1a1a;
+    static constexpr juce::uint32 backgroundColour = Palette::grey1C, outlineColour = Palette::grey1A;
 
 private:
     struct Scale

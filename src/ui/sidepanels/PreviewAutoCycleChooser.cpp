@@ -3,6 +3,7 @@
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/DrawingHelpers.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 namespace
@@ -11,7 +12,7 @@ namespace
     constexpr int chooserWidth = 200, rowHeight = 17, firstRowY = 26;
     constexpr int bottomMargin = 20;
     constexpr int escapeKey = 27;
-    constexpr juce::uint32 lightText = 0xfff0f0f0, greyIcon = 0xff6e6e6e;
+    constexpr juce::uint32 lightText = Palette::greyF0, greyIcon = Palette::grey6E;
     constexpr const char* alwaysToolTip = "alwaysToolTip";
 
     const char* const rowTexts[] = { "Notes", "Notes", "Notes", "Beats", "Bars" };
@@ -87,8 +88,8 @@ void PreviewAutoCycleChooser::buildRows()
             button->setRadioGroupId (group);
             button->setClickingTogglesState (true);
             button->setLookAndFeel (&lookAndFeel);
-            button->setColour (juce::ToggleButton::tickColourId, juce::Colour (0xffc8c8c8));
-            button->setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff646464));
+            button->setColour (juce::ToggleButton::tickColourId, juce::Colour (Palette::greyC8));
+            button->setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (Palette::grey64));
             addAndMakeVisible (*button);
             list->push_back (std::move (button));
         }
@@ -320,8 +321,8 @@ void PreviewAutoCycleChooser::resized()
 
 void PreviewAutoCycleChooser::paint (juce::Graphics& g)
 {
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff282828)));
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff202020)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey28)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey20)));
     g.drawRect (getLocalBounds(), 1);
 
     if (hoveredButton != nullptr && hoveredButton->isEnabled() && hoveredButton->isShowing())
@@ -332,7 +333,7 @@ void PreviewAutoCycleChooser::paint (juce::Graphics& g)
         const auto reachesBox = hoveredButton->row == 1 || hoveredButton->row == 2;
         const auto right = reachesBox ? static_cast<float> (getWidth()) - 6.5f : l.getRight();
 
-        g.setColour (BrightnessManager::scaled (juce::Colour (0xff4b4b4b)));
+        g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey4B)));
         g.fillRoundedRectangle ({ b.getX() - 3.0f, 4.0f, b.getWidth() + 6.0f, 19.0f }, 4.0f);
         g.fillRoundedRectangle ({ l.getX(), l.getY() - 2.0f, right - l.getX(), l.getHeight() + 3.0f }, 4.0f);
     }

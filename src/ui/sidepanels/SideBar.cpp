@@ -11,11 +11,12 @@
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 namespace
 {
-    constexpr juce::uint32 textColour = 0xfff0f0f0;
+    constexpr juce::uint32 textColour = Palette::greyF0;
     constexpr int timeRadioGroup = 2001, pitchRadioGroup = 2002;
 
     juce::Font headingFont()  { return juce::Font ("Arial", 13.0f, juce::Font::plain).withExtraKerningFactor (0.04f); }
@@ -189,10 +190,10 @@ void SideBar::setUpValueLabel (juce::Label& label, const juce::String& text, con
 {
     setUpLabel (label, text, font, juce::Justification::centred);
     label.setLookAndFeel (&popupMenuLookAndFeel);
-    label.setColour (juce::Label::backgroundColourId, juce::Colour (0xff262626));
-    label.setColour (juce::Label::outlineColourId, juce::Colour (0xff242424));
-    label.setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0xff646464));
-    label.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff787878));
+    label.setColour (juce::Label::backgroundColourId, juce::Colour (Palette::grey26));
+    label.setColour (juce::Label::outlineColourId, juce::Colour (Palette::grey24));
+    label.setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (Palette::grey64));
+    label.setColour (juce::TextEditor::highlightColourId, juce::Colour (Palette::grey78));
     label.setColour (juce::TextEditor::textColourId, juce::Colour (textColour));
     label.setColour (juce::CaretComponent::caretColourId, juce::Colour (textColour));
     label.setEditable (true, false, false);
@@ -208,13 +209,13 @@ void SideBar::setUpSlider (juce::Slider& slider, double low, double high, double
     slider.setScrollWheelEnabled (false);
     slider.setRange (low, high, interval);
     slider.setTextValueSuffix (suffix);
-    slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffc8c8c8));
-    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff232323));
-    slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff232323));
+    slider.setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyC8));
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey23));
+    slider.setColour (juce::Slider::trackColourId, juce::Colour (Palette::grey23));
     slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (textColour));
-    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xff242424));
-    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff262626));
-    slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xff787878));
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (Palette::grey24));
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (Palette::grey26));
+    slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (Palette::grey78));
     slider.setColour (juce::CaretComponent::caretColourId, juce::Colour (textColour));
     slider.setValue (value, juce::dontSendNotification);
 }
@@ -240,7 +241,7 @@ void SideBar::buildTimeGroup()
         beatMenu.addItem (i + 1, timeSignatures[i]);
     beatMenu.setLookAndFeel (&popupMenuLookAndFeel);
 
-    setUpValueLabel (tempoValueLabel, "120.00", valueFont());
+    setUpValueLabel (tempoValueLabel, juce::String (DefaultTempo::bpm, 2), valueFont());
     setUpLabel (tempoLabel, "Tempo", headingFont());
     setUpLabel (gridLabel, "Grid", headingFont());
     setUpComboBox (gridComboBox);
@@ -645,9 +646,9 @@ void SideBar::paintGroup (juce::Graphics& g, const juce::Component& heading, con
     const auto bottom = static_cast<float> (last.getBottom() + 8);
     const juce::Rectangle<float> area (x, top, static_cast<float> (getWidth()) - 26.0f, bottom - top);
 
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff2f2f2f)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2F)));
     g.fillRoundedRectangle (area, corner);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff2c2c2c)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey2C)));
     g.drawRoundedRectangle (area, corner, outline);
 }
 
@@ -660,7 +661,7 @@ void SideBar::paint (juce::Graphics& g)
                                                        BrightnessManager::scaled (juce::Colour (bottomColour)),
                                                        bounds.getHeight()));
     g.fillRoundedRectangle (bounds, corner);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff202020)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey20)));
     g.drawRoundedRectangle (bounds.reduced (0.5f), corner, 1.0f);
 
     paintGroup (g, timeHeading, gridComboBox);

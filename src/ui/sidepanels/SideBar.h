@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/DefaultTempo.h"
 #include "persistence/MidiImportInfo.h"
 #include "resynthesis/RenderParameters.h"
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PopupMenuLookAndFeel.h"
 #include "ui/lookandfeel/SideBarButtonLookAndFeel.h"
 #include "ui/lookandfeel/SideBarSliderLookAndFeel.h"
@@ -59,7 +61,7 @@ public:
     void resized() override;
 
     /** The background gradient, top to bottom. */
-    static constexpr juce::uint32 topColour = 0xff353535, bottomColour = 0xff313131;
+    static constexpr juce::uint32 topColour = Palette::grey35, bottomColour = Palette::grey31;
 
     /** The height the controls need in the current run mode. */
     int contentHeight() const;
@@ -319,7 +321,7 @@ private:
     juce::TextButton applyMidiReferenceTempoButton;
 
     // Host values, preview settings, popup stamps and committed main-voice values.
-    double hostTempo = 120.0;
+    double hostTempo = DefaultTempo::bpm;
     int hostNumerator = 4, hostDenominator = 4;
     int previewMode = 1, autoCycleMode = 0, previewEditingMode = 1;
     int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;

@@ -12,7 +12,7 @@
 namespace
 {
     constexpr int largestSignaturePart = 64;
-    constexpr double defaultTempo = 120.0, lowestTempo = 0.1, highestTempo = 999.99;
+    constexpr double defaultTempo = DefaultTempo::bpm, lowestTempo = 0.1, highestTempo = 999.99;
     constexpr float lowestReference = 400.0f, highestReference = 500.0f;
 
     /** The leading digits' value, stopping at the cap: typed or stored text may hold any number of digits. */

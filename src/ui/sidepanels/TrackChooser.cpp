@@ -9,6 +9,7 @@
 #include "ui/editor/ShortcutsPanel.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/sidepanels/TrackChooserTrackComponent.h"
@@ -71,7 +72,7 @@ TrackChooser::TrackChooser()
     sortingLabel.setText ("Sorting", juce::dontSendNotification);
     sortingLabel.setFont (PelinorFonts::arial (12.5f));
     sortingLabel.setJustificationType (juce::Justification::centredRight);
-    sortingLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff0f0f0));
+    sortingLabel.setColour (juce::Label::textColourId, juce::Colour (Palette::greyF0));
     sortingLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (sortingLabel);
 
@@ -102,7 +103,7 @@ TrackChooser::TrackChooser()
     rowViewport.setScrollBarsShown (true, false, true, false);
     rowViewport.setScrollBarThickness (scrollBarThickness);
     rowViewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId,
-                                                 juce::Colour (0xffaaaaaa).withAlpha (0.9f));
+                                                 juce::Colour (Palette::greyAA).withAlpha (0.9f));
     rowViewport.setWantsKeyboardFocus (false);
     rowViewport.setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (rowViewport);
@@ -788,11 +789,11 @@ void TrackChooser::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     constexpr float corner = 18.0f;
 
-    g.setGradientFill ({ scaled (0xff323232), 0.0f, 0.0f, scaled (0xff2c2c2c), 0.0f, bounds.getHeight(), false });
+    g.setGradientFill ({ scaled (Palette::grey32), 0.0f, 0.0f, scaled (Palette::grey2C), 0.0f, bounds.getHeight(), false });
     g.fillRoundedRectangle (bounds, corner);
-    g.setColour (scaled (0xff262626));
+    g.setColour (scaled (Palette::grey26));
     g.drawRoundedRectangle (bounds, corner, 1.0f);
-    g.setColour (scaled (0xff282828));
+    g.setColour (scaled (Palette::grey28));
     g.fillRoundedRectangle (61.0f, 13.0f, 214.0f, 24.0f, 6.0f);
 
     if (shownViaButton && shownViaButtonCount <= hintOpenings)
@@ -810,14 +811,14 @@ void TrackChooser::paintUsageHint (juce::Graphics& g)
         return;
 
     const auto x = (left + trackShortcutsButton.getX()) / 2 - width / 2;
-    const auto white = juce::Colour (0xffffffff);
+    const auto white = juce::Colour (Palette::white);
 
     juce::AttributedString hint;
     hint.append ("Note:", PelinorFonts::arial (15.0f * shrink).boldened(), white);
     hint.append (" The TrackSwitcher is mainly designed\nto use via ", PelinorFonts::arial (14.0f * shrink), white);
     hint.append ("T Key!", PelinorFonts::arial (15.0f * shrink).boldened(), white);
     hint.append ("  (Message " + juce::String (shownViaButtonCount) + "/" + juce::String (hintOpenings) + ")",
-                 PelinorFonts::arial (12.0f * shrink), juce::Colour (0xffc8c8c8));
+                 PelinorFonts::arial (12.0f * shrink), juce::Colour (Palette::greyC8));
     hint.setJustification (juce::Justification::centred);
     hint.draw (g, juce::Rectangle<int> (x, 5, width, 34).toFloat());
 }

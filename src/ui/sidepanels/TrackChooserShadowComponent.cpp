@@ -1,5 +1,6 @@
 #include "TrackChooserShadowComponent.h"
 
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 void TrackChooserShadowComponent::resized()
@@ -15,7 +16,7 @@ void TrackChooserShadowComponent::resized()
 
     shadowImage = juce::Image (juce::Image::ARGB, w, h, true);
     juce::Graphics g (shadowImage);
-    const juce::DropShadow shadow (juce::Colour (0xd90a0a0a), radius, {});
+    const juce::DropShadow shadow (juce::Colour (Palette::grey0AAlphaD9), radius, {});
     shadow.drawForRectangle (g, { margin, margin, w - 2 * margin, h - 2 * margin });
 }
 
@@ -30,13 +31,13 @@ void TrackChooserRefMenuButton::paintButton (juce::Graphics& g, bool over, bool 
     LabelButton::paintButton (g, over, down);
 
     const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
-    g.setColour (juce::Colour (0xfffafafa));
+    g.setColour (juce::Colour (Palette::greyFA));
     g.setFont (PelinorFonts::arial (12.0f, 0.04f));
     g.drawText ("Reference Tracks", juce::Rectangle<float> (7.0f, 2.0f, w - 12.0f, h - 4.0f),
                 juce::Justification::centredLeft, true);
 
     juce::Path triangle;
     triangle.addTriangle (w - 20.5f, 5.5f, w - 10.0f, 5.5f, w - 15.0f, h - 5.5f);
-    g.setColour (juce::Colour (0xffd2d2d2));
+    g.setColour (juce::Colour (Palette::greyD2));
     g.fillPath (triangle);
 }

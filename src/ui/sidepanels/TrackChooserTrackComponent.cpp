@@ -2,6 +2,7 @@
 
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/TrackChooser.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -11,8 +12,8 @@ namespace
     juce::Colour scaled (juce::uint32 argb) { return BrightnessManager::scaled (juce::Colour (argb)); }
 
     constexpr float rowCorner = 10.0f;
-    constexpr juce::uint32 rowColour = 0xff242424, rowOutline = 0xff222222, keyBoxColour = 0xff505050,
-                           keyTextColour = 0xfff0f0f0, gripColour = 0xffdcdcdc;
+    constexpr juce::uint32 rowColour = Palette::grey24, rowOutline = Palette::grey22, keyBoxColour = Palette::grey50,
+                           keyTextColour = Palette::greyF0, gripColour = Palette::greyDC;
 }
 
 TrackChooserTrackComponent::TrackChooserTrackComponent (TrackChooser& owner, MainComponent* shownTrack, int32_t dawIndex)
@@ -31,8 +32,8 @@ TrackChooserTrackComponent::TrackChooserTrackComponent (TrackChooser& owner, Mai
     overview.addMouseListener (this, false);
 
     referenceToggle.setTooltip ("Enable Track as Reference");
-    referenceToggle.setColour (juce::ToggleButton::tickColourId, juce::Colour (0xffdcdcdc));
-    referenceToggle.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xffdcdcdc));
+    referenceToggle.setColour (juce::ToggleButton::tickColourId, juce::Colour (Palette::greyDC));
+    referenceToggle.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (Palette::greyDC));
     referenceToggle.setWantsKeyboardFocus (false);
     referenceToggle.setMouseClickGrabsKeyboardFocus (false);
     referenceToggle.onClick = [this] { referenceToggled(); };
@@ -83,7 +84,7 @@ void TrackChooserTrackComponent::paint (juce::Graphics& g)
     }
     else
     {
-        g.setColour (juce::Colour (0xe6b9b9b9));
+        g.setColour (juce::Colour (Palette::greyB9AlphaE6));
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, rowCorner);
         g.setColour (scaled (rowColour));
         g.fillRoundedRectangle (2.0f, 2.0f, w - 4.0f, h - 4.0f, rowCorner);
@@ -101,7 +102,7 @@ void TrackChooserTrackComponent::paint (juce::Graphics& g)
             area.lineTo (10.5f, h - 0.5f);
             area.cubicTo (5.0f, h - 0.5f, 0.5f, h - 5.0f, 0.5f, h - 10.5f);
             area.closeSubPath();
-            g.setColour (juce::Colour (0x1ac8c8c8));
+            g.setColour (juce::Colour (Palette::greyC8Alpha1A));
             g.fillPath (area);
         }
 
@@ -135,9 +136,9 @@ void TrackChooserTrackComponent::paint (juce::Graphics& g)
         frame.cubicTo (L + 3.6f, B, L, B - 3.6f, L, B - 8.0f);
         frame.closeSubPath();
     }
-    g.setColour (scaled (0xff1c1c1c));
+    g.setColour (scaled (Palette::grey1C));
     g.fillPath (frame);
-    g.setColour (scaled (0xff181818));
+    g.setColour (scaled (Palette::grey18));
     g.strokePath (frame, juce::PathStrokeType (1.0f));
 
     if (dragging)
@@ -162,7 +163,7 @@ void TrackChooserTrackComponent::paintNameTab (juce::Graphics& g, float nameWidt
     tab.cubicTo (G, E - 2.25f, G - 2.25f, E, G - 5.0f, E);
     tab.lineTo (x, E);
     tab.closeSubPath();
-    g.setGradientFill ({ trackColour.withAlpha (juce::uint8 (217)), -10.0f, -90.0f, juce::Colour (0xd91e1e1e),
+    g.setGradientFill ({ trackColour.withAlpha (juce::uint8 (217)), -10.0f, -90.0f, juce::Colour (Palette::grey1EAlphaD9),
                          nameWidth + 20.0f, 90.0f, true });
     g.fillPath (tab);
 
@@ -213,7 +214,7 @@ void TrackChooserTrackComponent::paintOverChildren (juce::Graphics& g)
 {
     const auto font = PelinorFonts::arial (14.0f);
     juce::AttributedString name;
-    name.append (trackName, font, juce::Colour (0xfffafafa));
+    name.append (trackName, font, juce::Colour (Palette::greyFA));
     name.setJustification (juce::Justification::centredLeft);
     juce::TextLayout layout;
     layout.createLayout (name, static_cast<float> (getWidth()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/OverviewPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,7 +37,7 @@ public:
     MainComponent* const track;
     OverviewPanel overview;
     juce::String trackName;
-    juce::Colour trackColour { 0x00000000 };
+    juce::Colour trackColour { Palette::transparentBlack };
     juce::ToggleButton referenceToggle;
     bool overviewHover = false;
     bool handleHover = false;

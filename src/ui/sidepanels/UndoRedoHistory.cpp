@@ -3,6 +3,7 @@
 #include "model/DocumentModel.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/OverviewPanel.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -23,7 +24,7 @@ UndoRedoHistory::UndoRedoHistory (ControlBar* owningBar, juce::Button* button, M
     viewport.setViewedComponent (&rows, false);
     viewport.setScrollBarsShown (true, false, true, false);
     viewport.setScrollBarThickness (scrollBarThickness);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xe6aaaaaa));
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (Palette::greyAAAlphaE6));
     viewport.setTopLeftPosition (1, headerHeight);
     addAndMakeVisible (viewport);
 
@@ -154,26 +155,26 @@ juce::String UndoRedoHistory::memoryText (int64_t bytes)
 void UndoRedoHistory::paint (juce::Graphics& g)
 {
     const auto W = getWidth(), P = getHeight();
-    g.fillAll (scaled (0xff2a2a2a));
-    g.setColour (scaled (0xff202020));
+    g.fillAll (scaled (Palette::grey2A));
+    g.setColour (scaled (Palette::grey20));
     g.drawRect (0, 0, W, P, 1);
 
     const auto middle = static_cast<float> (W / 2) - 0.5f;
-    g.setColour (juce::Colour (0xfffafafa));
+    g.setColour (juce::Colour (Palette::greyFA));
     g.drawLine (middle, 7.0f, middle, 19.0f);
 
     g.setFont (PelinorFonts::arial (12.5f, 0.06f));
-    g.setColour (juce::Colour (undoLabelMark ? UndoRedoHistoryComponent::undoColour : 0xfff0f0f0));
+    g.setColour (juce::Colour (undoLabelMark ? UndoRedoHistoryComponent::undoColour : Palette::greyF0));
     g.drawText ("Undo", W / 2 - 46, 4, 40, 20, juce::Justification::centredRight, false);
-    g.setColour (juce::Colour (redoLabelMark ? UndoRedoHistoryComponent::redoColour : 0xfff0f0f0));
+    g.setColour (juce::Colour (redoLabelMark ? UndoRedoHistoryComponent::redoColour : Palette::greyF0));
     g.drawText ("Redo", W / 2 + 5, 4, 40, 20, juce::Justification::centredLeft, false);
 
     const auto footerTop = static_cast<float> (P - footerHeight);
-    g.setColour (scaled (0xff1e1e1e));
+    g.setColour (scaled (Palette::grey1E));
     g.drawLine (0.0f, footerTop, static_cast<float> (W), footerTop);
 
     g.setFont (PelinorFonts::arial (11.5f));
-    g.setColour (juce::Colour (0xffdcdcdc));
+    g.setColour (juce::Colour (Palette::greyDC));
     g.drawText ("Memory Usage: " + memoryText (memoryBytes), 0, P - footerHeight + 3, W, 20, juce::Justification::centred, true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/LabelButton.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/UndoRedoHistoryComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,7 +40,7 @@ public:
     int32_t headerHeight = 27;
     int32_t footerHeight = 50;
     int32_t clearButtonWidth = 110;
-    juce::DropShadower dropShadower { juce::DropShadow (juce::Colour (0x80000000), 10, {}) };
+    juce::DropShadower dropShadower { juce::DropShadow (juce::Colour (Palette::blackAlpha80), 10, {}) };
     UndoRedoHistoryComponent rows;
     ControlBar* const controlBar;
     MainComponent* const editor;

@@ -3,6 +3,7 @@
 #include "model/DocumentModel.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/UndoRedoHistory.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -226,18 +227,18 @@ void UndoRedoHistoryComponent::paintBracket (juce::Graphics& g, float yc, float 
 void UndoRedoHistoryComponent::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
-    g.fillAll (BrightnessManager::scaled (juce::Colour (0xff282828)));
+    g.fillAll (BrightnessManager::scaled (juce::Colour (Palette::grey28)));
     g.setFont (font);
 
     if (entries.empty())
     {
-        g.setColour (juce::Colour (0xff8c8c8c));
+        g.setColour (juce::Colour (Palette::grey8C));
         g.drawText ("History Empty", 0, topMargin, w, rowHeight, juce::Justification::centred, true);
         return;
     }
 
     const auto yc = static_cast<float> (topMargin + rowHeight * currentRow) - 0.5f;
-    g.setColour (juce::Colour (0xffc8c8c8));
+    g.setColour (juce::Colour (Palette::greyC8));
     g.drawLine (3.0f, yc, static_cast<float> (w) - 3.0f, yc);
 
     if (highlightedRow != -1 && (undoMark || redoMark))
@@ -247,9 +248,9 @@ void UndoRedoHistoryComponent::paint (juce::Graphics& g)
     for (int i = 0; i < n; ++i)
     {
         const auto& [name, position] = entries[(size_t) (n - 1 - i)];
-        juce::uint32 colour = 0xfff0f0f0;
+        juce::uint32 colour = Palette::greyF0;
         if (i < currentRow)
-            colour = highlightedRow != -1 && highlightedRow <= i ? redoColour : 0xff787878;
+            colour = highlightedRow != -1 && highlightedRow <= i ? redoColour : Palette::grey78;
         else if (i < highlightedRow)
             colour = undoColour;
 

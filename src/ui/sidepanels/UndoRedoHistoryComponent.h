@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -62,7 +64,7 @@ public:
     std::function<bool (HistoryBeatLines&)> beatLinesSource;
 
     static constexpr int rowHeight = 20;
-    static constexpr juce::uint32 undoColour = 0xffdc5064, redoColour = 0xff6464f0;
+    static constexpr juce::uint32 undoColour = Palette::undoRed, redoColour = Palette::redoBlue;
 
 private:
     void highlightAt (const juce::MouseEvent& e);

@@ -2,6 +2,7 @@
 
 #include "HarmonizerPanel.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@ namespace
 {
     constexpr int intervalIdOffset = 13;   // menu id n + 13 for n semitones
     constexpr int largestInterval = 12;
-    constexpr juce::uint32 neutralValueColour = 0xffd2d2d2;
+    constexpr juce::uint32 neutralValueColour = Palette::greyD2;
 
     juce::String panText (double value)
     {
@@ -91,14 +92,14 @@ void VoicePanel::setUpSlider (juce::Slider& s, double low, double high, double s
     s.setScrollWheelEnabled (false);   // the wheel scrolls the list
     s.setRange (low, high, step);
     s.setValue (initial, juce::sendNotificationAsync);
-    s.setColour (juce::Slider::thumbColourId, juce::Colour (0xffc8c8c8));
-    s.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff232323));
-    s.setColour (juce::Slider::trackColourId, juce::Colour (0xff232323));
-    s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xfff0f0f0));
-    s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xff242424));
-    s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff262626));
-    s.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xff787878));
-    s.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xfff0f0f0));
+    s.setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyC8));
+    s.setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey23));
+    s.setColour (juce::Slider::trackColourId, juce::Colour (Palette::grey23));
+    s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (Palette::greyF0));
+    s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (Palette::grey24));
+    s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (Palette::grey26));
+    s.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (Palette::grey78));
+    s.setColour (juce::CaretComponent::caretColourId, juce::Colour (Palette::greyF0));
     s.addListener (this);
     addAndMakeVisible (s);
 }
@@ -240,9 +241,9 @@ void VoicePanel::paint (juce::Graphics& g)
 {
     constexpr float corner = 5.0f;
     const auto area = getLocalBounds().toFloat();
-    g.setGradientFill (juce::ColourGradient (BrightnessManager::scaled (juce::Colour (0xff343434)), 0.0f, 0.0f,
-                                             BrightnessManager::scaled (juce::Colour (0xff2b2b2b)), 0.0f, area.getHeight(), false));
+    g.setGradientFill (juce::ColourGradient (BrightnessManager::scaled (juce::Colour (Palette::grey34)), 0.0f, 0.0f,
+                                             BrightnessManager::scaled (juce::Colour (Palette::grey2B)), 0.0f, area.getHeight(), false));
     g.fillRoundedRectangle (area, corner);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff232323)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey23)));
     g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
 }

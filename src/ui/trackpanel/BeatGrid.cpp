@@ -1,5 +1,6 @@
 #include "BeatGrid.h"
 
+#include "model/DefaultTempo.h"
 #include "model/SaturatingInt.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace
 
 BeatGrid beatGridFromTempo (double bpm, int beatsPerBar, float beatUnit, float lengthSeconds)
 {
-    constexpr double leastBpm = 0.1, fallbackBpm = 120.0;
+    constexpr double leastBpm = 0.1, fallbackBpm = DefaultTempo::bpm;
     constexpr int fallbackNumerator = 4;
     constexpr float fallbackUnit = 4.0f;
 

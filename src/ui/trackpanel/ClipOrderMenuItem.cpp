@@ -1,5 +1,6 @@
 #include "ClipOrderMenuItem.h"
 
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 ClipOrderMenuItem::ClipOrderMenuItem (int id, const juce::String& clipName)
@@ -15,13 +16,13 @@ void ClipOrderMenuItem::getIdealSize (int& width, int& height)
 
 void ClipOrderMenuItem::paint (juce::Graphics& g)
 {
-    auto textColour = juce::Colour (0xfff0f0f0);
+    auto textColour = juce::Colour (Palette::greyF0);
 
     if (isItemHighlighted())
     {
-        g.setColour (juce::Colour (0xbff0f0f0));
+        g.setColour (juce::Colour (Palette::greyF0AlphaBF));
         g.fillRect (1, 1, std::max (0, getWidth() - 2), std::max (0, getHeight() - 2));
-        textColour = juce::Colour (0xff232323);
+        textColour = juce::Colour (Palette::grey23);
     }
 
     g.setColour (textColour);

@@ -1,6 +1,7 @@
 #include "FrequencyBar.h"
 
 #include "model/SaturatingInt.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
 
@@ -43,7 +44,7 @@ float FrequencyBar::labelY (int kiloHertz) const
 void FrequencyBar::paint (juce::Graphics& g)
 {
     const auto w = static_cast<float> (getWidth());
-    g.setGradientFill ({ juce::Colour (0xff282828), 0.0f, 0.0f, juce::Colour (0xff2d2d2d), 0.4f * w, 0.0f, false });
+    g.setGradientFill ({ juce::Colour (Palette::grey28), 0.0f, 0.0f, juce::Colour (Palette::grey2D), 0.4f * w, 0.0f, false });
     g.fillRect (g.getClipBounds());
 
     constexpr int boxTop = 18, boxHeight = 20;
@@ -52,10 +53,10 @@ void FrequencyBar::paint (juce::Graphics& g)
     for (int i = 1; i <= labelCount(); ++i)
     {
         const auto y = labelY (i);
-        g.setColour (juce::Colour (0xffb4b4b4));
+        g.setColour (juce::Colour (Palette::greyB4));
         g.drawText (juce::String (i) + " kHz", 0, saturatingInt (std::round (y)) - boxTop, rulerWidth, boxHeight,
                     juce::Justification::centred, true);
-        g.setColour (juce::Colour (0xff6e6e6e));
+        g.setColour (juce::Colour (Palette::grey6E));
         g.drawLine (1.0f, y, w - 1.0f, y, 1.0f);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "model/NoteNames.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@
 namespace
 {
     juce::Colour scaled (juce::uint32 argb) { return BrightnessManager::scaledKeepingAlpha (juce::Colour (argb)); }
-    constexpr juce::uint32 lineColour = 0xff212121;
+    constexpr juce::uint32 lineColour = Palette::grey21;
 }
 
 NoteBar::~NoteBar()
@@ -72,7 +73,7 @@ void NoteBar::paint (juce::Graphics& g)
     const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     const auto area = g.getClipBounds();
 
-    g.setGradientFill ({ scaled (0xff2d2d2d), 0.0f, 0.0f, scaled (backgroundColour), 0.4f * w, 0.0f, false });
+    g.setGradientFill ({ scaled (Palette::grey2D), 0.0f, 0.0f, scaled (backgroundColour), 0.4f * w, 0.0f, false });
     g.fillRect (area);
 
     constexpr float frameThickness = 1.8f;
@@ -106,7 +107,7 @@ void NoteBar::paint (juce::Graphics& g)
         if (n == panel->noteBarHighlight)
         {
             constexpr float inset = 3.0f, margin = 5.0f, corner = 2.0f;
-            g.setColour (juce::Colour (0xff646464).withAlpha (static_cast<juce::uint8> (0xb2)));
+            g.setColour (juce::Colour (Palette::grey64).withAlpha (static_cast<juce::uint8> (0xb2)));
             g.fillRoundedRectangle (inset, y + margin, w - 2.0f * inset, p - 2.0f * margin, corner);
         }
 
@@ -114,8 +115,8 @@ void NoteBar::paint (juce::Graphics& g)
         g.drawLine (0.0f, y, w, y, 1.0f);
 
         const auto outsideScale = ! panel->scaleNotes.empty() && panel->scaleNotes.count (n) == 0;
-        g.setColour (outsideScale ? juce::Colour (0xff828282).withAlpha (static_cast<juce::uint8> (0xbf))
-                                  : juce::Colour (0xffe6e6e6));
+        g.setColour (outsideScale ? juce::Colour (Palette::grey82).withAlpha (static_cast<juce::uint8> (0xbf))
+                                  : juce::Colour (Palette::greyE6));
         g.drawText (names[static_cast<size_t> (n % 12)] + juce::String (n / 12 - 1),
                     textX, static_cast<int> (std::round (y + 1.0f)), getWidth() - textX, static_cast<int> (std::round (p)),
                     juce::Justification::centredLeft, true);

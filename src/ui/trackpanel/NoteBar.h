@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lookandfeel/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class TrackPanel;
@@ -30,7 +32,7 @@ public:
     juce::Font nameFont() const;
 
     static constexpr int rulerWidth = 36;
-    static constexpr juce::uint32 backgroundColour = 0xff323232;   // right of its gradient's end
+    static constexpr juce::uint32 backgroundColour = Palette::grey32;   // right of its gradient's end
 
 private:
     juce::Component::SafePointer<TrackPanel> panel;

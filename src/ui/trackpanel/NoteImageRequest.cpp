@@ -6,6 +6,7 @@
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
 
@@ -123,16 +124,16 @@ NoteImageRequest::Colours NoteImageRequest::colours (float d, float f) const
         if (colourOverride.has_value())
             c.line = timesBrightness (colourOverride->withAlpha (colourOverride->getAlpha() == 0 ? 0.6f : 0.75f), q);
         else if (pitchTrackView)
-            c.line = juce::Colour (0xffa0a0a0).withAlpha (a);
+            c.line = juce::Colour (Palette::greyA0).withAlpha (a);
         else
             c.line = timesBrightness (juce::Colour (toByte (0.5f * d + 0.2f), toByte (0.1f), toByte (0.65f * (1.0f - d) + 0.15f)).withAlpha (a), q);
 
-        c.body = timesBrightness (juce::Colour (0xff1a1a1a).withAlpha (inFront ? 0.95f : 0.85f), f);
+        c.body = timesBrightness (juce::Colour (Palette::grey1A).withAlpha (inFront ? 0.95f : 0.85f), f);
     }
     else if (pitchTrackView)
     {
-        c.body = juce::Colour (0xff999999).withAlpha (0.9f);
-        c.line = timesBrightness (juce::Colour (0xff2d2d2d).withAlpha (0.8f), f);
+        c.body = juce::Colour (Palette::grey99).withAlpha (0.9f);
+        c.line = timesBrightness (juce::Colour (Palette::grey2D).withAlpha (0.8f), f);
         c.shading = 1.9f;
     }
     else

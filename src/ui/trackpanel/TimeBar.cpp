@@ -3,6 +3,7 @@
 #include "model/SaturatingInt.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/BeatGrid.h"
 #include "ui/trackpanel/RulerLabelSteps.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -22,7 +23,7 @@ namespace
 
     juce::Colour scaled (juce::uint32 argb)    { return BrightnessManager::scaledKeepingAlpha (juce::Colour (argb)); }
 
-    const juce::uint32 frameColour = 0xff242424;
+    const juce::uint32 frameColour = Palette::grey24;
 }
 
 TimeBar::TimeBar (RenderParameters& parametersToWrite) : parameters (parametersToWrite) {}
@@ -527,9 +528,9 @@ void TimeBar::paintBackgrounds (juce::Graphics& g, float left, float right)
     const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     constexpr float gradientEnd = 9.0f;
 
-    g.setGradientFill ({ scaled (0xff353535), 0.0f, 0.0f, scaled (0xff323232), 0.0f, gradientEnd, false });
+    g.setGradientFill ({ scaled (Palette::grey35), 0.0f, 0.0f, scaled (Palette::grey32), 0.0f, gradientEnd, false });
     g.fillRect (left, 0.0f, right - left, halfHeight);
-    g.setGradientFill ({ scaled (0xff323232), 0.0f, 0.0f, scaled (lowerBackgroundColour), 0.0f, gradientEnd, false });
+    g.setGradientFill ({ scaled (Palette::grey32), 0.0f, 0.0f, scaled (lowerBackgroundColour), 0.0f, gradientEnd, false });
     g.fillRect (left, halfHeight, right - left, halfHeight);
 
     constexpr float frameThickness = 1.8f, dividerThickness = 1.4f, dividerY = 17.5f;
@@ -557,7 +558,7 @@ void TimeBar::paintBeatLabels (juce::Graphics& g, float left, float right)
     const auto h = static_cast<float> (getHeight());
     const auto visible = [left, right] (float x) { return x >= left - labelMargin && x <= right + labelMargin; };
     constexpr float tickBottomGap = 5.0f, labelWidth = 40.0f, narrowestLabelledBeat = 34.0f;
-    const juce::Colour labelColour (0xffdcdcdc);
+    const juce::Colour labelColour (Palette::greyDC);
 
     g.setFont (beatFont);
     auto bar = 0, beatInBar = 1;
@@ -635,7 +636,7 @@ void TimeBar::paintTimeLabels (juce::Graphics& g, float left, float right)
         if (x > right + labelMargin)
             break;
 
-        g.setColour (juce::Colour (0xffebebeb));
+        g.setColour (juce::Colour (Palette::greyEB));
         g.drawText (juce::String::formatted ("%02i:%02i", t / 60, t % 60),
                     juce::Rectangle<float> (std::round (x) + 4.0f, 1.0f, labelWidth, halfHeight),
                     juce::Justification::centredLeft, true);
@@ -651,7 +652,7 @@ void TimeBar::paintCycle (juce::Graphics& g)
 
     const auto pps = pxPerSecond();
     constexpr float top = 20.0f, onHeight = 12.0f, offHeight = 3.0f, corner = 1.0f;
-    g.setGradientFill ({ juce::Colour (0x59fafafa), 0.0f, 0.0f, juce::Colour (0x59e6e6e6), 0.0f, 9.0f, false });
+    g.setGradientFill ({ juce::Colour (Palette::greyFAAlpha59), 0.0f, 0.0f, juce::Colour (Palette::greyE6Alpha59), 0.0f, 9.0f, false });
     g.fillRoundedRectangle (shownCycleStart * pps - 1.0f, top, (shownCycleEnd - shownCycleStart) * pps,
                             cycleOn ? onHeight : offHeight, corner);
 }
@@ -674,12 +675,12 @@ void TimeBar::paintRegions (juce::Graphics& g)
         list.emplace_back (flat[i], flat[i + 1]);
     std::sort (list.begin(), list.end());
 
-    g.setColour (scaled (0x4c191919));
+    g.setColour (scaled (Palette::grey19Alpha4C));
     for (size_t i = 0; i + 1 < list.size(); ++i)
         if (list[i + 1].first >= list[i].second)
             g.fillRect (pps * list[i].second, 1.0f, pps * list[i + 1].first - pps * list[i].second, h - 2.0f);
 
-    g.setColour (juce::Colour (0xcce6e6e6));
+    g.setColour (juce::Colour (Palette::greyE6AlphaCC));
     for (size_t i = 0; i + 1 < flat.size(); i += 2)
     {
         const auto xs = std::max (0.5f, std::round (pps * flat[i]) - 0.5f);

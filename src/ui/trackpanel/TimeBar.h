@@ -2,6 +2,7 @@
 
 #include "resynthesis/RenderParameters.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,7 +75,7 @@ public:
     enum CycleZone { noZone = 0, outsideZone = 1, insideZone = 2, startEdgeZone = 3, endEdgeZone = 4 };
 
     static constexpr float noCycle = -1000.0f;
-    static constexpr juce::uint32 lowerBackgroundColour = 0xff303030;   // below its gradient's end
+    static constexpr juce::uint32 lowerBackgroundColour = Palette::grey30;   // below its gradient's end
     static constexpr int rulerHeight = 34;
 
     float pendingMarkerTime = -1.0f;

@@ -3,6 +3,7 @@
 
 #include "TrackPanel.h"
 
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/AutoPitchCorrectPanel.h"
 #include "ui/sidepanels/HarmonizerControlBar.h"
 
@@ -27,14 +28,14 @@ TrackPanel::TrackPanel (MainComponent* owningEditor, DocumentModel* document, ju
                         GlobalPropertiesFile* settingsFile)
     : owner (owningEditor), model (document), viewport (showingViewport), settings (settingsFile)
 {
-    magZoomSliderLookAndFeel.setColour (juce::Slider::thumbColourId, juce::Colour (0xffb4b4b4));
-    magZoomSliderLookAndFeel.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff1e1e1e));
-    magZoomSliderLookAndFeel.setColour (juce::Slider::trackColourId, juce::Colour (0xff1e1e1e));
-    overtoneMagSliderLookAndFeel.setColour (juce::Slider::thumbColourId, juce::Colour (0xffaaaaaa));
-    overtoneMagSliderLookAndFeel.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff141414));
-    overtoneMagSliderLookAndFeel.setColour (juce::Slider::trackColourId, juce::Colour (0xff191414));
-    crossFaderLookAndFeel.setColour (juce::Slider::thumbColourId, juce::Colour (0xffaaaaaa));
-    crossFaderLookAndFeel.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff141414));
+    magZoomSliderLookAndFeel.setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyB4));
+    magZoomSliderLookAndFeel.setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey1E));
+    magZoomSliderLookAndFeel.setColour (juce::Slider::trackColourId, juce::Colour (Palette::grey1E));
+    overtoneMagSliderLookAndFeel.setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyAA));
+    overtoneMagSliderLookAndFeel.setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey14));
+    overtoneMagSliderLookAndFeel.setColour (juce::Slider::trackColourId, juce::Colour (Palette::warmBlack));
+    crossFaderLookAndFeel.setColour (juce::Slider::thumbColourId, juce::Colour (Palette::greyAA));
+    crossFaderLookAndFeel.setColour (juce::Slider::backgroundColourId, juce::Colour (Palette::grey14));
 
     setOpaque (true);
     setupSliders();
@@ -42,8 +43,8 @@ TrackPanel::TrackPanel (MainComponent* owningEditor, DocumentModel* document, ju
     runModeChanged();
 
     lasso.setLookAndFeel (&lassoLookAndFeel);
-    lasso.setColour (juce::LassoComponent<int>::lassoFillColourId, juce::Colour (0xff323232).withAlpha (0.2f));
-    lasso.setColour (juce::LassoComponent<int>::lassoOutlineColourId, juce::Colour (0xffe6e6e6));
+    lasso.setColour (juce::LassoComponent<int>::lassoFillColourId, juce::Colour (Palette::grey32).withAlpha (0.2f));
+    lasso.setColour (juce::LassoComponent<int>::lassoOutlineColourId, juce::Colour (Palette::greyE6));
 
     hann48 = makeHannWindow (48, false);
     readoutFont = juce::Font ("Arial", 13.5f, juce::Font::plain).withExtraKerningFactor (0.04f);
@@ -189,7 +190,7 @@ void TrackPanel::setupAutoZoomOptions()
 {
     autoZoomOptionsLabel.setText ("Vertical Auto Zoom on:", juce::dontSendNotification);
     autoZoomOptionsLabel.setFont (juce::Font ("Arial", 13.5f, juce::Font::plain));
-    autoZoomOptionsLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff0f0f0));
+    autoZoomOptionsLabel.setColour (juce::Label::textColourId, juce::Colour (Palette::greyF0));
     autoZoomOptionsPanel.addAndMakeVisible (autoZoomOptionsLabel);
 
     zoomOptions.container = &autoZoomOptionsPanel;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/DefaultTempo.h"
 #include "model/HistoryEntry.h"
 #include "model/Note.h"
 #include "model/TimeRange.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/PreviewRange.h"
 #include "ui/lookandfeel/CrossFaderLookAndFeel.h"
 #include "ui/lookandfeel/LassoLookAndFeel.h"
@@ -363,7 +365,7 @@ public:
     QuickHelpLayout quickHelpLayout() const;
 
     /** The row colours of in-scale (or natural) notes and of the others, before the brightness rule. */
-    static constexpr juce::uint32 naturalRowColour = 0xff3b3a41, sharpRowColour = 0xff333338;
+    static constexpr juce::uint32 naturalRowColour = Palette::naturalRow, sharpRowColour = Palette::sharpRow;
 
     /** The track name tab in panel coordinates, and the width of the laid-out name. */
     juce::Rectangle<float> trackNameTab (const juce::String& name, float& textWidth) const;
@@ -778,7 +780,7 @@ public:
     int hoveredDrawingPoint = -1;
     juce::Point<int> mousePos { -1, -1 };
     int harmonyTimelineRow = 0;
-    juce::Colour harmonyTimelineColour { 0xffc83c46 };
+    juce::Colour harmonyTimelineColour { Palette::harmonyRed };
     std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
     juce::Image infoImage;
 
@@ -791,7 +793,7 @@ public:
     int beatsPerBar = 4;
     int beatUnit = 4;
     int gridDivision = 1;
-    double tempo = 120.0;
+    double tempo = DefaultTempo::bpm;
     bool useHostTempo = false;
 
     // Option flags, written by the side bar and the editor.

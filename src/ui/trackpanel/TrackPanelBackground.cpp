@@ -10,6 +10,7 @@
 #include "plugin/PluginBase.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/BeatGrid.h"
@@ -72,7 +73,7 @@ void TrackPanel::paintBackground (juce::Graphics& g)
     const auto height = (float) getHeight();
     const auto pitchLines = showsPitchLines();
     const auto rowA = scaled (naturalRowColour), rowB = scaled (sharpRowColour);
-    const auto separator = scaled (pitchLines ? 0xff282828 : 0xff1e1e1e);
+    const auto separator = scaled (pitchLines ? Palette::grey28 : Palette::grey1E);
 
     const auto rowTop = [&] (int n) { return height - (float) (n - lowNote + 1) * pxPerSemitone; };
     const auto isLight = [this] (int n)
@@ -87,7 +88,7 @@ void TrackPanel::paintBackground (juce::Graphics& g)
                                                                 rowTop (window.bottomNote) + pxPerSemitone));
         for (auto n = window.bottomNote; n <= window.topNote; ++n)
         {
-            g.setColour (scaled (isLight (n) ? 0xff0a0a0a : 0xff282828));
+            g.setColour (scaled (isLight (n) ? Palette::grey0A : Palette::grey28));
             const auto middle = rowTop (n) + pxPerSemitone / 2.0f;
             g.drawLine (left, middle, right, middle, 1.5f);
         }
@@ -157,7 +158,7 @@ void TrackPanel::paintClipAreas (juce::Graphics& g)
     std::sort (spans.begin(), spans.end());
 
     const auto height = (float) getHeight();
-    g.setColour (scaled (0xff141414).withAlpha ((juce::uint8) 0x4c));
+    g.setColour (scaled (Palette::grey14).withAlpha ((juce::uint8) 0x4c));
 
     // A clip inside another leaves the covered end where the outer clip ends.
     auto coveredEnd = spans.front().second;
@@ -169,7 +170,7 @@ void TrackPanel::paintClipAreas (juce::Graphics& g)
         coveredEnd = std::max (coveredEnd, spans[i].second);
     }
 
-    g.setColour (scaled (0xff6e6e6e).withAlpha ((juce::uint8) 0x59));
+    g.setColour (scaled (Palette::grey6E).withAlpha ((juce::uint8) 0x59));
     for (const auto& [id, clip] : model->getClips())
         for (const auto t : { clip->start, clip->effectiveEnd() })
         {
@@ -218,10 +219,10 @@ void TrackPanel::paintTrackName (juce::Graphics& g)
 
     auto colour = host.colour;
     if (colour.getAlpha() == 0)
-        colour = scaled (0xff414141);
+        colour = scaled (Palette::grey41);
 
     g.setGradientFill ({ colour.withAlpha ((juce::uint8) 0xcc), x + 10.0f, y - 110.0f,
-                         juce::Colour (0xff1e1e1e).withAlpha ((juce::uint8) 0xbf), x + w + 25.0f, y + 120.0f, true });
+                         juce::Colour (Palette::grey1E).withAlpha ((juce::uint8) 0xbf), x + w + 25.0f, y + 120.0f, true });
     g.fillPath (outline);
 
     const auto third = [] (juce::uint8 c) { return (juce::uint8) (c / 3); };
@@ -232,7 +233,7 @@ void TrackPanel::paintTrackName (juce::Graphics& g)
     if (trackChooserButton.isVisible())
         textArea.removeFromLeft (std::min (width, 22.0f));
 
-    g.setColour (juce::Colour (0xfffafafa));
+    g.setColour (juce::Colour (Palette::greyFA));
     g.setFont (PelinorFonts::arial (15.0f));
     g.drawText (name, textArea, juce::Justification::centred, true);
 }

@@ -6,6 +6,7 @@
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/ColourRamp.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ void TrackPanel::paintPitchCurves (juce::Graphics& g)
     const auto fade = noteView && pxPerSecond < 30.0f ? std::max (0.08f, (pxPerSecond - 10.0f) / 20.0f) : 1.0f;
     const auto factor = BrightnessManager::colourFactor();
     const auto lineGain = factor > 1.0f ? std::pow (factor, 0.2f) : 1.0f;
-    const auto lineColour = withBrightnessTimes (juce::Colour (0xfff5f5f5), lineGain)
+    const auto lineColour = withBrightnessTimes (juce::Colour (Palette::greyF5), lineGain)
                                 .withAlpha (editMode == overtoneMode ? 0.8f * fade : fade);
 
     const auto zoom = std::min (pxPerSecond / std::max (1.0f, maxPxPerSecond) + 0.15f,
@@ -196,7 +197,7 @@ void TrackPanel::paintFormants (juce::Graphics& g)
         return;
 
     constexpr float thickness = 2.4f, offset = 0.25f;
-    const juce::Colour colour (0xff6e32dc);
+    const juce::Colour colour (Palette::violet);
     const auto region = g.getClipBounds();
 
     for (const auto& [clipId, clipPtr] : model->getClips())

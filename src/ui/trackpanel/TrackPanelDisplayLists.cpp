@@ -6,6 +6,7 @@
 #include "analysis/ScaleDefinition.h"
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
+#include "model/EngineGeometry.h"
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
@@ -243,7 +244,7 @@ TrackPanel::ClipFrameWindow TrackPanel::frameRangeForClip (int clipId, juce::Rec
     const auto* clip = doc != nullptr ? doc->findClip (clipId) : nullptr;
     const auto* source = clip != nullptr ? clip->source() : nullptr;
 
-    constexpr float framesPerSecond = 172.26563f;   // 44100 / 256
+    constexpr auto framesPerSecond = float (EngineGeometry::defaultSampleRate / EngineGeometry::hopSize);
     window.step = std::max (1, saturatingInt (std::floor (framesPerSecond / pxPerSecond)));
     window.x0 = std::max (0, clipRegion.getX() - 4);
     window.x1 = std::min (getWidth(), clipRegion.getWidth() + window.x0 + 8);

@@ -8,6 +8,7 @@
 #include "model/NoteQueries.h"
 #include "model/SourceData.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/ColourRamp.h"
 
 #include <cmath>
@@ -160,7 +161,7 @@ void TrackPanel::paintEnvelopeEntry (juce::Graphics& g, const Clip& clip, int fi
 
     constexpr float alphas[] = { 0.25f, 0.55f, 0.6f, 0.85f };
     constexpr float editedDarkening = 0.45f;
-    const juce::Colour base (0xff191919);
+    const juce::Colour base (Palette::grey19);
     const auto fillColour = withBrightnessTimes (base, kind == editedSibilantKind ? factor - editedDarkening : factor)
                                 .withAlpha (alphas[juce::jlimit (0, 3, kind)]);
 
@@ -171,6 +172,6 @@ void TrackPanel::paintEnvelopeEntry (juce::Graphics& g, const Clip& clip, int fi
     }
 
     constexpr float outlineThickness = 0.4f;
-    g.setColour (withBrightnessTimes (juce::Colour (0xff282828), factor));
+    g.setColour (withBrightnessTimes (juce::Colour (Palette::grey28), factor));
     g.strokePath (outline, { outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt });
 }

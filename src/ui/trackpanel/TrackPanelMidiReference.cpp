@@ -6,6 +6,7 @@
 #include "persistence/MidiReference.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 void TrackPanel::paintMidiReference (juce::Graphics& g, bool inFront)
 {
@@ -18,9 +19,9 @@ void TrackPanel::paintMidiReference (juce::Graphics& g, bool inFront)
         return;
 
     constexpr float corner = 12.0f;
-    const auto dark = juce::Colour (0xff161616);
+    const auto dark = juce::Colour (Palette::grey16);
     const auto fill = BrightnessManager::scaled (dark).withAlpha (static_cast<juce::uint8> (inFront ? 0x4c : 0x99));
-    const auto outline = inFront ? juce::Colour (0xffe6e6e6).withAlpha (static_cast<juce::uint8> (0xbf))
+    const auto outline = inFront ? juce::Colour (Palette::greyE6).withAlpha (static_cast<juce::uint8> (0xbf))
                                  : BrightnessManager::scaled (dark).withAlpha (static_cast<juce::uint8> (0xb2));
     const auto transpose = static_cast<float> (reference.midiReferenceTranspose());
     const auto clip = g.getClipBounds().toFloat();

@@ -8,6 +8,7 @@
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/DrawingHelpers.h"
@@ -493,12 +494,12 @@ void TrackPanel::paintNoteHandles (juce::Graphics& g, bool compact)
 
     const auto fill = [&] (int handle)
     {
-        return handle == hoveredHandle ? juce::Colour (0xff787878).withAlpha (static_cast<juce::uint8> (217))
-                                       : BrightnessManager::scaledKeepingAlpha (juce::Colour (0xcc282828));
+        return handle == hoveredHandle ? juce::Colour (Palette::grey78).withAlpha (static_cast<juce::uint8> (217))
+                                       : BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey28AlphaCC));
     };
     const auto outline = [&] (int handle)
     {
-        return BrightnessManager::scaledKeepingAlpha (juce::Colour (handle == hoveredHandle ? 0xd9303030 : 0xa6252525));
+        return BrightnessManager::scaledKeepingAlpha (juce::Colour (handle == hoveredHandle ? Palette::grey30AlphaD9 : Palette::grey25AlphaA6));
     };
     const auto drawStrip = [&] (int handle, const juce::Path& path)
     {
@@ -530,7 +531,7 @@ void TrackPanel::paintNoteHandles (juce::Graphics& g, bool compact)
         const auto m = t + e / 2.0f, o = b + e / 2.0f;
         const auto n = x + 1.5f * u, p = x + 0.5f * u - 0.4f * gap, q = x + 2.5f * u + 0.4f * gap;
         constexpr float iconLine = 1.6f;
-        g.setColour (juce::Colour (0xffe6e6e6));
+        g.setColour (juce::Colour (Palette::greyE6));
         if (editsSibilants())
             g.drawEllipse (n - 3.25f, o - 3.25f, 6.5f, 6.5f, 1.8f);
         else
@@ -553,9 +554,9 @@ void TrackPanel::paintNoteHandles (juce::Graphics& g, bool compact)
         constexpr float corner = 5.0f;
         g.setColour (fill (handle));
         g.fillRoundedRectangle (button, corner);
-        g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xa6252525)));
+        g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey25AlphaA6)));
         g.drawRoundedRectangle (button, corner, 1.0f);
-        g.setColour (juce::Colour (0xffe6e6e6));
+        g.setColour (juce::Colour (Palette::greyE6));
         if (handle == previewSoundHandle)
             drawArcIcon (g, button.getX() + 5.0f, button.getY() + 5.5f);
         else
@@ -577,9 +578,9 @@ void TrackPanel::paintValueReadout (juce::Graphics& g, int item, bool raised)
     const juce::Rectangle<float> box (rect.getX() + rect.getWidth() / 2.0f - width / 2.0f,
                                       rect.getY() - above - (raised ? raise : 0.0f), width, height);
 
-    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xe6242424)));
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey24AlphaE6)));
     g.fillRoundedRectangle (box, corner);
-    g.setColour (juce::Colour (0xffd7d7d7));
+    g.setColour (juce::Colour (Palette::greyD7));
     g.setFont (readoutFont);
     g.drawText (readoutText, box, juce::Justification::centred, true);
 }

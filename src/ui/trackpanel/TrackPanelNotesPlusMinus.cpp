@@ -9,6 +9,7 @@
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
 
@@ -194,7 +195,7 @@ void TrackPanel::paintNotesPlusMinus (juce::Graphics& g)
 
     const auto half = pxPerSemitone * 0.5f;
 
-    g.setColour (juce::Colour (0xffa0a0a0));
+    g.setColour (juce::Colour (Palette::greyA0));
     for (size_t i = 0; i < itemRects.size(); ++i)
     {
         const auto next = nextItemOfSameClip (static_cast<int> (i));
@@ -231,9 +232,9 @@ void TrackPanel::paintNotesPlusMinus (juce::Graphics& g)
         const auto rect = noteRect (itemClipIds[static_cast<size_t> (item)], note, model, frames);
         juce::Path shape;
         notesPlusMinusCurve (shape, *clip, *source, frames, rect, startX, endX);
-        g.setColour (juce::Colour (0xffc8c8c8).withAlpha (static_cast<juce::uint8> (0x33)));
+        g.setColour (juce::Colour (Palette::greyC8).withAlpha (static_cast<juce::uint8> (0x33)));
         g.fillPath (shape);
-        g.setColour (juce::Colour (0xfffafafa).withAlpha (static_cast<juce::uint8> (0xe6)));
+        g.setColour (juce::Colour (Palette::greyFA).withAlpha (static_cast<juce::uint8> (0xe6)));
         g.strokePath (shape, juce::PathStrokeType (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         return rect;
     };
@@ -254,6 +255,6 @@ void TrackPanel::paintNotesPlusMinus (juce::Graphics& g)
     const auto [leftNote, rightNote] = source->noteDisplayInfo (noteIndex, frame);
     const auto a = fillShape (leftNote, -1.0f, m);
     const auto b = fillShape (rightNote, m, -1.0f);
-    g.setColour (juce::Colour (0xffdcdcdc));
+    g.setColour (juce::Colour (Palette::greyDC));
     g.drawLine (m, std::min (a.getY(), b.getY()) - half, m, std::max (a.getBottom(), b.getBottom()) + half, 1.0f);
 }

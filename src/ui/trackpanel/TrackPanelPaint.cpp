@@ -8,6 +8,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/NoteImageRequest.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ void TrackPanel::paint (juce::Graphics& g)
             if (hoveredDrawingPoint < 0 && insideDocument && mousePos.x >= 0)
             {
                 const auto d = pitchTrackView ? 13.0f : 11.0f;
-                g.setColour (juce::Colour (0xfffafafa));
+                g.setColour (juce::Colour (Palette::greyFA));
                 g.drawEllipse ((float) mousePos.x - d + 1.0f, (float) mousePos.y - d + 1.0f, d, d, pitchTrackView ? 1.8f : 1.6f);
             }
             break;
@@ -148,7 +149,7 @@ void TrackPanel::paintLayersHarmony (juce::Graphics& g)
 
     const auto top = (float) -getY();
     constexpr float stripHeight = 20.0f, rangeTop = 5.0f, rangeHeight = 10.0f;
-    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0xbf282828)));
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey28AlphaBF)));
     g.fillRect (0.0f, top, (float) getWidth(), stripHeight);
     g.drawRect (0.0f, top, (float) getWidth(), stripHeight, 1.0f);
 
@@ -167,7 +168,7 @@ void TrackPanel::paintLayersHarmony (juce::Graphics& g)
 void TrackPanel::paintViewEdgeAndCursor (juce::Graphics& g)
 {
     const auto viewRight = (float) (viewWidth() - getX());
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff282828)));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey28)));
     g.drawLine (viewRight, 0.0f, viewRight, (float) getHeight(), 1.8f);
 
     paintHoverTime (g);
@@ -181,7 +182,7 @@ void TrackPanel::paintViewEdgeAndCursor (juce::Graphics& g)
     {
         const auto x = std::floor (playPosition * pxPerSecond) + 0.5f;
         const auto top = (float) -getY();
-        g.setColour (juce::Colour (0xffc8c8c8));
+        g.setColour (juce::Colour (Palette::greyC8));
         g.drawLine (x, top, x, top + (float) viewHeight(), 1.0f);
     }
 }
@@ -204,7 +205,7 @@ void TrackPanel::paintSelectionBackdrop (juce::Graphics& g)
     if (draggedHandle == amplitudeHandle)
         return;
 
-    g.setColour (juce::Colour (0xcc5f5f5f));
+    g.setColour (juce::Colour (Palette::grey5FAlphaCC));
     for (auto index : selection)
         if (index >= 0 && static_cast<size_t> (index) < itemRects.size())
         {
@@ -218,7 +219,7 @@ void TrackPanel::paintSelectionFrame (juce::Graphics& g)
     if (draggedHandle == amplitudeHandle)
         return;
 
-    g.setColour (juce::Colour (0xe6f0f0f0));
+    g.setColour (juce::Colour (Palette::greyF0AlphaE6));
     for (auto index : selection)
     {
         if (index < 0 || static_cast<size_t> (index) >= itemRects.size())
@@ -299,7 +300,7 @@ void TrackPanel::paintNoteImages (juce::Graphics& g)
     {
         constexpr float hoverCorner = 16.0f;
         constexpr juce::uint8 hoverAlpha = 0x66;
-        g.setColour (BrightnessManager::scaled (juce::Colour (0xff282828)).withAlpha (hoverAlpha));
+        g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey28)).withAlpha (hoverAlpha));
         g.fillRoundedRectangle (hoverRect.toFloat(), hoverCorner);
         g.setColour (juce::Colours::white);
     }

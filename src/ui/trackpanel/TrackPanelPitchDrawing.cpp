@@ -10,6 +10,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/EditControlBar.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/ColourRamp.h"
 
 #include <algorithm>
@@ -495,7 +496,7 @@ void TrackPanel::paintDrawingPoints (juce::Graphics& g)
 
     const auto radius = pitchTrackView ? 6.5f : 5.5f;
     const auto thickness = pitchTrackView ? 2.0f : 1.6f;
-    const juce::Colour plain (0xfff5f5f5);
+    const juce::Colour plain (Palette::greyF5);
     const auto* source = clip->source();
     const auto firstTime = clip->timeAtFrame (clip->firstFrame), lastTime = clip->timeAtFrame (clip->effectiveLastFrame());
 

@@ -9,6 +9,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/BeatGrid.h"
 
 #include <algorithm>
@@ -553,7 +554,7 @@ void TrackPanel::paintHoverTime (juce::Graphics& g)
     if (hoverTime >= 0.0f)
     {
         const auto x = std::max (0.0f, std::floor (hoverTime * pxPerSecond) - 1.0f);
-        g.setColour (BrightnessManager::scaled (juce::Colour (0xff1e1e1e)));
+        g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey1E)));
         g.fillRect (x, 0.0f, 1.0f, h);
         return;
     }
@@ -561,7 +562,7 @@ void TrackPanel::paintHoverTime (juce::Graphics& g)
     if (cyclePreviewStart < 0.0f)
         return;
 
-    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0x5c191919)));
+    g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey19Alpha5C)));
     const auto startX = std::max (0.0f, std::floor (cyclePreviewStart * pxPerSecond) - 1.0f);
     g.fillRect (0.0f, 0.0f, startX, h);
 
@@ -600,7 +601,7 @@ void TrackPanel::paintPreviewCursor (juce::Graphics& g)
         if (top < 0.0f)
             return;
 
-        const juce::Colour colour (0xffc8c8c8);
+        const juce::Colour colour (Palette::greyC8);
         juce::ColourGradient gradient (colour.withAlpha (0.0f), x, top, colour.withAlpha (0.0f), x, top + 2.0f * half, false);
         gradient.addColour (0.3, colour);
         gradient.addColour (0.7, colour);

@@ -4,6 +4,7 @@
 #include "TrackPanel.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 
 #include <cmath>
@@ -95,13 +96,13 @@ void TrackPanel::paintQuickHelp (juce::Graphics& g)
 
     constexpr float corner = 8.0f;
     constexpr juce::uint8 boxAlpha = 0xe6;
-    g.setGradientFill ({ BrightnessManager::scaled (juce::Colour (0xff282828)).withAlpha (boxAlpha), 0.0f, box.getY(),
-                         BrightnessManager::scaled (juce::Colour (0xff262626)).withAlpha (boxAlpha), 0.0f, box.getBottom(), false });
+    g.setGradientFill ({ BrightnessManager::scaled (juce::Colour (Palette::grey28)).withAlpha (boxAlpha), 0.0f, box.getY(),
+                         BrightnessManager::scaled (juce::Colour (Palette::grey26)).withAlpha (boxAlpha), 0.0f, box.getBottom(), false });
     g.fillRoundedRectangle (box, corner);
-    g.setColour (BrightnessManager::scaled (juce::Colour (0xff242424)).withAlpha (boxAlpha));
+    g.setColour (BrightnessManager::scaled (juce::Colour (Palette::grey24)).withAlpha (boxAlpha));
     g.drawRoundedRectangle (box, corner, 1.25f);
 
-    g.setColour (juce::Colour (0xffebebeb));
+    g.setColour (juce::Colour (Palette::greyEB));
     g.setFont (PelinorFonts::arial (quickHelpFontHeight));
 
     for (size_t i = 0; i < layout.rowTops.size(); ++i)

@@ -10,6 +10,7 @@
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/TrackChooser.h"
 #include "ui/trackpanel/NoteImageRequest.h"
 
@@ -76,7 +77,7 @@ void TrackPanel::paintReferenceTracks (juce::Graphics& g, bool inFront)
         if (colourType == hostColourType && track.hostColour.getAlpha() != 0)
             colourOverride = track.hostColour;
         else if (colourType == shadowColourType)
-            colourOverride = juce::Colour (0x001e1e1e);
+            colourOverride = juce::Colour (Palette::grey1EAlpha00);
 
         auto& images = referenceImageCache[track.editor];
 

@@ -9,6 +9,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 namespace
 {
@@ -235,19 +236,19 @@ void TrackPanel::paintPressedNote (juce::Graphics& g)
         if (draggedHandle < 0)
         {
             constexpr float hoverCorner = 16.0f;
-            g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (0x66282828)));
+            g.setColour (BrightnessManager::scaledKeepingAlpha (juce::Colour (Palette::grey28Alpha66)));
             g.fillRoundedRectangle (hoverRect.toFloat(), hoverCorner);
         }
 
         constexpr float noteCorner = 10.0f;
-        g.setColour (juce::Colour (0x33c8c8c8));
+        g.setColour (juce::Colour (Palette::greyC8Alpha33));
         g.fillRoundedRectangle (temporaryNoteRect.toFloat(), noteCorner);
-        g.setColour (juce::Colour (0xf2f5f5f5));
+        g.setColour (juce::Colour (Palette::greyF5AlphaF2));
         g.drawRoundedRectangle (temporaryNoteRect.toFloat(), noteCorner, 1.4f);
     }
     else if (temporaryRangeStartX >= 0)
     {
-        g.setColour (juce::Colour (0x1aa0a0a0));
+        g.setColour (juce::Colour (Palette::greyA0Alpha1A));
         g.fillRect (juce::Rectangle<float> (static_cast<float> (temporaryRangeStartX), 0.0f,
                                             static_cast<float> (temporaryRangeEndX - temporaryRangeStartX), height));
         return;
@@ -259,7 +260,7 @@ void TrackPanel::paintPressedNote (juce::Graphics& g)
     if (mousePos.x >= 0 && (! temporaryNoteActive || (! nearNote && hoveredHandle < 0)))
     {
         const auto x = static_cast<float> (mousePos.x) - 0.5f;
-        g.setColour (juce::Colour (0xffb4b4b4));
+        g.setColour (juce::Colour (Palette::greyB4));
         g.drawLine (x, 0.0f, x, height, 1.0f);
     }
 }

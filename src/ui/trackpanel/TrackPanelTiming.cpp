@@ -11,6 +11,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -323,7 +324,7 @@ void TrackPanel::paintTimingGrid (juce::Graphics& g)
             const auto hovered = marker == hoveredTimingMarker;
             const auto x = std::max (1.0f, t * pxPerSecond - 1.5f);
 
-            g.setColour (brightened (juce::Colour (0xff141414), k).withAlpha (static_cast<juce::uint8> (0x40)));
+            g.setColour (brightened (juce::Colour (Palette::grey14), k).withAlpha (static_cast<juce::uint8> (0x40)));
             g.drawLine (x, 0.0f, x, h, hovered ? 7.0f : 5.0f);
 
             const auto red = static_cast<juce::uint8> (juce::jlimit (0, 255, saturatingInt ((2.0f * d * 0.43f + 0.22f) * 255.0f)));
@@ -331,7 +332,7 @@ void TrackPanel::paintTimingGrid (juce::Graphics& g)
             g.setColour (brightened (juce::Colour (red, static_cast<juce::uint8> (0), blue), k));
             g.drawLine (x, 0.0f, x, h, hovered ? 4.0f : 3.0f);
 
-            g.setColour (juce::Colour (0xffc8c8c8).withAlpha (static_cast<juce::uint8> (0xe6)));
+            g.setColour (juce::Colour (Palette::greyC8).withAlpha (static_cast<juce::uint8> (0xe6)));
             g.drawLine (x - 7.0f, middle, x + 7.0f, middle, 1.5f);
         }
     }
@@ -347,7 +348,7 @@ void TrackPanel::paintTimingMarkerHandle (juce::Graphics& g)
     const auto x0 = std::floor (timingMarkerTimes[static_cast<size_t> (hoveredTimingMarker)] * pxPerSecond) + 12.0f;
     const auto y0 = static_cast<float> (timingMousePos.y) - 12.5f;
 
-    g.setColour (juce::Colour (0xff141414).withAlpha (static_cast<juce::uint8> (0x66)));
+    g.setColour (juce::Colour (Palette::grey14).withAlpha (static_cast<juce::uint8> (0x66)));
     g.fillEllipse (x0, y0, 25.0f, 25.0f);
 
     juce::Path icon;
@@ -366,6 +367,6 @@ void TrackPanel::paintTimingMarkerHandle (juce::Graphics& g)
         icon.lineTo (x0 + 17.2f, y0 + 17.2f);
     }
 
-    g.setColour (juce::Colour (0xfff0f0f0).withAlpha (static_cast<juce::uint8> (0x8c)));
+    g.setColour (juce::Colour (Palette::greyF0).withAlpha (static_cast<juce::uint8> (0x8c)));
     g.strokePath (icon, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

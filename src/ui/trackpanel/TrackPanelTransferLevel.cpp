@@ -7,6 +7,7 @@
 #include "persistence/TransferRecorder.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <cmath>
 
@@ -79,7 +80,7 @@ void TrackPanel::paintTransferLevel (juce::Graphics& g)
     if (band.isEmpty())
         return;
 
-    const auto dark = BrightnessManager::scaled (juce::Colour (0xff141414));
+    const auto dark = BrightnessManager::scaled (juce::Colour (Palette::grey14));
     g.setColour (dark.withAlpha ((juce::uint8) 0x99));
     g.fillPath (band);
     g.setColour (dark);
