@@ -87,7 +87,7 @@ namespace
             }
 
             for (int i = 0; i < jobs; ++i)
-                pool.addJob (new EmptyRenderJob (editor), true, false);
+                pool.addJob (std::make_unique<EmptyRenderJob> (editor), false);
 
             editor.renderResources->harmonyJobsEvent.wait (-1);
         }

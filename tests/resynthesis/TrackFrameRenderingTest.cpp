@@ -1,5 +1,6 @@
 #include "model/SourceData.h"
 #include "resynthesis/EngineLane.h"
+#include "resynthesis/MainVoiceFrame.h"
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
