@@ -125,7 +125,7 @@ int main (int argc, char** argv)
     GlobalThreadPool pool (2);
     PitchTrackThreadJob job (nullptr, request);
     const auto begin = std::chrono::steady_clock::now();
-    pool.addJob (&job, false, true);
+    pool.addJobOwnedByCaller (job, true);
 
     while (pool.containsJob (&job))
         juce::Thread::sleep (1);

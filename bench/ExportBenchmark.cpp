@@ -41,7 +41,7 @@ namespace
             auto editor = std::make_unique<MainComponent>();
             PlaybackRenderSession::addAnalysedClip (*editor, benchmarkAnalysis(),
                                                     std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
-            editor->sideBar->setMainPitchShift (3.0);
+            editor->renderParameters.setMainPitchShift (3.0);
 
             if (background)
             {

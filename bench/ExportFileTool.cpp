@@ -210,7 +210,7 @@ int main (int argc, char** argv)
         else
         {
             if (options.pitch)
-                editor.sideBar->setMainPitchShift (*options.pitch);
+                editor.renderParameters.setMainPitchShift (*options.pitch);
 
             if (format.isNotEmpty())
                 status = exportAudio (editor, options, format, error) ? 0 : fail (error);

@@ -25,7 +25,7 @@ namespace
 
         {
             TrackRenderFixture fixture (voice, secondChannel);
-            fixture.editor.sideBar->setMainPitchShift (0.5);
+            fixture.editor.renderParameters.setMainPitchShift (0.5);
 
             const float pitches[] = { 4.0f, 7.0f, -5.0f, 12.0f };
             std::vector<VoiceSettings> voices (voiceCount);
@@ -87,7 +87,7 @@ namespace
             }
 
             for (int i = 0; i < jobs; ++i)
-                pool.addJob (new EmptyRenderJob (editor), true, false);
+                pool.addJob (std::make_unique<EmptyRenderJob> (editor), false);
 
             editor.renderResources->harmonyJobsEvent.wait (-1);
         }

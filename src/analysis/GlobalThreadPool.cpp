@@ -1,6 +1,7 @@
 #include "GlobalThreadPool.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 namespace
@@ -74,20 +75,38 @@ GlobalThreadPool* GlobalThreadPool::getInstance() noexcept
     return instance.load();
 }
 
-bool GlobalThreadPool::addJob (GlobalThreadPoolJob* job, bool deleteWhenFinished, bool limited)
+std::unique_ptr<GlobalThreadPoolJob> GlobalThreadPool::addJob (std::unique_ptr<GlobalThreadPoolJob> job, bool limited)
 {
     if (job == nullptr)
-        return false;
+        return nullptr;
 
+    const juce::ScopedLock sl (lock);
+
+    if (shuttingDown)
+        return job;
+
+    auto* added = job.get();
+    enqueue (added, std::move (job), limited);
+    return nullptr;
+}
+
+bool GlobalThreadPool::addJobOwnedByCaller (GlobalThreadPoolJob& job, bool limited)
+{
     const juce::ScopedLock sl (lock);
 
     if (shuttingDown)
         return false;
 
+    enqueue (&job, nullptr, limited);
+    return true;
+}
+
+void GlobalThreadPool::enqueue (GlobalThreadPoolJob* job, std::unique_ptr<GlobalThreadPoolJob> owned, bool limited)
+{
     if (! limited)
     {
-        threadPool->addJob (job, deleteWhenFinished);
-        return true;
+        startOnWorkers (job, std::move (owned));
+        return;
     }
 
     const bool known = findJob (pendingJobs, job) != pendingJobs.end()
@@ -96,7 +115,8 @@ bool GlobalThreadPool::addJob (GlobalThreadPoolJob* job, bool deleteWhenFinished
     if (known)
     {
         jassertfalse;   // a limited job is added once and re-added only after it was destroyed
-        return true;
+        owned.release();   // whoever added it first has it
+        return;
     }
 
     job->owningPool.store (this);
@@ -104,14 +124,20 @@ bool GlobalThreadPool::addJob (GlobalThreadPoolJob* job, bool deleteWhenFinished
     if ((int) admittedLimitedJobs.size() < maxLimitedJobs)
     {
         admittedLimitedJobs.push_back (job);
-        threadPool->addJob (job, deleteWhenFinished);
+        startOnWorkers (job, std::move (owned));
     }
     else
     {
-        pendingJobs.push_back ({ job, deleteWhenFinished });
+        pendingJobs.push_back ({ job, std::move (owned) });
     }
+}
 
-    return true;
+void GlobalThreadPool::startOnWorkers (GlobalThreadPoolJob* job, std::unique_ptr<GlobalThreadPoolJob> owned)
+{
+    // The workers' pool takes a plain pointer and deletes the jobs it is told are its own.
+    const bool workersOwnJob = owned != nullptr;
+    owned.release();
+    threadPool->addJob (job, workersOwnJob);
 }
 
 void GlobalThreadPool::removeJob (GlobalThreadPoolJob* job)
@@ -120,7 +146,7 @@ void GlobalThreadPool::removeJob (GlobalThreadPoolJob* job)
         return;
 
     bool wasWaiting = false;
-    bool poolOwnsJob = false;
+    std::unique_ptr<GlobalThreadPoolJob> owned;   // deleted outside the pool's lock
 
     {
         const juce::ScopedLock sl (lock);
@@ -128,7 +154,10 @@ void GlobalThreadPool::removeJob (GlobalThreadPoolJob* job)
         for (auto entry = findJob (pendingJobs, job); entry != pendingJobs.end(); entry = findJob (pendingJobs, job))
         {
             wasWaiting = true;
-            poolOwnsJob = poolOwnsJob || entry->deleteWhenFinished;
+
+            if (entry->owned != nullptr)
+                owned = std::move (entry->owned);
+
             pendingJobs.erase (entry);
         }
 
@@ -138,12 +167,7 @@ void GlobalThreadPool::removeJob (GlobalThreadPoolJob* job)
     }
 
     if (wasWaiting)
-    {
-        if (poolOwnsJob)
-            delete job;
-
         return;
-    }
 
     // Outside the pool's lock: a running job may take a while to see its stop request, and its
     // destruction (for jobs the workers delete) takes that lock.
@@ -201,16 +225,16 @@ void GlobalThreadPool::admitWaitingJobs()
 {
     while (! shuttingDown && (int) admittedLimitedJobs.size() < maxLimitedJobs && ! pendingJobs.empty())
     {
-        const auto next = pendingJobs.front();
+        auto next = std::move (pendingJobs.front());
         pendingJobs.erase (pendingJobs.begin());
         admittedLimitedJobs.push_back (next.job);
-        threadPool->addJob (next.job, next.deleteWhenFinished);
+        startOnWorkers (next.job, std::move (next.owned));
     }
 }
 
 void GlobalThreadPool::detachFromAllJobs()
 {
-    std::vector<GlobalThreadPoolJob*> ownedWaitingJobs;
+    std::vector<std::unique_ptr<GlobalThreadPoolJob>> ownedWaitingJobs;   // deleted outside the locks
 
     {
         // The listener lock first, as in a job's destructor: a job being destroyed on another
@@ -227,24 +251,35 @@ void GlobalThreadPool::detachFromAllJobs()
         {
             entry.job->owningPool.store (nullptr);
 
-            if (entry.deleteWhenFinished)
-                ownedWaitingJobs.push_back (entry.job);
+            if (entry.owned != nullptr)
+                ownedWaitingJobs.push_back (std::move (entry.owned));
         }
 
         admittedLimitedJobs.clear();
         pendingJobs.clear();
     }
-
-    for (auto* job : ownedWaitingJobs)
-        delete job;
 }
 
-bool addJobToGlobalThreadPool (GlobalThreadPoolJob* job, bool deleteWhenFinished, bool limited)
+std::unique_ptr<GlobalThreadPoolJob> addJobToGlobalThreadPool (std::unique_ptr<GlobalThreadPoolJob> job, bool limited)
 {
     if (auto* pool = GlobalThreadPool::getInstance())
-        return pool->addJob (job, deleteWhenFinished, limited);
+        return pool->addJob (std::move (job), limited);
+
+    return job;
+}
+
+bool addJobOwnedByCallerToGlobalThreadPool (GlobalThreadPoolJob& job, bool limited)
+{
+    if (auto* pool = GlobalThreadPool::getInstance())
+        return pool->addJobOwnedByCaller (job, limited);
 
     return false;
+}
+
+void runOnGlobalThreadPoolOrHere (std::unique_ptr<GlobalThreadPoolJob> job)
+{
+    if (auto refused = addJobToGlobalThreadPool (std::move (job), false))
+        refused->runJob();
 }
 
 void removeJobFromGlobalThreadPool (GlobalThreadPoolJob* job)

@@ -19,10 +19,10 @@
     one starts. Unlimited jobs go to the workers at once. There is always at least one worker more
     than the limit, so that render jobs never queue behind analyses.
 
-    Ownership: a job added with deleteWhenFinished is the pool's from then on (it is deleted when it
-    has run, when it is removed, or when the pool goes away). Any other job stays its creator's, who
-    removes it with removeJob() before deleting it. A job may outlive the pool: the pool detaches
-    from every job it still knows when it is destroyed.
+    Ownership: a job handed over with addJob is the pool's from then on (it is deleted when it has
+    run, when it is removed, or when the pool goes away). A job added with addJobOwnedByCaller stays
+    its creator's, who removes it with removeJob() before deleting it. A job may outlive the pool:
+    the pool detaches from every job it still knows when it is destroyed.
 
     The process-wide instance is made and destroyed by the owner of the shared objects through
     createInstance() and deleteInstance(); the free functions below reach it and do nothing without
@@ -42,12 +42,15 @@ public:
 
     static GlobalThreadPool* getInstance() noexcept;
 
-    /** Hands a job to the pool; returns false (and the job stays with the caller, whatever
-        deleteWhenFinished says) when the pool is shutting down. */
-    bool addJob (GlobalThreadPoolJob* job, bool deleteWhenFinished, bool limited);
+    /** Hands a job over to the pool, which deletes it when it is done with it. Returns nothing, or
+        the job itself when the pool is shutting down and refuses it. */
+    std::unique_ptr<GlobalThreadPoolJob> addJob (std::unique_ptr<GlobalThreadPoolJob> job, bool limited);
+
+    /** Adds a job its caller keeps owning; returns false when the pool is shutting down. */
+    bool addJobOwnedByCaller (GlobalThreadPoolJob& job, bool limited);
 
     /** Takes a job out of the waiting list or the workers' queue; a running job is told to stop and
-        waited for without a time limit. A job added with deleteWhenFinished is gone afterwards. */
+        waited for without a time limit. A job the pool owns is gone afterwards. */
     void removeJob (GlobalThreadPoolJob* job);
 
     /** True while the job waits for admission, is queued or runs. */
@@ -72,9 +75,11 @@ private:
     struct PendingJob
     {
         GlobalThreadPoolJob* job = nullptr;
-        bool deleteWhenFinished = false;
+        std::unique_ptr<GlobalThreadPoolJob> owned;   // the same job when the pool owns it
     };
 
+    void enqueue (GlobalThreadPoolJob* job, std::unique_ptr<GlobalThreadPoolJob> owned, bool limited);
+    void startOnWorkers (GlobalThreadPoolJob* job, std::unique_ptr<GlobalThreadPoolJob> owned);
     void jobDeleted (GlobalThreadPoolJob& job) override;
     void admitWaitingJobs();
     void detachFromAllJobs();
@@ -92,8 +97,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE (GlobalThreadPool)
 };
 
-/** Adds a job to the process-wide pool; false when there is none (the job stays with the caller). */
-bool addJobToGlobalThreadPool (GlobalThreadPoolJob* job, bool deleteWhenFinished, bool limited);
+/** Hands a job over to the process-wide pool; returns the job when there is none or it refuses. */
+std::unique_ptr<GlobalThreadPoolJob> addJobToGlobalThreadPool (std::unique_ptr<GlobalThreadPoolJob> job, bool limited);
+
+/** Adds a job its caller keeps owning to the process-wide pool; false when there is none. */
+bool addJobOwnedByCallerToGlobalThreadPool (GlobalThreadPoolJob& job, bool limited);
+
+/** Runs a job without the admission limit on the process-wide pool, or here and now when there is
+    no pool or it refuses the job. Either way the job is deleted once it has run. */
+void runOnGlobalThreadPoolOrHere (std::unique_ptr<GlobalThreadPoolJob> job);
 
 /** Removes a job from the process-wide pool; does nothing without one. */
 void removeJobFromGlobalThreadPool (GlobalThreadPoolJob* job);

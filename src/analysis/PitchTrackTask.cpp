@@ -111,7 +111,7 @@ void PitchTrackTask::startPendingPitchTrackJobs()
                                    ? std::make_unique<PitchTrackThreadJob> (this, pending.request,
                                                                             std::move (pending.ownedReader), pending.status)
                                    : std::make_unique<PitchTrackThreadJob> (this, pending.request, pending.status));
-        addJobToGlobalThreadPool (runningJobs.back().get(), false, true);
+        addJobOwnedByCallerToGlobalThreadPool (*runningJobs.back(), true);
     }
 
     pendingRequests.clear();

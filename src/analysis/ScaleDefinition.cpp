@@ -1,9 +1,9 @@
 #include "ScaleDefinition.h"
 
+#include "model/Semitones.h"
+
 namespace
 {
-    constexpr int32_t semitonesPerOctave = 12;
-
     std::vector<ScaleDefinition> buildScaleTable()
     {
         return {
@@ -63,7 +63,7 @@ std::set<int32_t> scaleNoteSet (int32_t root, int32_t scaleIndex)
     if (! isValidScaleIndex (scaleIndex))
         return {};
 
-    int32_t note = ((root % semitonesPerOctave) + semitonesPerOctave) % semitonesPerOctave;
+    int32_t note = pitchClassOf (root);
     std::set<int32_t> pitchClasses;
 
     for (const auto step : scaleDefinitions()[static_cast<size_t> (scaleIndex)].intervals)

@@ -4,6 +4,7 @@
 #include "model/DocumentOwner.h"
 #include "model/NoteQueries.h"
 #include "model/RenderLocks.h"
+#include "model/Semitones.h"
 #include "model/SourceData.h"
 
 #include "analysis/SignalProcessing.h"
@@ -359,7 +360,7 @@ void DocumentModel::setReferenceFrequency (float frequency)
     if (! (frequency > 0.0f && std::isfinite (frequency)))
         return;
 
-    const float change = 12.0f * (std::log2 (frequency) - std::log2 (referenceFrequency));
+    const float change = semitonesPerOctave * (std::log2 (frequency) - std::log2 (referenceFrequency));
 
     for (auto& entry : sources)
     {

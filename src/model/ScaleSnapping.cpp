@@ -1,11 +1,7 @@
 #include "ScaleSnapping.h"
 
 #include "analysis/ScaleDefinition.h"
-
-namespace
-{
-    constexpr int32_t semitonesPerOctave = 12;
-}
+#include "model/Semitones.h"
 
 float snapToScale (float pitch, const std::vector<int32_t>& scaleNotes)
 {
@@ -48,7 +44,7 @@ std::vector<int32_t> scaleNotesBetween (int32_t root, int32_t scaleIndex, int32_
     std::vector<int32_t> result;
 
     for (auto note = lowestNote; note <= highestNote; ++note)
-        if (pitchClasses.count (((note % semitonesPerOctave) + semitonesPerOctave) % semitonesPerOctave) != 0)
+        if (pitchClasses.count (pitchClassOf (note)) != 0)
             result.push_back (note);
 
     return result;

@@ -1,6 +1,7 @@
 #include "SourceData.h"
 
 #include "model/PitchTrackResult.h"
+#include "model/Semitones.h"
 
 #include "analysis/NotePitchEstimation.h"
 #include "analysis/SignalProcessing.h"
@@ -23,7 +24,7 @@ namespace
 
     float noteNumberOf (float hz, float referenceFrequency)
     {
-        return (std::log2 (hz) - std::log2 (referenceFrequency)) * 12.0f + 69.0f;
+        return (std::log2 (hz) - std::log2 (referenceFrequency)) * semitonesPerOctave + 69.0f;
     }
 
     /** The level curve: peaks smoothed twice by a low-pass kernel, without the kernel's negative ringing. */

@@ -178,7 +178,7 @@ void ARAEditorView::applySelection (const ARA::PlugIn::ViewSelection& chosen)
 
     auto& editor = *shownIn->mainComponent;
 
-    if (editor.sideBar != nullptr && editor.sideBar->followDawZoomToggle.getToggleState() && editor.trackPanel != nullptr)
+    if (editor.sideBar != nullptr && editor.sideBar->followsHostZoom() && editor.trackPanel != nullptr)
         editor.trackPanel->zoomToTimeRange (static_cast<float> (range.start), static_cast<float> (range.start + range.duration));
 }
 

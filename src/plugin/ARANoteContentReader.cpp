@@ -5,6 +5,7 @@
 #include "model/Clip.h"
 #include "model/PitchTrackResult.h"
 #include "model/SaturatingInt.h"
+#include "model/Semitones.h"
 #include "model/SourceData.h"
 #include "persistence/ProjectProperties.h"
 #include "plugin/ARADocumentController.h"
@@ -21,7 +22,7 @@ namespace
 
     float frequencyOf (float pitch, float reference)
     {
-        return std::pow (2.0f, (pitch - 69.0f) / 12.0f) * reference;
+        return semitoneRatio (pitch - 69.0f) * reference;
     }
 
     ARA::ARAContentNote makeNote (double start, double end, float frequency, int32_t pitchNumber, float level)
@@ -123,7 +124,7 @@ std::vector<ARA::ARAContentNote> ARANoteContentReader::notesOfResult (const Pitc
     std::vector<float> pitch (static_cast<size_t> (frames));
 
     for (int32_t f = 0; f < frames; ++f)
-        pitch[static_cast<size_t> (f)] = 12.0f * (std::log2 (result.pitchCurve[static_cast<size_t> (f)] * static_cast<float> (result.sampleRate)
+        pitch[static_cast<size_t> (f)] = semitonesPerOctave * (std::log2 (result.pitchCurve[static_cast<size_t> (f)] * static_cast<float> (result.sampleRate)
                                                              / static_cast<float> (result.blockSize))
                                                   - std::log2 (reference)) + 69.0f;
 

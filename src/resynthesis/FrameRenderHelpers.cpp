@@ -8,6 +8,45 @@
 namespace
 {
     constexpr float twoPi = 6.283185307179586f;
+    constexpr float levelFloor = 0.0001f;
+}
+
+float levelGain (float level, float originalLevel, float gain) noexcept
+{
+    const float ratio = (level + levelFloor) / (originalLevel + levelFloor) * gain;
+
+    // std::clamp would turn an undefined ratio into a limit; it gets no gain instead.
+    return std::isnan (ratio) ? 0.0f : std::clamp (ratio, 0.0f, maxLevelGain);
+}
+
+float levelGain (const SourceData& source, int32_t frame) noexcept
+{
+    const auto i = static_cast<size_t> (frame);
+    return levelGain (source.level[i], source.originalLevel[i], source.gain[i]);
+}
+
+void applyGainRamp (float* samples, int32_t count, float start, float step) noexcept
+{
+    for (int32_t k = 0; k < count; ++k)
+        samples[k] *= start + step * static_cast<float> (k);
+}
+
+std::array<float, 2> sideGains (double volume, double pan) noexcept
+{
+    return { static_cast<float> (std::min (1.0, 1.0 - pan) * volume),
+             static_cast<float> (std::min (1.0, 1.0 + pan) * volume) };
+}
+
+void stretchFrame (const juce::AudioBuffer<float>& source, int32_t sourceCount, juce::AudioBuffer<float>& destination,
+                   int32_t count)
+{
+    for (int channel = 0; channel < std::min ({ 2, source.getNumChannels(), destination.getNumChannels() }); ++channel)
+    {
+        if (sourceCount == count)
+            destination.copyFrom (channel, 0, source, channel, 0, count);
+        else
+            resampleCurveLinear (source.getReadPointer (channel), destination.getWritePointer (channel), sourceCount, count);
+    }
 }
 
 float hannFadeValue (int32_t k, int32_t halfLength) noexcept

@@ -2,9 +2,34 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cstdint>
 
 class SourceData;
+
+/** The largest gain a frame's level edit gives. */
+constexpr float maxLevelGain = 20.0f;
+
+/** The gain of a level edit: the edited level over the analysed one (each with a small floor)
+    times the frame's gain, from 0 to maxLevelGain. Values that give no ratio (NaN, from damaged
+    data) are silence. */
+float levelGain (float level, float originalLevel, float gain) noexcept;
+
+/** The gain of the level edit of a frame of the source. */
+float levelGain (const SourceData& source, int32_t frame) noexcept;
+
+/** Multiplies count samples by a gain that starts at start and grows by step a sample. */
+void applyGainRamp (float* samples, int32_t count, float start, float step) noexcept;
+
+/** The gains of the left and right side for a volume factor and a pan from -1 (left) to 1
+    (right): the side panned away from falls linearly to 0, the other keeps the volume. */
+std::array<float, 2> sideGains (double volume, double pan) noexcept;
+
+/** Writes count samples into channels 0 and 1 of destination (those it has) from the first
+    sourceCount samples of the same channels of source: copied when the counts agree, otherwise
+    stretched by resampleCurveLinear. */
+void stretchFrame (const juce::AudioBuffer<float>& source, int32_t sourceCount, juce::AudioBuffer<float>& destination,
+                   int32_t count);
 
 /** Multiplies length samples from start of the buffer's first channelCount channels by the rising
     (fadeIn) or falling half of a periodic Hann window of 2 x length values, marking the buffer not

@@ -1,15 +1,14 @@
 #include "HarmonizerThreadJob.h"
 
+#include "model/Semitones.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/ResynthesisEngine.h"
 #include "resynthesis/VoiceSettings.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
-    constexpr float semitonesPerOctave = 12.0f;
     constexpr float voiceFormantWeight = 0.5f;
     constexpr float percent = 100.0f;
 }
@@ -26,19 +25,14 @@ HarmonizerThreadJob::~HarmonizerThreadJob()
     resources->signalRenderJobDone();
 }
 
-float HarmonizerThreadJob::ratioOfSemitones (float semitones) noexcept
-{
-    return std::pow (2.0f, semitones / semitonesPerOctave);
-}
-
 float HarmonizerThreadJob::voicePitchFactor (float voicePitch, float editFactor) noexcept
 {
-    return ratioOfSemitones (voicePitch) * editFactor;
+    return semitoneRatio (voicePitch) * editFactor;
 }
 
 float HarmonizerThreadJob::voiceFormantFactor (float formantShift, float voiceFormants) noexcept
 {
-    return ratioOfSemitones ((formantShift - voiceFormants) * voiceFormantWeight);
+    return semitoneRatio ((formantShift - voiceFormants) * voiceFormantWeight);
 }
 
 juce::ThreadPoolJob::JobStatus HarmonizerThreadJob::runJob()

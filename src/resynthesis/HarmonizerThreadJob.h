@@ -37,9 +37,6 @@ public:
     const float* input = nullptr;                 // channel 0 (the mix) of the frame's block
     juce::AudioBuffer<float>* output = nullptr;   // the voice's buffer in the lane
 
-    /** 2^(semitones / 12). */
-    static float ratioOfSemitones (float semitones) noexcept;
-
     /** The voice's pitch factor: its own transposition times the note edits. */
     static float voicePitchFactor (float voicePitch, float pitchEditFactor) noexcept;
 

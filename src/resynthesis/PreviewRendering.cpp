@@ -9,24 +9,9 @@
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/PlaybackRingBuffer.h"
 #include "resynthesis/ResynthesisEngine.h"
-#include "resynthesis/SecondChannelThreadJob.h"
-#include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace
-{
-    constexpr float levelFloor = 0.0001f;
-    constexpr float semitonesPerOctave = 12.0f;
-
-    float semitoneRatio (float semitones) noexcept
-    {
-        return std::pow (2.0f, semitones / semitonesPerOctave);
-    }
-}
 
 PreviewRendering::PreviewRendering (PlaybackRingBuffer* ring, juce::CriticalSection* ringLock,
                                     juce::WaitableEvent* ringReady)
@@ -181,15 +166,6 @@ int32_t PreviewRendering::getCurrentFrame() const
 }
 
 //==============================================================================
-float PreviewRendering::inputGain (const SourceData& data, int32_t frame) noexcept
-{
-    const auto f = static_cast<size_t> (frame);
-    const float gain = (data.level[f] + levelFloor) / (data.originalLevel[f] + levelFloor) * data.gain[f];
-
-    // A NaN from damaged levels counts as the cap as well.
-    return gain < maxInputGain ? gain : maxInputGain;
-}
-
 void PreviewRendering::applyEnvelope (juce::AudioBuffer<float>& frame, int32_t length, bool fadeIn, bool fadeOut,
                                       float frameVolume, float framePan) noexcept
 {
@@ -198,8 +174,7 @@ void PreviewRendering::applyEnvelope (juce::AudioBuffer<float>& frame, int32_t l
     if (n <= 0)
         return;
 
-    const float channelGains[] { std::min (1.0f, 1.0f - framePan) * frameVolume,
-                                 std::min (1.0f, 1.0f + framePan) * frameVolume };
+    const auto channelGains = sideGains (frameVolume, framePan);
 
     for (int channel = 0; channel < std::min (2, frame.getNumChannels()); ++channel)
     {
@@ -216,18 +191,14 @@ void PreviewRendering::applyEnvelope (juce::AudioBuffer<float>& frame, int32_t l
                 samples[k] *= 1.0f - position;
         }
 
-        juce::FloatVectorOperations::multiply (samples, channelGains[channel], n);
+        juce::FloatVectorOperations::multiply (samples, channelGains[static_cast<size_t> (channel)], n);
     }
 }
 
 //==============================================================================
 int32_t PreviewRendering::frameCount() const noexcept
 {
-    const size_t sizes[] = { source->level.size(), source->originalLevel.size(), source->gain.size(),
-                             source->rawPitch.size(), source->originalPitch.size(), source->pitch.size(),
-                             source->formantShift.size(), source->frameHops.size(), source->voiced.size(),
-                             source->frameTimes.size() };
-    return static_cast<int32_t> (*std::min_element (std::begin (sizes), std::end (sizes)));
+    return std::min (mainVoiceFrameCount (*source), static_cast<int32_t> (source->frameTimes.size()));
 }
 
 bool PreviewRendering::canRender() const noexcept
@@ -246,107 +217,36 @@ bool PreviewRendering::canRender() const noexcept
         && blockSize <= inputBlock.getNumSamples() && trackState->secondReader.getBlockSize() == blockSize;
 }
 
-void PreviewRendering::readInput (int32_t frame)
+AnalysisBlockChannels PreviewRendering::readInput (int32_t frame)
 {
     auto& reader = trackState->secondReader;
+    const auto channels = readAnalysisBlock (reader, inputBlock, frame * source->hopSize);
+
+    // The preview scales its input by the level edits, not its output.
     const int32_t blockSize = source->analysisBlockSize;
+    const float g = levelGain (*source, frame);
+    const float h = levelGain (*source, std::min (frame + 1, frameCount() - 1));
+    const int scaledChannels = reader.hasSource() && reader.getNumChannels() > 1 ? 3 : 1;
 
-    if (reader.hasSource())
-        reader.readBlock (inputBlock, frame * source->hopSize);
-    else
-        inputBlock.clear();
+    for (int channel = 0; channel < scaledChannels; ++channel)
+        applyGainRamp (inputBlock.getWritePointer (channel), blockSize, g, (h - g) / static_cast<float> (blockSize));
 
-    const float g = inputGain (*source, frame);
-    const float h = inputGain (*source, std::min (frame + 1, frameCount() - 1));
-    const int channels = reader.hasSource() && reader.getNumChannels() > 1 ? 3 : 1;
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        auto* samples = inputBlock.getWritePointer (channel);
-
-        for (int32_t k = 0; k < blockSize; ++k)
-            samples[k] *= g + (h - g) * static_cast<float> (k) / static_cast<float> (blockSize);
-    }
+    return channels;
 }
 
-void PreviewRendering::synthesise (int32_t frame, int32_t blockLength, int32_t outputLength, float ratio)
+MainVoiceFrame PreviewRendering::mainVoiceFrame (int32_t frame) const noexcept
 {
-    const auto f = static_cast<size_t> (frame);
-    const auto means = recentFrameMeans (*source, frame);
-    const float meanFundamental = means.rawPitch;
-    const float pitchFactor = semitoneRatio (means.pitch - means.originalPitch + mainPitchShift);
-    const float formantFactor = semitoneRatio (means.formantShift - mainFormantShift);
-    const float target = meanFundamental * pitchFactor;
-    const bool reset = framesRendered == 0;
-    const bool voiced = source->voiced[f];
-    const float rateFactor = source->rateFactor();
+    MainVoiceFrame::Settings settings;
+    settings.pitchShift = mainPitchShift;
+    settings.formantShift = mainFormantShift;
+    settings.stretch = static_cast<float> (Clip::usableStretch (placement.stretch));
+    settings.outputLimit = bufferLength;
+    settings.maxBlock = maxBlockLength;
+    settings.doubleBlock = source->highRate;
 
-    const bool split = trackState->secondReader.hasSource() && trackState->secondReader.getNumChannels() > 1;
-    const float* mix = inputBlock.getReadPointer (0);
-    const float* left = split ? inputBlock.getReadPointer (1) : mix;
-    const float* right = split ? inputBlock.getReadPointer (2) : mix;
-    const float* voiceInput = secondChannel ? left : mix;
-
-    // Both channel pointers are taken before the second-channel job starts: it writes channel 1
-    // through its pointer while only this thread touches the buffer object.
-    float* channel0 = synthBuffer.getWritePointer (0);
-    float* channel1 = synthBuffer.getWritePointer (1);
-
-    const float* track = sharedMainEngine->phaseVocoderFrame (voiceInput, source->rawPitch[f], pitchFactor, ratio,
-                                                              blockLength, reset, source->highRate);
-
-    if (secondChannel)
-    {
-        auto* job = new SecondChannelThreadJob();
-        job->engine = sharedSecondEngine;
-        job->frame.fundamental = source->rawPitch[f];
-        job->frame.meanFundamental = meanFundamental;
-        job->frame.timeRatio = ratio;
-        job->frame.blockLength = blockLength;
-        job->frame.delayedLength = outputLength;
-        job->frame.restartPhase = reset;
-        job->frame.highVoice = source->highVoice;
-        job->frame.voiced = voiced;
-        job->frame.doubleBlock = source->highRate;
-        job->frame.rateFactor = rateFactor;
-        job->pitchFactor = pitchFactor;
-        job->formantFactor = formantFactor;
-        job->fundamentalTrack = track;
-        job->input = right;
-        job->doneEvent = &secondChannelDone;
-        job->output = channel1;
-
-        // Straight to the pool's workers, outside the admission limit; here when there is no pool.
-        if (! addJobToGlobalThreadPool (job, true, false))
-        {
-            job->runJob();
-            delete job;
-        }
-    }
-
-    sharedMainEngine->multiResolutionFrame (voiceInput, source->rawPitch[f], source->highRate);
-    sharedMainEngine->synthesiseFrame (channel0, target, pitchFactor, formantFactor, blockLength, ratio,
-                                       source->highVoice, voiced, rateFactor, outputLength, track, 0.0f);
-
-    if (secondChannel)
-        secondChannelDone.wait (-1);
-}
-
-void PreviewRendering::stretchToFrameBuffer (int32_t outputLength, int32_t finalLength)
-{
-    const int channels = secondChannel ? 2 : 1;
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        if (outputLength == finalLength)
-            frameBuffer.copyFrom (channel, 0, synthBuffer, channel, 0, finalLength);
-        else
-            resampleCurveLinear (synthBuffer.getReadPointer (channel), frameBuffer.getWritePointer (channel),
-                                 outputLength, finalLength);
-    }
-
-    if (! secondChannel)
-        frameBuffer.copyFrom (1, 0, frameBuffer, 0, 0, finalLength);
+    auto voice = MainVoiceFrame (*source, frame, settings, frameQueue);
+    voice.job.restartPhase = framesRendered == 0;
+    return voice;
 }
 
 float PreviewRendering::timeAtFrame (int32_t frame) const noexcept
@@ -388,24 +288,16 @@ bool PreviewRendering::renderNextFrame()
     const int32_t f = std::clamp (currentFrame, 0, frames - 1);
     currentFrame = f;
 
-    readInput (f);
+    const auto input = readInput (f);
+    const auto voice = mainVoiceFrame (f);
+    synthesiseMainVoice (voice, *sharedMainEngine, secondChannel ? sharedSecondEngine : nullptr, input, synthBuffer,
+                         secondChannelDone);
 
-    // Stored hops and stretches can ask for any length: keep it inside the buffers.
-    const float stretch = static_cast<float> (Clip::usableStretch (placement.stretch));
-    const int32_t hop = source->hopSize;
-    const int32_t frameLength = std::clamp (roundHalfAway (static_cast<float> (source->frameHops[static_cast<size_t> (f)]) * stretch),
-                                            1, bufferLength);
-    const int32_t blockLength = frameBlockLength (frameLength, hop, maxBlockLength);
-    const float ratio = static_cast<float> (frameLength) / static_cast<float> (hop);
-    const int32_t outputLength = std::clamp (frameQueue.front().first, 1, maxBlockLength);
-    const int32_t finalLength = std::clamp (frameQueue.front().second, 1, bufferLength);
-
-    synthesise (f, blockLength, outputLength, ratio);
-    stretchToFrameBuffer (outputLength, finalLength);
+    const int32_t finalLength = voice.delayedFrameLength;
+    stretchFrame (synthBuffer, voice.job.delayedLength, frameBuffer, finalLength);
     applyEnvelope (frameBuffer, finalLength, framesRendered == fadeInFrame, closing, volume, pan);
 
-    frameQueue.pop_front();
-    frameQueue.emplace_back (blockLength, frameLength);
+    advanceFrameQueue (frameQueue, voice);
 
     writeToRing (f, finalLength);
 

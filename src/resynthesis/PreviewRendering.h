@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EngineGeometry.h"
+#include "resynthesis/MainVoiceFrame.h"
 #include "resynthesis/Resampler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -8,9 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <utility>
 
 class Clip;
 class PlaybackRingBuffer;
@@ -45,7 +44,7 @@ public:
         float mainPitchShift = 0.0f;              // semitones
         float mainFormantShift = 0.0f;            // semitones
         float pan = 0.0f;                         // -1 left to 1 right
-        double outputSampleRate = 44100.0;        // rate of the preview ring
+        double outputSampleRate = EngineGeometry::defaultSampleRate;        // rate of the preview ring
     };
 
     /** The ring, its lock and the event signalled after each write belong to the editor. No
@@ -91,10 +90,6 @@ public:
     int32_t getFramesRendered() const;
     int32_t getCurrentFrame() const;
 
-    /** Step gain of a frame's input: the edited level over the analysed level times the frame's
-        gain, at most maxInputGain. */
-    static float inputGain (const SourceData& source, int32_t frame) noexcept;
-
     /** The frame's envelope over its first length samples: a linear fade-in (sample k times
         k / length), a linear fade-out (1 - k / length), then channel 0 times min(1, 1 - pan) x
         volume and channel 1 times min(1, 1 + pan) x volume. */
@@ -103,19 +98,17 @@ public:
 
     static constexpr int32_t minimumAhead = 2048;     // samples the ring keeps while no stop is asked
     static constexpr int32_t fadeInFrame = 7;         // the engines' first audible output
-    static constexpr float maxInputGain = 20.0f;
     static constexpr int32_t idleWaitMs = 3;
     static constexpr auto threadPriority = juce::Thread::Priority::normal;   // the middle of the scale
-    static constexpr int32_t bufferLength = 32768;
+    static constexpr int32_t bufferLength = maxFrameOutputLength;
     static constexpr int32_t maxBlockLength = 1024;
     static constexpr int32_t queuedFrames = 5;        // the engines' synthesis delay
 
 private:
     bool canRender() const noexcept;
     int32_t frameCount() const noexcept;
-    void readInput (int32_t frame);
-    void synthesise (int32_t frame, int32_t blockLength, int32_t outputLength, float ratio);
-    void stretchToFrameBuffer (int32_t outputLength, int32_t finalLength);
+    AnalysisBlockChannels readInput (int32_t frame);
+    MainVoiceFrame mainVoiceFrame (int32_t frame) const noexcept;
     void writeToRing (int32_t frame, int32_t finalLength);
     float timeAtFrame (int32_t frame) const noexcept;
 
@@ -138,7 +131,7 @@ private:
     juce::AudioBuffer<float> frameBuffer { 2, bufferLength };
     juce::WaitableEvent secondChannelDone;   // automatic reset
     juce::AudioBuffer<float> resampledBuffer { 2, bufferLength };
-    std::deque<std::pair<int32_t, int32_t>> frameQueue;   // (block length, frame length) issued, not yet out
+    FrameLengthQueue frameQueue;
     TrackRenderState* trackState = nullptr;
     const Clip* clip = nullptr;
     Placement placement;
@@ -149,7 +142,7 @@ private:
     float volume = 1.0f;
     float mainPitchShift = 0.0f, mainFormantShift = 0.0f;
     float pan = 0.0f;
-    double outputSampleRate = 44100.0;
+    double outputSampleRate = EngineGeometry::defaultSampleRate;
     juce::WaitableEvent wakeEvent;
     Resampler resampler;
     std::atomic<bool> idle { false };

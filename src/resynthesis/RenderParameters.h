@@ -12,7 +12,8 @@
 /** The values the renderers read that the editor's widgets set: the main voice's sliders and the
     background track of the side bar, the harmony voice rows and the cycle range of the time bar.
     The widgets write here on every change and the processing threads read here while a frame
-    renders, never the widgets themselves.
+    renders, never the widgets themselves. The main voice's values live here only: the side bar's
+    sliders show them and follow every change (a drag, an undo, a restored state).
 
     Threads: written on the message thread; read on any thread (atomics and an immutable voice
     list), except the background source, which lives under the editor's renderLockA. */
@@ -35,10 +36,28 @@ public:
 
     MainVoiceValues mainVoiceValues() const noexcept;
 
-    void setMainPitchShift (double semitones) noexcept   { pitchShift.store (semitones); }
-    void setMainFormantShift (double semitones) noexcept { formantShift.store (semitones); }
-    void setMainVolume (double percent) noexcept         { volume.store (percent); }
-    void setMainPan (double position) noexcept           { pan.store (position); }
+    /** The legal values of each: the range and the step a value snaps to. */
+    static juce::NormalisableRange<double> mainPitchRange()     { return { -12.0, 12.0, 0.1 }; }
+    static juce::NormalisableRange<double> mainFormantRange()   { return { -12.0, 12.0, 0.1 }; }
+    static juce::NormalisableRange<double> mainVolumeRange()    { return { 0.0, 100.0, 1.0 }; }
+    static juce::NormalisableRange<double> mainPanRange()       { return { -100.0, 100.0, 1.0 }; }
+
+    /** Message thread: each snaps the value to its range and step, then tells the listeners. */
+    void setMainPitchShift (double semitones);
+    void setMainFormantShift (double semitones);
+    void setMainVolume (double percent);
+    void setMainPan (double position);
+
+    /** Hears of every change of a main-voice value (message thread). */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void mainVoiceChanged() = 0;
+    };
+
+    void addListener (Listener* listener)      { listeners.add (listener); }
+    void removeListener (Listener* listener)   { listeners.remove (listener); }
 
     //==============================================================================
     // Background track.
@@ -90,6 +109,9 @@ private:
     std::atomic<double> formantShift { 0.0 };
     std::atomic<double> volume { 100.0 };
     std::atomic<double> pan { 0.0 };
+    juce::ListenerList<Listener> listeners;
+
+    void setMainValue (std::atomic<double>& value, const juce::NormalisableRange<double>& range, double newValue);
 
     std::atomic<double> crossFader { 0.0 };
     std::atomic<double> backgroundPan { 0.0 };

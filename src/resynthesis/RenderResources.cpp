@@ -1,8 +1,8 @@
 #include "RenderResources.h"
 
 #include "model/EngineGeometry.h"
+#include "resynthesis/MainVoiceFrame.h"
 #include "resynthesis/PlaybackRingBuffer.h"
-#include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/UpperBandExtractor.h"
 
@@ -40,9 +40,16 @@ RenderResources::~RenderResources() = default;
 
 void RenderResources::signalRenderJobDone()
 {
-    const juce::ScopedLock lock (renderJobLock);
+    bool last = false;
 
-    if (++renderJobsDone == renderJobsExpected.load())
+    {
+        const juce::ScopedLock lock (renderJobLock);
+        last = ++renderJobsDone == renderJobsExpected.load();
+    }
+
+    // After the lock is let go: once woken, the renderer may finish and the resources go, and
+    // the lock with them, while a job would still be leaving it.
+    if (last)
         harmonyJobsEvent.signal();
 }
 

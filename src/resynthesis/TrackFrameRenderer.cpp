@@ -8,28 +8,26 @@
 #include "resynthesis/EngineLane.h"
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/HarmonizerThreadJob.h"
+#include "resynthesis/MainVoiceFrame.h"
 #include "resynthesis/RenderParameters.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/ResynthesisEngine.h"
-#include "resynthesis/SecondChannelThreadJob.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/UpperBandExtractor.h"
 #include "resynthesis/VoiceEnginePair.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
-    constexpr float semitonesPerOctave = 12.0f;
     constexpr double sliderThreshold = 1.0e-5;        // slider values closer to 0 count as unchanged
     constexpr int32_t unchangedRunFrames = 20;        // a stretch this long passes through
     constexpr int32_t recentChangeFrames = 8;         // frames after an edit the engine keeps running
     constexpr int32_t upcomingChangeFrames = 10;      // frames before an edit the engine starts
     constexpr int32_t warmFrames = 6;                 // frames an engine needs before its sound is used
     constexpr int32_t levelDelayFrames = 6;           // the synthesis output lags the analysed frame
-    constexpr float levelFloor = 0.0001f;
-    constexpr float maxLevelGain = 20.0f;
     constexpr float maxRenderedSample = maxLevelGain;   // a full-scale source at the largest gain
     constexpr double percent = 100.0;
     constexpr float overtoneDecibels = 120.0f;
@@ -43,29 +41,11 @@ namespace
             samples[i] = std::isfinite (samples[i]) ? std::clamp (samples[i], -maxRenderedSample, maxRenderedSample) : 0.0f;
     }
 
-    float semitoneRatio (double semitones) noexcept
-    {
-        return static_cast<float> (std::pow (2.0, semitones / semitonesPerOctave));
-    }
-
-    /** Whether a job could be queued; otherwise it runs here and now, and is gone either way. */
-    void runOnPool (GlobalThreadPoolJob* job)
-    {
-        if (addJobToGlobalThreadPool (job, true, false))
-            return;
-
-        job->runJob();
-        delete job;
-    }
-
     /** The frames of the source that every curve the renderer reads covers. */
     int32_t usableFrameCount (const SourceData& source) noexcept
     {
-        const size_t sizes[] = { source.rawPitch.size(), source.pitch.size(), source.originalPitch.size(),
-                                 source.formantShift.size(), source.level.size(), source.originalLevel.size(),
-                                 source.gain.size(), source.frameHops.size(), source.voiced.size(),
-                                 source.silent.size(), source.frameEditCounts.size() };
-        return static_cast<int32_t> (*std::min_element (std::begin (sizes), std::end (sizes)));
+        return std::min ({ mainVoiceFrameCount (source), static_cast<int32_t> (source.silent.size()),
+                           static_cast<int32_t> (source.frameEditCounts.size()) });
     }
 
     /** What the frame decision found (the steps of the pass-through rule). */
@@ -102,23 +82,22 @@ namespace
         bool prepare (int32_t clipId, int32_t sourceId, bool realtime);
         void computeFrameValues (int32_t clipId);
         void computeOvertoneGains();
-        void readAnalysisBlock();
         RenderJobFrame jobFrame (bool restartPhase) const noexcept;
         void startHarmonyJobs (bool firstAfterJump);
         FrameDecision decide (bool firstAfterJump, bool warmUp);
         bool isUnchanged (int32_t frame) const noexcept;
         int32_t unchangedRun() const noexcept;
-        void synthesiseMainVoice (const FrameDecision& decision);
+        void renderMainVoice (const FrameDecision& decision);
         void blendBorders (const FrameDecision& decision);
         int32_t findAlignmentLag() const;
         void addSourceFaded (int32_t start, bool fadeIn);
         void passThrough();
         void applyLevelVolumePan();
-        float levelGainAt (int32_t frame) const noexcept;
         void mixHarmonyVoices();
         void writeOutput();
         void copyOutput();
         void writeSilence();
+        int32_t delayedLength() const noexcept    { return mainVoice.job.delayedLength; }
 
         RenderResources& resources;
         const RenderParameters& parameters;
@@ -138,16 +117,9 @@ namespace
 
         // Per-frame values.
         int32_t frame = 0, frameCount = 0, hopSize = 0, blockSize = 0;
-        float fundamental = 1.0f, meanFundamental = 1.0f, pitchEditFactor = 1.0f, meanFormantShift = 0.0f;
-        float pitchFactor = 1.0f, targetFundamental = 1.0f, formantFactor = 1.0f, timeRatio = 1.0f, rateFactor = 1.0f;
-        bool voiced = false, useHighEngines = false, doubleBlock = false;
-        int32_t frameLength = 0, blockLength = 0, delayedLength = 0, delayedFrameLength = 0, maxBlock = 0;
-        const std::vector<float>* frameOvertoneGains = nullptr;
-
-        // The frame's analysis block.
-        const float* mix = nullptr;
-        const float* left = nullptr;
-        const float* right = nullptr;
+        bool useHighEngines = false, doubleBlock = false;
+        MainVoiceFrame mainVoice;
+        AnalysisBlockChannels input;   // the frame's analysis block
 
         // The harmony voices of this frame; the settings live until the frame is finished.
         std::shared_ptr<const RenderParameters::VoiceSettingsList> voiceSettings;
@@ -170,14 +142,14 @@ namespace
             return;
         }
 
-        readAnalysisBlock();
+        input = readAnalysisBlock (state.reader, resources.analysisBlock, state.framePosition);
         startHarmonyJobs (firstAfterJump);
 
         if (soloVoice >= 0)
         {
             // A soloed voice silences the main voice; its volume ramp still runs over the silence.
-            mainBuffer->clear (0, delayedLength);
-            produced = delayedLength;
+            mainBuffer->clear (0, delayedLength());
+            produced = delayedLength();
         }
         else
         {
@@ -185,7 +157,7 @@ namespace
 
             if (decision.synthesises())
             {
-                synthesiseMainVoice (decision);
+                renderMainVoice (decision);
 
                 if (decision.usesSynthesis())
                     blendBorders (decision);
@@ -202,8 +174,7 @@ namespace
         mixHarmonyVoices();
         writeOutput();
 
-        frameQueue->pop_front();
-        frameQueue->emplace_back (blockLength, frameLength);
+        advanceFrameQueue (*frameQueue, mainVoice);
     }
 
     bool TrackFrameRenderer::prepare (int32_t clipId, int32_t sourceId, bool realtime)
@@ -256,34 +227,16 @@ namespace
 
     void TrackFrameRenderer::computeFrameValues (int32_t clipId)
     {
-        const auto f = static_cast<size_t> (frame);
-        const auto means = recentFrameMeans (*source, frame);
-
-        fundamental = source->rawPitch[f];
-        meanFundamental = means.rawPitch;
-        meanFormantShift = means.formantShift;
-        const float pitchEdit = means.pitch - means.originalPitch;
-        pitchEditFactor = semitoneRatio (pitchEdit);
-        pitchFactor = semitoneRatio (sliders.pitchShift + static_cast<double> (pitchEdit));
-        targetFundamental = meanFundamental * pitchFactor;
-        formantFactor = semitoneRatio (static_cast<double> (meanFormantShift) - sliders.formantShift);
-        voiced = source->voiced[f];
-        rateFactor = source->rateFactor();
-
         const auto* clip = model.findClip (clipId);
-        const float stretch = clip != nullptr ? static_cast<float> (clip->usableStretch()) : 1.0f;
-        const auto outputLimit = std::min (maxFrameOutputLength, output.getNumSamples());
 
-        // Stored hops and stretches can ask for any length: keep it inside the output buffers.
-        frameLength = std::clamp (roundHalfAway (static_cast<float> (source->frameHops[f]) * stretch), 1, std::max (1, outputLimit));
-        maxBlock = mainEngine->getBlockSize() / 4;
-        blockLength = frameBlockLength (frameLength, hopSize, maxBlock);
-        timeRatio = static_cast<float> (frameLength) / static_cast<float> (hopSize);
-
-        // The queue may hold lengths another engine size issued (a lane that served another track).
-        const auto& delayed = frameQueue->front();
-        delayedLength = std::clamp (delayed.first, 1, maxBlock);
-        delayedFrameLength = std::clamp (delayed.second, 1, std::max (1, outputLimit));
+        MainVoiceFrame::Settings settings;
+        settings.pitchShift = sliders.pitchShift;
+        settings.formantShift = sliders.formantShift;
+        settings.stretch = clip != nullptr ? static_cast<float> (clip->usableStretch()) : 1.0f;
+        settings.outputLimit = std::min (maxFrameOutputLength, output.getNumSamples());
+        settings.maxBlock = mainEngine->getBlockSize() / 4;
+        settings.doubleBlock = doubleBlock;
+        mainVoice = MainVoiceFrame (*source, frame, settings, *frameQueue);
     }
 
     void TrackFrameRenderer::computeOvertoneGains()
@@ -303,39 +256,14 @@ namespace
                          : 1.0f;
         }
 
-        frameOvertoneGains = gains.empty() ? nullptr : &gains;
-    }
-
-    void TrackFrameRenderer::readAnalysisBlock()
-    {
-        auto& block = resources.analysisBlock;
-
-        if (state.reader.hasSource())
-            state.reader.readBlock (block, state.framePosition);
-        else
-            block.clear();
-
-        mix = block.getReadPointer (0);
-        const bool split = state.reader.hasSource() && state.reader.getNumChannels() > 1 && block.getNumChannels() >= 3;
-        left = split ? block.getReadPointer (1) : mix;
-        right = split ? block.getReadPointer (2) : mix;
+        mainVoice.job.overtoneGains = gains.empty() ? nullptr : &gains;
     }
 
     RenderJobFrame TrackFrameRenderer::jobFrame (bool restartPhase) const noexcept
     {
-        RenderJobFrame frameValues;
-        frameValues.fundamental = fundamental;
-        frameValues.meanFundamental = meanFundamental;
-        frameValues.timeRatio = timeRatio;
-        frameValues.blockLength = blockLength;
-        frameValues.delayedLength = delayedLength;
-        frameValues.restartPhase = restartPhase;
-        frameValues.highVoice = source->highVoice;
-        frameValues.voiced = voiced;
-        frameValues.doubleBlock = doubleBlock;
-        frameValues.rateFactor = rateFactor;
-        frameValues.overtoneGains = frameOvertoneGains;
-        return frameValues;
+        auto values = mainVoice.job;
+        values.restartPhase = restartPhase;
+        return values;
     }
 
     //==============================================================================================
@@ -394,24 +322,24 @@ namespace
 
             if (rendersNow)
             {
-                auto* job = new HarmonizerThreadJob();
+                auto job = std::make_unique<HarmonizerThreadJob>();
                 job->resources = &resources;
                 job->panVoice = panHarmonyVoices;
                 job->settings = &settings;
                 job->engine = engine;
                 job->frame = jobFrame (firstAfterJump || restarts);
-                job->pitchEditFactor = pitchEditFactor;
-                job->meanFormantShift = meanFormantShift;
-                job->input = mix;
+                job->pitchEditFactor = mainVoice.pitchEditFactor;
+                job->meanFormantShift = mainVoice.meanFormantShift;
+                job->input = input.mix;
                 job->output = &buffer;
-                runOnPool (job);
+                runOnGlobalThreadPoolOrHere (std::move (job));
             }
             else
             {
                 resources.signalRenderJobDone();
 
                 if (! buffer.hasBeenCleared())
-                    buffer.clear (0, std::min (delayedLength, buffer.getNumSamples()));
+                    buffer.clear (0, std::min (delayedLength(), buffer.getNumSamples()));
             }
         }
     }
@@ -444,7 +372,7 @@ namespace
         d.initialNeeds = source->frameNeedsRender (frame);
         d.needs = d.initialNeeds;
         d.global = std::abs (sliders.pitchShift) > sliderThreshold || std::abs (sliders.formantShift) > sliderThreshold
-                || frameLength != hopSize;
+                || mainVoice.frameLength != hopSize;
         const auto run = unchangedRun();
 
         if (! d.needs && run >= unchangedRunFrames)
@@ -502,42 +430,12 @@ namespace
     }
 
     //==============================================================================================
-    void TrackFrameRenderer::synthesiseMainVoice (const FrameDecision& decision)
+    void TrackFrameRenderer::renderMainVoice (const FrameDecision& decision)
     {
-        const float* voiceInput = source->channelsDiffer ? left : mix;
-
-        // Both channel pointers are taken before the second-channel job starts: it writes channel 1
-        // through its pointer while only this thread touches the buffer object.
-        float* channel0 = mainBuffer->getWritePointer (0);
-        float* channel1 = mainBuffer->getWritePointer (1);
-
-        const float* track = mainEngine->phaseVocoderFrame (voiceInput, fundamental, pitchFactor, timeRatio, blockLength,
-                                                            decision.restartPhase, doubleBlock);
-
-        if (source->channelsDiffer)
-        {
-            auto* job = new SecondChannelThreadJob();
-            job->engine = secondEngine;
-            job->frame = jobFrame (decision.restartPhase);
-            job->pitchFactor = pitchFactor;
-            job->formantFactor = formantFactor;
-            job->fundamentalTrack = track;
-            job->input = right;
-            job->doneEvent = &resources.secondChannelEvent;
-            job->output = channel1;
-            runOnPool (job);
-        }
-
-        mainEngine->multiResolutionFrame (voiceInput, fundamental, doubleBlock);
-        mainEngine->synthesiseFrame (channel0, targetFundamental, pitchFactor, formantFactor, blockLength, timeRatio,
-                                     source->highVoice, voiced, rateFactor, delayedLength, track, 0.0f, frameOvertoneGains);
-
-        if (source->channelsDiffer)
-            resources.secondChannelEvent.wait (-1);
-        else
-            mainBuffer->copyFrom (1, 0, *mainBuffer, 0, 0, delayedLength);
-
-        produced = delayedLength;
+        mainVoice.job.restartPhase = decision.restartPhase;
+        synthesiseMainVoice (mainVoice, *mainEngine, source->channelsDiffer ? secondEngine : nullptr, input, *mainBuffer,
+                             resources.secondChannelEvent);
+        produced = delayedLength();
 
         // A double block leaves the top of the spectrum to the source: it is added back at the end.
         auto* extractor = resources.upperBandExtractor.get();
@@ -545,10 +443,10 @@ namespace
             && resources.upperBandBuffer.getNumSamples() >= extractor->getOutputLength())
         {
             const auto offset = hopSize + hopSize / 2;
-            extractor->process (voiceInput, resources.upperBandBuffer.getWritePointer (0), offset);
+            extractor->process (source->channelsDiffer ? input.left : input.mix, resources.upperBandBuffer.getWritePointer (0), offset);
 
             if (source->channelsDiffer)
-                extractor->process (right, resources.upperBandBuffer.getWritePointer (1), offset);
+                extractor->process (input.right, resources.upperBandBuffer.getWritePointer (1), offset);
             else
                 resources.upperBandBuffer.copyFrom (1, 0, resources.upperBandBuffer, 0, 0, extractor->getOutputLength());
 
@@ -566,12 +464,12 @@ namespace
             const auto lag = findAlignmentLag();
             state.framePosition += lag;
             state.alignmentShift += lag;
-            applyHannFade (*mainBuffer, 0, delayedLength, false, 2);
+            applyHannFade (*mainBuffer, 0, delayedLength(), false, 2);
             addSourceFaded (lag + hopSize / 2, true);
         }
         else if (decision.entering)
         {
-            applyHannFade (*mainBuffer, 0, delayedLength, true, 2);
+            applyHannFade (*mainBuffer, 0, delayedLength(), true, 2);
             addSourceFaded (hopSize / 2, false);
         }
     }
@@ -579,22 +477,22 @@ namespace
     int32_t TrackFrameRenderer::findAlignmentLag() const
     {
         const int32_t centre = hopSize + hopSize / 2;
-        const int32_t period = roundHalfAway (static_cast<float> (blockSize) / std::max (1.0f, meanFundamental));
+        const int32_t period = roundHalfAway (static_cast<float> (blockSize) / std::max (1.0f, mainVoice.job.meanFundamental));
         const int32_t first = std::max (0, centre - period);
 
         // Every compared stretch stays inside the block.
-        const int32_t end = std::min ({ blockSize, centre + period, blockSize - delayedLength + 1 });
+        const int32_t end = std::min ({ blockSize, centre + period, blockSize - delayedLength() + 1 });
 
         const float* rendered = mainBuffer->getReadPointer (0);
         float* difference = resources.alignmentScratch.getWritePointer (0);
-        const int32_t count = std::min (delayedLength, resources.alignmentScratch.getNumSamples());
+        const int32_t count = std::min (delayedLength(), resources.alignmentScratch.getNumSamples());
 
         float bestBackSum = std::numeric_limits<float>::max(), bestAheadSum = bestBackSum;
         int32_t bestBack = 0, bestAhead = 0;
 
         for (int32_t j = first; j < end; ++j)
         {
-            juce::FloatVectorOperations::subtract (difference, rendered, mix + j, count);
+            juce::FloatVectorOperations::subtract (difference, rendered, input.mix + j, count);
             juce::FloatVectorOperations::abs (difference, difference, count);
 
             float sum = 0.0f;
@@ -620,7 +518,7 @@ namespace
         int32_t lag = std::abs (bestBack + shift) < std::abs (bestAhead + shift) && bestBack != -centre ? bestBack : bestAhead;
 
         // Unvoiced sound has no period to meet: move only when that brings the grid back.
-        if (! voiced && std::abs (shift) <= std::abs (lag + shift))
+        if (! mainVoice.job.voiced && std::abs (shift) <= std::abs (lag + shift))
             lag = 0;
 
         return lag;
@@ -630,62 +528,47 @@ namespace
     {
         const int32_t from = start + hopSize;
 
-        if (from < 0 || from + delayedLength > blockSize)
+        const int32_t length = delayedLength();
+
+        if (from < 0 || from + length > blockSize)
             return;
 
-        const int32_t offset = fadeIn ? 0 : delayedLength;
+        const int32_t offset = fadeIn ? 0 : length;
         float* channel0 = mainBuffer->getWritePointer (0);
         float* channel1 = mainBuffer->getWritePointer (1);
 
-        for (int32_t k = 0; k < delayedLength; ++k)
+        for (int32_t k = 0; k < length; ++k)
         {
-            const float w = hannFadeValue (offset + k, delayedLength);
-            channel0[k] += left[from + k] * w;
-            channel1[k] += right[from + k] * w;
+            const float w = hannFadeValue (offset + k, length);
+            channel0[k] += input.left[from + k] * w;
+            channel1[k] += input.right[from + k] * w;
         }
     }
 
     void TrackFrameRenderer::passThrough()
     {
         const auto offset = hopSize + hopSize / 2;
-        juce::FloatVectorOperations::copy (mainBuffer->getWritePointer (0), left + offset, hopSize);
-        juce::FloatVectorOperations::copy (mainBuffer->getWritePointer (1), right + offset, hopSize);
+        juce::FloatVectorOperations::copy (mainBuffer->getWritePointer (0), input.left + offset, hopSize);
+        juce::FloatVectorOperations::copy (mainBuffer->getWritePointer (1), input.right + offset, hopSize);
         produced = hopSize;
         passedThrough = true;
     }
 
     //==============================================================================================
-    float TrackFrameRenderer::levelGainAt (int32_t j) const noexcept
-    {
-        const auto i = static_cast<size_t> (j);
-        const float gain = (source->level[i] + levelFloor) / (source->originalLevel[i] + levelFloor) * source->gain[i];
-
-        // std::clamp would turn an undefined ratio into a limit; it gets no gain instead.
-        return std::isnan (gain) ? 0.0f : std::clamp (gain, 0.0f, maxLevelGain);
-    }
-
     void TrackFrameRenderer::applyLevelVolumePan()
     {
         // The output lags the analysed frame: the level of six and five frames back applies.
         if (frame < levelDelayFrames || mainBuffer->hasBeenCleared() || produced <= 0)
             return;
 
-        const float g1 = levelGainAt (frame - levelDelayFrames);
-        const float g2 = levelGainAt (std::min (frame - levelDelayFrames + 1, frameCount - 1));
-        const double volume = sliders.volume / percent;
-        const double pan = sliders.pan / percent;
-        const float sideGains[] = { static_cast<float> (std::min (1.0, 1.0 - pan) * volume),
-                                    static_cast<float> (std::min (1.0, 1.0 + pan) * volume) };
+        const float g1 = levelGain (*source, frame - levelDelayFrames);
+        const float g2 = levelGain (*source, std::min (frame - levelDelayFrames + 1, frameCount - 1));
+        const auto sides = sideGains (sliders.volume / percent, sliders.pan / percent);
 
         for (int channel = 0; channel < 2; ++channel)
         {
-            const float side = sideGains[channel];
-            const float start = g1 * side;
-            const float step = (g2 - g1) * side / static_cast<float> (produced);
-            float* samples = mainBuffer->getWritePointer (channel);
-
-            for (int32_t k = 0; k < produced; ++k)
-                samples[k] *= start + step * static_cast<float> (k);
+            const float side = sides[static_cast<size_t> (channel)];
+            applyGainRamp (mainBuffer->getWritePointer (channel), produced, g1 * side, (g2 - g1) * side / static_cast<float> (produced));
         }
     }
 
@@ -708,7 +591,7 @@ namespace
             auto& voice = resources.voiceBuffers[laneIndex][static_cast<size_t> (i)];
 
             // A voice holds delayedLength samples of sound; beyond them it has nothing to add.
-            const int32_t count = std::min ({ n, delayedLength, voice.getNumSamples(), mainBuffer->getNumSamples() });
+            const int32_t count = std::min ({ n, delayedLength(), voice.getNumSamples(), mainBuffer->getNumSamples() });
 
             if (count <= 0)
                 continue;
@@ -744,17 +627,10 @@ namespace
 
     void TrackFrameRenderer::copyOutput()
     {
-        const int32_t count = std::min (passedThrough ? hopSize : delayedFrameLength, output.getNumSamples());
+        const int32_t count = std::min (passedThrough ? hopSize : mainVoice.delayedFrameLength, output.getNumSamples());
         const int channels = std::min (2, output.getNumChannels());
         *outputCount = count;
-
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            if (produced == count)
-                output.copyFrom (channel, 0, *mainBuffer, channel, 0, count);
-            else
-                resampleCurveLinear (mainBuffer->getReadPointer (channel), output.getWritePointer (channel), produced, count);
-        }
+        stretchFrame (*mainBuffer, produced, output, count);
 
         if (! upperBandExtracted)
             return;
@@ -788,16 +664,6 @@ namespace
 }
 
 //==================================================================================================
-int32_t frameBlockLength (int32_t frameLength, int32_t hopSize, int32_t maxBlock) noexcept
-{
-    int32_t size = 1;
-
-    while (size < frameLength && size < (1 << 30))
-        size *= 2;
-
-    return size < hopSize ? hopSize : std::min (size, maxBlock);
-}
-
 void renderTrackFrames (const FrameRenderContext& context, juce::AudioBuffer<float>& output, TrackRenderState& state,
                         int32_t clipId, int32_t sourceId, int32_t* outputCount,
                         bool firstAfterJump, bool warmUp, bool realtime)

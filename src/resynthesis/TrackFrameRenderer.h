@@ -34,10 +34,3 @@ struct FrameRenderContext
 void renderTrackFrames (const FrameRenderContext& context, juce::AudioBuffer<float>& output, TrackRenderState& state,
                         int32_t clipId, int32_t sourceId, int32_t* outputCount,
                         bool firstAfterJump, bool warmUp, bool realtime);
-
-/** Samples synthesised for a frame that occupies frameLength output samples: the next power of two,
-    at least the hop and at most maxBlock. */
-int32_t frameBlockLength (int32_t frameLength, int32_t hopSize, int32_t maxBlock) noexcept;
-
-/** Longest output of one frame: the render-ahead's block buffer. */
-constexpr int32_t maxFrameOutputLength = 32768;

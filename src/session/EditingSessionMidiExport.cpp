@@ -3,6 +3,7 @@
 #include "session/EditingSession.h"
 
 #include "model/Clip.h"
+#include "model/Semitones.h"
 #include "model/SourceData.h"
 #include "persistence/MidiFileWriting.h"
 
@@ -64,7 +65,7 @@ std::vector<EditingSession::HostNote> EditingSession::buildHostNoteList (const S
             continue;
 
         HostNote host;
-        host.frequency = static_cast<float> (std::pow (2.0, (note.pitch - 69.0) / 12.0) * model.getReferenceFrequency());
+        host.frequency = static_cast<float> (std::pow (2.0, (note.pitch - 69.0) / semitonesPerOctave) * model.getReferenceFrequency());
         host.pitch = static_cast<int32_t> (std::lround (note.pitch));
         host.level = static_cast<float> (sum / counted);
         const auto stopFrame = std::min (stop, frames - 1);

@@ -170,7 +170,7 @@ TEST (GlobalThreadPool, AddingTwoMoreThanTheLimitStartsOnlyTheLimit)
         auto jobs = makeJobs (limit + 2, log);
 
         for (auto& job : jobs)
-            EXPECT_TRUE (pool.addJob (job.get(), false, true));
+            EXPECT_TRUE (pool.addJobOwnedByCaller (*job, true));
 
         log.waitForStarts ((size_t) limit);
         EXPECT_EQ (pool.getRunningLimitedJobs(), limit);
@@ -192,7 +192,7 @@ TEST (GlobalThreadPool, WaitingJobsStartInOrderWhenAdmittedJobsAreDestroyed)
     auto jobs = makeJobs (5, log);
 
     for (auto& job : jobs)
-        pool.addJob (job.get(), false, true);
+        pool.addJobOwnedByCaller (*job, true);
 
     log.waitForStarts (2);
 
@@ -230,7 +230,7 @@ TEST (GlobalThreadPool, RemovedWaitingJobFreesNoSlot)
     auto jobs = makeJobs (3, log);
 
     for (auto& job : jobs)
-        pool.addJob (job.get(), false, true);
+        pool.addJobOwnedByCaller (*job, true);
 
     log.waitForStarts (1);
     ASSERT_EQ (log.getStarts(), std::vector<int> { 0 });
@@ -257,7 +257,7 @@ TEST (GlobalThreadPool, WaitingJobDeletedWithoutRemovalLeavesTheQueue)
     auto jobs = makeJobs (3, log);
 
     for (auto& job : jobs)
-        pool.addJob (job.get(), false, true);
+        pool.addJobOwnedByCaller (*job, true);
 
     log.waitForStarts (1);
     jobs[1].reset();
@@ -281,7 +281,7 @@ TEST (GlobalThreadPool, RenderJobsBypassTheLimitAndAreDeletedByThePool)
         auto analyses = makeJobs (limit + 1, log);
 
         for (auto& job : analyses)
-            pool.addJob (job.get(), false, true);
+            pool.addJobOwnedByCaller (*job, true);
 
         log.waitForStarts ((size_t) limit);
 
@@ -290,7 +290,7 @@ TEST (GlobalThreadPool, RenderJobsBypassTheLimitAndAreDeletedByThePool)
         for (int i = 0; i < renderJobs; ++i)
         {
             const int id = 100 + i;
-            ASSERT_TRUE (pool.addJob (new GatedJob (id, log, true), true, false));
+            ASSERT_EQ (pool.addJob (std::make_unique<GatedJob> (id, log, true), false), nullptr);
             log.waitForDestruction (id);
         }
 
@@ -312,8 +312,8 @@ TEST (GlobalThreadPool, RemovingARunningJobStopsItAndWaitsForIt)
     JobLog log;
     auto jobs = makeJobs (2, log);
 
-    pool.addJob (jobs[0].get(), false, true);
-    pool.addJob (jobs[1].get(), false, true);
+    pool.addJobOwnedByCaller (*jobs[0], true);
+    pool.addJobOwnedByCaller (*jobs[1], true);
     log.waitForStarts (1);
 
     pool.removeJob (jobs[0].get());
@@ -333,21 +333,26 @@ TEST (GlobalThreadPool, JobsThePoolOwnsAreDeletedExactlyOnceWhenRemoved)
     JobLog log;
 
     auto analysis = std::make_unique<GatedJob> (0, log);
-    pool.addJob (analysis.get(), false, true);
+    pool.addJobOwnedByCaller (*analysis, true);
     log.waitForStarts (1);
 
+    // Handed over, the jobs are known to the test by their addresses alone.
+    const auto handOver = [&pool] (std::unique_ptr<GatedJob> job, bool limited)
+    {
+        auto* address = job.get();
+        EXPECT_EQ (pool.addJob (std::move (job), limited), nullptr);
+        return address;
+    };
+
     // Waiting for admission.
-    auto* waiting = new GatedJob (1, log);
-    pool.addJob (waiting, true, true);
+    auto* waiting = handOver (std::make_unique<GatedJob> (1, log), true);
     pool.removeJob (waiting);
     EXPECT_EQ (log.getDestructions(), std::vector<int> { 1 });
 
     // Running on the second worker, then queued behind it.
-    auto* running = new GatedJob (2, log);
-    auto* queued = new GatedJob (3, log);
-    pool.addJob (running, true, false);
+    auto* running = handOver (std::make_unique<GatedJob> (2, log), false);
     log.waitForStarts (2);
-    pool.addJob (queued, true, false);
+    auto* queued = handOver (std::make_unique<GatedJob> (3, log), false);
     ASSERT_TRUE (pool.containsJob (queued));
 
     pool.removeJob (queued);
@@ -368,10 +373,10 @@ TEST (GlobalThreadPool, JobsMayOutliveThePool)
     auto jobs = makeJobs (3, log);
     auto pool = std::make_unique<GlobalThreadPool> (3);   // limit 2
 
-    pool->addJob (jobs[0].get(), false, true);
-    pool->addJob (jobs[1].get(), false, true);
-    pool->addJob (jobs[2].get(), false, true);
-    pool->addJob (new GatedJob (3, log), true, true);
+    pool->addJobOwnedByCaller (*jobs[0], true);
+    pool->addJobOwnedByCaller (*jobs[1], true);
+    pool->addJobOwnedByCaller (*jobs[2], true);
+    pool->addJob (std::make_unique<GatedJob> (3, log), true);
     log.waitForStarts (2);
 
     // Job 0 has run and left the pool but still holds its slot; job 1 runs; 2 and 3 wait.
@@ -399,25 +404,39 @@ TEST (GlobalThreadPool, ProcessWideOperationsDoNothingWithoutAPool)
     JobLog log;
     GatedJob job (0, log, true);
 
-    EXPECT_FALSE (addJobToGlobalThreadPool (&job, false, true));
+    EXPECT_FALSE (addJobOwnedByCallerToGlobalThreadPool (job, true));
     EXPECT_FALSE (isJobInGlobalThreadPool (&job));
     removeJobFromGlobalThreadPool (&job);
     EXPECT_FALSE (job.isLimited());
+
+    // A job handed over comes back; one to run runs here and now.
+    auto refused = std::make_unique<GatedJob> (10, log, true);
+    auto* refusedAddress = refused.get();
+    EXPECT_EQ (addJobToGlobalThreadPool (std::move (refused), true).get(), refusedAddress);
+    EXPECT_EQ (log.getDestructions(), std::vector<int> { 10 });
+
+    runOnGlobalThreadPoolOrHere (std::make_unique<GatedJob> (11, log, true));
+    EXPECT_EQ (log.getStarts(), std::vector<int> { 11 });
+    EXPECT_EQ (log.getDestructions(), (std::vector<int> { 10, 11 }));
 
     auto* pool = GlobalThreadPool::createInstance (4);
     EXPECT_EQ (GlobalThreadPool::createInstance (2), pool);
     EXPECT_EQ (pool->getMaxLimitedJobs(), 3);
 
+    // With a pool a job to run runs on a worker, which deletes it.
+    runOnGlobalThreadPoolOrHere (std::make_unique<GatedJob> (12, log, true));
+    log.waitForDestruction (12);
+
     GatedJob held (1, log);
-    EXPECT_TRUE (addJobToGlobalThreadPool (&held, false, true));
+    EXPECT_TRUE (addJobOwnedByCallerToGlobalThreadPool (held, true));
     EXPECT_TRUE (isJobInGlobalThreadPool (&held));
-    log.waitForStarts (1);
+    log.waitForStarts (3);
 
     GlobalThreadPool::deleteInstance();
     EXPECT_EQ (GlobalThreadPool::getInstance(), nullptr);
     EXPECT_TRUE (held.sawStopRequest());
     EXPECT_FALSE (isJobInGlobalThreadPool (&held));
-    EXPECT_FALSE (addJobToGlobalThreadPool (&held, false, true));
+    EXPECT_FALSE (addJobOwnedByCallerToGlobalThreadPool (held, true));
     GlobalThreadPool::deleteInstance();
 }
 
@@ -509,15 +528,15 @@ namespace
             if (choice < 0.3)
             {
                 jobs.owned.push_back (std::make_unique<StressJob> (counters, true, steps));
-                pool.addJob (jobs.owned.back().get(), false, true);
+                pool.addJobOwnedByCaller (*jobs.owned.back(), true);
             }
             else if (choice < 0.4)
             {
-                pool.addJob (new StressJob (counters, true, steps), true, true);
+                pool.addJob (std::make_unique<StressJob> (counters, true, steps), true);
             }
             else if (choice < 0.6)
             {
-                pool.addJob (new StressJob (counters, false, steps), true, false);
+                pool.addJob (std::make_unique<StressJob> (counters, false, steps), false);
             }
             else if (choice < 0.85 && ! jobs.owned.empty())
             {

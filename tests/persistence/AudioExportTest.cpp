@@ -218,7 +218,7 @@ TEST_F (AudioExport, ResampledExportKeepsThePitchAndScalesTheLength)
 
 TEST_F (AudioExport, PitchEditOfThreeSemitonesIsMeasuredInTheExportedFile)
 {
-    editor.sideBar->setMainPitchShift (3.0);
+    editor.renderParameters.setMainPitchShift (3.0);
     const auto file = exportTo ("up.flac", "Flac", 44100.0, 24, 1);
     ASSERT_TRUE (file.existsAsFile()) << lastError;
 

@@ -191,7 +191,7 @@ TEST_F (HarmonyRendering, PanSilencesTheOtherSideOnStereoOutputs)
 
     // The main voice's pan 100 silences its left side too.
     TrackRenderFixture fixture (steadyA3());
-    fixture.editor.sideBar->setMainPan (100.0);
+    fixture.editor.renderParameters.setMainPan (100.0);
     const auto output = fixture.renderSamples (seconds (0.5));
     EXPECT_EQ (output.getMagnitude (0, 0, output.getNumSamples()), 0.0f);
     EXPECT_GT (output.getMagnitude (1, 0, output.getNumSamples()), 0.05f);
@@ -208,7 +208,7 @@ TEST_F (HarmonyRendering, TheSecondChannelRendersTheRightChannel)
             ASSERT_EQ (unedited.getSample (channel, n), steadyA3 (2).audio.getSample (channel, n)) << channel << ", " << n;
 
     // Shifted, the right channel is resynthesised from its own samples (0.7 of the left).
-    fixture.editor.sideBar->setMainPitchShift (2.0);
+    fixture.editor.renderParameters.setMainPitchShift (2.0);
     fixture.seek (0);
     const auto shifted = fixture.renderSamples (seconds (0.7));
     const int from = seconds (0.3), length = seconds (0.3);
@@ -223,7 +223,7 @@ TEST (HarmonyRenderingWithoutPool, JobsRunOnTheRenderingThread)
     ASSERT_EQ (GlobalThreadPool::getInstance(), nullptr);
 
     TrackRenderFixture fixture (steadyA3 (2), true);
-    fixture.editor.sideBar->setMainPitchShift (1.0);
+    fixture.editor.renderParameters.setMainPitchShift (1.0);
     VoiceSettings octave;
     octave.pitch = 12.0f;
     fixture.setVoices ({ octave, octave });

@@ -1,6 +1,7 @@
 #include "analysis/GlobalThreadPool.h"
 #include "model/Clip.h"
 #include "model/SourceData.h"
+#include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/PlaybackRingBuffer.h"
 #include "resynthesis/PreviewRendering.h"
 #include "resynthesis/ResynthesisEngine.h"
@@ -26,52 +27,6 @@ namespace
     GeneratedVoice makeVoice (int channels)
     {
         return generateSungVoice (SceneVoices::twoNoteTake (0.3, channels, rate));
-    }
-
-    /** A preview with engines, ring, lock and event of its own, driven frame by frame. */
-    struct PreviewHarness
-    {
-        explicit PreviewHarness (TrackRenderFixture& fixtureToPlay) : fixture (fixtureToPlay) {}
-
-        PreviewRendering::Request request (int32_t first, int32_t last) const
-        {
-            return previewRequestFor (fixture, first, last, rate);
-        }
-
-        void prepare (const PreviewRendering::Request& r) { preview.prepare (mainEngine, secondEngine, r); }
-
-        /** One frame's output as the ring holds it, with the position of its first sample. */
-        juce::AudioBuffer<float> takeFrame (int32_t length, int32_t* position = nullptr)
-        {
-            juce::AudioBuffer<float> frame (2, length);
-            const juce::ScopedLock l (lock);
-
-            if (position != nullptr)
-                *position = ring.nextPosition();
-
-            EXPECT_GE (ring.getFill(), length);
-            ring.read (frame, 0, length, true);
-            return frame;
-        }
-
-        int32_t expectedPosition (int32_t frame) const
-        {
-            const auto* clip = fixture.editor.model.findClip (fixture.clipId);
-            return static_cast<int32_t> (std::round (rate * static_cast<double> (clip->timeAtFrame (frame))));
-        }
-
-        TrackRenderFixture& fixture;
-        PlaybackRingBuffer ring;
-        juce::CriticalSection lock;
-        juce::WaitableEvent ready;
-        ResynthesisEngine mainEngine { 4096, 256, 200, 10.0f, 60.0f };
-        ResynthesisEngine secondEngine { 4096, 256, 200, 10.0f, 60.0f };
-        PreviewRendering preview { &ring, &lock, &ready };
-    };
-
-    float peakOf (const juce::AudioBuffer<float>& buffer)
-    {
-        return std::max (buffer.getMagnitude (0, 0, buffer.getNumSamples()), buffer.getMagnitude (1, 0, buffer.getNumSamples()));
     }
 }
 
@@ -119,15 +74,15 @@ TEST (PreviewRendering, InputGainFollowsTheLevelEditUpTo20)
     const float level = source.originalLevel[f];
     ASSERT_GT (level, 0.01f);
 
-    EXPECT_FLOAT_EQ (PreviewRendering::inputGain (source, f), 1.0f);
+    EXPECT_FLOAT_EQ (levelGain (source, f), 1.0f);
 
     // +40 dB is a factor of 100: the input is scaled by 20 at most.
     source.level.set (f, level * 100.0f);
-    EXPECT_EQ (PreviewRendering::inputGain (source, f), PreviewRendering::maxInputGain);
+    EXPECT_EQ (levelGain (source, f), maxLevelGain);
 
     source.level.set (f, level * 0.5f);
     source.gain.set (f, 3.0f);
-    EXPECT_NEAR (PreviewRendering::inputGain (source, f), (level * 0.5f + 1.0e-4f) / (level + 1.0e-4f) * 3.0f, 1.0e-6f);
+    EXPECT_NEAR (levelGain (source, f), (level * 0.5f + 1.0e-4f) / (level + 1.0e-4f) * 3.0f, 1.0e-6f);
 }
 
 TEST (PreviewRendering, LoopsOverItsFrameRange)
@@ -220,15 +175,20 @@ TEST (PreviewRendering, ResamplesToTheOutputRate)
 
     ASSERT_TRUE (harness.preview.renderNextFrame());
     const auto* clip = fixture.editor.model.findClip (fixture.clipId);
-    const juce::ScopedLock lock (harness.lock);
-    ASSERT_GT (harness.ring.getFill(), 0);
-    EXPECT_EQ (harness.ring.nextPosition(), static_cast<int32_t> (std::round (outputRate * clip->timeAtFrame (30))));
+
+    {
+        // The ring lock is taken after the preview's own, as the preview takes them.
+        const juce::ScopedLock lock (harness.lock);
+        ASSERT_GT (harness.ring.getFill(), 0);
+        EXPECT_EQ (harness.ring.nextPosition(), static_cast<int32_t> (std::round (outputRate * clip->timeAtFrame (30))));
+    }
 
     for (int i = 1; i < frames; ++i)
         ASSERT_TRUE (harness.preview.renderNextFrame());
 
     // Every frame's 256 samples at the output rate, less the converter's delay.
     const double expected = frames * hop * outputRate / rate;
+    const juce::ScopedLock lock (harness.lock);
     EXPECT_LE (harness.ring.getFill(), expected + 2.0);
     EXPECT_GE (harness.ring.getFill(), expected - 64.0);
 }

@@ -12,10 +12,10 @@ TEST (RenderParameters, TheEditorsWidgetsWriteWhatTheRenderersRead)
     MainComponent editor;
     const auto& parameters = editor.renderParameters;
 
-    editor.sideBar->setMainPitchShift (3.0);
-    editor.sideBar->setMainFormantShift (-2.0);
-    editor.sideBar->setMainVolume (80.0);
-    editor.sideBar->setMainPan (-25.0);
+    editor.renderParameters.setMainPitchShift (3.0);
+    editor.renderParameters.setMainFormantShift (-2.0);
+    editor.renderParameters.setMainVolume (80.0);
+    editor.renderParameters.setMainPan (-25.0);
     editor.sideBar->setCrossFader (40.0);
     editor.sideBar->setBackgroundPan (10.0);
     editor.harmonizerPanel->publishVoiceSettings ({ VoiceSettings { 50.0f, 20.0f, 4.0f, 1.0f, 0.5f, true, false } });

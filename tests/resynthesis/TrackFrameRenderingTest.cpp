@@ -1,5 +1,6 @@
 #include "model/SourceData.h"
 #include "resynthesis/EngineLane.h"
+#include "resynthesis/MainVoiceFrame.h"
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
@@ -110,8 +111,8 @@ TEST (TrackFrameRendering, LevelVolumeAndPanRampOverEachFrame)
         for (int f = 140; f < 150; ++f)
             source.gain.set (static_cast<size_t> (f), c.gain);
 
-        fixture.editor.sideBar->setMainVolume (c.volume);
-        fixture.editor.sideBar->setMainPan (c.pan);
+        fixture.editor.renderParameters.setMainVolume (c.volume);
+        fixture.editor.renderParameters.setMainPan (c.pan);
         const auto output = fixture.renderFrames (source.frameCount());
 
         const auto frameGain = [&source] (int f) {
@@ -235,7 +236,7 @@ TEST (TrackFrameRendering, StoredLengthsStayInsideTheBuffers)
 
     // Hops far beyond any edit limit; the pitch slider makes every frame synthesised, so each
     // comes out five frames later with its own length.
-    fixture.editor.sideBar->setMainPitchShift (0.5);
+    fixture.editor.renderParameters.setMainPitchShift (0.5);
 
     for (size_t f = 60; f < 64; ++f)
         source.frameHops.set (f, 1000000);
@@ -258,7 +259,7 @@ TEST (TrackFrameRendering, AQueuedLengthOfAnotherEngineSizeIsCutToThisEngine)
     // A lane that served a high-rate track offline queued frames of 2048 samples; the 4096 engine
     // synthesises at most 1024, which are then stretched to the queued output length.
     TrackRenderFixture fixture (sungA3());
-    fixture.editor.sideBar->setMainPitchShift (0.5);
+    fixture.editor.renderParameters.setMainPitchShift (0.5);
     fixture.renderFrames (40);
     fixture.editor.renderResources->laneFrameQueues[0].front() = { 2048, 2048 };
 

@@ -155,10 +155,10 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
 
         editTimelines (editor.model, random, edits);
 
-        editor.sideBar->setMainPitchShift (edits % 3 == 0 ? 0.0 : random.uniform (-2.0, 2.0));
-        editor.sideBar->setMainFormantShift (random.uniform (-1.0, 1.0));
-        editor.sideBar->setMainVolume (random.uniform (50.0, 100.0));
-        editor.sideBar->setMainPan (random.uniform (-100.0, 100.0));
+        editor.renderParameters.setMainPitchShift (edits % 3 == 0 ? 0.0 : random.uniform (-2.0, 2.0));
+        editor.renderParameters.setMainFormantShift (random.uniform (-1.0, 1.0));
+        editor.renderParameters.setMainVolume (random.uniform (50.0, 100.0));
+        editor.renderParameters.setMainPan (random.uniform (-100.0, 100.0));
 
         const auto frame = static_cast<size_t> (random.uniform (0.0, static_cast<double> (frames - 1)));
         source.pitch.set (frame, source.originalPitch[frame] + static_cast<float> (random.uniform (-1.0, 1.0)));

@@ -122,13 +122,13 @@ void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool
 
     const double value = backwards ? record.valueBefore() : record.valueAfter();
 
-    // What the slider reports when it moves: the value the renderer reads.
+    // The parameters hold the value; the side bar's slider follows them.
     switch (record.kind)
     {
-        case EditKind::mainPitchShift:   sideBar->setMainPitchShift (value); break;
-        case EditKind::mainFormantShift: sideBar->setMainFormantShift (value); break;
-        case EditKind::mainVolume:       sideBar->setMainVolume (value); break;
-        case EditKind::mainPan:          sideBar->setMainPan (value); break;
+        case EditKind::mainPitchShift:   renderParameters.setMainPitchShift (value); break;
+        case EditKind::mainFormantShift: renderParameters.setMainFormantShift (value); break;
+        case EditKind::mainVolume:       renderParameters.setMainVolume (value); break;
+        case EditKind::mainPan:          renderParameters.setMainPan (value); break;
         default: break;
     }
 

@@ -114,7 +114,7 @@ void MainComponent::scrollToHostSelection (HostObject region)
     const auto found = regionToClipId.find (region);
     const auto* clip = found != regionToClipId.end() ? model.findClip (found->second) : nullptr;
 
-    if (clip == nullptr || trackPanel == nullptr || sideBar == nullptr || ! sideBar->scrollToDawSelectionToggle.getToggleState())
+    if (clip == nullptr || trackPanel == nullptr || sideBar == nullptr || ! sideBar->followsHostSelection())
         return;
 
     trackPanel->setTopLeftPosition (-saturatingInt (trackPanel->xOfTime (clip->start)), trackPanel->getY());

@@ -131,7 +131,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
         case 'F':
             if (sideBar != nullptr)
-                flip (sideBar->followCursorToggle);
+                sideBar->toggleFollowCursor();
             return true;
 
         case 'N':

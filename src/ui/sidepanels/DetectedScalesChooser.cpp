@@ -35,7 +35,5 @@ void DetectedScalesChooser::close (bool apply)
         return;
 
     parent->removeChildComponent (this);
-    sideBar.detectedScalesChooserClosedMs = juce::Time::currentTimeMillis();
-    sideBar.applyScaleSettings (apply, true);
-    sideBar.showDetectedScalesButton.setToggleState (false, juce::dontSendNotification);
+    sideBar.detectedScalesChooserClosed (apply);
 }

@@ -26,10 +26,11 @@ ViewState MainComponent::captureViewState() const
 
     if (const auto* bar = sideBar.get())
     {
-        state.beatsChosen = bar->beatsToggle.getToggleState();
-        state.scaleChosen = ! bar->chromaticToggle.getToggleState();
-        state.gridChoiceId = bar->gridComboBox.getSelectedId();
-        state.doubleClickSnapChoiceId = bar->doubleClickSnapComboBox.getSelectedId();
+        const auto choices = bar->viewChoices();
+        state.beatsChosen = choices.beats;
+        state.scaleChosen = choices.scale;
+        state.gridChoiceId = choices.gridId;
+        state.doubleClickSnapChoiceId = choices.doubleClickSnapId;
     }
 
     return state;
@@ -51,14 +52,8 @@ void MainComponent::restoreViewState (const ViewState& state)
 
     if (sideBar != nullptr)
     {
-        // Through the controls, so that the side bar applies them as a click would.
-        auto& bar = *sideBar;
-        (state.beatsChosen ? bar.beatsToggle : bar.timeToggle).setToggleState (true, juce::sendNotificationSync);
-        (state.scaleChosen ? bar.scaleToggle : bar.chromaticToggle).setToggleState (true, juce::sendNotificationSync);
-        if (state.gridChoiceId > 0)
-            bar.gridComboBox.setSelectedId (state.gridChoiceId, juce::sendNotificationSync);
-        if (state.doubleClickSnapChoiceId > 0)
-            bar.doubleClickSnapComboBox.setSelectedId (state.doubleClickSnapChoiceId, juce::sendNotificationSync);
+        sideBar->applyViewChoices ({ state.beatsChosen, state.scaleChosen, state.gridChoiceId,
+                                     state.doubleClickSnapChoiceId });
     }
 
     sideBarShown = state.sideBarShown;

@@ -69,6 +69,6 @@ void ScaleComboBox::menuResult (int result)
 
     // A dismissal applies too: it ends a hover preview.
     if (result > noChoiceId)
-        sideBar.scaleToggle.setToggleState (true, juce::sendNotificationSync);
+        sideBar.switchScaleOn();
     sideBar.applyScaleSettings (true, true);
 }

@@ -39,6 +39,9 @@ SideBar::SideBar (MainComponent& owningEditor, RenderParameters& parametersToWri
     buildMidiReferenceAndBackground();
     connectActions();
     setUpRunModeControls();
+    nameControls();
+    parameters.addListener (this);
+    mainVoiceChanged();
 
     if (auto* file = liveSettings())
         file->addChangeListener (this);
@@ -54,6 +57,8 @@ SideBar::SideBar (MainComponent& owningEditor, RenderParameters& parametersToWri
 
 SideBar::~SideBar()
 {
+    parameters.removeListener (this);
+
     if (auto* file = liveSettings())
         file->removeChangeListener (this);
 
@@ -62,14 +67,102 @@ SideBar::~SideBar()
 
     for (auto* child : getChildren())
         child->setLookAndFeel (nullptr);
-    for (auto* hidden : std::initializer_list<juce::Component*> { &useDawTempoToggle, &scrollToDawSelectionToggle,
-                                                                  &followDawZoomToggle, &showTrackNameToggle,
-                                                                  &keyboardFocusToggle, &backgroundTrackLabel,
-                                                                  &backgroundFileLabel, &backgroundOpenButton,
-                                                                  &backgroundPanLabel, &backgroundPanSlider })
+    for (auto* hidden : runModeControls())
         hidden->setLookAndFeel (nullptr);
     beatMenu.setLookAndFeel (nullptr);
     referenceMenu.setLookAndFeel (nullptr);
+}
+
+void SideBar::nameControls()
+{
+    // Each control is known by its name, which a test looks it up by.
+    const std::pair<juce::Component*, const char*> controls[] = {
+        { &timeHeading, "timeHeading" },
+        { &beatsToggle, "beatsToggle" },
+        { &timeToggle, "timeToggle" },
+        { &beatLabel, "beatLabel" },
+        { &beatValueLabel, "beatValueLabel" },
+        { &beatMenuButton, "beatMenuButton" },
+        { &tempoValueLabel, "tempoValueLabel" },
+        { &tempoLabel, "tempoLabel" },
+        { &useDawTempoToggle, "useDawTempoToggle" },
+        { &gridLabel, "gridLabel" },
+        { &gridComboBox, "gridComboBox" },
+        { &snapCycleToggle, "snapCycleToggle" },
+        { &pitchHeading, "pitchHeading" },
+        { &chromaticToggle, "chromaticToggle" },
+        { &scaleToggle, "scaleToggle" },
+        { &referenceLabel, "referenceLabel" },
+        { &referenceValueLabel, "referenceValueLabel" },
+        { &referenceMenuButton, "referenceMenuButton" },
+        { &scaleNoteComboBox, "scaleNoteComboBox" },
+        { &scaleTypeComboBox, "scaleTypeComboBox" },
+        { &showDetectedScalesButton, "showDetectedScalesButton" },
+        { &showScaleColorsToggle, "showScaleColorsToggle" },
+        { &snapToSemitonesToggle, "snapToSemitonesToggle" },
+        { &doubleClickSnapLabel, "doubleClickSnapLabel" },
+        { &doubleClickSnapComboBox, "doubleClickSnapComboBox" },
+        { &mainVoiceHeading, "mainVoiceHeading" },
+        { &mainPitchLabel, "mainPitchLabel" },
+        { &mainFormantsLabel, "mainFormantsLabel" },
+        { &mainVolumeLabel, "mainVolumeLabel" },
+        { &mainPanLabel, "mainPanLabel" },
+        { &mainPitchSlider, "mainPitchSlider" },
+        { &mainFormantsSlider, "mainFormantsSlider" },
+        { &mainVolumeSlider, "mainVolumeSlider" },
+        { &mainPanSlider, "mainPanSlider" },
+        { &brightnessLabel, "brightnessLabel" },
+        { &brightnessSlider, "brightnessSlider" },
+        { &previewAutoCycleButton, "previewAutoCycleButton" },
+        { &keyboardShortcutsButton, "keyboardShortcutsButton" },
+        { &backgroundTrackLabel, "backgroundTrackLabel" },
+        { &backgroundFileLabel, "backgroundFileLabel" },
+        { &backgroundOpenButton, "backgroundOpenButton" },
+        { &backgroundPanLabel, "backgroundPanLabel" },
+        { &backgroundPanSlider, "backgroundPanSlider" },
+        { &midiReferenceHeading, "midiReferenceHeading" },
+        { &midiReferenceNameLabel, "midiReferenceNameLabel" },
+        { &midiReferenceOpenButton, "midiReferenceOpenButton" },
+        { &midiTrackLabel, "midiTrackLabel" },
+        { &midiTrackComboBox, "midiTrackComboBox" },
+        { &showMidiReferenceToggle, "showMidiReferenceToggle" },
+        { &transposeLabel, "transposeLabel" },
+        { &transposeSlider, "transposeSlider" },
+        { &applyMidiReferenceTempoButton, "applyMidiReferenceTempoButton" },
+        { &sibilantsEditingToggle, "sibilantsEditingToggle" },
+        { &showFormantsToggle, "showFormantsToggle" },
+        { &followCursorToggle, "followCursorToggle" },
+        { &scrollToDawSelectionToggle, "scrollToDawSelectionToggle" },
+        { &followDawZoomToggle, "followDawZoomToggle" },
+        { &showTrackNameToggle, "showTrackNameToggle" },
+        { &showPitchLinesToggle, "showPitchLinesToggle" },
+        { &showTooltipsToggle, "showTooltipsToggle" },
+        { &keyboardFocusToggle, "keyboardFocusToggle" },
+        { &detectedScalesChooser, "detectedScalesChooser" },
+    };
+    for (const auto& [control, name] : controls)
+        control->setName (name);
+    previewAutoCycleChooser->setName ("previewAutoCycleChooser");
+}
+
+std::vector<juce::Component*> SideBar::runModeControls() const
+{
+    auto& self = const_cast<SideBar&> (*this);
+    return { &self.useDawTempoToggle, &self.scrollToDawSelectionToggle, &self.followDawZoomToggle,
+             &self.showTrackNameToggle, &self.keyboardFocusToggle, &self.backgroundTrackLabel,
+             &self.backgroundFileLabel, &self.backgroundOpenButton, &self.backgroundPanLabel,
+             &self.backgroundPanSlider };
+}
+
+juce::Component* SideBar::findControl (juce::StringRef name) const
+{
+    for (auto* control : getChildren())
+        if (control->getName() == name)
+            return control;
+    for (auto* control : runModeControls())
+        if (control->getName() == name)
+            return control;
+    return nullptr;
 }
 
 //==============================================================================
@@ -215,10 +308,15 @@ void SideBar::buildMainVoiceGroup()
     setUpLabel (mainFormantsLabel, "Formants", smallFont());
     setUpLabel (mainVolumeLabel, "Volume", smallFont());
     setUpLabel (mainPanLabel, "Pan", smallFont());
-    setUpSlider (mainPitchSlider, -12.0, 12.0, 0.1, " st", 0.0);
-    setUpSlider (mainFormantsSlider, -12.0, 12.0, 0.1, " st", 0.0);
-    setUpSlider (mainVolumeSlider, 0.0, 100.0, 1.0, " %", 100.0);
-    setUpSlider (mainPanSlider, -100.0, 100.0, 1.0, {}, 0.0);
+    const auto setUpMainSlider = [this] (juce::Slider& slider, const juce::NormalisableRange<double>& range,
+                                         const juce::String& suffix)
+    {
+        setUpSlider (slider, range.start, range.end, range.interval, suffix, 0.0);
+    };
+    setUpMainSlider (mainPitchSlider, RenderParameters::mainPitchRange(), " st");
+    setUpMainSlider (mainFormantsSlider, RenderParameters::mainFormantRange(), " st");
+    setUpMainSlider (mainVolumeSlider, RenderParameters::mainVolumeRange(), " %");
+    setUpMainSlider (mainPanSlider, RenderParameters::mainPanRange(), {});
     mainPanSlider.textFromValueFunction = panTextFromValue;
     mainPanSlider.updateText();
 
@@ -339,7 +437,8 @@ void SideBar::connectActions()
 
     for (auto* slider : { &mainPitchSlider, &mainFormantsSlider, &mainVolumeSlider, &mainPanSlider })
     {
-        slider->onValueChange = [this] { publishMainVoice(); };
+        slider->onValueChange = [this, slider] { setMainParameter (*slider, slider->getValue()); };
+        slider->onDragStart = [this, slider] { mainDragStartValue = static_cast<float> (slider->getValue()); };
         slider->onDragEnd = [this, slider] { commitMainParameterEdit (slider); };
     }
     brightnessSlider.onValueChange = [this] { setGuiBrightness (true); };
@@ -629,51 +728,36 @@ juce::String SideBar::brightnessTextFromValue (double value)
     return (value < 0.0 ? "-" : "+") + juce::String (std::abs (value), 0);
 }
 
-void SideBar::publishMainVoice()
+void SideBar::mainVoiceChanged()
 {
-    parameters.setMainPitchShift (mainPitchSlider.getValue());
-    parameters.setMainFormantShift (mainFormantsSlider.getValue());
-    parameters.setMainVolume (mainVolumeSlider.getValue());
-    parameters.setMainPan (mainPanSlider.getValue());
+    const auto values = parameters.mainVoiceValues();
+    mainPitchSlider.setValue (values.pitchShift, juce::dontSendNotification);
+    mainFormantsSlider.setValue (values.formantShift, juce::dontSendNotification);
+    mainVolumeSlider.setValue (values.volume, juce::dontSendNotification);
+    mainPanSlider.setValue (values.pan, juce::dontSendNotification);
 }
 
-float& SideBar::committedValueOf (const juce::Slider* slider)
+void SideBar::setMainParameter (const juce::Slider& slider, double value)
 {
-    if (slider == &mainFormantsSlider) return committedMainFormants;
-    if (slider == &mainVolumeSlider)   return committedMainVolume;
-    if (slider == &mainPanSlider)      return committedMainPan;
-    return committedMainPitch;
+    if (&slider == &mainFormantsSlider)    parameters.setMainFormantShift (value);
+    else if (&slider == &mainVolumeSlider) parameters.setMainVolume (value);
+    else if (&slider == &mainPanSlider)    parameters.setMainPan (value);
+    else                                   parameters.setMainPitchShift (value);
 }
 
-void SideBar::setMainParameter (juce::Slider& slider, double value)
-{
-    slider.setValue (value, juce::dontSendNotification);
-    committedValueOf (&slider) = static_cast<float> (slider.getValue());
-    publishMainVoice();
-}
-
-void SideBar::setMainPitchShift (double semitones)  { setMainParameter (mainPitchSlider, semitones); }
-void SideBar::setMainFormantShift (double semitones) { setMainParameter (mainFormantsSlider, semitones); }
-void SideBar::setMainVolume (double percent)         { setMainParameter (mainVolumeSlider, percent); }
-void SideBar::setMainPan (double position)           { setMainParameter (mainPanSlider, position); }
-
-void SideBar::commitMainParameterEdit (juce::Slider* slider)
+void SideBar::commitMainParameterEdit (const juce::Slider* slider)
 {
     EditKind kind = EditKind::mainPitchShift;
     if (slider == &mainFormantsSlider)    kind = EditKind::mainFormantShift;
     else if (slider == &mainVolumeSlider) kind = EditKind::mainVolume;
     else if (slider == &mainPanSlider)    kind = EditKind::mainPan;
-    else if (slider != &mainPitchSlider)  return;
 
-    auto& committed = committedValueOf (slider);
-    const auto oldValue = committed;
-    const auto newValue = static_cast<float> (slider->getValue());
-    committed = newValue;
-
+    // Every change a user makes is one drag (a press, the wheel, typed text), so the value at its
+    // start is the one the history holds.
     EditRecord record;
     record.kind = kind;
-    record.rangeStart = oldValue;
-    record.rangeEnd = newValue;
+    record.rangeStart = mainDragStartValue;
+    record.rangeEnd = static_cast<float> (slider->getValue());
     owner.model.pushHistory ({ record }, -1);
 }
 

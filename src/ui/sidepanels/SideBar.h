@@ -36,12 +36,15 @@ class TrackPanel;
     standalone program). Per-user options live in the settings file, per-document ones in the
     editor state and, in the plug-ins, in the project's shared properties.
 
-    The main-voice sliders write the editor's render parameters on every change; the processing
-    threads read only those atomic mirrors, never the widgets. Everything else: message thread. */
+    The main-voice sliders show the editor's render parameters, which hold the values: a slider
+    writes there on every change and follows every change made there (undo, a restored state).
+    The processing threads read only the parameters, never the widgets. Everything else: message
+    thread. */
 class SideBar : public juce::Component,
                 public juce::ApplicationCommandTarget,
                 public juce::ChangeListener,
-                public PreviewAutoCycleChooser::Target
+                public PreviewAutoCycleChooser::Target,
+                private RenderParameters::Listener
 {
 public:
     using MainVoiceValues = RenderParameters::MainVoiceValues;
@@ -64,20 +67,6 @@ public:
     int contentHeight() const;
 
     //==============================================================================
-    // Main voice (any thread for the values; the rest message thread).
-    MainVoiceValues mainVoiceValues() const noexcept    { return parameters.mainVoiceValues(); }
-
-    /** Moves the slider, its render mirror and its committed value, without recording (undo,
-        redo, restore). */
-    void setMainPitchShift (double semitones);
-    void setMainFormantShift (double semitones);
-    void setMainVolume (double percent);
-    void setMainPan (double position);
-
-    /** The end of a drag of one of the four sliders: one history entry from the committed value
-        to the slider's value. */
-    void commitMainParameterEdit (juce::Slider* slider);
-
     void setGuiBrightness (bool store);
 
     static juce::String panTextFromValue (double value);
@@ -119,6 +108,28 @@ public:
 
     /** Whether tooltips show (the tooltip window asks). */
     bool showsTooltips() const       { return showTooltipsToggle.getToggleState(); }
+
+    /** The view options the editor, the track panel and the host hand-over follow. */
+    bool showsPitchLines() const         { return showPitchLinesToggle.getToggleState(); }
+    bool showsTrackName() const          { return showTrackNameToggle.getToggleState(); }
+    bool followsHostZoom() const         { return followDawZoomToggle.getToggleState(); }
+    bool followsHostSelection() const    { return scrollToDawSelectionToggle.getToggleState(); }
+    bool focusesOnMouseEnter() const     { return keyboardFocusToggle.getToggleState(); }
+
+    /** The F key: flips "Follow Cursor" as a click would. */
+    void toggleFollowCursor();
+
+    /** The choices the editor's view state keeps; ids of 0 mean none chosen. */
+    struct ViewChoices
+    {
+        bool beats = false, scale = false;
+        int gridId = 0, doubleClickSnapId = 0;
+    };
+
+    ViewChoices viewChoices() const;
+
+    /** Applies the choices through the controls, as clicks would; ids of 0 leave their box. */
+    void applyViewChoices (const ViewChoices& choices);
 
     ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
@@ -171,10 +182,20 @@ public:
     void restoreChosenScaleDisplay();
     void applyScaleSettings (bool refresh, bool store);
     void showDetectedScalesChooser();
+
+    /** The detected-scales popup closed (applying its choice or not). */
+    void detectedScalesChooserClosed (bool apply);
+
+    /** Switches the scale display on, as a click on "Scale" would. */
+    void switchScaleOn();
     void updateDoubleClickSnapChoices();
 
     /** The detection found these candidates, best first: stored and offered in the chooser. */
     void setDetectedScales (std::vector<ScaleCandidate> candidates);
+
+    /** The detection's candidates, best first, and the key it found (note, scale index). */
+    const std::vector<ScaleCandidate>& detectedScaleCandidates() const   { return detectedScales; }
+    std::pair<int, int> detectedKey() const                              { return { detectedNote, detectedScale }; }
 
     /** 1 pitch centre, 2 scale, 3 MIDI reference. */
     int doubleClickSnapChoice() const          { return doubleClickSnapComboBox.getSelectedId(); }
@@ -205,6 +226,40 @@ public:
     MidiReference& midiReference() const;
     const MidiImportInfo& midiReferenceInfo() const;
 
+    //==============================================================================
+    // Preview and auto-cycle choices.
+    /** The P key: flips previewEditingSound and stores it. */
+    void togglePreviewEditingSound();
+    bool previewsEditingSound() const   { return previewEditingSound; }
+
+    /** Hands the preview and auto-cycle choices to the track panel, which uses them. */
+    void passPreviewSettings();
+
+    /** Opens the preview and auto-cycle popup under its button (the button's click). */
+    void showPreviewAutoCycleChooser();
+
+    /** Closes the detected-scales and the preview popups when open, applying nothing. */
+    void closeChoosers();
+
+    /** The control of the name, a child or one the run mode leaves out; null when there is none. */
+    juce::Component* findControl (juce::StringRef name) const;
+
+    /** The popups and the background group (null outside the standalone program). */
+    PreviewAutoCycleChooser& previewChooser() const         { return *previewAutoCycleChooser; }
+    DetectedScalesChooser& detectedScalesPopup()            { return detectedScalesChooser; }
+    BackgroundTrackControls* backgroundTrack() const        { return backgroundTrackControls.get(); }
+
+    // PreviewAutoCycleChooser::Target
+    PreviewAutoCycleChooser::Values previewAutoCycleValues() const override;
+    void setPreviewMode (int row) override;
+    void setAutoCycleMode (int row) override;
+    void setPreviewEditing (bool editingSound, int row) override;
+    void setPreviewAutoCycleAdd (int first, int second, bool store, bool refresh) override;
+
+    SideBar (const SideBar&) = delete;
+    SideBar& operator= (const SideBar&) = delete;
+
+private:
     //==============================================================================
     // Data and controls, in construction order.
     DetectedScalesChooser detectedScalesChooser { *this };
@@ -272,26 +327,8 @@ public:
     int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;
     bool previewEditingSound = false;
 
-    /** The P key: flips previewEditingSound and stores it. */
-    void togglePreviewEditingSound();
-
-    /** Hands the preview and auto-cycle choices to the track panel, which uses them. */
-    void passPreviewSettings();
     juce::int64 detectedScalesChooserClosedMs = 0;
-    float committedMainPitch = 0.0f, committedMainFormants = 0.0f, committedMainVolume = 100.0f, committedMainPan = 0.0f;
 
-    /** Opens the preview and auto-cycle popup under its button (the button's click). */
-    void showPreviewAutoCycleChooser();
-
-    /** Closes the detected-scales and the preview popups when open, applying nothing. */
-    void closeChoosers();
-
-    // PreviewAutoCycleChooser::Target
-    PreviewAutoCycleChooser::Values previewAutoCycleValues() const override;
-    void setPreviewMode (int row) override;
-    void setAutoCycleMode (int row) override;
-    void setPreviewEditing (bool editingSound, int row) override;
-    void setPreviewAutoCycleAdd (int first, int second, bool store, bool refresh) override;
 
     // What the groups' controls do; built with the side bar (the background one in the standalone
     // program only), declared after the widgets they drive.
@@ -299,16 +336,17 @@ public:
     std::unique_ptr<BackgroundTrackControls> backgroundTrackControls;
     std::unique_ptr<PreviewAutoCycleChooser> previewAutoCycleChooser;
 
-    SideBar (const SideBar&) = delete;
-    SideBar& operator= (const SideBar&) = delete;
+    struct ViewCommand;
+    static const ViewCommand* viewCommand (juce::CommandID id);
 
-private:
     void buildTimeGroup();
     void buildPitchGroup();
     void buildMainVoiceGroup();
     void buildToggles();
     void buildMidiReferenceAndBackground();
     void connectActions();
+    void nameControls();
+    std::vector<juce::Component*> runModeControls() const;
     void setUpRunModeControls();
 
     void setUpToggle (juce::ToggleButton& toggle, const juce::String& text, bool on = false);
@@ -320,10 +358,15 @@ private:
     void setUpComboBox (juce::ComboBox& box);
     void addRunModeChild (juce::Component& control, bool shown);
 
-    juce::Slider* mainSliderOf (int kind);
-    float& committedValueOf (const juce::Slider* slider);
-    void setMainParameter (juce::Slider& slider, double value);
-    void publishMainVoice();
+    // RenderParameters::Listener: the sliders show the values.
+    void mainVoiceChanged() override;
+
+    /** A main-voice slider moved: its value goes to the parameters. */
+    void setMainParameter (const juce::Slider& slider, double value);
+
+    /** The end of a drag of one of the four main-voice sliders: one history entry from the value
+        at the drag's start to the slider's value. */
+    void commitMainParameterEdit (const juce::Slider* slider);
 
     TrackPanel* panel() const;
     juce::PropertiesFile* liveSettings() const;
@@ -345,4 +388,5 @@ private:
     GlobalPropertiesFile* settings = nullptr;
     bool constructed = false;
     bool inProject = false;
+    float mainDragStartValue = 0.0f;
 };

@@ -121,6 +121,18 @@ void SideBar::setDetectedScales (std::vector<ScaleCandidate> candidates)
     }
 }
 
+void SideBar::detectedScalesChooserClosed (bool apply)
+{
+    detectedScalesChooserClosedMs = juce::Time::currentTimeMillis();
+    applyScaleSettings (apply, true);
+    showDetectedScalesButton.setToggleState (false, juce::dontSendNotification);
+}
+
+void SideBar::switchScaleOn()
+{
+    scaleToggle.setToggleState (true, juce::sendNotificationSync);
+}
+
 void SideBar::showDetectedScalesChooser()
 {
     constexpr juce::int64 reopenBlockMs = 300;

@@ -360,33 +360,30 @@ void SideBar::getAllCommands (juce::Array<juce::CommandID>& commands)
         commands.add (showTrackNameCommand);
 }
 
-namespace
+struct SideBar::ViewCommand
 {
-    struct ViewCommand
-    {
-        const char* name;
-        juce::ToggleButton SideBar::* toggle;
-        bool flips;
+    const char* name;
+    juce::ToggleButton SideBar::* toggle;
+    bool flips;
+};
+
+const SideBar::ViewCommand* SideBar::viewCommand (juce::CommandID id)
+{
+    static const ViewCommand commands[] = {
+        { "Show Time", &SideBar::timeToggle, false },
+        { "Show Beats", &SideBar::beatsToggle, false },
+        { "Show Chromatic Scale", &SideBar::chromaticToggle, false },
+        { "Show Scale", &SideBar::scaleToggle, false },
+        { "Show Scale Colors", &SideBar::showScaleColorsToggle, true },
+        { "Show Formants", &SideBar::showFormantsToggle, true },
+        { "Show Tooltips", &SideBar::showTooltipsToggle, true },
+        { "Show Pitch Lines", &SideBar::showPitchLinesToggle, true },
+        { "Show Midi Reference", &SideBar::showMidiReferenceToggle, true },
+        { "Show Track Name", &SideBar::showTrackNameToggle, true },
     };
 
-    const ViewCommand* viewCommand (juce::CommandID id)
-    {
-        static const ViewCommand commands[] = {
-            { "Show Time", &SideBar::timeToggle, false },
-            { "Show Beats", &SideBar::beatsToggle, false },
-            { "Show Chromatic Scale", &SideBar::chromaticToggle, false },
-            { "Show Scale", &SideBar::scaleToggle, false },
-            { "Show Scale Colors", &SideBar::showScaleColorsToggle, true },
-            { "Show Formants", &SideBar::showFormantsToggle, true },
-            { "Show Tooltips", &SideBar::showTooltipsToggle, true },
-            { "Show Pitch Lines", &SideBar::showPitchLinesToggle, true },
-            { "Show Midi Reference", &SideBar::showMidiReferenceToggle, true },
-            { "Show Track Name", &SideBar::showTrackNameToggle, true },
-        };
-
-        const auto index = id - SideBar::showTimeCommand;
-        return index >= 0 && index < static_cast<int> (std::size (commands)) ? &commands[index] : nullptr;
-    }
+    const auto index = id - showTimeCommand;
+    return index >= 0 && index < static_cast<int> (std::size (commands)) ? &commands[index] : nullptr;
 }
 
 void SideBar::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
@@ -418,6 +415,27 @@ bool SideBar::perform (const InvocationInfo& info)
     }
 
     return true;
+}
+
+void SideBar::toggleFollowCursor()
+{
+    followCursorToggle.setToggleState (! followCursorToggle.getToggleState(), juce::sendNotificationSync);
+}
+
+SideBar::ViewChoices SideBar::viewChoices() const
+{
+    return { beatsToggle.getToggleState(), ! chromaticToggle.getToggleState(), gridComboBox.getSelectedId(),
+             doubleClickSnapComboBox.getSelectedId() };
+}
+
+void SideBar::applyViewChoices (const ViewChoices& choices)
+{
+    (choices.beats ? beatsToggle : timeToggle).setToggleState (true, juce::sendNotificationSync);
+    (choices.scale ? scaleToggle : chromaticToggle).setToggleState (true, juce::sendNotificationSync);
+    if (choices.gridId > 0)
+        gridComboBox.setSelectedId (choices.gridId, juce::sendNotificationSync);
+    if (choices.doubleClickSnapId > 0)
+        doubleClickSnapComboBox.setSelectedId (choices.doubleClickSnapId, juce::sendNotificationSync);
 }
 
 //==============================================================================

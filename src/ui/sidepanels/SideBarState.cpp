@@ -139,8 +139,9 @@ void SideBar::writeState (juce::OutputStream& output) const
     }
 
     output.writeInt (doubleClickSnapComboBox.getSelectedId());
-    for (const auto* slider : { &mainPitchSlider, &mainFormantsSlider, &mainVolumeSlider, &mainPanSlider })
-        output.writeFloat (static_cast<float> (slider->getValue()));
+    const auto voice = parameters.mainVoiceValues();
+    for (const auto value : { voice.pitchShift, voice.formantShift, voice.volume, voice.pan })
+        output.writeFloat (static_cast<float> (value));
 
     const auto& reference = midiReferenceInfo();
     output.writeString (reference.fileName);
@@ -194,10 +195,10 @@ bool SideBar::readState (juce::InputStream& input)
         showDetectedScalesButton.setEnabled (true);
 
     doubleClickSnapComboBox.setSelectedId (s.snapId, juce::dontSendNotification);
-    setMainPitchShift (s.mainValues[0]);
-    setMainFormantShift (s.mainValues[1]);
-    setMainVolume (s.mainValues[2]);
-    setMainPan (s.mainValues[3]);
+    parameters.setMainPitchShift (s.mainValues[0]);
+    parameters.setMainFormantShift (s.mainValues[1]);
+    parameters.setMainVolume (s.mainValues[2]);
+    parameters.setMainPan (s.mainValues[3]);
 
     // The path is not stored: a restored reference has none.
     auto& reference = midiReference();

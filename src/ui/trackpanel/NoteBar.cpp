@@ -117,7 +117,7 @@ void NoteBar::paint (juce::Graphics& g)
         const auto outsideScale = ! panel->scaleNotes.empty() && panel->scaleNotes.count (n) == 0;
         g.setColour (outsideScale ? juce::Colour (Palette::grey82).withAlpha (static_cast<juce::uint8> (0xbf))
                                   : juce::Colour (Palette::greyE6));
-        g.drawText (names[static_cast<size_t> (n % 12)] + juce::String (n / 12 - 1),
+        g.drawText (names[static_cast<size_t> (n % semitonesPerOctave)] + juce::String (n / semitonesPerOctave - 1),
                     textX, static_cast<int> (std::round (y + 1.0f)), getWidth() - textX, static_cast<int> (std::round (p)),
                     juce::Justification::centredLeft, true);
     }

@@ -45,13 +45,13 @@ namespace
 
 bool TrackPanel::showsPitchLines() const
 {
-    return owner != nullptr && owner->sideBar != nullptr && owner->sideBar->showPitchLinesToggle.getToggleState();
+    return owner != nullptr && owner->sideBar != nullptr && owner->sideBar->showsPitchLines();
 }
 
 bool TrackPanel::showsTrackName() const
 {
     return owner != nullptr && ! owner->isStandalone() && owner->sideBar != nullptr
-        && owner->sideBar->showTrackNameToggle.getToggleState();
+        && owner->sideBar->showsTrackName();
 }
 
 TrackPanel::HostTrack TrackPanel::ownerHostTrack() const

@@ -8,6 +8,7 @@
 #include "model/DocumentModel.h"
 #include "model/EngineGeometry.h"
 #include "model/SaturatingInt.h"
+#include "model/Semitones.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/AutoPitchCorrectPanel.h"
@@ -387,7 +388,7 @@ std::set<int> TrackPanel::scaleNotesInRange (int key, int scale, int low, int hi
     const auto classes = scaleNoteSet (key, scale);
 
     for (auto n = low; n <= high; ++n)
-        if (classes.count (((n % 12) + 12) % 12) > 0)
+        if (classes.count (pitchClassOf (n)) > 0)
             notes.insert (n);
 
     return notes;

@@ -1,4 +1,5 @@
 #include "support/CentreClick.h"
+#include "support/ComponentLookup.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -28,7 +29,7 @@ TEST_F (EditorFocus, MouseEnterLeavesTheFocusAloneWhereItMayNotTakeIt)
     for (const auto& c : cases)
     {
         MainComponent editor (MainComponent::Links { c.mode });
-        editor.sideBar->keyboardFocusToggle.setToggleState (c.toggle, juce::dontSendNotification);
+        control<juce::ToggleButton> (*editor.sideBar, "keyboardFocusToggle").setToggleState (c.toggle, juce::dontSendNotification);
 
         // The editor listens to its views: the mouse coming into the track panel reaches it.
         editor.mouseEnter (mouseEvent (*editor.trackPanel));

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/ComponentLookup.h"
 #include "ScratchSettings.h"
 
 #include "support/CentreClick.h"
@@ -158,11 +159,11 @@ TEST_F (EditorHostOperations, AHostSelectionScrollsToItsClipAndBringsItToTheFron
     editor.model.bringClipToFront (late, true);
     const int y = editor.trackPanel->getY();
 
-    editor.sideBar->scrollToDawSelectionToggle.setToggleState (false, juce::dontSendNotification);
+    control<juce::ToggleButton> (*editor.sideBar, "scrollToDawSelectionToggle").setToggleState (false, juce::dontSendNotification);
     editor.scrollToHostSelection (&region);
     EXPECT_EQ (editor.model.getClipOrder().front(), late) << "toggle off";
 
-    editor.sideBar->scrollToDawSelectionToggle.setToggleState (true, juce::dontSendNotification);
+    control<juce::ToggleButton> (*editor.sideBar, "scrollToDawSelectionToggle").setToggleState (true, juce::dontSendNotification);
     editor.scrollToHostSelection (&unknown);
     EXPECT_EQ (editor.model.getClipOrder().front(), late) << "a region without a clip";
 

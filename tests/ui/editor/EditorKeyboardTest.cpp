@@ -1,4 +1,5 @@
 #include "ScratchSettings.h"
+#include "support/ComponentLookup.h"
 
 #include "support/TrackPanelDocument.h"
 
@@ -272,8 +273,8 @@ TEST_F (EditorKeyboardTest, KeysOfTheControlBarAndTheSideBar)
     const Case cases[] = {
         { '0', [&] { return bar.sideBarButton.getToggleState() && editor().sideBarShown; } },
         { 'C', [&] { return bar.cycleButton.getToggleState(); } },
-        { 'F', [&] { return side.followCursorToggle.getToggleState(); } },
-        { 'P', [&] { return side.previewEditingSound && panel().previewEditingSound; } },
+        { 'F', [&] { return child<juce::ToggleButton> (side, "followCursorToggle").getToggleState(); } },
+        { 'P', [&] { return side.previewsEditingSound() && panel().previewEditingSound; } },
     };
 
     for (const auto& c : cases)

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/ComponentLookup.h"
 
 #include "persistence/MidiReference.h"
 #include "persistence/SerializationInputStream.h"
@@ -38,21 +39,21 @@ namespace
             editor.cycleEnabled = true;
 
             auto& c = *editor.sideBar;
-            c.timeToggle.setToggleState (true, juce::dontSendNotification);
-            c.useDawTempoToggle.setToggleState (false, juce::dontSendNotification);
-            c.tempoValueLabel.setText ("93.00", juce::dontSendNotification);
-            c.gridComboBox.setSelectedId (3, juce::dontSendNotification);
+            child<juce::ToggleButton> (c, "timeToggle").setToggleState (true, juce::dontSendNotification);
+            child<juce::ToggleButton> (c, "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
+            child<juce::Label> (c, "tempoValueLabel").setText ("93.00", juce::dontSendNotification);
+            child<juce::ComboBox> (c, "gridComboBox").setSelectedId (3, juce::dontSendNotification);
             c.setDetectedScales ({ { 2, 1, 0.75f }, { 9, 0, 0.5f } });
             MidiImportInfo reference;
             reference.fileName = "ref.mid";
             reference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f } } }, { {}, {} } };
             editor.getMidiReferenceData().install (reference);
             c.updateMidiReferenceControls();
-            c.midiTrackComboBox.addItem ("Lead", 1);
-            c.midiTrackComboBox.setSelectedId (1, juce::dontSendNotification);
-            c.transposeSlider.setValue (-12.0, juce::dontSendNotification);
-            editor.sideBar->setMainPitchShift (1.5);
-            editor.sideBar->setMainPan (-40.0);
+            child<juce::ComboBox> (c, "midiTrackComboBox").addItem ("Lead", 1);
+            child<juce::ComboBox> (c, "midiTrackComboBox").setSelectedId (1, juce::dontSendNotification);
+            child<juce::Slider> (c, "transposeSlider").setValue (-12.0, juce::dontSendNotification);
+            editor.renderParameters.setMainPitchShift (1.5);
+            editor.renderParameters.setMainPan (-40.0);
 
             VoiceSettings third;
             third.pitch = 7.0f;
@@ -125,18 +126,18 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     EXPECT_TRUE (other.clipsApplied);
 
     const auto& c = *other.sideBar;
-    EXPECT_TRUE (c.timeToggle.getToggleState());
-    EXPECT_EQ (c.tempoValueLabel.getText(), "93.00");
-    EXPECT_EQ (c.gridComboBox.getSelectedId(), 3);
-    ASSERT_EQ (c.detectedScales.size(), 2u);
-    EXPECT_EQ (c.detectedScales[1].tonic, 9);
-    EXPECT_EQ (c.detectedScales[1].score, 0.5f);
+    EXPECT_TRUE (child<juce::ToggleButton> (c, "timeToggle").getToggleState());
+    EXPECT_EQ (child<juce::Label> (c, "tempoValueLabel").getText(), "93.00");
+    EXPECT_EQ (child<juce::ComboBox> (c, "gridComboBox").getSelectedId(), 3);
+    ASSERT_EQ (c.detectedScaleCandidates().size(), 2u);
+    EXPECT_EQ (c.detectedScaleCandidates()[1].tonic, 9);
+    EXPECT_EQ (c.detectedScaleCandidates()[1].score, 0.5f);
     EXPECT_EQ (c.midiReferenceInfo().fileName, "ref.mid");
     EXPECT_EQ (c.midiReferenceInfo().tracks, editor.sideBar->midiReferenceInfo().tracks);
-    EXPECT_EQ (c.midiTrackComboBox.getSelectedId(), 1);
-    EXPECT_EQ (c.transposeSlider.getValue(), -12.0);
-    EXPECT_EQ (other.sideBar->mainVoiceValues().pitchShift, 1.5);
-    EXPECT_EQ (other.sideBar->mainVoiceValues().pan, -40.0);
+    EXPECT_EQ (child<juce::ComboBox> (c, "midiTrackComboBox").getSelectedId(), 1);
+    EXPECT_EQ (child<juce::Slider> (c, "transposeSlider").getValue(), -12.0);
+    EXPECT_EQ (other.renderParameters.mainVoiceValues().pitchShift, 1.5);
+    EXPECT_EQ (other.renderParameters.mainVoiceValues().pan, -40.0);
 
     const auto voices = other.harmonizerPanel->voiceSettings();
     ASSERT_EQ (voices->size(), 2u);

@@ -137,11 +137,11 @@ TEST_F (EditorUndo, MainParametersAndVoicesFollowTheirSteps)
     // Voice steps go to the editor's own harmony list, the main parameters to the side panels.
     editor.undo (2);
     EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).pan, -40.0f);
-    EXPECT_EQ (editor.sideBar->mainVoiceValues().pitchShift, -2.0);
+    EXPECT_EQ (editor.renderParameters.mainVoiceValues().pitchShift, -2.0);
     EXPECT_EQ (sidePanels.mainParameters.back(), std::make_pair (EditKind::mainPitchShift, -2.0));
 
     editor.redo (2);
-    EXPECT_EQ (editor.sideBar->mainVoiceValues().pitchShift, 3.0);
+    EXPECT_EQ (editor.renderParameters.mainVoiceValues().pitchShift, 3.0);
     EXPECT_EQ (sidePanels.mainParameters.back(), std::make_pair (EditKind::mainPitchShift, 3.0));
     EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).pan, 25.0f);
     EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).volume, 50.0f) << "only the step's value changes";

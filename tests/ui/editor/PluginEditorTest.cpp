@@ -1,5 +1,6 @@
 #include "support/MessageLoopWaits.h"
 #include "support/TemporaryHome.h"
+#include "support/ComponentLookup.h"
 
 #include "persistence/MidiReference.h"
 #include "plugin/HostEnvironment.h"
@@ -355,8 +356,8 @@ TEST_F (PluginEditorTest, TooltipMatrix)
     {
         w->toolTip.suppressed = c.suppressed;
         w->toolTip.mainComponent = c.editor;
-        first.sideBar->showTooltipsToggle.setToggleState (c.showTooltips, juce::dontSendNotification);
-        gone->sideBar->showTooltipsToggle.setToggleState (c.showTooltips, juce::dontSendNotification);
+        child<juce::ToggleButton> (*first.sideBar, "showTooltipsToggle").setToggleState (c.showTooltips, juce::dontSendNotification);
+        child<juce::ToggleButton> (*gone->sideBar, "showTooltipsToggle").setToggleState (c.showTooltips, juce::dontSendNotification);
         EXPECT_EQ (w->toolTip.allowsTipFor (plain), c.plainTip) << c.suppressed << c.showTooltips;
         EXPECT_EQ (w->toolTip.allowsTipFor (marked), c.markedTip) << c.suppressed << c.showTooltips;
         if (! c.plainTip)

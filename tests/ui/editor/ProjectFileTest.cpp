@@ -1,4 +1,5 @@
 #include "model/EditFixtures.h"
+#include "support/ComponentLookup.h"
 #include "support/AudioFileChecks.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/PlaybackRenderSession.h"
@@ -84,10 +85,10 @@ namespace
             ASSERT_GE (source.notes.size(), 2u);
             editor.model.pushHistory ({ source.editNotePitch ({ 0, 1 }, 2.0f, true) }, clipId);
             editor.model.pushHistory ({ source.editNoteAmplitude ({ 1 }, -6.0f, true) }, clipId);
-            editor.sideBar->useDawTempoToggle.setToggleState (false, juce::dontSendNotification);
+            control<juce::ToggleButton> (*editor.sideBar, "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
             editor.sideBar->setTempoText (101.0);
             editor.setProcessingRegions ({ 0.2f, 0.9f });
-            editor.sideBar->setMainPitchShift (-1.5);
+            editor.renderParameters.setMainPitchShift (-1.5);
             editor.setModified (true);
         }
 
@@ -137,7 +138,7 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
     EXPECT_EQ (DocumentSnapshot (opener.editor).differenceTo (*before), juce::String());
     EXPECT_TRUE (opener.editor.model.getHistory().empty()) << "a project holds no undo steps";
     EXPECT_EQ (opener.editor.model.getTempo(), 101.0);
-    EXPECT_EQ (opener.editor.sideBar->mainVoiceValues().pitchShift, -1.5);
+    EXPECT_EQ (opener.editor.renderParameters.mainVoiceValues().pitchShift, -1.5);
     EXPECT_EQ (opener.editor.stateValues.mainAudioPath, audioFile.getFullPathName());
     EXPECT_EQ (opener.editor.currentProjectPath, project.getFullPathName());
 

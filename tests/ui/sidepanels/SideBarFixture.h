@@ -55,6 +55,31 @@ protected:
     } settingsFile;
 };
 
+/** Types text into a slider's text box as a user's entry ends: like every user change of a
+    slider, one drag from the old value to the new. */
+inline void typeIntoSlider (juce::Slider& slider, const juce::String& text)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+            return box->setText (text, juce::sendNotificationSync);
+    FAIL() << "the slider has no text box";
+}
+
+/** A press and release of the left button at the slider's position of the value. */
+inline void clickSliderAt (juce::Slider& slider, double value)
+{
+    const juce::Point<float> at (slider.getPositionOfValue (value), slider.getHeight() * 0.5f);
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::ModifierKeys mods)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider,
+                                 now, at, now, 1, false);
+    };
+    slider.mouseDown (event (juce::ModifierKeys::leftButtonModifier));
+    slider.mouseUp (event ({}));
+}
+
 /** Counts the change messages a broadcaster sends. */
 struct ChangeCounter : juce::ChangeListener
 {

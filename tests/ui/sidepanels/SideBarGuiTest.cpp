@@ -1,4 +1,5 @@
 #include "MidiTestFiles.h"
+#include "support/ComponentLookup.h"
 #include "SideBarFixture.h"
 
 #include "support/CentreClick.h"
@@ -45,8 +46,8 @@ TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
         EXPECT_GE (background.getRed(), BrightnessManager::scaled (juce::Colour (SideBar::bottomColour)).getRed());
 
         // Group panels are painted behind their controls and differ from the plain background.
-        const auto groupPixel = column.getPixelAt (15, bar.mainVoiceHeading.getBottom() + 4);
-        const auto plainPixel = column.getPixelAt (5, bar.mainVoiceHeading.getBottom() + 4);
+        const auto groupPixel = column.getPixelAt (15, child<juce::Label> (bar, "mainVoiceHeading").getBottom() + 4);
+        const auto plainPixel = column.getPixelAt (5, child<juce::Label> (bar, "mainVoiceHeading").getBottom() + 4);
         EXPECT_NE (groupPixel.getARGB(), plainPixel.getARGB());
 
         // Every visible control's text lies inside the column.
@@ -59,7 +60,7 @@ TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
         for (int i = 0; i < children.size(); ++i)
             for (int j = i + 1; j < children.size(); ++j)
                 if (children[i]->isVisible() && children[j]->isVisible()
-                    && children[i] != &bar.detectedScalesChooser && children[j] != &bar.detectedScalesChooser)
+                    && children[i] != &bar.detectedScalesPopup() && children[j] != &bar.detectedScalesPopup())
                     EXPECT_FALSE (children[i]->getBounds().reduced (1).intersects (children[j]->getBounds().reduced (1)))
                         << i << " " << j << " " << children[i]->getBounds().toString() << " "
                         << children[j]->getBounds().toString();
@@ -81,17 +82,17 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
     auto& bar = *editor.sideBar;
     editor.getMidiReferenceData().install (threeFourReference ("Lead Vocal"));
     bar.midiReferenceImported();
-    const auto group = bar.createComponentSnapshot (bar.getLocalBounds().withTop (bar.midiReferenceHeading.getY() - 4)
-                                                        .withBottom (bar.applyMidiReferenceTempoButton.getBottom() + 12),
+    const auto group = bar.createComponentSnapshot (bar.getLocalBounds().withTop (child<juce::Label> (bar, "midiReferenceHeading").getY() - 4)
+                                                        .withBottom (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton").getBottom() + 12),
                                                     true, 1.0f);
     writeTestPicture (group, "side-bar-midi-reference.png");
-    EXPECT_EQ (bar.midiTrackComboBox.getText(), "Lead Vocal");
+    EXPECT_EQ (child<juce::ComboBox> (bar, "midiTrackComboBox").getText(), "Lead Vocal");
 
     // The preview chooser over the side bar's column, with the editing column on.
-    auto& chooser = *bar.previewAutoCycleChooser;
+    auto& chooser = bar.previewChooser();
     chooser.closedMs = 0;
     bar.togglePreviewEditingSound();
-    click (bar.previewAutoCycleButton);
+    click (child<juce::TextButton> (bar, "previewAutoCycleButton"));
     TrackPanelDocument::dispatchPendingMessages();
     ASSERT_EQ (chooser.getParentComponent(), &bar);
     const auto area = chooser.getBounds().expanded (20).getIntersection (bar.getLocalBounds());

@@ -1,4 +1,5 @@
 #include "MidiTestFiles.h"
+#include "support/ComponentLookup.h"
 #include "SideBarFixture.h"
 
 #include "support/CentreClick.h"
@@ -53,39 +54,39 @@ TEST_F (SideBarHandOver, ADroppedMidiFileReachesTheGroupAndRemoveEmptiesIt)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
-    EXPECT_EQ (bar.midiReferenceOpenButton.getButtonText(), "Open");
-    EXPECT_FALSE (bar.transposeSlider.isEnabled());
+    EXPECT_EQ (child<juce::TextButton> (bar, "midiReferenceOpenButton").getButtonText(), "Open");
+    EXPECT_FALSE (child<juce::Slider> (bar, "transposeSlider").isEnabled());
     EXPECT_FALSE (midiReferenceCommandActive (bar)) << "View command 30 waits for a reference";
 
     // The drop handler's path: the editor reads the file, the side bar's group follows.
     const auto file = writeTwoTrackFile (midiFile.getFile());
     ASSERT_TRUE (editor->importMidiReference (file.getFullPathName()));
-    EXPECT_EQ (bar.midiTrackComboBox.getNumItems(), 2);
-    EXPECT_EQ (bar.midiTrackComboBox.getSelectedId(), 2) << "the track whose name holds vocal";
-    EXPECT_TRUE (bar.showMidiReferenceToggle.getToggleState());
-    EXPECT_EQ (bar.midiReferenceNameLabel.getText(), file.getFileName());
-    EXPECT_EQ (bar.midiReferenceOpenButton.getButtonText(), "Remove");
-    EXPECT_TRUE (bar.transposeSlider.isEnabled());
+    EXPECT_EQ (child<juce::ComboBox> (bar, "midiTrackComboBox").getNumItems(), 2);
+    EXPECT_EQ (child<juce::ComboBox> (bar, "midiTrackComboBox").getSelectedId(), 2) << "the track whose name holds vocal";
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "showMidiReferenceToggle").getToggleState());
+    EXPECT_EQ (child<juce::Label> (bar, "midiReferenceNameLabel").getText(), file.getFileName());
+    EXPECT_EQ (child<juce::TextButton> (bar, "midiReferenceOpenButton").getButtonText(), "Remove");
+    EXPECT_TRUE (child<juce::Slider> (bar, "transposeSlider").isEnabled());
     EXPECT_TRUE (midiReferenceCommandActive (bar));
 
     // The group's double-click choice "Midi Ref." is offered while the reference shows.
-    bar.doubleClickSnapComboBox.setSelectedId (3, juce::dontSendNotification);
-    bar.showMidiReferenceToggle.setToggleState (false, juce::sendNotificationSync);
+    child<juce::ComboBox> (bar, "doubleClickSnapComboBox").setSelectedId (3, juce::dontSendNotification);
+    child<juce::ToggleButton> (bar, "showMidiReferenceToggle").setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (editor->getMidiReferenceData().isShown());
     EXPECT_EQ (bar.doubleClickSnapChoice(), 1) << "Midi Ref. falls back with the reference hidden";
-    bar.showMidiReferenceToggle.setToggleState (true, juce::sendNotificationSync);
+    child<juce::ToggleButton> (bar, "showMidiReferenceToggle").setToggleState (true, juce::sendNotificationSync);
 
-    bar.transposeSlider.setValue (5.0, juce::sendNotificationSync);
+    child<juce::Slider> (bar, "transposeSlider").setValue (5.0, juce::sendNotificationSync);
     EXPECT_EQ (editor->getMidiReferenceData().midiReferenceTranspose(), 5.0);
 
-    click (bar.midiReferenceOpenButton);
-    EXPECT_EQ (bar.midiReferenceNameLabel.getText(), "-");
-    EXPECT_EQ (bar.midiReferenceOpenButton.getButtonText(), "Open");
-    EXPECT_FALSE (bar.showMidiReferenceToggle.getToggleState());
-    EXPECT_EQ (bar.midiTrackComboBox.getNumItems(), 0);
+    click (child<juce::TextButton> (bar, "midiReferenceOpenButton"));
+    EXPECT_EQ (child<juce::Label> (bar, "midiReferenceNameLabel").getText(), "-");
+    EXPECT_EQ (child<juce::TextButton> (bar, "midiReferenceOpenButton").getButtonText(), "Open");
+    EXPECT_FALSE (child<juce::ToggleButton> (bar, "showMidiReferenceToggle").getToggleState());
+    EXPECT_EQ (child<juce::ComboBox> (bar, "midiTrackComboBox").getNumItems(), 0);
     EXPECT_FALSE (midiReferenceCommandActive (bar));
     dispatchPending();   // the transpose slider goes back to 0 asynchronously
-    EXPECT_EQ (bar.transposeSlider.getValue(), 0.0);
+    EXPECT_EQ (child<juce::Slider> (bar, "transposeSlider").getValue(), 0.0);
     EXPECT_EQ (editor->getMidiReferenceData().midiReferenceTranspose(), 0.0);
 }
 
@@ -97,10 +98,10 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
     auto& bar = *standalone->sideBar;
     standalone->getMidiReferenceData().install (reference);
     bar.midiReferenceImported();
-    EXPECT_EQ (bar.applyMidiReferenceTempoButton.getButtonText(), "Use 3/4 Beat and 96.00 BPM");
+    EXPECT_EQ (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton").getButtonText(), "Use 3/4 Beat and 96.00 BPM");
 
-    click (bar.applyMidiReferenceTempoButton);
-    EXPECT_EQ (bar.tempoValueLabel.getText(), "96.00");
+    click (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton"));
+    EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "96.00");
     EXPECT_EQ (bar.timeSignatureText(), "3/4");
     EXPECT_EQ (standalone->trackPanel->tempo, 96.0);
     EXPECT_EQ (standalone->trackPanel->beatsPerBar, 3);
@@ -110,34 +111,34 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
     auto& pluginBar = *plugin->sideBar;
     plugin->getMidiReferenceData().install (reference);
     pluginBar.midiReferenceImported();
-    EXPECT_FALSE (pluginBar.applyMidiReferenceTempoButton.isEnabled());
-    EXPECT_EQ (pluginBar.applyMidiReferenceTempoButton.getTooltip(), MidiReferenceControls::dawTempoTooltip);
-    pluginBar.useDawTempoToggle.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_TRUE (pluginBar.applyMidiReferenceTempoButton.isEnabled());
-    EXPECT_TRUE (pluginBar.applyMidiReferenceTempoButton.getTooltip().isEmpty());
+    EXPECT_FALSE (child<juce::TextButton> (pluginBar, "applyMidiReferenceTempoButton").isEnabled());
+    EXPECT_EQ (child<juce::TextButton> (pluginBar, "applyMidiReferenceTempoButton").getTooltip(), MidiReferenceControls::dawTempoTooltip);
+    child<juce::ToggleButton> (pluginBar, "useDawTempoToggle").setToggleState (false, juce::sendNotificationSync);
+    EXPECT_TRUE (child<juce::TextButton> (pluginBar, "applyMidiReferenceTempoButton").isEnabled());
+    EXPECT_TRUE (child<juce::TextButton> (pluginBar, "applyMidiReferenceTempoButton").getTooltip().isEmpty());
 }
 
 TEST_F (SideBarHandOver, TheBackgroundGroupExistsInTheStandaloneProgramOnlyAndItsButtonRemovesTheTrack)
 {
-    EXPECT_EQ (makeEditor (RunMode::plugin)->sideBar->backgroundTrackControls, nullptr);
+    EXPECT_EQ (makeEditor (RunMode::plugin)->sideBar->backgroundTrack(), nullptr);
 
     auto editor = makeEditor (RunMode::standalone);
     auto& bar = *editor->sideBar;
-    ASSERT_NE (bar.backgroundTrackControls, nullptr);
+    ASSERT_NE (bar.backgroundTrack(), nullptr);
 
     const auto file = writeTone (toneFile.getFile());
-    ASSERT_TRUE (bar.backgroundTrackControls->open (file));
-    EXPECT_EQ (bar.backgroundFileLabel.getText(), file.getFileName());
-    EXPECT_EQ (bar.backgroundOpenButton.getButtonText(), "Remove");
+    ASSERT_TRUE (bar.backgroundTrack()->open (file));
+    EXPECT_EQ (child<juce::Label> (bar, "backgroundFileLabel").getText(), file.getFileName());
+    EXPECT_EQ (child<juce::TextButton> (bar, "backgroundOpenButton").getButtonText(), "Remove");
     EXPECT_NE (bar.getBackgroundSource(), nullptr);
 
-    bar.backgroundPanSlider.setValue (-40.0, juce::sendNotificationSync);
+    child<juce::Slider> (bar, "backgroundPanSlider").setValue (-40.0, juce::sendNotificationSync);
     EXPECT_EQ (bar.getBackgroundPan(), -40.0);
 
-    click (bar.backgroundOpenButton);
+    click (child<juce::TextButton> (bar, "backgroundOpenButton"));
     EXPECT_EQ (bar.getBackgroundSource(), nullptr);
-    EXPECT_EQ (bar.backgroundFileLabel.getText(), "-");
-    EXPECT_EQ (bar.backgroundOpenButton.getButtonText(), "Open");
+    EXPECT_EQ (child<juce::Label> (bar, "backgroundFileLabel").getText(), "-");
+    EXPECT_EQ (child<juce::TextButton> (bar, "backgroundOpenButton").getButtonText(), "Open");
 }
 
 TEST_F (SideBarHandOver, ThePreviewButtonOpensTheChooserWhoseChoicesTheSideBarKeeps)
@@ -146,21 +147,21 @@ TEST_F (SideBarHandOver, ThePreviewButtonOpensTheChooserWhoseChoicesTheSideBarKe
     editor->setSize (1000, 1300);
     auto& bar = *editor->sideBar;
     bar.setBounds (0, 0, 240, bar.contentHeight());
-    auto& chooser = *bar.previewAutoCycleChooser;
+    auto& chooser = bar.previewChooser();
     juce::int64 now = chooser.closedMs + 1000;
     chooser.clock = [&now] { return now; };
 
-    click (bar.previewAutoCycleButton);
+    click (child<juce::TextButton> (bar, "previewAutoCycleButton"));
     ASSERT_EQ (chooser.getParentComponent(), &bar);
-    EXPECT_TRUE (bar.previewAutoCycleButton.getToggleState());
-    EXPECT_EQ (chooser.getY(), bar.previewAutoCycleButton.getBottom());
+    EXPECT_TRUE (child<juce::TextButton> (bar, "previewAutoCycleButton").getToggleState());
+    EXPECT_EQ (chooser.getY(), child<juce::TextButton> (bar, "previewAutoCycleButton").getBottom());
     EXPECT_TRUE (chooser.previewButtons[1]->getToggleState()) << "the side bar's fresh preview row";
 
     click (*chooser.previewButtons[3]);
     click (*chooser.autoCycleButtons[4]);
     chooser.firstRangeComboBox.setSelectedId (-5, juce::sendNotificationSync);
-    EXPECT_EQ (bar.previewMode, 3);
-    EXPECT_EQ (bar.autoCycleMode, 4);
+    EXPECT_EQ (bar.previewAutoCycleValues().previewMode, 3);
+    EXPECT_EQ (bar.previewAutoCycleValues().autoCycleMode, 4);
     EXPECT_EQ (editor->trackPanel->previewMode, 3);
     EXPECT_EQ (editor->trackPanel->autoCycleMode, 4);
     EXPECT_EQ (settings().getIntValue ("PreviewMode"), 3);
@@ -174,23 +175,23 @@ TEST_F (SideBarHandOver, ThePreviewButtonOpensTheChooserWhoseChoicesTheSideBarKe
     EXPECT_TRUE (chooser.editingSoundToggle.getToggleState());
     EXPECT_TRUE (chooser.editingButtons[1]->isEnabled());
     click (*chooser.editingButtons[2]);
-    EXPECT_EQ (bar.previewEditingMode, 2);
+    EXPECT_EQ (bar.previewAutoCycleValues().previewEditingMode, 2);
     EXPECT_TRUE (settings().getBoolValue ("PreviewEditingSound"));
 
     // Escape closes it; the button opens it again only once 300 ms have passed.
     EXPECT_TRUE (chooser.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (chooser.getParentComponent(), nullptr);
-    EXPECT_FALSE (bar.previewAutoCycleButton.getToggleState());
-    click (bar.previewAutoCycleButton);
+    EXPECT_FALSE (child<juce::TextButton> (bar, "previewAutoCycleButton").getToggleState());
+    click (child<juce::TextButton> (bar, "previewAutoCycleButton"));
     EXPECT_EQ (chooser.getParentComponent(), nullptr);
     now += PreviewAutoCycleChooser::reopenGuardMs + 1;
-    click (bar.previewAutoCycleButton);
+    click (child<juce::TextButton> (bar, "previewAutoCycleButton"));
     EXPECT_EQ (chooser.getParentComponent(), &bar);
     EXPECT_TRUE (chooser.previewButtons[3]->getToggleState());
 
     bar.closeChoosers();
     EXPECT_EQ (chooser.getParentComponent(), nullptr);
-    EXPECT_FALSE (bar.previewAutoCycleButton.getToggleState());
+    EXPECT_FALSE (child<juce::TextButton> (bar, "previewAutoCycleButton").getToggleState());
 }
 
 TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNot)
@@ -203,14 +204,14 @@ TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNo
 
     // Beats at 120 BPM with a quarter grid: every half second.
     ruler.setCycle (2.2f, 2.4f, true);
-    click (bar.snapCycleToggle);
+    click (child<juce::ToggleButton> (bar, "snapCycleToggle"));
     EXPECT_TRUE (editor->trackPanel->snapCycle);
     EXPECT_TRUE (settings().getBoolValue ("SnapCycle"));
     EXPECT_FLOAT_EQ (ruler.cycleStart, 2.0f);
     EXPECT_FLOAT_EQ (ruler.cycleEnd, 2.5f);
     EXPECT_TRUE (hasRow (*editor, "No Snap Cycle")) << "the shortcut list follows the option";
 
-    click (bar.snapCycleToggle);
+    click (child<juce::ToggleButton> (bar, "snapCycleToggle"));
     EXPECT_FALSE (editor->trackPanel->snapCycle);
     EXPECT_TRUE (hasRow (*editor, "Snap Cycle"));
 
@@ -218,7 +219,7 @@ TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNo
     ruler.setCycle (3.3f, 3.6f, true);
     settings().setValue ("SnapCycle", true);
     dispatchPending();
-    EXPECT_TRUE (bar.snapCycleToggle.getToggleState());
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "snapCycleToggle").getToggleState());
     EXPECT_TRUE (editor->trackPanel->snapCycle);
     EXPECT_FLOAT_EQ (ruler.cycleStart, 3.3f);
     EXPECT_FLOAT_EQ (ruler.cycleEnd, 3.6f);
@@ -233,9 +234,9 @@ TEST_F (SideBarHandOver, TheShortcutListShowsTheStoredOptionsAndFollowsTheirTogg
     EXPECT_TRUE (hasRow (*editor, "No Snap To Semitones")) << "a list built later reads the loaded options";
     EXPECT_TRUE (hasRow (*editor, "Sibilants Editing"));
 
-    click (bar.sibilantsEditingToggle);
+    click (child<juce::ToggleButton> (bar, "sibilantsEditingToggle"));
     EXPECT_TRUE (hasRow (*editor, "No Sibilants Editing"));
-    click (bar.snapToSemitonesToggle);
+    click (child<juce::ToggleButton> (bar, "snapToSemitonesToggle"));
     EXPECT_TRUE (hasRow (*editor, "Snap To Semitones"));
 }
 
@@ -253,12 +254,12 @@ TEST_F (SideBarHandOver, InstancesGivenOneTrackIdentifierShareTheirProjectProper
     auto& b = *second.getPluginBase()->getEditor().sideBar;
     ASSERT_NE (projectPropertiesFor (key), nullptr);
 
-    a.useDawTempoToggle.setToggleState (false, juce::sendNotificationSync);
-    a.tempoValueLabel.setText ("88", juce::sendNotificationSync);
+    child<juce::ToggleButton> (a, "useDawTempoToggle").setToggleState (false, juce::sendNotificationSync);
+    child<juce::Label> (a, "tempoValueLabel").setText ("88", juce::sendNotificationSync);
     dispatchPending();
     dispatchPending();
     EXPECT_EQ (projectPropertiesFor (key)->getValue ("BPM"), "88.00");
-    EXPECT_FALSE (b.useDawTempoToggle.getToggleState());
-    EXPECT_EQ (b.tempoValueLabel.getText(), "88.00");
+    EXPECT_FALSE (child<juce::ToggleButton> (b, "useDawTempoToggle").getToggleState());
+    EXPECT_EQ (child<juce::Label> (b, "tempoValueLabel").getText(), "88.00");
     EXPECT_EQ (second.getPluginBase()->getEditor().trackPanel->tempo, 88.0);
 }

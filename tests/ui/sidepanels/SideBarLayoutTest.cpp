@@ -1,4 +1,7 @@
 #include "SideBarFixture.h"
+#include "support/ComponentLookup.h"
+
+#include <map>
 
 namespace
 {
@@ -8,7 +11,7 @@ namespace
         RunMode mode;
         HostEnvironment env;
         int contentHeight;
-        int b, d;                // the two running positions of the column
+        int hostToggles;         // "Scroll To DAW Clip Selection" and "Follow DAW Zoom" shown
         bool followZoom;
     };
 
@@ -19,21 +22,67 @@ namespace
         auto luna = HostEnvironment { Host::UnknownHost, Wrapper::wrapperType_VST3 };
         luna.luna = true;
         return {
-            { "standalone", RunMode::standalone, {}, 1188, 38, 806, false },
-            { "plug-in", RunMode::plugin, {}, 1150, 72, 892, false },
-            { "ARA", RunMode::ara, {}, 1176, 72, 918, false },
-            { "ARA under AAX", RunMode::ara, HostEnvironment { Host::UnknownHost, Wrapper::wrapperType_AAX }, 1202, 72, 944, true },
-            { "ARA in LUNA", RunMode::ara, luna, 1202, 72, 944, true },
+            { "standalone", RunMode::standalone, {}, 1188, 0, false },
+            { "plug-in", RunMode::plugin, {}, 1150, 0, false },
+            { "ARA", RunMode::ara, {}, 1176, 1, false },
+            { "ARA under AAX", RunMode::ara, HostEnvironment { Host::UnknownHost, Wrapper::wrapperType_AAX }, 1202, 2, true },
+            { "ARA in LUNA", RunMode::ara, luna, 1202, 2, true },
         };
     }
 
-    enum Base { top, fromB, fromD };
+    /** The column from top to bottom; the controls of one entry share a row, left to right. A
+        run mode leaves some out. */
+    const std::vector<std::vector<const char*>>& columnRows()
+    {
+        static const std::vector<std::vector<const char*>> rows {
+            { "timeHeading" }, { "beatsToggle", "timeToggle" }, { "useDawTempoToggle" },
+            { "beatLabel", "beatValueLabel", "beatMenuButton", "tempoLabel", "tempoValueLabel" },
+            { "gridLabel", "gridComboBox", "snapCycleToggle" },
+            { "pitchHeading" }, { "chromaticToggle", "scaleToggle" },
+            { "referenceLabel", "referenceValueLabel", "referenceMenuButton" }, { "scaleNoteComboBox", "scaleTypeComboBox" },
+            { "showDetectedScalesButton" }, { "showScaleColorsToggle" }, { "snapToSemitonesToggle" },
+            { "doubleClickSnapLabel", "doubleClickSnapComboBox" },
+            { "mainVoiceHeading" }, { "mainPitchLabel" }, { "mainPitchSlider" }, { "mainFormantsLabel" }, { "mainFormantsSlider" },
+            { "mainVolumeLabel" }, { "mainVolumeSlider" }, { "mainPanLabel" }, { "mainPanSlider" },
+            { "brightnessLabel" }, { "brightnessSlider" }, { "previewAutoCycleButton" },
+            { "sibilantsEditingToggle" }, { "showFormantsToggle" }, { "followCursorToggle" }, { "scrollToDawSelectionToggle" },
+            { "followDawZoomToggle" }, { "showTrackNameToggle" }, { "showPitchLinesToggle" }, { "showTooltipsToggle" },
+            { "keyboardFocusToggle" }, { "keyboardShortcutsButton" },
+            { "midiReferenceHeading" }, { "midiReferenceNameLabel", "midiReferenceOpenButton" }, { "midiTrackLabel", "midiTrackComboBox" },
+            { "showMidiReferenceToggle" }, { "transposeLabel" }, { "transposeSlider" }, { "applyMidiReferenceTempoButton" },
+            { "backgroundTrackLabel" }, { "backgroundFileLabel", "backgroundOpenButton" }, { "backgroundPanLabel" },
+            { "backgroundPanSlider" },
+        };
+        return rows;
+    }
+
+    /** The toggles between the preview button and the shortcut button, evenly spaced rows. */
+    const char* const toggleRows[] = { "sibilantsEditingToggle", "showFormantsToggle", "followCursorToggle",
+                                       "scrollToDawSelectionToggle", "followDawZoomToggle", "showTrackNameToggle",
+                                       "showPitchLinesToggle", "showTooltipsToggle", "keyboardFocusToggle" };
+
+    using Layout = std::map<juce::String, juce::Rectangle<int>>;
+
+    /** The bounds of every child of the side bar, by name. */
+    Layout layoutOf (const SideBar& bar)
+    {
+        Layout layout;
+        for (const auto* c : bar.getChildren())
+            if (c->getName().isNotEmpty())
+                layout[c->getName()] = c->getBounds();
+        return layout;
+    }
+
+    // Neighbours may touch by this much: a caption the slider under it, a name label its button.
+    constexpr int touching = 2;
 }
 
 class SideBarLayout : public SideBarFixture {};
 
-TEST_F (SideBarLayout, ContentHeightAndEveryControlsBoundsInEachRunMode)
+TEST_F (SideBarLayout, EachRunModeStacksItsControlsInOrderInsideTheColumnWithoutOverlap)
 {
+    std::map<juce::String, Layout> layouts;
+
     for (const auto& c : runModeCases())
     {
         SCOPED_TRACE (c.name);
@@ -41,89 +90,128 @@ TEST_F (SideBarLayout, ContentHeightAndEveryControlsBoundsInEachRunMode)
         editor->sideBarShown = true;
         editor->resized();
         auto& bar = *editor->sideBar;
-        ASSERT_EQ (bar.getWidth(), 240);
+        constexpr int w = 240;
+        ASSERT_EQ (bar.getWidth(), w);
         ASSERT_EQ (bar.getHeight(), c.contentHeight);
         EXPECT_EQ (bar.contentHeight(), c.contentHeight);
-        constexpr int w = 240;
+        const auto layout = layoutOf (bar);
+        layouts[c.name] = layout;
 
-        struct Row { juce::Component* control; int x, base, dy, width, height; };
-        const Row rows[] = {
-            { &bar.timeHeading, 10, top, 10, 120, 18 }, { &bar.beatsToggle, 20, top, 38, 65, 18 },
-            { &bar.timeToggle, 90, top, 38, 65, 18 }, { &bar.beatLabel, 20, fromB, 35, 38, 18 },
-            { &bar.beatValueLabel, 58, fromB, 34, 38, 18 }, { &bar.beatMenuButton, 100, fromB, 34, 18, 18 },
-            { &bar.tempoLabel, 128, fromB, 35, 48, 18 }, { &bar.tempoValueLabel, 176, fromB, 34, 44, 18 },
-            { &bar.gridLabel, 20, fromB, 68, 38, 18 }, { &bar.gridComboBox, 58, fromB, 68, 60, 18 },
-            { &bar.snapCycleToggle, 128, fromB, 68, -144, 18 }, { &bar.pitchHeading, 10, fromB, 114, 120, 18 },
-            { &bar.chromaticToggle, 20, fromB, 142, 90, 18 }, { &bar.scaleToggle, 115, fromB, 142, 65, 18 },
-            { &bar.referenceLabel, 20, fromB, 176, 100, 18 }, { &bar.referenceValueLabel, w - 92, fromB, 177, 50, 18 },
-            { &bar.referenceMenuButton, w - 38, fromB, 177, 18, 18 }, { &bar.scaleNoteComboBox, 22, fromB, 210, 54, 18 },
-            { &bar.scaleTypeComboBox, w - 150, fromB, 210, 130, 18 }, { &bar.showDetectedScalesButton, 22, fromB, 242, -42, 20 },
-            { &bar.showScaleColorsToggle, 20, fromB, 274, 150, 20 }, { &bar.snapToSemitonesToggle, 20, fromB, 302, 150, 20 },
-            { &bar.doubleClickSnapLabel, 19, fromB, 332, 100, 20 }, { &bar.doubleClickSnapComboBox, 122, fromB, 332, -142, 20 },
-            { &bar.mainVoiceHeading, 10, fromB, 378, 120, 18 },
-            { &bar.mainPitchLabel, 20, fromB, 408, 150, 18 }, { &bar.mainPitchSlider, 20, fromB, 424, -40, 18 },
-            { &bar.mainFormantsLabel, 20, fromB, 444, 150, 18 }, { &bar.mainFormantsSlider, 20, fromB, 460, -40, 18 },
-            { &bar.mainVolumeLabel, 20, fromB, 480, 150, 18 }, { &bar.mainVolumeSlider, 20, fromB, 496, -40, 18 },
-            { &bar.mainPanLabel, 20, fromB, 516, 150, 18 }, { &bar.mainPanSlider, 20, fromB, 532, -40, 18 },
-            { &bar.brightnessLabel, 12, fromB, 574, 150, 18 }, { &bar.brightnessSlider, 14, fromB, 592, -34, 18 },
-            { &bar.previewAutoCycleButton, 17, fromB, 630, -37, 18 }, { &bar.sibilantsEditingToggle, 14, fromB, 664, 130, 18 },
-            { &bar.showFormantsToggle, 14, fromB, 690, 125, 18 }, { &bar.followCursorToggle, 14, fromB, 716, 115, 18 },
-            { &bar.keyboardShortcutsButton, 17, fromD, 32, -37, 18 }, { &bar.midiReferenceHeading, 10, fromD, 64, 150, 18 },
-            { &bar.midiReferenceNameLabel, 18, fromD, 92, 150, 18 }, { &bar.midiReferenceOpenButton, w - 72, fromD, 92, 52, 18 },
-            { &bar.midiTrackLabel, 18, fromD, 119, 50, 18 }, { &bar.midiTrackComboBox, 70, fromD, 119, -90, 18 },
-            { &bar.showMidiReferenceToggle, 18, fromD, 146, 160, 18 }, { &bar.transposeLabel, 18, fromD, 173, 60, 18 },
-            { &bar.transposeSlider, 20, fromD, 189, -42, 18 }, { &bar.applyMidiReferenceTempoButton, 20, fromD, 219, -40, 18 },
-        };
-
-        for (const auto& r : rows)
-        {
-            const auto y = r.dy + (r.base == fromB ? c.b : r.base == fromD ? c.d : 0);
-            const auto width = r.width < 0 ? w + r.width : r.width;
-            EXPECT_EQ (r.control->getBounds(), juce::Rectangle<int> (r.x, y, width, r.height))
-                << r.control->getName() << " " << r.x << "," << r.dy;
-            EXPECT_EQ (r.control->getParentComponent(), &bar);
-            EXPECT_LE (r.control->getBottom(), c.contentHeight);
-        }
-
-        // The run-mode rows: present where the mode has them, each one moving the rest down.
+        // The run-mode controls: present where the mode has them.
         const bool standalone = c.mode == RunMode::standalone, ara = c.mode == RunMode::ara;
-        EXPECT_EQ (bar.useDawTempoToggle.getParentComponent() == &bar, ! standalone);
-        EXPECT_EQ (bar.showTrackNameToggle.getParentComponent() == &bar, ! standalone);
-        EXPECT_EQ (bar.keyboardFocusToggle.getParentComponent() == &bar, ! standalone);
-        EXPECT_EQ (bar.scrollToDawSelectionToggle.getParentComponent() == &bar, ara);
-        EXPECT_EQ (bar.followDawZoomToggle.getParentComponent() == &bar, c.followZoom);
-        EXPECT_EQ (bar.backgroundPanSlider.getParentComponent() == &bar, standalone);
+        for (const auto* name : { "useDawTempoToggle", "showTrackNameToggle", "keyboardFocusToggle" })
+            EXPECT_EQ (layout.count (name) == 1, ! standalone) << name;
+        EXPECT_EQ (layout.count ("scrollToDawSelectionToggle") == 1, ara);
+        EXPECT_EQ (layout.count ("followDawZoomToggle") == 1, c.followZoom);
+        for (const auto* name : { "backgroundTrackLabel", "backgroundFileLabel", "backgroundOpenButton", "backgroundPanLabel",
+                                  "backgroundPanSlider" })
+            EXPECT_EQ (layout.count (name) == 1, standalone) << name;
 
-        if (! standalone)
-        {
-            EXPECT_EQ (bar.useDawTempoToggle.getBounds(), juce::Rectangle<int> (20, 72, 170, 18));
-            EXPECT_EQ (bar.keyboardFocusToggle.getBounds(), juce::Rectangle<int> (14, c.d, 200, 18));
-            EXPECT_EQ (bar.showTrackNameToggle.getBounds(), juce::Rectangle<int> (14, c.d - 78, 135, 18));
-            EXPECT_EQ (bar.showPitchLinesToggle.getBounds(), juce::Rectangle<int> (14, c.d - 52, 135, 18));
-        }
-        else
-        {
-            EXPECT_EQ (bar.showPitchLinesToggle.getBounds(), juce::Rectangle<int> (14, c.d - 26, 135, 18));
-            EXPECT_EQ (bar.backgroundTrackLabel.getBounds(), juce::Rectangle<int> (10, c.d + 265, 150, 18));
-            EXPECT_EQ (bar.backgroundOpenButton.getBounds(), juce::Rectangle<int> (w - 72, c.d + 293, 52, 18));
-            EXPECT_EQ (bar.backgroundPanSlider.getBounds(), juce::Rectangle<int> (20, c.d + 337, w - 40, 18));
-            EXPECT_TRUE (bar.showTrackNameToggle.getButtonText().isEmpty()) << "set up only in the plug-ins";
-        }
-        EXPECT_EQ (bar.showTooltipsToggle.getY(), standalone ? c.d : c.d - 26);
+        // Every control of the column is there once, and only those.
+        size_t placed = 0;
+        for (const auto& row : columnRows())
+            placed += static_cast<size_t> (std::count_if (row.begin(), row.end(), [&] (const char* n) { return layout.count (n) == 1; }));
+        EXPECT_EQ (placed, layout.size());
 
-        if (ara)
+        // Inside the column, none over another (captions may touch their sliders).
+        for (const auto& [name, bounds] : layout)
         {
-            EXPECT_EQ (bar.scrollToDawSelectionToggle.getBounds(), juce::Rectangle<int> (14, c.b + 742, 185, 18));
+            EXPECT_FALSE (bounds.isEmpty()) << name;
+            EXPECT_TRUE (juce::Rectangle<int> (w, c.contentHeight).contains (bounds)) << name << " " << bounds.toString();
+            for (const auto& [other, otherBounds] : layout)
+                if (name < other)
+                    EXPECT_FALSE (bounds.reduced (1).intersects (otherBounds.reduced (1))) << name << " and " << other;
         }
-        if (c.followZoom)
+
+        // Rows from top to bottom in the column's order; within a row left to right on one line.
+        const juce::Rectangle<int>* previousRow = nullptr;
+        juce::String previousName;
+        for (const auto& row : columnRows())
         {
-            EXPECT_EQ (bar.followDawZoomToggle.getBounds(), juce::Rectangle<int> (14, c.b + 768, 185, 18));
+            const juce::Rectangle<int>* first = nullptr;
+            const juce::Rectangle<int>* left = nullptr;
+            for (const auto* name : row)
+            {
+                const auto found = layout.find (name);
+                if (found == layout.end())
+                    continue;
+                const auto& bounds = found->second;
+                if (left != nullptr)
+                {
+                    EXPECT_LE (left->getRight(), bounds.getX() + touching) << name << " lies right of its row's previous control";
+                    EXPECT_NEAR (bounds.getCentreY(), first->getCentreY(), 1) << name << " shares its row's line";
+                }
+                else
+                {
+                    if (previousRow != nullptr)
+                        EXPECT_GE (bounds.getY(), previousRow->getBottom() - touching) << name << " below " << previousName;
+                    first = &bounds;
+                }
+                left = &bounds;
+            }
+            if (first != nullptr)
+            {
+                previousRow = first;
+                previousName = row.front();
+            }
         }
+
+        // The four parameters of the main voice: evenly spaced caption and slider pairs, each
+        // caption over its slider, the sliders equally wide.
+        const char* const captions[] = { "mainPitchLabel", "mainFormantsLabel", "mainVolumeLabel", "mainPanLabel" };
+        const char* const sliders[] = { "mainPitchSlider", "mainFormantsSlider", "mainVolumeSlider", "mainPanSlider" };
+        const auto step = layout.at (captions[1]).getY() - layout.at (captions[0]).getY();
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (layout.at (captions[i]).getY(), layout.at (captions[0]).getY() + i * step) << captions[i];
+            EXPECT_EQ (layout.at (sliders[i]).getY() - layout.at (captions[i]).getY(),
+                       layout.at (sliders[0]).getY() - layout.at (captions[0]).getY()) << sliders[i];
+            EXPECT_EQ (layout.at (sliders[i]).getX(), layout.at (captions[i]).getX()) << sliders[i];
+            EXPECT_EQ (layout.at (sliders[i]).getWidth(), layout.at (sliders[0]).getWidth()) << sliders[i];
+        }
+        EXPECT_GT (layout.at (sliders[0]).getWidth(), w / 2) << "the sliders span the column";
+
+        // The toggle rows are evenly spaced, whichever of them the mode shows.
+        std::vector<int> toggleTops;
+        for (const auto* name : toggleRows)
+            if (layout.count (name) == 1)
+                toggleTops.push_back (layout.at (name).getY());
+        for (size_t i = 2; i < toggleTops.size(); ++i)
+            EXPECT_EQ (toggleTops[i] - toggleTops[i - 1], toggleTops[1] - toggleTops[0]) << "toggle row " << i;
 
         // In an ARA document the host owns tempo and signature; the reference is always typed.
-        EXPECT_EQ (bar.beatValueLabel.isEditableOnSingleClick(), ! ara);
-        EXPECT_EQ (bar.tempoValueLabel.isEditableOnSingleClick(), ! ara);
-        EXPECT_TRUE (bar.referenceValueLabel.isEditableOnSingleClick());
+        EXPECT_EQ (child<juce::Label> (bar, "beatValueLabel").isEditableOnSingleClick(), ! ara);
+        EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").isEditableOnSingleClick(), ! ara);
+        EXPECT_TRUE (child<juce::Label> (bar, "referenceValueLabel").isEditableOnSingleClick());
+        if (standalone)
+            EXPECT_TRUE (control<juce::ToggleButton> (bar, "showTrackNameToggle").getButtonText().isEmpty())
+                << "set up only in the plug-ins";
+    }
+
+    // Each row a mode adds moves everything below it down by that row and nothing above it.
+    const auto& plugin = layouts.at ("plug-in");
+    const auto& standalone = layouts.at ("standalone");
+    const auto toggleStep = plugin.at ("showPitchLinesToggle").getY() - plugin.at ("showTrackNameToggle").getY();
+    const auto tempoRow = plugin.at ("beatLabel").getY() - standalone.at ("beatLabel").getY();
+    EXPECT_EQ (plugin.at ("timeHeading"), standalone.at ("timeHeading"));
+    EXPECT_EQ (plugin.at ("beatsToggle"), standalone.at ("beatsToggle"));
+    EXPECT_GE (tempoRow, plugin.at ("useDawTempoToggle").getHeight()) << "the tempo toggle's row";
+    for (const auto* name : { "pitchHeading", "mainVoiceHeading", "followCursorToggle" })
+        EXPECT_EQ (plugin.at (name).getY() - standalone.at (name).getY(), tempoRow) << name;
+    for (const auto* name : { "keyboardShortcutsButton", "midiReferenceHeading", "applyMidiReferenceTempoButton" })
+        EXPECT_EQ (plugin.at (name).getY() - standalone.at (name).getY(), tempoRow + 2 * toggleStep)
+            << name << ": below the track-name and keyboard-focus rows";
+
+    for (const auto& c : runModeCases())
+    {
+        if (c.mode != RunMode::ara)
+            continue;
+        const auto& layout = layouts.at (c.name);
+        EXPECT_EQ (layout.at ("followCursorToggle"), plugin.at ("followCursorToggle")) << c.name;
+        EXPECT_EQ (layout.at ("scrollToDawSelectionToggle").getY(), plugin.at ("showTrackNameToggle").getY()) << c.name;
+        for (const auto* name : { "showTrackNameToggle", "keyboardShortcutsButton", "applyMidiReferenceTempoButton" })
+            EXPECT_EQ (layout.at (name).getY() - plugin.at (name).getY(), c.hostToggles * toggleStep) << c.name << " " << name;
+        EXPECT_EQ (c.contentHeight - 1150, c.hostToggles * toggleStep) << c.name << ": the column grows by the rows";
     }
 }
 
@@ -131,13 +219,30 @@ TEST_F (SideBarLayout, NarrowerColumnShrinksOnlyTheRelativeWidths)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
+    bar.setSize (240, 1150);
+    const auto wide = layoutOf (bar);
     bar.setSize (200, 1150);
+    const auto narrow = layoutOf (bar);
 
-    EXPECT_EQ (bar.gridComboBox.getWidth(), 60);
-    EXPECT_EQ (bar.snapCycleToggle.getWidth(), 200 - 144);
-    EXPECT_EQ (bar.mainPitchSlider.getWidth(), 160);
-    EXPECT_EQ (bar.referenceValueLabel.getX(), 108);
-    EXPECT_EQ (bar.scaleNoteComboBox.getBounds(), juce::Rectangle<int> (22, 282, 54, 18));
+    // Each control keeps its row and height; it either stays, narrows with the column, or keeps
+    // its width at the right edge.
+    ASSERT_EQ (narrow.size(), wide.size());
+    for (const auto& [name, before] : wide)
+    {
+        const auto after = narrow.at (name);
+        EXPECT_EQ (after.getY(), before.getY()) << name;
+        EXPECT_EQ (after.getHeight(), before.getHeight()) << name;
+        const bool stays = after == before;
+        const bool narrows = after.getX() == before.getX() && after.getWidth() == before.getWidth() - 40;
+        const bool moves = after.getWidth() == before.getWidth() && after.getX() == before.getX() - 40;
+        EXPECT_TRUE (stays || narrows || moves) << name << " " << before.toString() << " -> " << after.toString();
+    }
+
+    EXPECT_EQ (narrow.at ("gridComboBox"), wide.at ("gridComboBox"));
+    EXPECT_EQ (narrow.at ("snapCycleToggle").getWidth(), wide.at ("snapCycleToggle").getWidth() - 40);
+    EXPECT_EQ (narrow.at ("mainPitchSlider").getWidth(), wide.at ("mainPitchSlider").getWidth() - 40);
+    EXPECT_EQ (narrow.at ("referenceValueLabel").getX(), wide.at ("referenceValueLabel").getX() - 40);
+    EXPECT_EQ (narrow.at ("scaleNoteComboBox"), wide.at ("scaleNoteComboBox"));
 }
 
 TEST_F (SideBarLayout, LogicProShowsScrollToSelectionDisabledWithItsReason)
@@ -146,7 +251,7 @@ TEST_F (SideBarLayout, LogicProShowsScrollToSelectionDisabledWithItsReason)
     settings().setValue ("FollowHostSelection", true);
     dispatchPending();
 
-    auto& toggle = editor->sideBar->scrollToDawSelectionToggle;
+    auto& toggle = control<juce::ToggleButton> (*editor->sideBar, "scrollToDawSelectionToggle");
     EXPECT_EQ (toggle.getParentComponent(), editor->sideBar.get());
     EXPECT_FALSE (toggle.isEnabled());
     EXPECT_FALSE (toggle.getToggleState()) << "a stored value is not applied in Logic Pro";

@@ -1,4 +1,5 @@
 #include "SideBarFixture.h"
+#include "support/ComponentLookup.h"
 
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
@@ -32,21 +33,6 @@ namespace
         return shifts[shifts.size() / 2];
     }
 
-    /** A press and release of the left button at the slider's position of the value. */
-    void clickSliderAt (juce::Slider& slider, double value)
-    {
-        const juce::Point<float> at (slider.getPositionOfValue (value), slider.getHeight() * 0.5f);
-        const auto now = juce::Time::getCurrentTime();
-        const auto event = [&] (juce::ModifierKeys mods)
-        {
-            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                     juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider,
-                                     now, at, now, 1, false);
-        };
-        slider.mouseDown (event (juce::ModifierKeys::leftButtonModifier));
-        slider.mouseUp (event ({}));
-    }
-
     struct SharedTask
     {
         SharedTask()  { PitchTrackTask::createInstance(); }
@@ -69,7 +55,7 @@ TEST_F (SideBarMainVoice, ThreeSemitonesOnThePitchSliderAreHeardAndUndoRestoresT
                                                               "voice");
     editor->sideBarShown = true;
     editor->resized();
-    auto& slider = editor->sideBar->mainPitchSlider;
+    auto& slider = child<juce::Slider> (*editor->sideBar, "mainPitchSlider");
     clickSliderAt (slider, 3.0);
     ASSERT_EQ (slider.getValue(), 3.0);
     ASSERT_EQ (editor->model.getHistory().size(), 1u) << "the release records one step";

@@ -1,4 +1,6 @@
 #include "SideBarFixture.h"
+#include "SideBarPopups.h"
+#include "support/ComponentLookup.h"
 
 #include "persistence/ProjectProperties.h"
 #include "plugin/ProjectIdentifier.h"
@@ -13,19 +15,19 @@ TEST_F (SideBarOptions, FreshSettingsGiveTheConstructionValuesAndLoadingWritesNo
     auto editor = makeEditor (RunMode::plugin);
     const auto& bar = *editor->sideBar;
 
-    EXPECT_TRUE (bar.showTooltipsToggle.getToggleState());
-    EXPECT_TRUE (bar.showTrackNameToggle.getToggleState());
-    for (const auto* off : { &bar.keyboardFocusToggle, &bar.showScaleColorsToggle, &bar.sibilantsEditingToggle,
-                             &bar.showFormantsToggle, &bar.followCursorToggle, &bar.scrollToDawSelectionToggle,
-                             &bar.followDawZoomToggle, &bar.snapCycleToggle, &bar.showPitchLinesToggle,
-                             &bar.snapToSemitonesToggle })
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "showTooltipsToggle").getToggleState());
+    EXPECT_TRUE (control<juce::ToggleButton> (bar, "showTrackNameToggle").getToggleState());
+    for (const auto* off : { &control<juce::ToggleButton> (bar, "keyboardFocusToggle"), &child<juce::ToggleButton> (bar, "showScaleColorsToggle"), &child<juce::ToggleButton> (bar, "sibilantsEditingToggle"),
+                             &child<juce::ToggleButton> (bar, "showFormantsToggle"), &child<juce::ToggleButton> (bar, "followCursorToggle"), &control<juce::ToggleButton> (bar, "scrollToDawSelectionToggle"),
+                             &control<juce::ToggleButton> (bar, "followDawZoomToggle"), &child<juce::ToggleButton> (bar, "snapCycleToggle"), &child<juce::ToggleButton> (bar, "showPitchLinesToggle"),
+                             &child<juce::ToggleButton> (bar, "snapToSemitonesToggle") })
         EXPECT_FALSE (off->getToggleState()) << off->getButtonText();
-    EXPECT_EQ (bar.brightnessSlider.getValue(), 0.0);
-    EXPECT_EQ (bar.previewAutoCycleAddFirst, 1);
-    EXPECT_EQ (bar.previewAutoCycleAddSecond, -2);
-    EXPECT_EQ (bar.previewMode, 1);
-    EXPECT_EQ (bar.autoCycleMode, 0);
-    EXPECT_EQ (bar.previewEditingMode, 1);
+    EXPECT_EQ (child<juce::Slider> (bar, "brightnessSlider").getValue(), 0.0);
+    EXPECT_EQ (bar.previewAutoCycleValues().addFirst, 1);
+    EXPECT_EQ (bar.previewAutoCycleValues().addSecond, -2);
+    EXPECT_EQ (bar.previewAutoCycleValues().previewMode, 1);
+    EXPECT_EQ (bar.previewAutoCycleValues().autoCycleMode, 0);
+    EXPECT_EQ (bar.previewAutoCycleValues().previewEditingMode, 1);
     EXPECT_EQ (bar.doubleClickSnapChoice(), 1);
     EXPECT_EQ (settings().getAllProperties().size(), 0) << settings().getAllProperties().getDescription();
 }
@@ -47,21 +49,21 @@ TEST_F (SideBarOptions, StoredOptionsLoadIntoControlsAndPanelWithoutWritingBack)
     const auto& bar = *editor->sideBar;
     const auto& panel = *editor->trackPanel;
 
-    EXPECT_FALSE (bar.showTooltipsToggle.getToggleState());
-    EXPECT_TRUE (bar.keyboardFocusToggle.getToggleState());
+    EXPECT_FALSE (child<juce::ToggleButton> (bar, "showTooltipsToggle").getToggleState());
+    EXPECT_TRUE (control<juce::ToggleButton> (bar, "keyboardFocusToggle").getToggleState());
     EXPECT_TRUE (panel.sibilantsByDefault);
     EXPECT_TRUE (panel.showFormants);
     EXPECT_TRUE (panel.followCursor);
-    EXPECT_FALSE (bar.showTrackNameToggle.getToggleState());
+    EXPECT_FALSE (control<juce::ToggleButton> (bar, "showTrackNameToggle").getToggleState());
     EXPECT_TRUE (panel.snapCycle);
-    EXPECT_TRUE (bar.showPitchLinesToggle.getToggleState());
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "showPitchLinesToggle").getToggleState());
     EXPECT_TRUE (panel.snapToSemitones);
-    EXPECT_EQ (bar.previewMode, 3);
-    EXPECT_EQ (bar.autoCycleMode, 0) << "a row outside 0..4 reads as the default";
-    EXPECT_EQ (bar.previewEditingMode, 1);
-    EXPECT_EQ (bar.previewAutoCycleAddFirst, 1) << "two zeros load as (1, 1)";
-    EXPECT_EQ (bar.previewAutoCycleAddSecond, 1);
-    EXPECT_EQ (bar.brightnessSlider.getValue(), 20.0);
+    EXPECT_EQ (bar.previewAutoCycleValues().previewMode, 3);
+    EXPECT_EQ (bar.previewAutoCycleValues().autoCycleMode, 0) << "a row outside 0..4 reads as the default";
+    EXPECT_EQ (bar.previewAutoCycleValues().previewEditingMode, 1);
+    EXPECT_EQ (bar.previewAutoCycleValues().addFirst, 1) << "two zeros load as (1, 1)";
+    EXPECT_EQ (bar.previewAutoCycleValues().addSecond, 1);
+    EXPECT_EQ (child<juce::Slider> (bar, "brightnessSlider").getValue(), 20.0);
 
     dispatchPending();
     EXPECT_EQ (broadcasts.count, 0) << "loading wrote a key";
@@ -69,8 +71,8 @@ TEST_F (SideBarOptions, StoredOptionsLoadIntoControlsAndPanelWithoutWritingBack)
     // A single number changes nothing.
     settings().setValue ("PreviewAutoCycleAdd", "4");
     dispatchPending();
-    EXPECT_EQ (bar.previewAutoCycleAddFirst, 1);
-    EXPECT_EQ (bar.previewAutoCycleAddSecond, 1);
+    EXPECT_EQ (bar.previewAutoCycleValues().addFirst, 1);
+    EXPECT_EQ (bar.previewAutoCycleValues().addSecond, 1);
 }
 
 TEST_F (SideBarOptions, AnOptionChangedInOneEditorReachesTheOtherWithOneBroadcast)
@@ -85,7 +87,7 @@ TEST_F (SideBarOptions, AnOptionChangedInOneEditorReachesTheOtherWithOneBroadcas
     dispatchPending();
 
     EXPECT_TRUE (settings().getBoolValue ("ShowFormants"));
-    EXPECT_TRUE (second->sideBar->showFormantsToggle.getToggleState());
+    EXPECT_TRUE (child<juce::ToggleButton> (*second->sideBar, "showFormantsToggle").getToggleState());
     EXPECT_TRUE (second->trackPanel->showFormants);
     EXPECT_EQ (broadcasts.count, 1) << "the side bars answered each other";
 
@@ -128,8 +130,8 @@ TEST_F (SideBarOptions, CommandListOrderAndEnabledStates)
 
     juce::ApplicationCommandTarget::InvocationInfo showScale (SideBar::showScaleCommand);
     EXPECT_TRUE (bar.perform (showScale));
-    EXPECT_TRUE (bar.scaleToggle.getToggleState());
-    EXPECT_FALSE (bar.chromaticToggle.getToggleState());
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "scaleToggle").getToggleState());
+    EXPECT_FALSE (child<juce::ToggleButton> (bar, "chromaticToggle").getToggleState());
     EXPECT_FALSE (disabled (26));
 
     editor->modalPanelShown = true;
@@ -181,13 +183,13 @@ TEST_F (SideBarOptions, TempoAndGridReachThePanelAndTheDocument)
     auto& bar = *editor->sideBar;
     auto& panel = *editor->trackPanel;
 
-    bar.timeToggle.setToggleState (true, juce::sendNotificationSync);
-    bar.beatValueLabel.setText ("7/12", juce::sendNotificationSync);
-    bar.tempoValueLabel.setText ("95.5", juce::sendNotificationSync);
-    bar.gridComboBox.setSelectedId (4, juce::sendNotificationSync);
+    child<juce::ToggleButton> (bar, "timeToggle").setToggleState (true, juce::sendNotificationSync);
+    child<juce::Label> (bar, "beatValueLabel").setText ("7/12", juce::sendNotificationSync);
+    child<juce::Label> (bar, "tempoValueLabel").setText ("95.5", juce::sendNotificationSync);
+    child<juce::ComboBox> (bar, "gridComboBox").setSelectedId (4, juce::sendNotificationSync);
 
-    EXPECT_EQ (bar.beatValueLabel.getText(), "7/16");
-    EXPECT_EQ (bar.tempoValueLabel.getText(), "95.50");
+    EXPECT_EQ (child<juce::Label> (bar, "beatValueLabel").getText(), "7/16");
+    EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "95.50");
     EXPECT_FALSE (panel.showBeats);
     EXPECT_EQ (panel.beatsPerBar, 7);
     EXPECT_EQ (panel.beatUnit, 16);
@@ -195,12 +197,12 @@ TEST_F (SideBarOptions, TempoAndGridReachThePanelAndTheDocument)
     EXPECT_EQ (panel.tempo, 95.5);
     EXPECT_EQ (editor->model.getTempo(), 95.5);
     EXPECT_FALSE (panel.useHostTempo) << "the standalone program never follows a host";
-    EXPECT_TRUE (bar.snapCycleToggle.isEnabled());
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "snapCycleToggle").isEnabled());
 
-    bar.referenceValueLabel.setText ("432", juce::sendNotificationSync);
+    child<juce::Label> (bar, "referenceValueLabel").setText ("432", juce::sendNotificationSync);
     EXPECT_EQ (editor->model.getReferenceFrequency(), 432.0f);
-    bar.referenceValueLabel.setText ("399", juce::sendNotificationSync);
-    EXPECT_EQ (bar.referenceValueLabel.getText(), "400");
+    child<juce::Label> (bar, "referenceValueLabel").setText ("399", juce::sendNotificationSync);
+    EXPECT_EQ (child<juce::Label> (bar, "referenceValueLabel").getText(), "400");
 }
 
 TEST_F (SideBarOptions, PlugInFollowsTheHostWhileAskedAndKeepsItsValuesAfterwards)
@@ -209,28 +211,28 @@ TEST_F (SideBarOptions, PlugInFollowsTheHostWhileAskedAndKeepsItsValuesAfterward
     auto& bar = *editor->sideBar;
     auto& panel = *editor->trackPanel;
 
-    EXPECT_FALSE (bar.snapCycleToggle.isEnabled());
-    EXPECT_EQ (bar.snapCycleToggle.getTooltip(), "Cycle control not available without ARA");
-    EXPECT_EQ (bar.snapCycleToggle.getComponentID(), "alwaysToolTip");
+    EXPECT_FALSE (child<juce::ToggleButton> (bar, "snapCycleToggle").isEnabled());
+    EXPECT_EQ (child<juce::ToggleButton> (bar, "snapCycleToggle").getTooltip(), "Cycle control not available without ARA");
+    EXPECT_EQ (child<juce::ToggleButton> (bar, "snapCycleToggle").getComponentID(), "alwaysToolTip");
 
     bar.setHostTempo (96.0, 3, 4);
-    EXPECT_EQ (bar.tempoValueLabel.getText(), "96.00");
-    EXPECT_EQ (bar.beatValueLabel.getText(), "3/4");
+    EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "96.00");
+    EXPECT_EQ (child<juce::Label> (bar, "beatValueLabel").getText(), "3/4");
     EXPECT_TRUE (panel.useHostTempo);
-    for (const auto* c : std::initializer_list<const juce::Component*> { &bar.beatLabel, &bar.beatValueLabel,
-                                                                         &bar.beatMenuButton, &bar.tempoValueLabel,
-                                                                         &bar.tempoLabel })
+    for (const auto* c : std::initializer_list<const juce::Component*> { &child<juce::Label> (bar, "beatLabel"), &child<juce::Label> (bar, "beatValueLabel"),
+                                                                         &child<VoicePitchSelectButton> (bar, "beatMenuButton"), &child<juce::Label> (bar, "tempoValueLabel"),
+                                                                         &child<juce::Label> (bar, "tempoLabel") })
         EXPECT_FALSE (c->isEnabled());
 
     // A host's extreme values are clamped like typed ones.
     bar.setHostTempo (1.0e9, 1000, 1000);
-    EXPECT_EQ (bar.tempoValueLabel.getText(), "999.99");
-    EXPECT_EQ (bar.beatValueLabel.getText(), "64/64");
+    EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "999.99");
+    EXPECT_EQ (child<juce::Label> (bar, "beatValueLabel").getText(), "64/64");
 
     bar.setHostTempo (96.0, 3, 4);
-    bar.useDawTempoToggle.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_TRUE (bar.tempoValueLabel.isEnabled());
-    EXPECT_EQ (bar.tempoValueLabel.getText(), "96.00");
+    control<juce::ToggleButton> (bar, "useDawTempoToggle").setToggleState (false, juce::sendNotificationSync);
+    EXPECT_TRUE (child<juce::Label> (bar, "tempoValueLabel").isEnabled());
+    EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "96.00");
     EXPECT_FALSE (panel.useHostTempo);
     bar.setHostTempo (140.0, 4, 4);
     EXPECT_EQ (panel.tempo, 96.0) << "the typed values rule once the toggle is off";
@@ -251,20 +253,20 @@ TEST_F (SideBarOptions, TwoEditorsOfOneProjectShareTempoWithoutWritingTwice)
     ASSERT_NE (properties, nullptr);
     ChangeCounter broadcasts (*properties);
 
-    first->sideBar->useDawTempoToggle.setToggleState (false, juce::sendNotificationSync);
+    control<juce::ToggleButton> (*first->sideBar, "useDawTempoToggle").setToggleState (false, juce::sendNotificationSync);
     dispatchPending();
     const auto afterToggle = broadcasts.count;
-    first->sideBar->tempoValueLabel.setText ("88", juce::sendNotificationSync);
+    child<juce::Label> (*first->sideBar, "tempoValueLabel").setText ("88", juce::sendNotificationSync);
     dispatchPending();
     dispatchPending();
 
-    EXPECT_EQ (second->sideBar->tempoValueLabel.getText(), "88.00");
-    EXPECT_FALSE (second->sideBar->useDawTempoToggle.getToggleState());
+    EXPECT_EQ (child<juce::Label> (*second->sideBar, "tempoValueLabel").getText(), "88.00");
+    EXPECT_FALSE (control<juce::ToggleButton> (*second->sideBar, "useDawTempoToggle").getToggleState());
     EXPECT_EQ (second->trackPanel->tempo, 88.0);
     EXPECT_EQ (broadcasts.count - afterToggle, 1) << "the second editor wrote the value back";
 
     first->sideBar.reset();   // leaves the project before the editor goes
-    second->sideBar->referenceValueLabel.setText ("445", juce::sendNotificationSync);
+    child<juce::Label> (*second->sideBar, "referenceValueLabel").setText ("445", juce::sendNotificationSync);
     EXPECT_EQ (properties->getValue ("RefFreq"), "445");
 }
 
@@ -276,15 +278,15 @@ TEST_F (SideBarOptions, ScaleChoiceSwitchesToScaleAndPreviewsRestoreTheChoice)
     auto& panel = *editor->trackPanel;
     const auto noteRow = [&panel] (int note) { return panel.scaleColourFactor (static_cast<float> (note)) < 0.5f; };
 
-    bar.scaleNoteComboBox.setSelectedId (1, juce::dontSendNotification);
-    bar.scaleNoteComboBox.menuResult (1);
-    EXPECT_TRUE (bar.chromaticToggle.getToggleState()) << "\"-\" does not switch";
+    child<ScaleComboBox> (bar, "scaleNoteComboBox").setSelectedId (1, juce::dontSendNotification);
+    child<ScaleComboBox> (bar, "scaleNoteComboBox").menuResult (1);
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "chromaticToggle").getToggleState()) << "\"-\" does not switch";
 
-    bar.scaleTypeComboBox.menuResult (2);   // the first scale of the table
-    bar.scaleNoteComboBox.menuResult (2);   // C
-    EXPECT_TRUE (bar.scaleToggle.getToggleState());
+    child<ScaleComboBox> (bar, "scaleTypeComboBox").menuResult (2);   // the first scale of the table
+    child<ScaleComboBox> (bar, "scaleNoteComboBox").menuResult (2);   // C
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "scaleToggle").getToggleState());
     EXPECT_EQ (bar.selectedScale(), std::make_pair (0, 0));
-    EXPECT_TRUE (bar.showScaleColorsToggle.isEnabled());
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "showScaleColorsToggle").isEnabled());
     EXPECT_TRUE (noteRow (62)) << "D is in C major";
     EXPECT_FALSE (noteRow (61));
 
@@ -303,10 +305,10 @@ TEST_F (SideBarOptions, ScaleChoiceSwitchesToScaleAndPreviewsRestoreTheChoice)
     EXPECT_TRUE (noteRow (62));
 
     // Chromatic: no scale, and the colours toggle waits for a scale with its reason.
-    bar.chromaticToggle.setToggleState (true, juce::sendNotificationSync);
+    child<juce::ToggleButton> (bar, "chromaticToggle").setToggleState (true, juce::sendNotificationSync);
     EXPECT_FALSE (noteRow (62));
-    EXPECT_FALSE (bar.showScaleColorsToggle.isEnabled());
-    EXPECT_EQ (bar.showScaleColorsToggle.getTooltip(), "Set Scale to Enable");
+    EXPECT_FALSE (child<juce::ToggleButton> (bar, "showScaleColorsToggle").isEnabled());
+    EXPECT_EQ (child<juce::ToggleButton> (bar, "showScaleColorsToggle").getTooltip(), "Set Scale to Enable");
     EXPECT_EQ (bar.selectedScale(), std::make_pair (0, 0)) << "the choice ignores the toggle";
 
     // Stored or detected numbers outside the tables choose nothing.
@@ -320,14 +322,13 @@ TEST_F (SideBarOptions, DetectedScaleIsAppliedFromTheChooser)
     editor->setSize (1000, 900);
     auto& bar = *editor->sideBar;
 
-    EXPECT_FALSE (bar.showDetectedScalesButton.isEnabled());
+    EXPECT_FALSE (child<juce::TextButton> (bar, "showDetectedScalesButton").isEnabled());
     bar.setDetectedScales ({ { 9, 1, 0.873f }, { 0, 0, 0.5f } });
-    EXPECT_TRUE (bar.showDetectedScalesButton.isEnabled());
+    EXPECT_TRUE (child<juce::TextButton> (bar, "showDetectedScalesButton").isEnabled());
 
-    bar.detectedScalesChooserClosedMs = 0;
-    bar.showDetectedScalesChooser();
-    auto& list = bar.detectedScalesChooser.list;
-    ASSERT_EQ (bar.detectedScalesChooser.getParentComponent(), &bar);
+    openDetectedScalesChooser (bar);
+    auto& list = bar.detectedScalesPopup().list;
+    ASSERT_EQ (bar.detectedScalesPopup().getParentComponent(), &bar);
     EXPECT_EQ (list.getHeight(), 2 * 18 + 10);
     EXPECT_EQ (list.rowRatings[0], "87.3 %");
     EXPECT_TRUE (list.rowNames[0].startsWith ("A - "));
@@ -336,14 +337,14 @@ TEST_F (SideBarOptions, DetectedScaleIsAppliedFromTheChooser)
     EXPECT_EQ (list.highlightedRow, 0);
     EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
 
-    EXPECT_EQ (bar.detectedScalesChooser.getParentComponent(), nullptr);
+    EXPECT_EQ (bar.detectedScalesPopup().getParentComponent(), nullptr);
     EXPECT_EQ (bar.selectedScale(), std::make_pair (9, 1));
-    EXPECT_TRUE (bar.scaleToggle.getToggleState());
-    EXPECT_FALSE (bar.showDetectedScalesButton.getToggleState());
+    EXPECT_TRUE (child<juce::ToggleButton> (bar, "scaleToggle").getToggleState());
+    EXPECT_FALSE (child<juce::TextButton> (bar, "showDetectedScalesButton").getToggleState());
 
     // Reopening at once is blocked: the click that closed it must not open it again.
     bar.showDetectedScalesChooser();
-    EXPECT_EQ (bar.detectedScalesChooser.getParentComponent(), nullptr);
+    EXPECT_EQ (bar.detectedScalesPopup().getParentComponent(), nullptr);
 }
 
 //==============================================================================
@@ -355,18 +356,18 @@ TEST_F (SideBarOptions, SliderTexts)
         EXPECT_EQ (SideBar::panTextFromValue (value), text);
 
     auto editor = makeEditor (RunMode::plugin);
-    auto& brightness = editor->sideBar->brightnessSlider;
+    auto& brightness = child<juce::Slider> (*editor->sideBar, "brightnessSlider");
     const std::pair<double, const char*> shown[] = { { -50.0, "-50 %" }, { 0.0, "0 %" }, { 10.0, "+10 %" }, { 50.0, "+50 %" } };
     for (const auto& [value, text] : shown)
         EXPECT_EQ (brightness.getTextFromValue (value), text);
-    EXPECT_EQ (editor->sideBar->mainPanSlider.getTextFromValue (-100.0), "L 100");
+    EXPECT_EQ (child<juce::Slider> (*editor->sideBar, "mainPanSlider").getTextFromValue (-100.0), "L 100");
 }
 
 TEST_F (SideBarOptions, BrightnessSliderStoresTheKeyAndSetsTheFactor)
 {
     {
         auto editor = makeEditor (RunMode::plugin);
-        editor->sideBar->brightnessSlider.setValue (-50.0, juce::sendNotificationSync);
+        child<juce::Slider> (*editor->sideBar, "brightnessSlider").setValue (-50.0, juce::sendNotificationSync);
         EXPECT_EQ (settings().getDoubleValue ("GuiBrightness"), -50.0) << "stored without a manager";
     }
 
@@ -374,22 +375,22 @@ TEST_F (SideBarOptions, BrightnessSliderStoresTheKeyAndSetsTheFactor)
     {
         auto editor = makeEditor (RunMode::plugin);
         EXPECT_FLOAT_EQ (BrightnessManager::getInstance()->getBrightness(), 0.5f) << "a new side bar takes the stored value";
-        editor->sideBar->brightnessSlider.setValue (50.0, juce::sendNotificationSync);
+        child<juce::Slider> (*editor->sideBar, "brightnessSlider").setValue (50.0, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ (BrightnessManager::getInstance()->getBrightness(), 1.5f);
         EXPECT_FLOAT_EQ (BrightnessManager::colourFactor(), 1.75f);
     }
     BrightnessManager::deleteInstance();
 }
 
-TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheCommittedValue)
+TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheValueTheDragStartedAt)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
     auto& history = editor->model;
+    const auto& parameters = editor->renderParameters;
 
-    bar.mainPitchSlider.setValue (2.5, juce::sendNotificationSync);
-    EXPECT_EQ (bar.mainVoiceValues().pitchShift, 2.5) << "the renderer's mirror follows at once";
-    bar.commitMainParameterEdit (&bar.mainPitchSlider);
+    typeIntoSlider (child<juce::Slider> (bar, "mainPitchSlider"), "2.5");
+    EXPECT_EQ (parameters.mainVoiceValues().pitchShift, 2.5) << "the renderer's parameters follow at once";
     ASSERT_EQ (history.getHistory().size(), 1u);
     const auto& record = history.getHistory().back().records.front();
     EXPECT_EQ (record.kind, EditKind::mainPitchShift);
@@ -398,22 +399,63 @@ TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheCommittedValue)
     EXPECT_EQ (record.endFrame, -1);
 
     editor->undo (1);
-    EXPECT_EQ (bar.mainPitchSlider.getValue(), 0.0);
-    EXPECT_EQ (bar.committedMainPitch, 0.0f);
-    EXPECT_EQ (bar.mainVoiceValues().pitchShift, 0.0);
+    EXPECT_EQ (child<juce::Slider> (bar, "mainPitchSlider").getValue(), 0.0) << "the slider follows the undone value";
+    EXPECT_EQ (parameters.mainVoiceValues().pitchShift, 0.0);
+    typeIntoSlider (child<juce::Slider> (bar, "mainPitchSlider"), "1");
+    EXPECT_EQ (history.getHistory().back().records.front().rangeStart, 0.0f) << "the next drag records from the undone value";
 
-    // A typed value plays at once but records nothing; the next drag records from the committed value.
-    bar.mainVolumeSlider.setValue (50.0, juce::sendNotificationSync);
-    EXPECT_EQ (bar.mainVoiceValues().volume, 50.0);
-    bar.mainVolumeSlider.setValue (40.0, juce::sendNotificationSync);
-    bar.commitMainParameterEdit (&bar.mainVolumeSlider);
+    // Each entry plays at once and records from the value before it.
+    typeIntoSlider (child<juce::Slider> (bar, "mainVolumeSlider"), "50");
+    EXPECT_EQ (parameters.mainVoiceValues().volume, 50.0);
+    typeIntoSlider (child<juce::Slider> (bar, "mainVolumeSlider"), "40");
     const auto& volume = history.getHistory().back().records.front();
     EXPECT_EQ (volume.kind, EditKind::mainVolume);
-    EXPECT_EQ (volume.rangeStart, 100.0f);
+    EXPECT_EQ (volume.rangeStart, 50.0f);
     EXPECT_EQ (volume.rangeEnd, 40.0f);
 
     // A press and release without moving records too, old and new equal.
+    bar.setBounds (0, 0, 240, bar.contentHeight());
     const auto entries = history.getHistory().size();
-    bar.commitMainParameterEdit (&bar.mainPanSlider);
+    clickSliderAt (child<juce::Slider> (bar, "mainPanSlider"), 0.0);
     EXPECT_EQ (history.getHistory().size(), entries + 1);
+    const auto& pan = history.getHistory().back().records.front();
+    EXPECT_EQ (pan.kind, EditKind::mainPan);
+    EXPECT_EQ (pan.rangeStart, pan.rangeEnd);
+}
+
+TEST_F (SideBarOptions, TheMainSlidersShowTheRenderParametersWhoeverSetsThem)
+{
+    auto editor = makeEditor (RunMode::plugin);
+    auto& bar = *editor->sideBar;
+    auto& parameters = editor->renderParameters;
+    using Values = RenderParameters::MainVoiceValues;
+
+    struct Case
+    {
+        const char* what;
+        void (RenderParameters::*set) (double);
+        juce::Slider& slider;
+        double Values::*held;
+        double value, shown;
+    };
+    const Case cases[] = {
+        { "pitch", &RenderParameters::setMainPitchShift, child<juce::Slider> (bar, "mainPitchSlider"), &Values::pitchShift, 1.23, 1.2 },
+        { "pitch beyond the range", &RenderParameters::setMainPitchShift, child<juce::Slider> (bar, "mainPitchSlider"), &Values::pitchShift, 30.0, 12.0 },
+        { "formants", &RenderParameters::setMainFormantShift, child<juce::Slider> (bar, "mainFormantsSlider"), &Values::formantShift, -2.36, -2.4 },
+        { "volume", &RenderParameters::setMainVolume, child<juce::Slider> (bar, "mainVolumeSlider"), &Values::volume, 64.4, 64.0 },
+        { "volume below the range", &RenderParameters::setMainVolume, child<juce::Slider> (bar, "mainVolumeSlider"), &Values::volume, -5.0, 0.0 },
+        { "pan", &RenderParameters::setMainPan, child<juce::Slider> (bar, "mainPanSlider"), &Values::pan, -40.0, -40.0 },
+    };
+    for (const auto& c : cases)
+    {
+        (parameters.*c.set) (c.value);
+        EXPECT_NEAR (c.slider.getValue(), c.shown, 1.0e-9) << c.what;
+        EXPECT_EQ (parameters.mainVoiceValues().*c.held, c.slider.getValue()) << c.what << ": the parameters hold what the slider shows";
+    }
+    EXPECT_TRUE (editor->model.getHistory().empty()) << "setting the parameters records nothing";
+
+    // A new side bar over the same parameters shows their values.
+    SideBar other (*editor, parameters, nullptr);
+    EXPECT_EQ (child<juce::Slider> (other, "mainPitchSlider").getValue(), 12.0);
+    EXPECT_EQ (child<juce::Slider> (other, "mainPanSlider").getValue(), -40.0);
 }

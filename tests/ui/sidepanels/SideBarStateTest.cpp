@@ -1,4 +1,5 @@
 #include "SideBarFixture.h"
+#include "support/ComponentLookup.h"
 
 #include "persistence/MidiReference.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -49,13 +50,13 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
 {
     auto writer = makeEditor (RunMode::plugin);
     auto& w = *writer->sideBar;
-    w.timeToggle.setToggleState (true, juce::dontSendNotification);
-    w.useDawTempoToggle.setToggleState (false, juce::dontSendNotification);
-    w.beatValueLabel.setText ("6/8", juce::dontSendNotification);
-    w.tempoValueLabel.setText ("87.25", juce::dontSendNotification);
-    w.gridComboBox.setSelectedId (5, juce::dontSendNotification);
-    w.scaleToggle.setToggleState (true, juce::dontSendNotification);
-    w.referenceValueLabel.setText ("432", juce::dontSendNotification);
+    child<juce::ToggleButton> (w, "timeToggle").setToggleState (true, juce::dontSendNotification);
+    child<juce::ToggleButton> (w, "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
+    child<juce::Label> (w, "beatValueLabel").setText ("6/8", juce::dontSendNotification);
+    child<juce::Label> (w, "tempoValueLabel").setText ("87.25", juce::dontSendNotification);
+    child<juce::ComboBox> (w, "gridComboBox").setSelectedId (5, juce::dontSendNotification);
+    child<juce::ToggleButton> (w, "scaleToggle").setToggleState (true, juce::dontSendNotification);
+    child<juce::Label> (w, "referenceValueLabel").setText ("432", juce::dontSendNotification);
     w.setScale (7, 1, false);
     w.setDetectedScales ({ { 7, 1, 0.9f }, { 2, 0, 0.4f } });
     MidiImportInfo reference;
@@ -65,16 +66,16 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     reference.numerator = 3;
     reference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f }, { 1.0f, 0.5f, 67, 0.6f } } }, { {}, { { 2.0f, 1.0f, 60, 1.0f } } } };
     writer->getMidiReferenceData().install (reference);
-    w.showMidiReferenceToggle.setToggleState (true, juce::dontSendNotification);
+    child<juce::ToggleButton> (w, "showMidiReferenceToggle").setToggleState (true, juce::dontSendNotification);
     w.updateMidiReferenceControls();
-    w.midiTrackComboBox.addItem ("Lead", 1);
-    w.midiTrackComboBox.setSelectedId (1, juce::dontSendNotification);
-    w.transposeSlider.setValue (-12.0, juce::dontSendNotification);
-    w.doubleClickSnapComboBox.setSelectedId (3, juce::dontSendNotification);
-    w.setMainPitchShift (1.5);
-    w.setMainFormantShift (-2.3);
-    w.setMainVolume (64.0);
-    w.setMainPan (-40.0);
+    child<juce::ComboBox> (w, "midiTrackComboBox").addItem ("Lead", 1);
+    child<juce::ComboBox> (w, "midiTrackComboBox").setSelectedId (1, juce::dontSendNotification);
+    child<juce::Slider> (w, "transposeSlider").setValue (-12.0, juce::dontSendNotification);
+    child<juce::ComboBox> (w, "doubleClickSnapComboBox").setSelectedId (3, juce::dontSendNotification);
+    writer->renderParameters.setMainPitchShift (1.5);
+    writer->renderParameters.setMainFormantShift (-2.3);
+    writer->renderParameters.setMainVolume (64.0);
+    writer->renderParameters.setMainPan (-40.0);
 
     // Into a side bar that already holds another reference: its tracks are replaced.
     auto reader = makeEditor (RunMode::plugin);
@@ -85,27 +86,27 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     reader->getMidiReferenceData().install (old);
     ASSERT_TRUE (read (r, blockOf (w)));
 
-    EXPECT_TRUE (r.timeToggle.getToggleState());
-    EXPECT_FALSE (r.beatsToggle.getToggleState());
-    EXPECT_FALSE (r.useDawTempoToggle.getToggleState());
-    EXPECT_EQ (r.beatValueLabel.getText(), "6/8");
-    EXPECT_EQ (r.tempoValueLabel.getText(), "87.25");
-    EXPECT_EQ (r.gridComboBox.getSelectedId(), 5);
-    EXPECT_TRUE (r.scaleToggle.getToggleState());
-    EXPECT_EQ (r.referenceValueLabel.getText(), "432");
+    EXPECT_TRUE (child<juce::ToggleButton> (r, "timeToggle").getToggleState());
+    EXPECT_FALSE (child<juce::ToggleButton> (r, "beatsToggle").getToggleState());
+    EXPECT_FALSE (child<juce::ToggleButton> (r, "useDawTempoToggle").getToggleState());
+    EXPECT_EQ (child<juce::Label> (r, "beatValueLabel").getText(), "6/8");
+    EXPECT_EQ (child<juce::Label> (r, "tempoValueLabel").getText(), "87.25");
+    EXPECT_EQ (child<juce::ComboBox> (r, "gridComboBox").getSelectedId(), 5);
+    EXPECT_TRUE (child<juce::ToggleButton> (r, "scaleToggle").getToggleState());
+    EXPECT_EQ (child<juce::Label> (r, "referenceValueLabel").getText(), "432");
     EXPECT_EQ (reader->model.getReferenceFrequency(), 432.0f);
     EXPECT_EQ (r.selectedScale(), std::make_pair (7, 1));
-    ASSERT_EQ (r.detectedScales.size(), 2u);
-    EXPECT_EQ (r.detectedScales[1].tonic, 2);
-    EXPECT_EQ (r.detectedScales[1].score, 0.4f);
-    EXPECT_EQ (r.detectedNote, 7);
-    EXPECT_TRUE (r.showDetectedScalesButton.isEnabled());
+    ASSERT_EQ (r.detectedScaleCandidates().size(), 2u);
+    EXPECT_EQ (r.detectedScaleCandidates()[1].tonic, 2);
+    EXPECT_EQ (r.detectedScaleCandidates()[1].score, 0.4f);
+    EXPECT_EQ (r.detectedKey().first, 7);
+    EXPECT_TRUE (child<juce::TextButton> (r, "showDetectedScalesButton").isEnabled());
     EXPECT_EQ (r.doubleClickSnapChoice(), 3);
-    EXPECT_FLOAT_EQ (static_cast<float> (r.mainVoiceValues().pitchShift), 1.5f);
-    EXPECT_FLOAT_EQ (static_cast<float> (r.mainVoiceValues().formantShift), -2.3f);
-    EXPECT_EQ (r.mainVoiceValues().volume, 64.0);
-    EXPECT_EQ (r.mainVoiceValues().pan, -40.0);
-    EXPECT_EQ (r.committedMainVolume, 64.0f) << "the next drag records from the restored value";
+    EXPECT_FLOAT_EQ (static_cast<float> (reader->renderParameters.mainVoiceValues().pitchShift), 1.5f);
+    EXPECT_FLOAT_EQ (static_cast<float> (reader->renderParameters.mainVoiceValues().formantShift), -2.3f);
+    EXPECT_EQ (reader->renderParameters.mainVoiceValues().volume, 64.0);
+    EXPECT_EQ (reader->renderParameters.mainVoiceValues().pan, -40.0);
+    EXPECT_EQ (child<juce::Slider> (r, "mainVolumeSlider").getValue(), 64.0) << "the slider shows the restored value";
     const auto& restored = reader->getMidiReferenceData();
     EXPECT_EQ (restored.getInfo().fileName, "ref.mid");
     EXPECT_EQ (restored.getInfo().tempo, 96.0);
@@ -115,19 +116,23 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_EQ (restored.getSelectedTrackId(), 1) << "the painted reference follows the block";
     EXPECT_TRUE (restored.isShown());
     EXPECT_EQ (restored.midiReferenceTranspose(), -12.0);
-    EXPECT_TRUE (r.midiReferenceNameLabel.getTooltip().isEmpty());
-    EXPECT_EQ (r.midiTrackComboBox.getNumItems(), 1) << "a track without a name keeps no item";
-    EXPECT_EQ (r.midiTrackComboBox.getSelectedId(), 1);
-    EXPECT_TRUE (r.showMidiReferenceToggle.getToggleState());
-    EXPECT_EQ (r.transposeSlider.getValue(), -12.0);
-    EXPECT_EQ (r.midiReferenceOpenButton.getButtonText(), "Remove");
-    EXPECT_EQ (r.applyMidiReferenceTempoButton.getButtonText(), "Use 3/4 Beat and 96.00 BPM");
+    EXPECT_TRUE (child<juce::Label> (r, "midiReferenceNameLabel").getTooltip().isEmpty());
+    EXPECT_EQ (child<juce::ComboBox> (r, "midiTrackComboBox").getNumItems(), 1) << "a track without a name keeps no item";
+    EXPECT_EQ (child<juce::ComboBox> (r, "midiTrackComboBox").getSelectedId(), 1);
+    EXPECT_TRUE (child<juce::ToggleButton> (r, "showMidiReferenceToggle").getToggleState());
+    EXPECT_EQ (child<juce::Slider> (r, "transposeSlider").getValue(), -12.0);
+    EXPECT_EQ (child<juce::TextButton> (r, "midiReferenceOpenButton").getButtonText(), "Remove");
+    EXPECT_EQ (child<juce::TextButton> (r, "applyMidiReferenceTempoButton").getButtonText(), "Use 3/4 Beat and 96.00 BPM");
     EXPECT_TRUE (blockOf (r) == blockOf (w)) << "a second write gives the same block";
 
     // The panel follows what was read.
     EXPECT_FALSE (reader->trackPanel->showBeats);
     EXPECT_EQ (reader->trackPanel->gridDivision, 5);
     EXPECT_EQ (reader->trackPanel->tempo, 87.25);
+
+    typeIntoSlider (child<juce::Slider> (r, "mainVolumeSlider"), "30");
+    EXPECT_EQ (reader->model.getHistory().back().records.front().rangeStart, 64.0f)
+        << "the next drag records from the restored value";
 }
 
 TEST_F (SideBarState, EmptyReferenceLeavesItsControlsDisabled)
@@ -136,11 +141,11 @@ TEST_F (SideBarState, EmptyReferenceLeavesItsControlsDisabled)
     auto& bar = *editor->sideBar;
     ASSERT_TRUE (read (bar, blockOf (bar)));
 
-    EXPECT_EQ (bar.midiReferenceNameLabel.getText(), "-");
-    EXPECT_EQ (bar.midiReferenceOpenButton.getButtonText(), "Open");
-    for (const auto* c : std::initializer_list<const juce::Component*> { &bar.midiTrackLabel, &bar.midiTrackComboBox,
-                                                                         &bar.showMidiReferenceToggle, &bar.transposeSlider,
-                                                                         &bar.applyMidiReferenceTempoButton })
+    EXPECT_EQ (child<juce::Label> (bar, "midiReferenceNameLabel").getText(), "-");
+    EXPECT_EQ (child<juce::TextButton> (bar, "midiReferenceOpenButton").getButtonText(), "Open");
+    for (const auto* c : std::initializer_list<const juce::Component*> { &child<juce::Label> (bar, "midiTrackLabel"), &child<juce::ComboBox> (bar, "midiTrackComboBox"),
+                                                                         &child<juce::ToggleButton> (bar, "showMidiReferenceToggle"), &child<juce::Slider> (bar, "transposeSlider"),
+                                                                         &child<juce::TextButton> (bar, "applyMidiReferenceTempoButton") })
         EXPECT_FALSE (c->isEnabled());
 }
 
@@ -148,7 +153,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
-    bar.setMainPitchShift (2.0);
+    editor->renderParameters.setMainPitchShift (2.0);
     const auto before = blockOf (bar);
     ASSERT_EQ (before.getSize(), 96u);
 
@@ -167,7 +172,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
         putInt (damaged, c.offset, c.value);
         EXPECT_FALSE (read (bar, damaged)) << c.what;
         EXPECT_TRUE (blockOf (bar) == before) << c.what;
-        EXPECT_TRUE (bar.detectedScales.empty()) << c.what;
+        EXPECT_TRUE (bar.detectedScaleCandidates().empty()) << c.what;
     }
 
     // Every truncation, down to nothing.
@@ -177,7 +182,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
         EXPECT_FALSE (read (bar, cut)) << length << " bytes";
     }
     EXPECT_TRUE (blockOf (bar) == before);
-    EXPECT_EQ (bar.mainVoiceValues().pitchShift, 2.0);
+    EXPECT_EQ (editor->renderParameters.mainVoiceValues().pitchShift, 2.0);
 
     // A huge count on a stream of unknown length still stops where the data ends.
     auto huge = before;
@@ -188,7 +193,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
         juce::int64 getTotalLength() override { return -1; }
     } unknown (huge, false);
     EXPECT_FALSE (bar.readState (unknown));
-    EXPECT_TRUE (bar.detectedScales.empty());
+    EXPECT_TRUE (bar.detectedScaleCandidates().empty());
 }
 
 TEST_F (SideBarState, TheOffsetsUsedAboveAreTheDefaultBlocksFields)

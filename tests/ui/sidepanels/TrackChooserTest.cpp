@@ -1,4 +1,6 @@
+#include "SideBarPopups.h"
 #include "SwitcherTestSupport.h"
+#include "support/ComponentLookup.h"
 #include "support/MessageLoopWaits.h"
 
 #include "persistence/GlobalPropertiesFile.h"
@@ -249,24 +251,23 @@ TEST (TrackChooserTest, OpeningClosesEveryTracksFloatingPanels)
 
     auto& side = *tracks.editor (1).sideBar;
     side.setBounds (0, 0, 240, side.contentHeight());
-    auto& preview = *side.previewAutoCycleChooser;
+    auto& preview = side.previewChooser();
     preview.closedMs = 0;
-    preview.showBelow (side.previewAutoCycleButton, side);
+    preview.showBelow (child<juce::TextButton> (side, "previewAutoCycleButton"), side);
     side.setDetectedScales ({ { 0, 0, 1.0f } });
-    side.detectedScalesChooserClosedMs = 0;
-    side.showDetectedScalesChooser();
+    openDetectedScalesChooser (side);
     ASSERT_EQ (preview.getParentComponent(), &side);
-    ASSERT_EQ (side.detectedScalesChooser.getParentComponent(), &side);
+    ASSERT_EQ (side.detectedScalesPopup().getParentComponent(), &side);
 
     openSwitcher (tracks, window, true);
     EXPECT_EQ (bar.history->getParentComponent(), nullptr);
     EXPECT_FALSE (bar.historyButton.getToggleState());
     EXPECT_FALSE (bar.historyClosedByClick) << "the next click on the button opens it";
     EXPECT_EQ (preview.getParentComponent(), nullptr);
-    EXPECT_FALSE (side.previewAutoCycleButton.getToggleState());
-    EXPECT_EQ (side.detectedScalesChooser.getParentComponent(), nullptr);
-    EXPECT_FALSE (side.detectedScalesChooser.isCurrentlyModal());
-    EXPECT_FALSE (side.showDetectedScalesButton.getToggleState());
+    EXPECT_FALSE (child<juce::TextButton> (side, "previewAutoCycleButton").getToggleState());
+    EXPECT_EQ (side.detectedScalesPopup().getParentComponent(), nullptr);
+    EXPECT_FALSE (side.detectedScalesPopup().isCurrentlyModal());
+    EXPECT_FALSE (child<juce::TextButton> (side, "showDetectedScalesButton").getToggleState());
     tracks.chooser().hide (nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "support/TestPictures.h"
+#include "support/ComponentLookup.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -54,7 +55,7 @@ namespace
 
     void setPitchLines (TrackPanelDocument& document, bool on)
     {
-        document.editor->sideBar->showPitchLinesToggle.setToggleState (on, juce::dontSendNotification);
+        child<juce::ToggleButton> (*document.editor->sideBar, "showPitchLinesToggle").setToggleState (on, juce::dontSendNotification);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/TestPictures.h"
+#include "support/ComponentLookup.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -201,7 +202,7 @@ TEST (TrackPanelReferenceGui, PictureOfAReferenceTrackAndAMidiReference)
 
     // With the host's track name and a quick help over the view.
     panel.hostTrackSource = [] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0xff2060c0) }; };
-    f.document.editor->sideBar->showTrackNameToggle.setToggleState (true, juce::dontSendNotification);
+    child<juce::ToggleButton> (*f.document.editor->sideBar, "showTrackNameToggle").setToggleState (true, juce::dontSendNotification);
     panel.setQuickHelpEntries ({ { "Undo", "ctrl + Z" }, {}, { "Pitch Mode", "1" }, { "Timing Mode", "2" } });
 
     const auto picture = f.document.paintEditor();
