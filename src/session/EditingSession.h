@@ -96,6 +96,42 @@ public:
     TrackRenderState* firstClipRenderer() const;
 
     //==============================================================================
+    // The document's render states, host notices and processing regions
+    // (src/session/EditingSessionDocument.cpp).
+
+    /** Deletes the clip with its render state under the render locks (the view refreshes within
+        them), then reassigns the engine lanes. */
+    void deleteClip (int32_t clipId) override;
+
+    /** Parks the render states of clips the model parked and brings back those of restored clips
+        (with their ranges refreshed), under the render locks. The caller reassigns the engine lanes
+        once it has released the render locks. */
+    void syncTrackRenderers() override;
+
+    /** Pushes the clip's current times into its render state, under renderLockA; nothing for a clip
+        without one. */
+    void updateRendererForClip (int32_t clipId) override;
+
+    /** Marks the session modified and tells the host that the content of the source changed: in ARA
+        mode a notice for the source's audio modification when the session knows one, otherwise the
+        track's whole content; without ARA a state change of the plug-in. */
+    void notifyContentChanged (int32_t sourceId, bool sendNow) override;
+
+    /** Replaces the committed and the working processing regions (flat start, end pairs). */
+    void setProcessingRegions (const std::vector<float>& flatRanges) override;
+
+    /** The committed processing regions as flat (start, end) pairs. */
+    std::vector<float> processingRegionValues() const override;
+
+    /** Cuts [start, end] out of the processing regions and drops what is left shorter than
+        0.05 s; with record as an undoable Processing Region step of its own. The view repaints. */
+    void removeProcessingRegion (float start, float end, bool record) override;
+
+    /** Adds [start, end] to the processing regions, joining those it overlaps or touches; the
+        view repaints. */
+    void addProcessingRegion (float start, float end) override;
+
+    //==============================================================================
     // The editor state stream (src/session/EditingSessionStateStream.cpp). Caller's thread. The
     // side bar's and the harmony panel's parts come from the view; a session needs one to write
     // or read a stream.

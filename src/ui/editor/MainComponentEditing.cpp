@@ -7,7 +7,7 @@
 #include "model/Clip.h"
 #include "model/EditRecord.h"
 #include "model/SourceData.h"
-#include "plugin/HostContentServices.h"
+#include "session/HostContentServices.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -211,52 +211,6 @@ void MainComponent::updateViewOrderButton()
 }
 
 //==============================================================================
-void MainComponent::syncTrackRenderers()
-{
-    const ScopedRenderLocks locks (this);
-
-    for (auto it = trackRenderers.begin(); it != trackRenderers.end();)
-    {
-        if (model.findRemovedClip (it->first) != nullptr)
-        {
-            parkedTrackRenderers[it->first] = std::move (it->second);
-            it = trackRenderers.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
-
-    for (auto it = parkedTrackRenderers.begin(); it != parkedTrackRenderers.end();)
-    {
-        if (model.findClip (it->first) != nullptr)
-        {
-            const auto clipId = it->first;
-            trackRenderers[clipId] = std::move (it->second);
-            it = parkedTrackRenderers.erase (it);
-            updateRendererForClip (clipId);
-        }
-        else
-        {
-            ++it;
-        }
-    }
-}
-
-void MainComponent::updateRendererForClip (int32_t clipId)
-{
-    const juce::ScopedLock lock (renderLockA);
-    const auto* clip = model.findClip (clipId);
-    const auto found = trackRenderers.find (clipId);
-
-    if (clip == nullptr || found == trackRenderers.end())
-        return;
-
-    found->second->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart, clip->sourceEnd,
-                                    clip->timeOffset());
-}
-
 void MainComponent::setClipRange (int32_t clipId)
 {
     {
@@ -400,29 +354,24 @@ std::unique_ptr<TrackRenderState> MainComponent::makeRenderState (PendingClipEnt
 }
 
 //==============================================================================
-void MainComponent::deleteClip (int32_t clipId)
+void MainComponent::clipWillBeDeleted()
 {
     resetTransientState();
-    {
-        const ScopedRenderLocks locks (this);
-        model.deleteClip (clipId);
-        trackRenderers.erase (clipId);
+}
 
-        if (trackPanel != nullptr)
-        {
-            updateViewOrderButton();
+void MainComponent::clipDeleted()
+{
+    if (trackPanel == nullptr)
+        return;
 
-            if (isAraMode())
-                clipDeletedInAraMode = true;
-            else
-                trackPanel->refreshAfterModelChange (true, false, false);
+    updateViewOrderButton();
 
-            trackPanel->validateCurrentClip();
-        }
-    }
+    if (isAraMode())
+        clipDeletedInAraMode = true;
+    else
+        trackPanel->refreshAfterModelChange (true, false, false);
 
-    // Outside the render locks: building engines must not hold up the processing threads.
-    assignResynthesisEngines();
+    trackPanel->validateCurrentClip();
 }
 
 void MainComponent::refreshAfterDeletedClips()
