@@ -34,6 +34,7 @@ class PlaybackRendererServices;
 class PlaybackRingBuffer;
 class PreviewRendering;
 class ProjectIdentifier;
+struct PitchTrackResult;
 class RenderResources;
 class SourceData;
 class TrackRenderState;
@@ -333,6 +334,31 @@ public:
 
     //==============================================================================
     // Analysis intake.
+    // (src/session/EditingSessionIntake.cpp). Message thread.
+
+    /** Appends one pending analysis per index of the three parallel lists and empties them. */
+    void addPendingAnalyses (std::vector<HostObject>& modifications, std::vector<juce::String>& modificationIds,
+                             std::vector<juce::String>& sourceKeys);
+
+    /** Whether the source key is in the document or waits for its analysis. */
+    bool isSourceOpen (const juce::String& sourceId) const override;
+
+    /** The reader of an analysed file: the analysis's own for the first taker, a shared one, or the
+        file opened again; empty for a path that is not absolute. */
+    juce::OptionalScopedPointer<juce::AudioFormatReader> readerForResult (const PitchTrackResult& result) const;
+
+    /** Enters the source in the host maps, under the render locks. */
+    void recordModification (HostObject modification, int32_t sourceId, const juce::String& name);
+
+    /** The source a pending clip takes: its audio modification's when known, else its own. */
+    int32_t pendingClipSourceId (const PendingClipEntry& entry) const;
+
+    /** The model's clip of a pending entry (a transfer replaces what it covers), and its render
+        state over the source at the output rate. */
+    int32_t addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId);
+    std::unique_ptr<TrackRenderState> makeRenderState (PendingClipEntry& entry, const SourceData& source,
+                                                       int32_t clipId) const;
+
     std::vector<PendingAnalysis> pendingAnalyses;
     std::map<juce::String, int32_t> sourceKeyIds;         // source key to source id
     std::map<HostObject, juce::String> modificationNames;

@@ -430,10 +430,6 @@ public:
     //==============================================================================
     // Analysis intake (MainComponentIntake.cpp). Message thread.
 
-    /** Appends one pending analysis per index of the three parallel lists and empties them. */
-    void addPendingAnalyses (std::vector<HostObject>& modifications, std::vector<juce::String>& modificationIds,
-                             std::vector<juce::String>& sourceKeys);
-
     /** Takes over every pending source whose analysis result or restored data is available. */
     void addFinishedAnalyses();
 
@@ -458,7 +454,6 @@ public:
     void refreshAfterAnalysisLoad (bool applyScale);
 
     // PitchTrackEditor
-    bool isSourceOpen (const juce::String& sourceId) const override;
     void showAnalysisProgress (const juce::String& title, const juce::String& text, double progress,
                                bool takeFocus) override;
     void hideAnalysisProgress() override;
@@ -807,18 +802,12 @@ private:
     void stepProcessingRegion (const EditRecord& record, bool last, bool backwards);
     void refreshAfterTimingSteps();
     void updateViewOrderButton();
-    int32_t pendingClipSourceId (const PendingClipEntry& entry) const;
-    int32_t addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId);
-    std::unique_ptr<TrackRenderState> makeRenderState (PendingClipEntry& entry, const SourceData& source,
-                                                       int32_t clipId) const;
     int32_t otherInstanceRefreshes = 0;
     int32_t otherInstanceNotices = 0;
 
     // Analysis intake.
     void takeOverResult (const PendingAnalysis& pending);
     void takeOverAraEntry (size_t index, int32_t trackKey);
-    void recordModification (HostObject modification, int32_t sourceId, const juce::String& name);
-    juce::OptionalScopedPointer<juce::AudioFormatReader> readerForResult (const PitchTrackResult& result) const;
     void layOutAnalysisOverlay();
 
     std::atomic<int32_t> commandStatusChanges { 0 };

@@ -249,15 +249,6 @@ void MainComponent::addPendingClip (HostObject hostRegion, HostObject audioModif
     pendingClips.push_back (std::move (entry));
 }
 
-int32_t MainComponent::pendingClipSourceId (const PendingClipEntry& entry) const
-{
-    if (entry.audioModification != nullptr)
-        if (const auto found = modificationSourceIds.find (entry.audioModification); found != modificationSourceIds.end())
-            return found->second;
-
-    return entry.sourceId;
-}
-
 void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll)
 {
     appliedRegions.clear();
@@ -322,35 +313,6 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
         assignResynthesisEngines();
         notifyOtherInstances();
     }
-}
-
-int32_t MainComponent::addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId)
-{
-    // Transfers replace what they cover; the model does that and records it.
-    return model.addTransferredClip (sourceId, entry.start, entry.end, entry.sourceStart, entry.sourceEnd,
-                                     entry.stretch, entry.name, entry.isTransfer);
-}
-
-std::unique_ptr<TrackRenderState> MainComponent::makeRenderState (PendingClipEntry& entry, const SourceData& source,
-                                                                  int32_t clipId) const
-{
-    auto state = std::make_unique<TrackRenderState> (source.analysisBlockSize, source.hopSize, source.sampleRate,
-                                                     std::move (entry.reader));
-    state->sourceId = source.id;
-
-    if (const auto* clip = model.findClip (clipId))
-        state->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart, clip->sourceEnd, clip->timeOffset());
-
-    const double outputRate = outputSampleRate.load();
-
-    if (outputRate > 0.0)
-        state->resampler.setRatio (static_cast<float> (source.sampleRate / outputRate));
-
-    state->fadeIn = entry.fadeIn;
-    state->fadeOut = entry.fadeOut;
-    state->name = entry.trackName;
-    state->isTransfer = entry.isTransfer;
-    return state;
 }
 
 //==============================================================================
