@@ -677,28 +677,39 @@ public:
 
     //==============================================================================
     // Paint layers, in the order the modes call them; later layers cover earlier ones.
-    virtual void paintBackground (juce::Graphics& g);
-    virtual void paintClipAreas (juce::Graphics& g);
-    virtual void paintAmplitudeEnvelope (juce::Graphics& g);
-    virtual void paintMidiReference (juce::Graphics& g, bool front);
-    virtual void paintReferenceTracks (juce::Graphics& g, bool front);
-    virtual void paintSelectionBackdrop (juce::Graphics& g);
-    virtual void paintNoteImages (juce::Graphics& g);
-    virtual void paintSelectionFrame (juce::Graphics& g);
-    virtual void paintPitchCurves (juce::Graphics& g);
-    virtual void paintFormants (juce::Graphics& g);
-    virtual void paintNoteHandles (juce::Graphics& g, bool compact);
-    virtual void paintValueReadout (juce::Graphics& g, int item, bool raised);
-    virtual void paintPressedNote (juce::Graphics& g);
-    virtual void paintHoverTime (juce::Graphics& g);
-    virtual void paintPreviewCursor (juce::Graphics& g);
-    virtual void paintTimingGrid (juce::Graphics& g);
-    virtual void paintTimingMarkerHandle (juce::Graphics& g);
-    virtual void paintDrawingPoints (juce::Graphics& g);
-    virtual void paintNotesPlusMinus (juce::Graphics& g);
-    virtual void paintTransferLevel (juce::Graphics& g);
-    virtual void paintTrackName (juce::Graphics& g);
-    virtual void paintQuickHelp (juce::Graphics& g);
+    enum class PaintLayer { background, clipAreas, amplitudeEnvelope, midiReference, referenceTracks, selectionBackdrop,
+                            noteImages, selectionFrame, pitchCurves, formants, noteHandles, valueReadout, pressedNote,
+                            hoverTime, previewCursor, timingGrid, timingMarkerHandle, drawingPoints, notesPlusMinus,
+                            transferLevel, trackName, quickHelp };
+
+    /** Told of each layer as it starts painting: its variant (in front for the references, compact
+        for the handles, raised for the read-out) and, for the read-out, its item (-1 the temporary
+        note). Tests record the paint order with it. */
+    using PaintLayerObserver = std::function<void (PaintLayer layer, bool variant, int item)>;
+    void setPaintLayerObserver (PaintLayerObserver observer)   { paintLayerObserver = std::move (observer); }
+
+    void paintBackground (juce::Graphics& g);
+    void paintClipAreas (juce::Graphics& g);
+    void paintAmplitudeEnvelope (juce::Graphics& g);
+    void paintMidiReference (juce::Graphics& g, bool front);
+    void paintReferenceTracks (juce::Graphics& g, bool front);
+    void paintSelectionBackdrop (juce::Graphics& g);
+    void paintNoteImages (juce::Graphics& g);
+    void paintSelectionFrame (juce::Graphics& g);
+    void paintPitchCurves (juce::Graphics& g);
+    void paintFormants (juce::Graphics& g);
+    void paintNoteHandles (juce::Graphics& g, bool compact);
+    void paintValueReadout (juce::Graphics& g, int item, bool raised);
+    void paintPressedNote (juce::Graphics& g);
+    void paintHoverTime (juce::Graphics& g);
+    void paintPreviewCursor (juce::Graphics& g);
+    void paintTimingGrid (juce::Graphics& g);
+    void paintTimingMarkerHandle (juce::Graphics& g);
+    void paintDrawingPoints (juce::Graphics& g);
+    void paintNotesPlusMinus (juce::Graphics& g);
+    void paintTransferLevel (juce::Graphics& g);
+    void paintTrackName (juce::Graphics& g);
+    void paintQuickHelp (juce::Graphics& g);
 
     /** While the Amplitude/Sibilants handle shows sibilant runs on an unselected note, the
         selection it does not act on is dropped (by the hover and the drag, never by painting). */
@@ -905,6 +916,13 @@ private:
     void trimAtPauses (const Clip& clip, int noteStart, int noteEnd, int& start, int& end) const;
     void showHoverCycle (int timerId);
 
+    void tellPainted (PaintLayer layer, bool variant = false, int item = 0) const
+    {
+        if (paintLayerObserver)
+            paintLayerObserver (layer, variant, item);
+    }
+
+    PaintLayerObserver paintLayerObserver;
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
 
