@@ -125,12 +125,7 @@ void SideBar::applyTempoAndGrid (bool refresh, bool store)
 
     if (auto* p = panel())
     {
-        p->showBeats = beatsToggle.getToggleState();
-        p->beatsPerBar = numerator;
-        p->beatUnit = denominator;
-        p->gridDivision = gridComboBox.getSelectedId();
-        p->tempo = tempo;
-        p->useHostTempo = host;
+        p->setBeatGridSettings ({ beatsToggle.getToggleState(), numerator, denominator, gridComboBox.getSelectedId(), tempo, host });
         p->repaint();
         p->cycleChangeBroadcaster.sendSynchronousChangeMessage();
     }

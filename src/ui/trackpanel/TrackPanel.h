@@ -795,17 +795,23 @@ public:
     std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
     juce::Image infoImage;
 
-    // Beat grid settings, written by the side bar.
+    // Beat grid settings, given by the side bar.
+    struct BeatGridSettings
+    {
+        bool showBeats = true;
+        int beatsPerBar = 4;
+        int beatUnit = 4;
+        int gridDivision = 1;
+        double tempo = DefaultTempo::bpm;
+        bool useHostTempo = false;
+    };
+    void setBeatGridSettings (const BeatGridSettings& settings) noexcept   { gridSettings = settings; }
+    const BeatGridSettings& getBeatGridSettings() const noexcept          { return gridSettings; }
+    bool showsBeats() const noexcept                                       { return gridSettings.showBeats; }
 
     /** A fresh grid from these settings, the document length and (following the host) the host's
         tempo map, subdivided by gridDivision. */
     BeatGrid getBeatGrid() const;
-    bool showBeats = true;
-    int beatsPerBar = 4;
-    int beatUnit = 4;
-    int gridDivision = 1;
-    double tempo = DefaultTempo::bpm;
-    bool useHostTempo = false;
 
     // Option flags, written by the side bar and the editor.
     bool followCursor = false, snapToSemitones = false, snapCycle = false, showFormants = false,
@@ -923,6 +929,7 @@ private:
     }
 
     PaintLayerObserver paintLayerObserver;
+    BeatGridSettings gridSettings;
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
 

@@ -114,7 +114,7 @@ void TrackPanel::paintBackground (juce::Graphics& g)
     if (! (pxPerSecond > 0.0f))
         return;
 
-    if (! showBeats)
+    if (! gridSettings.showBeats)
     {
         const auto step = secondsGridStep (pxPerSecond);
         for (auto t = std::floor (left / pxPerSecond / step) * step; t * pxPerSecond - 0.5f <= right + step * pxPerSecond; t += step)

@@ -292,7 +292,7 @@ void TrackPanel::paintTimingGrid (juce::Graphics& g)
     const auto k = markerBrightness();
     const auto middle = static_cast<float> (viewHeight() / 2 - getY());
     const auto h = static_cast<float> (getHeight());
-    const auto snaps = showBeats && snapTimesSource != nullptr ? snapTimesSource() : std::vector<double> {};
+    const auto snaps = gridSettings.showBeats && snapTimesSource != nullptr ? snapTimesSource() : std::vector<double> {};
     const auto useGrid = snaps.size() >= 2;
 
     for (const auto& [clipId, markers] : clipTimingMarkers)

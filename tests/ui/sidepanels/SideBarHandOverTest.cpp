@@ -103,8 +103,8 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
     click (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton"));
     EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "96.00");
     EXPECT_EQ (bar.timeSignatureText(), "3/4");
-    EXPECT_EQ (standalone->trackPanel->tempo, 96.0);
-    EXPECT_EQ (standalone->trackPanel->beatsPerBar, 3);
+    EXPECT_EQ (standalone->trackPanel->getBeatGridSettings().tempo, 96.0);
+    EXPECT_EQ (standalone->trackPanel->getBeatGridSettings().beatsPerBar, 3);
 
     // In a plug-in following the DAW's tempo the button explains why it is off.
     auto plugin = makeEditor (RunMode::plugin);
@@ -261,5 +261,5 @@ TEST_F (SideBarHandOver, InstancesGivenOneTrackIdentifierShareTheirProjectProper
     EXPECT_EQ (projectPropertiesFor (key)->getValue ("BPM"), "88.00");
     EXPECT_FALSE (child<juce::ToggleButton> (b, "useDawTempoToggle").getToggleState());
     EXPECT_EQ (child<juce::Label> (b, "tempoValueLabel").getText(), "88.00");
-    EXPECT_EQ (second.getPluginBase()->getEditor().trackPanel->tempo, 88.0);
+    EXPECT_EQ (second.getPluginBase()->getEditor().trackPanel->getBeatGridSettings().tempo, 88.0);
 }
