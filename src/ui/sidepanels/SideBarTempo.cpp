@@ -183,7 +183,7 @@ void SideBar::snapCycleChanged (bool store)
 
     // The time ruler reads the flag for every later cycle edit; a click also snaps the cycle there is.
     if (auto* p = panel())
-        p->snapCycle = on;
+        p->setSnapCycle (on);
 
     if (on && store)
         owner.timeBar.snapCycleToGrid();

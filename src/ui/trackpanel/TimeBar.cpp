@@ -332,7 +332,7 @@ void TimeBar::mouseDown (const juce::MouseEvent& e)
 
 bool TimeBar::snapApplies (const juce::MouseEvent& e) const
 {
-    return panel != nullptr && panel->snapCycle != e.mods.isShiftDown();
+    return panel != nullptr && panel->snapsCycle() != e.mods.isShiftDown();
 }
 
 void TimeBar::dragCycle (const juce::MouseEvent& e)

@@ -243,12 +243,14 @@ public:
     // Small view-state setters.
     void setReferenceToFront (bool toFront);
     void setMidiNotesToFront (bool toFront);
+    bool isReferenceToFront() const noexcept   { return referenceToFront; }
+    bool areMidiNotesToFront() const noexcept  { return midiNotesToFront; }
     void setHoverTime (float seconds);
 
     /** The preview key (S) went down or up: a press previews the hovered notes, the release ends
         a preview the press started. Nothing in hosts where the preview cannot play. */
     void setPreviewKeyDown (bool down);
-    bool previewKeyDown = false;
+    bool isPreviewKeyDown() const noexcept     { return previewKeyDown; }
 
     //==============================================================================
     // Preview and auto-cycle ranges.
@@ -780,8 +782,6 @@ public:
     bool colourRelativeToNote = true;
     int scaleDisplay = 0;
     std::set<int> scaleNotes;
-    bool referenceToFront = false;
-    bool midiNotesToFront = false;
     float hoverTime = -1.0f;
     int lastKeyPreviewItem = -1;
     bool mouseButtonDown = false;
@@ -813,9 +813,23 @@ public:
         tempo map, subdivided by gridDivision. */
     BeatGrid getBeatGrid() const;
 
-    // Option flags, written by the side bar and the editor.
-    bool followCursor = false, snapToSemitones = false, snapCycle = false, showFormants = false,
-         sibilantsByDefault = false, shiftDown = false, overviewDirty = false;
+    // Option flags, given by the side bar and the editor.
+    void setFollowCursor (bool on) noexcept              { followCursor = on; }
+    void setSnapToSemitones (bool on) noexcept           { snapToSemitones = on; }
+    void setSnapCycle (bool on) noexcept                 { snapCycle = on; }
+    void setShowFormants (bool on) noexcept              { showFormants = on; }
+    void setSibilantsByDefault (bool on) noexcept        { sibilantsByDefault = on; }
+    void setShiftDown (bool down) noexcept               { shiftDown = down; }
+    bool followsCursor() const noexcept                  { return followCursor; }
+    bool snapsToSemitones() const noexcept               { return snapToSemitones; }
+    bool snapsCycle() const noexcept                     { return snapCycle; }
+    bool showsFormants() const noexcept                  { return showFormants; }
+    bool editsSibilantsByDefault() const noexcept        { return sibilantsByDefault; }
+    bool isShiftDown() const noexcept                    { return shiftDown; }
+
+    /** The overview paints again when the panel's harmony ranges changed since it last asked. */
+    void markOverviewDirty() noexcept                    { overviewDirty = true; }
+    bool takeOverviewDirty() noexcept                    { return std::exchange (overviewDirty, false); }
 
     juce::Font readoutFont;
     std::vector<float> hann48;
@@ -930,6 +944,11 @@ private:
 
     PaintLayerObserver paintLayerObserver;
     BeatGridSettings gridSettings;
+    bool followCursor = false, snapToSemitones = false, snapCycle = false, showFormants = false,
+         sibilantsByDefault = false, shiftDown = false, overviewDirty = false;
+    bool referenceToFront = false;
+    bool midiNotesToFront = false;
+    bool previewKeyDown = false;
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
 

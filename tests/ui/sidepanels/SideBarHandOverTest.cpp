@@ -205,14 +205,14 @@ TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNo
     // Beats at 120 BPM with a quarter grid: every half second.
     ruler.setCycle (2.2f, 2.4f, true);
     click (child<juce::ToggleButton> (bar, "snapCycleToggle"));
-    EXPECT_TRUE (editor->trackPanel->snapCycle);
+    EXPECT_TRUE (editor->trackPanel->snapsCycle());
     EXPECT_TRUE (settings().getBoolValue ("SnapCycle"));
     EXPECT_FLOAT_EQ (ruler.cycleStart, 2.0f);
     EXPECT_FLOAT_EQ (ruler.cycleEnd, 2.5f);
     EXPECT_TRUE (hasRow (*editor, "No Snap Cycle")) << "the shortcut list follows the option";
 
     click (child<juce::ToggleButton> (bar, "snapCycleToggle"));
-    EXPECT_FALSE (editor->trackPanel->snapCycle);
+    EXPECT_FALSE (editor->trackPanel->snapsCycle());
     EXPECT_TRUE (hasRow (*editor, "Snap Cycle"));
 
     // Another editor stores the option: this one takes it without moving its cycle.
@@ -220,7 +220,7 @@ TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNo
     settings().setValue ("SnapCycle", true);
     dispatchPending();
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "snapCycleToggle").getToggleState());
-    EXPECT_TRUE (editor->trackPanel->snapCycle);
+    EXPECT_TRUE (editor->trackPanel->snapsCycle());
     EXPECT_FLOAT_EQ (ruler.cycleStart, 3.3f);
     EXPECT_FLOAT_EQ (ruler.cycleEnd, 3.6f);
     EXPECT_TRUE (hasRow (*editor, "No Snap Cycle"));

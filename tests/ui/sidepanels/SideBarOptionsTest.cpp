@@ -51,13 +51,13 @@ TEST_F (SideBarOptions, StoredOptionsLoadIntoControlsAndPanelWithoutWritingBack)
 
     EXPECT_FALSE (child<juce::ToggleButton> (bar, "showTooltipsToggle").getToggleState());
     EXPECT_TRUE (control<juce::ToggleButton> (bar, "keyboardFocusToggle").getToggleState());
-    EXPECT_TRUE (panel.sibilantsByDefault);
-    EXPECT_TRUE (panel.showFormants);
-    EXPECT_TRUE (panel.followCursor);
+    EXPECT_TRUE (panel.editsSibilantsByDefault());
+    EXPECT_TRUE (panel.showsFormants());
+    EXPECT_TRUE (panel.followsCursor());
     EXPECT_FALSE (control<juce::ToggleButton> (bar, "showTrackNameToggle").getToggleState());
-    EXPECT_TRUE (panel.snapCycle);
+    EXPECT_TRUE (panel.snapsCycle());
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "showPitchLinesToggle").getToggleState());
-    EXPECT_TRUE (panel.snapToSemitones);
+    EXPECT_TRUE (panel.snapsToSemitones());
     EXPECT_EQ (bar.previewAutoCycleValues().previewMode, 3);
     EXPECT_EQ (bar.previewAutoCycleValues().autoCycleMode, 0) << "a row outside 0..4 reads as the default";
     EXPECT_EQ (bar.previewAutoCycleValues().previewEditingMode, 1);
@@ -88,7 +88,7 @@ TEST_F (SideBarOptions, AnOptionChangedInOneEditorReachesTheOtherWithOneBroadcas
 
     EXPECT_TRUE (settings().getBoolValue ("ShowFormants"));
     EXPECT_TRUE (child<juce::ToggleButton> (*second->sideBar, "showFormantsToggle").getToggleState());
-    EXPECT_TRUE (second->trackPanel->showFormants);
+    EXPECT_TRUE (second->trackPanel->showsFormants());
     EXPECT_EQ (broadcasts.count, 1) << "the side bars answered each other";
 
     juce::ApplicationCommandInfo tick (SideBar::showFormantsCommand);

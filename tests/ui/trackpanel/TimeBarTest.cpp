@@ -19,7 +19,7 @@ namespace
             editor.setRunMode (mode);
             editor.setSize (1000, 600);
             TrackPanelDocument::dispatchPendingMessages();
-            panel().snapCycle = false;
+            panel().setSnapCycle (false);
             {
                 auto grid = panel().getBeatGridSettings();
                 grid.showBeats = false;
@@ -130,7 +130,7 @@ TEST_F (TimeBarMouse, ShortDragsWidenWithoutSnappingAndDropWithIt)
 
 TEST_F (TimeBarMouse, SnappingFollowsTheSettingAndShiftInvertsIt)
 {
-    panel().snapCycle = true;
+    panel().setSnapCycle (true);
     drag (lower (1.3f), lower (3.6f));
     EXPECT_FLOAT_EQ (bar().cycleStart, 1.0f);
     EXPECT_FLOAT_EQ (bar().cycleEnd, 4.0f);

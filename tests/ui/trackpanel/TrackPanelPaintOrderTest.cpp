@@ -111,9 +111,9 @@ TEST (TrackPanelPaintOrder, LayersPerModeAndFlag)
         panel.hoveredItem = c.hovered;
         // Mode 3 reads the hovered handle of its temporary note: Fine Pitch shows the raised read-out.
         panel.hoveredHandle = c.mode == 3 ? 0 : c.hoveredHandle;
-        panel.referenceToFront = c.referencesToFront;
-        panel.midiNotesToFront = c.midiToFront;
-        panel.showFormants = c.formants;
+        panel.setReferenceToFront (c.referencesToFront);
+        panel.setMidiNotesToFront (c.midiToFront);
+        panel.setShowFormants (c.formants);
 
         juce::Image image (juce::Image::ARGB, 64, 64, true);
         juce::Graphics g (image);
