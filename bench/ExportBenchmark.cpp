@@ -3,7 +3,7 @@
 #include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "ui/sidepanels/SideBar.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/PitchTrackTask.h"
 #include "model/EngineGeometry.h"
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "resynthesis/TrackRenderState.h"
 #include "support/PlaybackRenderSession.h"
 #include "ui/sidepanels/SideBar.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "StandaloneMenuModel.h"
-#include "ui/editor/EditorMessage.h"
+#include "session/EditorMessage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -5,7 +5,7 @@
 #include "support/SungVoice.h"
 
 #include "analysis/PitchTrackTask.h"
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/sidepanels/SideBar.h"

@@ -2,7 +2,7 @@
 #include "support/PlaybackRenderSession.h"
 #include "support/SungVoice.h"
 
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "PlaybackPathFixture.h"
-#include "ui/editor/EditorMessage.h"
+#include "session/EditorMessage.h"
 
 #include "../resynthesis/AllocationCounter.h"
 

@@ -2,7 +2,7 @@
 
 #include "plugin/SharedObjects.h"
 #include "support/TemporaryHome.h"
-#include "ui/editor/EditorMessage.h"
+#include "session/EditorMessage.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -4,7 +4,7 @@
 #include "model/Clip.h"
 #include "model/RestoredStateRegistry.h"
 #include "model/EditRecord.h"
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "persistence/MidiReference.h"
 #include "persistence/TransferRecorder.h"
 #include "plugin/HostContentServices.h"
@@ -32,9 +32,10 @@ MainComponent::MainComponent() : MainComponent (Links {})
 }
 
 MainComponent::MainComponent (const Links& links)
-    : transferRecorder (std::make_unique<TransferRecorder>()),
-      hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
+    : hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
 {
+    view = this;
+
     // The views are built for the run mode, so it comes first.
     runMode = links.runMode;
     pluginBase = links.pluginBase;
@@ -43,9 +44,8 @@ MainComponent::MainComponent (const Links& links)
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (links.settings))
         dialogSettings = file;
 
-    createRenderResources();
+    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters, this);
     createViews();
-    createPreviewRendering();
     connectPreviewSound();
 
     if (links.runMode != RunMode::unattached)
@@ -121,6 +121,7 @@ MainComponent::~MainComponent()
 
     // So does an export: a stopped one leaves its target as it was.
     exportTask.reset();
+    exportProgressPanel.reset();
 
     {
         // Render states go before the clips and sources they play.
@@ -132,6 +133,9 @@ MainComponent::~MainComponent()
 
     closeMessageBoxes();
     stepDone (Step::messageBoxesClosed);
+
+    // The session outlives the view's members: it tells the view nothing from here on.
+    view = nullptr;
 }
 
 void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)

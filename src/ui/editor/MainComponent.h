@@ -15,8 +15,10 @@
 #include "model/RunMode.h"
 #include "model/TimeRange.h"
 #include "persistence/EditorStateValues.h"
-#include "ui/editor/EditorMessage.h"
+#include "session/EditorMessage.h"
 #include "resynthesis/RenderParameters.h"
+#include "session/EditingSession.h"
+#include "session/SessionView.h"
 #include "ui/editor/InfoWindow.h"
 #include "ui/editor/KeyStateSource.h"
 #include "ui/trackpanel/TimeBar.h"
@@ -76,24 +78,20 @@ class TrackRenderState;
 class TransferRecorder;
 struct ViewState;
 
-/** The editor of one track (plug-ins) or one document (standalone): it owns the document model,
-    the per-clip render states and the render resources, and holds the locks that keep the model
-    and the renderers in step. It needs no window or host, so tests can drive it.
+/** The editor of one track (plug-ins) or one document (standalone): the view over its editing
+    session (EditingSession, its base for now): the component, its commands, keys, layout and child
+    views. The session's operations stay callable on the editor.
 
     Several subsystems define members of this class in their own folders; this file holds the
     members they share.
 
-    Threads: changed on the message thread. Members that the processing or audio threads read
-    while the message thread changes them are atomic; the others are guarded by the render locks
-    (model and render states) or by regionLock (processing regions). */
+    Threads: changed on the message thread unless said otherwise. */
 class MainComponent : public juce::Component,
                       public juce::MenuBarModel,
                       public juce::ApplicationCommandTarget,
                       public juce::FocusChangeListener,
-                      public PitchTrackEditor,
-                      public ProcessingTarget,
-                      public DocumentOwner,
-                      public RenderLocks
+                      public EditingSession,
+                      public SessionView
 {
 public:
     /** What an editor belongs to, given at construction; nothing of it is owned. */
@@ -116,39 +114,20 @@ public:
     explicit MainComponent (const Links& links);
     ~MainComponent() override;
 
-    /** The editor's render locks (renderLockB, then renderLockA), taken for a scope. */
-    using ScopedRenderLocks = ::ScopedRenderLocks;
+    /** The headless side of the editor: document, render states, locks and I/O. */
+    EditingSession& getSession() noexcept               { return *this; }
+    const EditingSession& getSession() const noexcept   { return *this; }
 
-    /** What the editor belongs to: set by whoever embeds it, together with its link
-        (fileManagementPanel, pluginBase, araTrack); unattached until then. Any thread. */
-    RunMode getRunMode() const noexcept override      { return runMode.load(); }
     /** Message thread: the track panel takes the run mode's initial zoom and overlay buttons
         (src/ui/trackpanel/MainComponentTrackPanel.cpp). */
     void setRunMode (RunMode newMode);
 
-    /** Bound to an ARA track. */
-    bool isAraMode() const noexcept { return getRunMode() == RunMode::ara; }
-
-    /** Part of the standalone program. */
-    bool isStandalone() const noexcept { return getRunMode() == RunMode::standalone; }
-
-    /** Attached to a plug-in object (with or without ARA). */
-    bool isPluginMode() const noexcept { return getRunMode() == RunMode::plugin || isAraMode(); }
-
-    RenderLocks& getRenderLocks() noexcept override  { return *this; }
-    DocumentModel& getDocument() noexcept override   { return model; }
-    const MidiReferenceServices* getMidiReference() const noexcept override   { return midiReferenceServices; }
-    AraTrackServices* getAraTrack() const noexcept override                   { return araTrackServices; }
 
     /** Deletes the clip with its render state under the render locks and refreshes the track panel. */
     void deleteClip (int32_t clipId) override;
     /** In ARA mode a deleted clip's panel refresh waits for the end of the host's edit cycle. */
     void refreshAfterDeletedClips();
 
-    /** Any thread. In the standalone program the main window then learns whether any document
-        is modified (src/standalone/MainComponentModified.cpp). */
-    void setModified (bool isModified);
-    bool isModified() const noexcept { return modified; }
 
     /** Marks the editor modified and tells the host that the content of the source changed: in ARA
         mode a notice for the source's audio modification when the editor knows one, otherwise the
@@ -172,18 +151,7 @@ public:
     std::vector<float> processingRegionValues() const override;
 
     //==============================================================================
-    // The editor state stream (src/persistence/EditorStateStream.cpp). Caller's thread.
-
-    /** Writes the whole editor and clears the modified flag. */
-    void writeState (juce::OutputStream& output);
-
-    /** Reads a stream into the editor: false when it is refused (newer version, this editor's own
-        identifier), damaged (the damaged flag is then set and the document left empty) or, in the
-        standalone program, a renderer has no audio. hostObjects maps persistent IDs to host objects. */
-    bool readState (juce::InputStream& input, std::map<juce::String, HostObject> hostObjects = {});
-
-    /** Drops clips and renderers whose source the model does not hold (plain plug-in, after a read). */
-    void collectTrackData();
+    // The editor state stream: the session's (src/session/EditingSessionStateStream.cpp) and the view's parts.
 
     /** The editor's track-switcher row: custom position, last use (ms), reference flag; -1, -1,
         false without a switcher row. Reading always consumes the three values. */
@@ -195,8 +163,6 @@ public:
     ViewState captureViewState() const;
     void restoreViewState (const ViewState& state);
 
-    static constexpr int32_t stateVersion = 1;
-    EditorStateValues stateValues;
 
     // Views, layout and painting (MainComponentLayout.cpp). Message thread.
 
@@ -341,42 +307,10 @@ public:
         position stood still for a while. playState stays as it is. */
     void checkPlayIndicatorTimeout (int64_t nowTicks);
 
-    /** What the plug-in core's audio callback publishes of the host: play position (seconds) and
-        the loop, with a flag that the update clears. */
-    struct HostTransport
-    {
-        std::atomic<float> playPosition { 0.0f };
-        std::atomic<bool> loopChanged { false };
-        std::atomic<float> loopStart { -1.0f }, loopEnd { -1.0f };
-        std::atomic<bool> loopOn { false };
-    };
-    HostTransport hostTransport;
-
-    bool pluginAttached = false;                        // set when a plug-in base attaches
-    std::atomic<float> outputPeak { 0.0f };             // for the level meter
-    std::atomic<float> outputVolume { 1.0f };           // linear gain of the control bar's volume slider
-    std::atomic<bool> previewActive { false };
-    std::atomic<float> previewPlayTime { -1.0f };       // seconds, -1 for none
-    std::atomic<int32_t> previewedClipId { -1 };        // the clip the preview plays, -1 for none
-    std::atomic<int64_t> playStateTime { 0 };           // ticks of the last play-state change; the audio thread writes it too
     float hostPlayPosition = 0.0f;
     float lastHostPositionShown = 0.0f;
     int64_t lastHostPositionTime = -1;                  // ticks, -1 before the first change
 
-    /** Transfer recording as the update reads it: the peak values written so far (one per hop)
-        and the samples of the hop not complete yet, at the transfer rate. */
-    std::atomic<bool> transferRecording { false };
-    std::atomic<int64_t> recordedPeakValues { 0 };
-    std::atomic<int32_t> incompleteHopSamples { 0 };
-    std::atomic<double> transferSampleRate { EngineGeometry::defaultSampleRate };   // set by the audio callback
-    std::atomic<int32_t> transferPeakHop { EngineGeometry::hopSize };
-    bool transferFileOpen = false;
-
-    /** Messages that readers of stored data and other threads only flag; the update shows each
-        once, in this order, when a plug-in editor first shows. */
-    enum class DeferredMessage { missingSources, missingTransferFiles, damagedData, newerVersion };
-    std::atomic<bool> missingSources { false }, missingTransferFiles { false }, damagedData { false },
-                      newerVersion { false };
     bool deferredMessagesShown = false;
     std::vector<DeferredMessage> shownDeferredMessages;
 
@@ -395,9 +329,6 @@ public:
     //==============================================================================
     // Editors of one document (MainComponentLinks.cpp). Message thread unless said otherwise.
 
-    /** The key of the editor's document: the ARA document controller's or the plug-in instance's,
-        set by the plug-in core; null in the standalone program. */
-    const ProjectIdentifier* ownerKey = nullptr;
     const ProjectIdentifier* ownerId() const noexcept;
 
     /** ownerKey changed: the side bar moves to the new key's project properties and the track
@@ -458,7 +389,7 @@ public:
     /** Shows a deferred message through the project loader's own message or missing-file dialog. */
     void showDeferredMessageBox (DeferredMessage message);
 
-    // ARA host objects leaving the editor (src/plugin/MainComponentAraTracks.cpp). Message thread.
+    // ARA host objects leaving the editor (src/ui/editor/MainComponentAraTracks.cpp). Message thread.
 
     /** Reads the editor state parked under the track key into the editor (and, for an ARA track,
         the track-switcher row after it); the block goes whether or not it could be read. */
@@ -500,15 +431,13 @@ public:
     void applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll);
 
     /** Empties clips, render states, sources and the host maps before a load. */
-    void resetDocument();
+    void resetDocument() override;
 
     /** The host changed a playback region: its clip and render state follow, or its pending entry
         when it has no clip yet. */
     void updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart, double sourceEnd,
                              double stretch, bool fadeIn, bool fadeOut, const juce::String& name);
 
-    /** The render state of clip 0, or null. */
-    TrackRenderState* firstClipRenderer() const;
 
     /** Repaints the views of the other editors (ARA: every track of the document). */
     void refreshOtherInstances();
@@ -561,11 +490,6 @@ public:
     /** The side panels' side of the editor; null until side panels are attached. */
     SidePanelServices* sidePanelServices = nullptr;
 
-    /** The ARA track's side of the editor; set with araTrack. */
-    AraTrackServices* araTrackServices = nullptr;
-
-    int32_t detectedTonic = -1;          // the best key of the last analysis load, -1 for none
-    int32_t detectedScale = -1;
 
     /** The analysis overlay as last shown: title, text and progress (-1 indeterminate). */
     struct AnalysisOverlayState
@@ -584,7 +508,7 @@ public:
     /** Every message box of the editor goes through here: a blocking one returns its result
         (EditorMessage's table) and, after "Set Path", the chosen path; one that does not wait
         returns 0 and answers through its callback, never after the editor is gone. */
-    int showMessage (const EditorMessage& message, juce::String* chosenPath = nullptr);
+    int showMessage (const EditorMessage& message, juce::String* chosenPath = nullptr) override;
 
     /** A chosen file or folder, or no file when the user cancelled or chose nothing. */
     juce::File askForFile (const FileQuestion& question);
@@ -598,7 +522,7 @@ public:
     std::map<const InfoWindow*, std::function<void (int result, const juce::String& chosenPath)>> messageAnswers;
 
     //==============================================================================
-    // Project files (src/persistence/MainComponentProject.cpp). Message thread.
+    // Project files: the choosers and the opening (src/ui/editor/MainComponentProject.cpp). Message thread.
 
     /** Save: to the current project path, or as Save As when there is none. True once the file is
         written; false when the user cancelled or the write failed. */
@@ -608,10 +532,6 @@ public:
         audio path with ".vpf"; false when cancelled (or nothing chosen) or the write failed. */
     bool showSaveProjectDialog();
 
-    /** Writes the project file (a container around the editor state stream) through a temporary
-        file beside the target, then makes the path the current project path. On failure the old
-        file, the current path and the modified flag stay, the user is told and false comes back. */
-    bool saveProjectTo (const juce::String& path);
 
     /** Opens a project file (extension exactly ".vpf") or an audio file into this editor. A damaged
         or newer project leaves the document as it was and fails with its message; an audio file
@@ -637,19 +557,7 @@ public:
         brings its clip back; an entry whose file cannot be opened stays missing. */
     void relinkSourcePaths (std::vector<std::pair<int32_t, juce::String>>& entries, const std::set<int32_t>& stillMissing);
 
-    /** The (clip id, path) pairs of parked renderers without audio. */
-    std::vector<std::pair<int32_t, juce::String>> parkedRendererPaths() const;
 
-    static constexpr const char* projectExtension = ".vpf";
-
-    /** The path a project was last saved to or opened from; empty until then. */
-    juce::String currentProjectPath;
-
-    /** The folder of the last audio or MIDI export; empty until the first. */
-    juce::String lastExportFolder;
-
-    /** Set when the main audio file was re-attached from a new place. */
-    bool projectFlag = false;
 
     /** The product's web site (a build constant, without the closing "/"), named by "Version too old...". */
     static juce::String defaultWebSite();
@@ -677,42 +585,14 @@ public:
     std::function<void()> selectDocumentTab;
 
     //==============================================================================
-    // Audio export (src/persistence/MainComponentExport.cpp, ExportTask). Message thread.
+    // Audio export: the chooser (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
 
     /** Stops playback, asks for the target ("Export..." chooser) and starts exportAudioTo. */
     void startAudioExport (const juce::String& format, double sampleRate, int bitsPerSample, int numChannels,
                            bool includeBackground, bool cycleOnly);
 
-    /** Starts the export thread writing clip 0 to the target: format "Aiff", "Wav" or anything
-        else for FLAC. False (with the reason) when there is nothing to export or the format
-        refuses the settings; the target is then untouched. */
-    bool exportAudioTo (const juce::File& target, const juce::String& format, double sampleRate, int bitsPerSample,
-                        int numChannels, bool includeBackground, bool cycleOnly, juce::String& error);
-
-    bool isExportRunning() const;
-
-    /** The extension the export writes for a format text. */
-    static juce::String exportExtensionFor (const juce::String& format);
-
-    /** The file the export chooser starts on for an extension. */
-    juce::File defaultExportFile (const juce::String& extension) const;
-
-    std::unique_ptr<ExportTask> exportTask;     // set by the constructor's first export, kept for the editor's life
-
     //==============================================================================
-    // MIDI export (src/persistence/MainComponentMidiExport.cpp). Message thread.
-
-    /** A note as hosts and the MIDI export see it: timeline (or source) seconds, Hz, note number, level. */
-    struct HostNote
-    {
-        float start = 0.0f, end = 0.0f, frequency = 0.0f;
-        int32_t pitch = 0;
-        float level = 0.0f;
-    };
-
-    /** The source's notes of at least 8 counted frames with a voiced frame; with a clip only those
-        overlapping its frames, at timeline times, else at the source's frame times. */
-    std::vector<HostNote> buildHostNoteList (const SourceData& source, const Clip* clip) const;
+    // MIDI export: the chooser and the side bar's signature (src/ui/editor/MainComponentExportDialog.cpp).
 
     /** Stops playback, asks for the ".mid" file ("Midi Export...") and writes it. */
     void exportMidi();
@@ -720,6 +600,7 @@ public:
     /** Writes the notes of every clip with the document's tempo and the beat grid's signature
         through a temporary file beside the target; the note count, or -1 with the reason. */
     int exportMidiTo (const juce::File& target, juce::String& error);
+    using EditingSession::exportMidiTo;
 
     //==============================================================================
     // The export dialog (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
@@ -734,6 +615,23 @@ public:
     ExportDialog& getExportDialog();
 
     std::unique_ptr<ExportDialog> exportDialog;
+
+    // SessionView: the export's progress panel and the standalone window's modified mark
+    // (src/ui/editor/MainComponentExportDialog.cpp, MainComponentModified.cpp).
+    void showExportProgress (std::atomic<double>& progress) override;
+    void hideExportProgress() override;
+    void modifiedChanged() override;
+
+    // SessionView: the widgets' parts of the state stream and the views around a read
+    // (src/ui/sidepanels/MainComponentSideBar.cpp).
+    void writeVoiceState (juce::OutputStream& output) override;
+    bool readVoiceState (juce::InputStream& input) override;
+    void writeHarmonyState (juce::OutputStream& output) override;
+    int32_t readHarmonyState (juce::InputStream& input) override;
+    void documentWillBeReplaced() override;
+    void documentReplaced() override;
+    void trackDataCollected() override;
+    std::unique_ptr<ProgressPanel> exportProgressPanel;
 
     //==============================================================================
     // Processing regions that note deletion and transfers keep in step
@@ -758,8 +656,6 @@ public:
     ARATrack* araTrack = nullptr;                         // set by the plug-in core after construction
 
 private:
-    // Declared before the model, which asks for it while it is destroyed.
-    std::atomic<RunMode> runMode { RunMode::unattached };
 
     // The editor's own manager (ARA tracks have no plug-in base to own one) outlives the model too.
     std::unique_ptr<juce::ApplicationCommandManager> ownCommandManager;
@@ -770,16 +666,9 @@ private:
 public:
     // Lock order when they nest: renderLockB, renderLockA (RenderLocks), then processingRegions' own lock.
 
-    DocumentModel model { this };
-
-    /** The host side's content notices; null in the standalone program and without a plug-in object. */
-    HostContentServices* hostContentServices = nullptr;
-
-    /** The side bar's MIDI reference; null until a side bar is attached. */
-    MidiReferenceServices* midiReferenceServices = nullptr;
 
     //==============================================================================
-    // MIDI reference import (defined in src/persistence/MainComponentMidiReference.cpp). Message thread.
+    // MIDI reference import (src/ui/sidepanels/MainComponentSideBar.cpp). Message thread.
 
     /** Reads the file as the editor's reference and marks the editor modified; a file that cannot
         be read keeps the current reference (and "Could not read the midi file..." is shown
@@ -789,192 +678,23 @@ public:
     /** The side bar's reference controls follow a newly read reference (MainComponentSideBar.cpp). */
     void midiReferenceInstalled();
 
-    /** The editor's reference, created on first use and registered as midiReferenceServices when
-        no other reference is. */
-    MidiReference& getMidiReferenceData();
 
-    std::unique_ptr<MidiReference> midiReference;
 
     //==============================================================================
-    // Transfer recording without ARA (defined in src/persistence/MainComponentTransfer.cpp).
-
-    /** Arms a recording into the transfer folder at the output rate, for blocks of up to
-        maxChannels channels; hostInsertsGaps for hosts whose forward jumps are recorded as
-        silence. Message thread. */
-    void startTransferRecording (int maxChannels, bool hostInsertsGaps);
-
-    /** Records the block at the signed host position of its first sample while armed. Audio thread. */
-    void writeTransferBlock (const juce::AudioBuffer<float>& buffer, int64_t hostPosition);
-
-    /** Ends a recording that received blocks (and clears the recording flag); its file is closed
-        by the writer thread. An armed recording without blocks stays armed. On the thread that
-        writes the blocks (a first block still held for its position goes in), or while none arrive. */
-    void stopTransferRecording();
-
-    /** Clears the recording flag and ends the recording, armed or not. */
-    void disarmTransferRecording();
-
-    /** For the periodic update: true once the recording's file is closed (or could not be made),
-        with its file, whether it failed and how many samples were lost. Message thread. */
-    bool takeFinishedTransfer (juce::File& file, bool& failed, int64_t& refusedSamples);
-
-    bool isTransferRecording() const noexcept;
+    // Transfer recording without ARA: the hand-over (src/ui/editor/MainComponentPeriodicUpdate.cpp).
 
     /** Periodic update: once a recording is closed, its tempo points go into the host tempo map
         and its file is opened into the document (analysed like any other source); a file that
         could not be written, or samples the disk did not take in time, are reported. */
     void handOverFinishedTransfer();
 
-    /** The user's music folder, then "Pelinor/Transfer". */
-    static juce::File defaultTransferFolder();
-
-    juce::File transferFolder = defaultTransferFolder();
-    std::unique_ptr<TransferRecorder> transferRecorder;   // set by the constructor, never null
 
     //==============================================================================
-    // Rates and transport.
-    std::atomic<double> outputSampleRate { EngineGeometry::defaultSampleRate };   // the host's or the device's rate
-    std::atomic<int32_t> hostBlockSize { 512 };
-    std::atomic<bool> renderActive { false };           // the processing threads render ahead only while set
-    std::atomic<int32_t> transportState { 0 };          // 1 while playing
-    std::atomic<bool> cycleEnabled { false };
-    std::atomic<bool> startFadeDone { true };           // cleared by a seek that fades the old sound out
-    std::atomic<bool> realtimeRendering { true };
-    std::atomic<bool> stereoOutput { true };
-
-    //==============================================================================
-    // Render states and host content (render locks).
-    std::map<int32_t, std::unique_ptr<TrackRenderState>> trackRenderers;         // by live clip id
-    std::map<int32_t, std::unique_ptr<TrackRenderState>> parkedTrackRenderers;   // by parked clip id
-    std::map<HostObject, int32_t> regionToClipId;          // host playback region or transfer object to clip id
-    std::map<HostObject, int32_t> modificationSourceIds;  // host audio modification to source id
-    std::map<int32_t, HostObject> sourceModifications;    // source id to host audio modification
-    std::vector<PendingClipEntry> pendingClips;
-    bool clipsApplied = false;
-
-    //==============================================================================
-    // Analysis intake.
-    std::vector<PendingAnalysis> pendingAnalyses;
-    std::map<juce::String, int32_t> sourceKeyIds;         // source key to source id
-    std::map<HostObject, juce::String> modificationNames;
-    int32_t endPaddingSamples = 0;                        // kept in the editor state
-    std::atomic<int32_t> transferStartSample { 0 };       // set by the transfer writer
-
-    //==============================================================================
-    // Processing regions, seconds: the committed list the audio thread reads and the working list
-    // that edits change, under the regions' own lock.
-    ProcessingRegions processingRegions;
-
-    //==============================================================================
-    // Resynthesis (defined in src/resynthesis/).
-
-    /** Sizes the engine lanes to the largest number of overlapping tracks and gives every lane the
-        engines and harmony voice pairs that the editor's sources and voices need. Message thread;
-        call it without the render locks: the engines are built outside them and swapped in under
-        renderLockA. Nothing while the editor has no track render state. */
-    void assignResynthesisEngines();
-
-    /** Resets every engine of every lane and harmony pair (before an export, when nothing renders). */
-    void resetResynthesisEngines();
-
-    /** Renders the next stretch of the track into output channels 0 and 1 and sets *outputCount to
-        its length: lead-in silence, or the edited length of the frame that comes out. Called with
-        renderLockA held, by one thread at a time per editor. */
-    void renderTrackBlock (TrackRenderState* state, int32_t clipId, bool realtime,
-                           juce::AudioBuffer<float>& output, int32_t* outputCount);
-
-    /** What one frame renders with: the render resources and parameters, the model and whether
-        harmony voices get their pan. Under renderLockA. */
-    FrameRenderContext frameRenderContext();
-
-    /** What the side bar, the harmony panel and the time bar set for the renderers; the widgets
-        below write it. Declared before them. */
-    RenderParameters renderParameters;
 
     /** The widgets' side of the render parameters; set by the constructor, never null. */
     std::unique_ptr<SideBar> sideBar;
     std::unique_ptr<HarmonizerPanel> harmonizerPanel;
 
-    /** Engine lanes, their buffers and frame queues, the renderers' scratch and the completion of
-        render jobs (renderLockA); set by the constructor, never null. */
-    std::unique_ptr<RenderResources> renderResources;
-
-    /** Harmony voices the lanes get a pair for. */
-    std::atomic<int32_t> harmonyVoiceCount { 0 };
-
-    //==============================================================================
-    // Engine lane floor of an ARA track under AAX (defined in src/resynthesis/).
-
-    /** The plug-in side's wrapper type and playback renderer count, registered by an ARA track;
-        while it is null the lane count starts from 0. */
-    PlaybackRendererServices* playbackRendererServices = nullptr;
-
-    //==============================================================================
-    // Playback: every playing track rendered ahead into its ring at the output rate (defined in
-    // src/resynthesis/MainComponentPlayback.cpp).
-
-    /** The processing threads serve the editor while renderActive is set. */
-    bool isRenderAheadActive() const override    { return renderActive.load(); }
-
-    /** One service of the processing threads: renders at most one block of every track in range
-        whose ring is short, and answers the milliseconds the editor can wait (0: serve again at
-        once, 1000 when nothing renders). Holds renderLockA throughout. */
-    int64_t renderAhead() override;
-
-    /** Mixes count samples of the background track (from the track's backgroundPosition) into the
-        vocal block, with the cross-fader and the background pan. Renderer, under renderLockA. */
-    void mixBackgroundTrack (TrackRenderState& state, juce::AudioBuffer<float>& block,
-                             juce::PositionableAudioSource* backgroundSource, int32_t count);
-
-    /** Gives every track's resampler the ratio of its rate to the output rate; in the standalone
-        program also restarts the conversion and empties the rings. Never allocates for a ratio.
-        Caller: the audio thread within its block (renderLockB) or the thread that changes the
-        render states. */
-    void updateResamplingRatios();
-
-    /** Moves the named track (every track for -1) to the position (output-rate samples), takes
-        renderLockA itself and asks for processing. With a requesting host region only tracks
-        outside their range and the region's own track move. Returns 0. */
-    int32_t seekTracks (HostObject requester, int32_t clipId, int64_t position, bool stop, bool fade, bool display);
-
-    /** Positions one track for rendering from the output-rate position; under the track's lock. */
-    void seekTrackRenderer (TrackRenderState& state, const Clip* clip, int64_t position, double outputRate,
-                            bool stop, bool fade, bool display);
-
-    /** Gives the second clip a render state over the first one's source; nothing unless the first
-        has a state and the model holds the second. Call under the render locks. */
-    void cloneTrackRenderer (int32_t fromClipId, int32_t toClipId) override;
-
-    /** Audio thread, on a host position jump: seeks at once, or in ARA playback records the seek
-        for the next render-ahead; then asks for processing. */
-    void restartTrackPlayback (HostObject requester, int32_t clipId, int64_t position);
-
-    /** The fill below which a track's ring gets another block: 0.18 s, less where the ring could
-        not take one more block (high output rates). */
-    static int32_t ringTargetFor (const TrackRenderState& state, double outputRate);
-
-    //==============================================================================
-    // The audio side's output path (defined in src/plugin/MainComponentAudioOutput.cpp). Audio
-    // thread or the standalone device thread.
-
-    /** Adds the rendered output of every track (clip-id order) into the range, under renderLockB;
-        with regions only their tracks. In the standalone program the preview, the volume and the
-        peak follow once for the whole range. */
-    void fillOutputBlock (const juce::AudioSourceChannelInfo& range, int32_t hostSample,
-                          const std::vector<HostObject>* regions = nullptr);
-
-    /** Adds one track's ring into the range, dropping what lies before the host sample and
-        waiting in 2 ms steps while the ring holds too little; a real-time plug-in that runs out
-        of its budget clears the whole buffer instead. */
-    void readTrackOutput (const juce::AudioSourceChannelInfo& range, int32_t clipId, int32_t hostSample);
-
-    /** Adds the preview ring into the range while no playback runs. */
-    void mixPreviewSound (const juce::AudioSourceChannelInfo& range);
-
-    /** The longest a real-time plug-in block waits for one ring: 90 % of the block less 2 ms. */
-    static double outputBudgetMs (int32_t blockSize, double outputRate) noexcept;
-
-    std::atomic<float> currentPlayTime { 0.0f };     // seconds, mean position of the last block played
 
     //==============================================================================
     // Transport and track render control (defined in src/ui/editor/MainComponentTransport.cpp).
@@ -1029,19 +749,14 @@ public:
     /** The "Host Transfer" switch: arms or ends the transfer recording. */
     void setHostTransferActive (bool on);
 
-    /** The tempo points seen while a transfer recording ran (audio thread, while recording). */
-    TempoPoint lastRecordedTempoPoint;
-    std::vector<TempoPoint> recordedTempoPoints;
-    int32_t lastRecordedHostSample = 0;
 
     TimeBar timeBar { renderParameters };            // the cycle range
 
     /** The time bar's marker request and cycle state reach the transport (src/ui/trackpanel/MainComponentTimeBar.cpp). */
     void timeBarChanged();
-    std::atomic<int64_t> playHeadPosition { 0 };    // output-rate samples, moved by displayed seeks
 
     //==============================================================================
-    // Preview sound (defined in src/resynthesis/MainComponentPreview.cpp).
+    // Preview sound (src/ui/editor/MainComponentPreview.cpp).
 
     /** Stops the preview: its thread writes one closing, faded frame and ends; it lets go of the
         track, clip and source, and the shared engines go back to the MainComponentManager when
@@ -1057,10 +772,6 @@ public:
     /** Gives the track panel the editor's preview start and range change. */
     void connectPreviewSound();
 
-    std::unique_ptr<PlaybackRingBuffer> previewRing;      // read by the audio side under previewRingLock
-    juce::CriticalSection previewRingLock;
-    juce::WaitableEvent previewRingReady;                 // automatic reset; signalled after each write
-    std::unique_ptr<PreviewRendering> previewRendering;   // built on the three above, destroyed before them
 
     //==============================================================================
     // Settings, shortcuts and about panels (src/ui/editor/MainComponentDialogs.cpp). Message thread.
@@ -1092,23 +803,7 @@ private:
 public:
 
 private:
-    struct BackgroundPreparation
-    {
-        juce::PositionableAudioSource* source = nullptr;
-        double rate = 0.0;
-        int32_t blockSize = 0;
-    };
-    BackgroundPreparation backgroundPrepared;        // renderLockA
 
-    bool renderTrackAhead (TrackRenderState& state, int32_t clipId, double outputRate);
-    void finishBlock (TrackRenderState& state, int32_t first, int32_t count, double outputRate);
-    bool isLastEndingTrack (const TrackRenderState& state) const;
-    void flushResampler (TrackRenderState& state, double outputRate);
-    void prepareBackgroundTrack (double outputRate);
-    void registerForProcessing();
-    void unregisterFromProcessing();
-
-    void createRenderResources();
     void createViews();
     void layOutLowerArea();
     void layOutUpperArea();
@@ -1128,7 +823,6 @@ private:
     double reportedUnsupportedRate = 0.0;   // message thread
 
     std::unique_ptr<const HostEnvironment> hostEnvironment;
-    void createPreviewRendering();
     void repaintRegionViews();
 
     // Editor-level model operations.
@@ -1155,7 +849,6 @@ private:
     juce::OptionalScopedPointer<juce::AudioFormatReader> readerForResult (const PitchTrackResult& result) const;
     void layOutAnalysisOverlay();
 
-    std::atomic<bool> modified { false };
     std::atomic<int32_t> commandStatusChanges { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -271,12 +271,6 @@ void MainComponent::setClipRange (int32_t clipId)
     assignResynthesisEngines();
 }
 
-TrackRenderState* MainComponent::firstClipRenderer() const
-{
-    const auto found = trackRenderers.find (0);
-    return found != trackRenderers.end() ? found->second.get() : nullptr;
-}
-
 //==============================================================================
 void MainComponent::addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
                                     double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,

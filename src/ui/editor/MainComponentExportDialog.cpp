@@ -5,6 +5,8 @@
 #include "persistence/GlobalPropertiesFile.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ExportDialog.h"
+#include "ui/editor/ProgressPanel.h"
+#include "ui/sidepanels/SideBar.h"
 
 ExportDialog& MainComponent::getExportDialog()
 {
@@ -47,3 +49,84 @@ void MainComponent::showExportDialog()
     addComponentListener (&dialog);
 }
 
+//==================================================================================================
+int MainComponent::exportMidiTo (const juce::File& target, juce::String& error)
+{
+    return EditingSession::exportMidiTo (target, sideBar->timeSignatureText(), error);
+}
+
+void MainComponent::exportMidi()
+{
+    transportState = 0;
+    renderActive = false;
+    playStateTime = juce::Time::getHighResolutionTicks();
+
+    auto folder = lastExportFolder;
+    const auto mainAudio = stateValues.mainAudioPath;
+
+    if (folder.isEmpty() && juce::File::isAbsolutePath (mainAudio))
+        folder = juce::File (mainAudio).getParentDirectory().getFullPathName();
+
+    const auto name = juce::File::isAbsolutePath (mainAudio) ? juce::File (mainAudio).getFileNameWithoutExtension() + ".mid"
+                                                             : juce::String ("Export.mid");
+    const auto base = juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto target = askForFile ({ "Midi Export...", base.getChildFile (folder.isEmpty() ? juce::String ("Export.mid") : name),
+                                      "*.mid", true, false });
+
+    if (target == juce::File())
+        return;
+
+    juce::String error;
+
+    if (exportMidiTo (target, error) < 0)
+        showMessage ({ EditorMessage::plain, "Error", error, false, {} });
+}
+
+//==================================================================================================
+void MainComponent::startAudioExport (const juce::String& format, double sampleRate, int bitsPerSample, int numChannels,
+                                      bool includeBackground, bool cycleOnly)
+{
+    if (model.findClip (EditingSession::exportedClipId) == nullptr || firstClipRenderer() == nullptr)
+        return;
+
+    // Playback stops and stays stopped, whatever the chooser's answer.
+    transportState = 0;
+    renderActive = false;
+    playStateTime = juce::Time::getHighResolutionTicks();
+
+    const auto extension = exportExtensionFor (format);
+    const auto target = askForFile ({ "Export...", defaultExportFile (extension), "*" + extension, true, false });
+
+    if (target == juce::File())
+        return;
+
+    juce::String error;
+
+    if (! exportAudioTo (target, format, sampleRate, bitsPerSample, numChannels, includeBackground, cycleOnly, error))
+        showMessage ({ EditorMessage::plain, "Error", error, false, {} });
+}
+
+//==================================================================================================
+void MainComponent::showExportProgress (std::atomic<double>& progress)
+{
+    if (exportProgressPanel == nullptr)
+        exportProgressPanel = std::make_unique<ProgressPanel> (progress, "Export...", juce::String());
+
+    if (exportProgressPanel->isCurrentlyModal (false))
+        return;
+
+    exportProgressPanel->setCentrePosition (getLocalBounds().getCentre());
+    addAndMakeVisible (*exportProgressPanel);
+    exportProgressPanel->enterModalState (false, nullptr, false);
+}
+
+void MainComponent::hideExportProgress()
+{
+    if (exportProgressPanel == nullptr)
+        return;
+
+    if (exportProgressPanel->isCurrentlyModal (false))
+        exportProgressPanel->exitModalState (1);
+
+    removeChildComponent (exportProgressPanel.get());
+}

@@ -3,6 +3,7 @@
 
 #include "MainComponent.h"
 
+#include "persistence/TransferRecorder.h"
 #include "plugin/HostEnvironment.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ControlBar.h"
@@ -15,6 +16,7 @@ namespace
     constexpr float recordingEndMargin = 3.0f;       // seconds before the document end
     constexpr float recordingExtension = 10.0f;
     constexpr double focusNoticeDuration = 1500.0;   // ms
+    const juce::String transferWriteFailure = "Could not write the transfer file...";
 
     double secondsBetween (int64_t earlierTicks, int64_t laterTicks)
     {
@@ -228,4 +230,42 @@ void MainComponent::showDeferredMessages()
         else
             showDeferredMessageBox (message);
     }
+}
+
+//==================================================================================================
+void MainComponent::handOverFinishedTransfer()
+{
+    if (transferRecorder->isRecording() && transferRecorder->getChannelCount() > 0)
+        transferFileOpen = true;
+
+    juce::File file;
+    bool failed = false;
+    int64_t refusedSamples = 0;
+
+    if (! takeFinishedTransfer (file, failed, refusedSamples))
+        return;
+
+    transferFileOpen = false;
+    transferRecording = false;   // a recording whose file failed may still be armed
+
+    // Switched off before the host played: nothing was recorded.
+    if (! failed && file == juce::File())
+        return;
+
+    if (failed || ! file.existsAsFile())
+    {
+        showMessage ({ EditorMessage::plain, "Error", transferWriteFailure, false, {} });
+        return;
+    }
+
+    // A copy: the audio thread appends to the vector only while a recording runs.
+    HostTempoMap::replaceRange (ownerId(), std::vector<TempoPoint> (recordedTempoPoints.begin(), recordedTempoPoints.end()));
+
+    if (refusedSamples > 0)
+        showMessage ({ EditorMessage::warning, "Warning",
+                       "The disk did not keep up with the transfer recording: " + juce::String (refusedSamples)
+                           + " samples are missing from " + file.getFileName() + ".",
+                       false, {} });
+
+    openProjectFile (file.getFullPathName(), true);
 }

@@ -4,7 +4,7 @@
 #include "ui/editor/MainComponent.h"
 
 #include "analysis/AudioFileOpener.h"
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "resynthesis/TrackRenderState.h"
 
 namespace

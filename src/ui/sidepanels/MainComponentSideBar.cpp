@@ -2,7 +2,9 @@
 
 #include "ui/editor/MainComponent.h"
 
+#include "persistence/MidiReference.h"
 #include "plugin/PluginBase.h"
+#include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -28,4 +30,67 @@ void MainComponent::midiReferenceInstalled()
 {
     if (sideBar != nullptr)
         sideBar->midiReferenceImported();
+}
+
+bool MainComponent::importMidiReference (const juce::String& path)
+{
+    const auto ok = getMidiReferenceData().importFile (path);
+
+    if (! ok)
+    {
+        // Shown after the drop or menu action that asked has finished, over this editor if it is still there.
+        juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<MainComponent> (this)] {
+            if (editor != nullptr)
+                editor->showInfoWindow (InfoWindow::okSmall, MidiReference::readErrorTitle, MidiReference::readErrorText,
+                                        false);
+        });
+        return false;
+    }
+
+    midiReferenceInstalled();
+    notifyContentChanged (-1, false);
+    return true;
+}
+
+//==================================================================================================
+void MainComponent::writeVoiceState (juce::OutputStream& output)
+{
+    sideBar->writeState (output);
+}
+
+bool MainComponent::readVoiceState (juce::InputStream& input)
+{
+    return sideBar->readState (input);
+}
+
+void MainComponent::writeHarmonyState (juce::OutputStream& output)
+{
+    harmonizerPanel->writeState (output);
+}
+
+int32_t MainComponent::readHarmonyState (juce::InputStream& input)
+{
+    return harmonizerPanel->readState (input);
+}
+
+void MainComponent::documentWillBeReplaced()
+{
+    if (trackPanel != nullptr)
+        trackPanel->cancelVisibleAutoPitchCorrection();
+}
+
+void MainComponent::documentReplaced()
+{
+    if (trackPanel != nullptr)
+    {
+        trackPanel->refreshAfterModelChange (true, false, false);
+        trackPanel->updateSize();
+        trackPanel->rebuildDisplayLists();
+    }
+}
+
+void MainComponent::trackDataCollected()
+{
+    if (trackPanel != nullptr)
+        trackPanel->validateCurrentClip();
 }

@@ -3,7 +3,7 @@
 #include "support/SungVoice.h"
 #include "support/TemporaryHome.h"
 
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "persistence/GlobalPropertiesFile.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ExportDialog.h"

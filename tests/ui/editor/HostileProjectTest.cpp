@@ -8,7 +8,7 @@
 #include "support/PlaybackRenderSession.h"
 
 #include "model/Clip.h"
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "resynthesis/TrackRenderState.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -5,8 +5,8 @@
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/Resampler.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/MainComponent.h"
-#include "ui/editor/ProgressPanel.h"
+#include "session/EditingSession.h"
+#include "session/SessionView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +72,10 @@ std::unique_ptr<juce::OutputStream> ExportTask::createCountingStream (const juce
     return stream;
 }
 
-ExportTask::ExportTask (MainComponent& owner)
+ExportTask::ExportTask (EditingSession& owner, SessionView* viewToTell)
     : juce::Thread ("Export Thread"),
-      editor (owner)
+      editor (owner),
+      view (viewToTell)
 {
 }
 
@@ -289,29 +290,18 @@ void ExportTask::timerCallback()
     hideProgressPanel();
 
     if (const auto error = getLastError(); error.isNotEmpty())
-        editor.showMessage ({ EditorMessage::plain, "Error", error, false, {} });
+        if (view != nullptr)
+            view->showMessage ({ EditorMessage::plain, "Error", error, false, {} });
 }
 
 void ExportTask::showProgressPanel()
 {
-    if (progressPanel == nullptr)
-        progressPanel = std::make_unique<ProgressPanel> (progress, "Export...", juce::String());
-
-    if (progressPanel->isCurrentlyModal (false))
-        return;
-
-    progressPanel->setCentrePosition (editor.getLocalBounds().getCentre());
-    editor.addAndMakeVisible (*progressPanel);
-    progressPanel->enterModalState (false, nullptr, false);
+    if (view != nullptr)
+        view->showExportProgress (progress);
 }
 
 void ExportTask::hideProgressPanel()
 {
-    if (progressPanel == nullptr)
-        return;
-
-    if (progressPanel->isCurrentlyModal (false))
-        progressPanel->exitModalState (1);
-
-    editor.removeChildComponent (progressPanel.get());
+    if (view != nullptr)
+        view->hideExportProgress();
 }

@@ -1,12 +1,11 @@
-// The editor's MIDI export: the note list hosts read as well, and the file it writes.
+// The session's MIDI export: the note list hosts read as well, and the file it writes.
 
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "model/Clip.h"
 #include "model/Semitones.h"
 #include "model/SourceData.h"
 #include "persistence/MidiFileWriting.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <cmath>
 
@@ -27,7 +26,7 @@ namespace
     }
 }
 
-std::vector<MainComponent::HostNote> MainComponent::buildHostNoteList (const SourceData& source, const Clip* clip) const
+std::vector<EditingSession::HostNote> EditingSession::buildHostNoteList (const SourceData& source, const Clip* clip) const
 {
     std::vector<HostNote> list;
     const auto frames = static_cast<int32_t> (std::min ({ source.voiced.size(), source.level.size(), source.gain.size(),
@@ -91,11 +90,11 @@ std::vector<MainComponent::HostNote> MainComponent::buildHostNoteList (const Sou
     return list;
 }
 
-int MainComponent::exportMidiTo (const juce::File& target, juce::String& error)
+int EditingSession::exportMidiTo (const juce::File& target, const juce::String& timeSignature, juce::String& error)
 {
     MidiImportInfo info;
     info.tempo = model.getTempo() > 0.0 ? model.getTempo() : MidiImportInfo::defaultTempo;
-    std::tie (info.numerator, info.denominator) = signatureOf (sideBar->timeSignatureText());
+    std::tie (info.numerator, info.denominator) = signatureOf (timeSignature);
 
     auto& track = info.tracks.emplace_back();
 
@@ -112,31 +111,4 @@ int MainComponent::exportMidiTo (const juce::File& target, juce::String& error)
 
     lastExportFolder = target.getParentDirectory().getFullPathName();
     return static_cast<int> (track.notes.size());
-}
-
-void MainComponent::exportMidi()
-{
-    transportState = 0;
-    renderActive = false;
-    playStateTime = juce::Time::getHighResolutionTicks();
-
-    auto folder = lastExportFolder;
-    const auto mainAudio = stateValues.mainAudioPath;
-
-    if (folder.isEmpty() && juce::File::isAbsolutePath (mainAudio))
-        folder = juce::File (mainAudio).getParentDirectory().getFullPathName();
-
-    const auto name = juce::File::isAbsolutePath (mainAudio) ? juce::File (mainAudio).getFileNameWithoutExtension() + ".mid"
-                                                             : juce::String ("Export.mid");
-    const auto base = juce::File::isAbsolutePath (folder) ? juce::File (folder) : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto target = askForFile ({ "Midi Export...", base.getChildFile (folder.isEmpty() ? juce::String ("Export.mid") : name),
-                                      "*.mid", true, false });
-
-    if (target == juce::File())
-        return;
-
-    juce::String error;
-
-    if (exportMidiTo (target, error) < 0)
-        showMessage ({ EditorMessage::plain, "Error", error, false, {} });
 }

@@ -1,7 +1,7 @@
-// The editor state stream: everything one editor shows, in one pass without length fields, so
+// The editor state stream: everything one editing session and its view show, in one pass without length fields, so
 // the reader consumes exactly what the writer wrote.
 
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "analysis/AudioFormats.h"
 #include "model/Clip.h"
@@ -13,9 +13,6 @@
 #include "persistence/CheckedInputStream.h"
 #include "persistence/StreamVectors.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/trackpanel/TrackPanel.h"
-#include "ui/sidepanels/HarmonizerPanel.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -207,11 +204,11 @@ namespace
         return head;
     }
 
-    void writeRenderersAndDocument (MainComponent& editor, juce::OutputStream& output)
+    void writeRenderersAndDocument (EditingSession& editor, juce::OutputStream& output)
     {
         // Hosts ask for the state on threads of their own while the message thread edits: the
         // renderers, the maps and the document are written as one consistent picture.
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&editor);
 
         if (editor.isAraMode())
         {
@@ -260,7 +257,7 @@ namespace
 }
 
 //==============================================================================
-void MainComponent::writeState (juce::OutputStream& output)
+void EditingSession::writeState (juce::OutputStream& output)
 {
     output.writeInt (stateVersion);
     output.writeString (stateValues.projectIdentifier);
@@ -277,12 +274,15 @@ void MainComponent::writeState (juce::OutputStream& output)
     output.writeInt (v.scrollY);
     output.writeBool (v.colourRelativeToNote);
     output.writeBool (v.amplitudeZoomFitted);
-    sideBar->writeState (output);
+    jassert (view != nullptr);
+    if (view != nullptr)
+        view->writeVoiceState (output);
     output.writeBool (cycleEnabled.load());
     output.writeBool (v.linkPlayback);
     output.writeBool (v.noteView);
     output.writeDouble (v.outputVolume);
-    harmonizerPanel->writeState (output);
+    if (view != nullptr)
+        view->writeHarmonyState (output);
     output.writeInt (v.lastSourceAnalysisValue);
     output.writeInt (harmonyVoiceCount.load());
     output.writeBool (clipsApplied);
@@ -291,11 +291,12 @@ void MainComponent::writeState (juce::OutputStream& output)
 }
 
 //==============================================================================
-bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String, HostObject> hostObjects)
+bool EditingSession::readState (juce::InputStream& stream, std::map<juce::String, HostObject> hostObjects)
 {
     // A correction preview belongs to the notes that are about to be replaced.
-    if (trackPanel != nullptr)
-        trackPanel->cancelVisibleAutoPitchCorrection();
+    jassert (view != nullptr);
+    if (view != nullptr)
+        view->documentWillBeReplaced();
 
     CheckedInputStream input (stream);
 
@@ -351,14 +352,14 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     const auto colourRelativeToNote = input.readBool();
     const auto amplitudeZoomFitted = input.readBool();
 
-    if (! sideBar->readState (input))
+    if (view == nullptr || ! view->readVoiceState (input))
         return failDamaged();
 
     const auto cycleOn = input.readBool();
     const auto linkPlayback = input.readBool();
     const auto noteView = input.readBool();
     const auto storedOutputVolume = input.readDouble();
-    const auto voices = harmonizerPanel->readState (input);
+    const auto voices = view->readHarmonyState (input);
     const auto lastSourceAnalysisValue = input.readInt();
     const auto voiceCount = input.readInt();
     const auto firstClipApplied = input.readBool();
@@ -507,17 +508,13 @@ bool MainComponent::readState (juce::InputStream& stream, std::map<juce::String,
     if (isStandalone())
         seekTracks (nullptr, -1, 0, true, false, false);
 
-    if (trackPanel != nullptr)
-    {
-        trackPanel->refreshAfterModelChange (true, false, false);
-        trackPanel->updateSize();
-        trackPanel->rebuildDisplayLists();
-    }
+    if (view != nullptr)
+        view->documentReplaced();
 
     return true;
 }
 
-void MainComponent::collectTrackData()
+void EditingSession::collectTrackData()
 {
     const ScopedRenderLocks locks (this);
     const auto& sources = model.getSources();
@@ -537,6 +534,6 @@ void MainComponent::collectTrackData()
         it = orphan ? trackRenderers.erase (it) : std::next (it);
     }
 
-    if (trackPanel != nullptr && ! model.getClips().empty())
-        trackPanel->validateCurrentClip();
+    if (view != nullptr && ! model.getClips().empty())
+        view->trackDataCollected();
 }

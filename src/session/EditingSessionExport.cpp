@@ -1,17 +1,15 @@
-// The editor's side of the audio export: the target question, the format writer on a temporary
-// file beside the target, and the export thread that renders into it.
+// The session's side of the audio export: the format writer on a temporary file beside the
+// target, and the export thread that renders into it.
 
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "model/Clip.h"
-#include "persistence/ExportTask.h"
+#include "session/ExportTask.h"
 #include "persistence/FileReplacement.h"
 #include "resynthesis/TrackRenderState.h"
 
 namespace
 {
-    constexpr int32_t exportedClipId = 0;
-
     std::unique_ptr<juce::AudioFormat> formatFor (const juce::String& extension)
     {
         if (extension == ".aiff")
@@ -24,7 +22,7 @@ namespace
     }
 }
 
-juce::String MainComponent::exportExtensionFor (const juce::String& format)
+juce::String EditingSession::exportExtensionFor (const juce::String& format)
 {
     if (format == "Aiff")
         return ".aiff";
@@ -35,7 +33,7 @@ juce::String MainComponent::exportExtensionFor (const juce::String& format)
     return ".flac";
 }
 
-juce::File MainComponent::defaultExportFile (const juce::String& extension) const
+juce::File EditingSession::defaultExportFile (const juce::String& extension) const
 {
     auto folder = lastExportFolder;
 
@@ -46,35 +44,12 @@ juce::File MainComponent::defaultExportFile (const juce::String& extension) cons
     return base.getChildFile ("Export" + extension);
 }
 
-bool MainComponent::isExportRunning() const
+bool EditingSession::isExportRunning() const
 {
     return exportTask != nullptr && exportTask->isRunning();
 }
 
-void MainComponent::startAudioExport (const juce::String& format, double sampleRate, int bitsPerSample, int numChannels,
-                                      bool includeBackground, bool cycleOnly)
-{
-    if (model.findClip (exportedClipId) == nullptr || firstClipRenderer() == nullptr)
-        return;
-
-    // Playback stops and stays stopped, whatever the chooser's answer.
-    transportState = 0;
-    renderActive = false;
-    playStateTime = juce::Time::getHighResolutionTicks();
-
-    const auto extension = exportExtensionFor (format);
-    const auto target = askForFile ({ "Export...", defaultExportFile (extension), "*" + extension, true, false });
-
-    if (target == juce::File())
-        return;
-
-    juce::String error;
-
-    if (! exportAudioTo (target, format, sampleRate, bitsPerSample, numChannels, includeBackground, cycleOnly, error))
-        showMessage ({ EditorMessage::plain, "Error", error, false, {} });
-}
-
-bool MainComponent::exportAudioTo (const juce::File& target, const juce::String& format, double sampleRate,
+bool EditingSession::exportAudioTo (const juce::File& target, const juce::String& format, double sampleRate,
                                    int bitsPerSample, int numChannels, bool includeBackground, bool cycleOnly,
                                    juce::String& error)
 {
@@ -133,12 +108,12 @@ bool MainComponent::exportAudioTo (const juce::File& target, const juce::String&
 
     if (cycleOnly)
     {
-        job.cycleStart = timeBar.getCycleStart();
-        job.cycleEnd = timeBar.getCycleEnd();
+        job.cycleStart = renderParameters.getCycleStart();
+        job.cycleEnd = renderParameters.getCycleEnd();
     }
 
     if (exportTask == nullptr)
-        exportTask = std::make_unique<ExportTask> (*this);
+        exportTask = std::make_unique<ExportTask> (*this, view);
 
     exportTask->prepare (std::move (job));
     lastExportFolder = target.getParentDirectory().getFullPathName();

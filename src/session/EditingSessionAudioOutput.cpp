@@ -1,7 +1,7 @@
-// The editor's output path: what leaves the track rings and the preview ring for an output block.
+// The session's output path: what leaves the track rings and the preview ring for an output block.
 // Runs on the audio thread (plug-ins) or the device thread (standalone); allocates nothing.
 
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "analysis/GlobalThreadPool.h"
 #include "resynthesis/PlaybackRingBuffer.h"
@@ -35,14 +35,14 @@ namespace
     };
 }
 
-double MainComponent::outputBudgetMs (int32_t blockSize, double outputRate) noexcept
+double EditingSession::outputBudgetMs (int32_t blockSize, double outputRate) noexcept
 {
     constexpr double budgetShare = 0.9;
     constexpr double budgetReserveMs = 2.0;
     return outputRate > 0.0 ? blockSize / outputRate * 1000.0 * budgetShare - budgetReserveMs : 0.0;
 }
 
-void MainComponent::fillOutputBlock (const juce::AudioSourceChannelInfo& range, int32_t hostSample,
+void EditingSession::fillOutputBlock (const juce::AudioSourceChannelInfo& range, int32_t hostSample,
                                      const std::vector<HostObject>* regions)
 {
     {
@@ -77,7 +77,7 @@ void MainComponent::fillOutputBlock (const juce::AudioSourceChannelInfo& range, 
     }
 }
 
-void MainComponent::readTrackOutput (const juce::AudioSourceChannelInfo& range, int32_t clipId, int32_t hostSample)
+void EditingSession::readTrackOutput (const juce::AudioSourceChannelInfo& range, int32_t clipId, int32_t hostSample)
 {
     const auto found = trackRenderers.find (clipId);
 
@@ -181,7 +181,7 @@ void MainComponent::readTrackOutput (const juce::AudioSourceChannelInfo& range, 
         currentPlayTime = positions.mean();
 }
 
-void MainComponent::mixPreviewSound (const juce::AudioSourceChannelInfo& range)
+void EditingSession::mixPreviewSound (const juce::AudioSourceChannelInfo& range)
 {
     if (! previewActive.load() || previewRing == nullptr || range.numSamples <= 0)
         return;

@@ -1,13 +1,12 @@
 // The editor's modified flag, which the standalone program's window shows.
 
-#include "FileManagementPanel.h"
 #include "ui/editor/MainComponent.h"
 
-void MainComponent::setModified (bool isModified)
-{
-    const bool changed = modified.exchange (isModified) != isModified;
+#include "standalone/FileManagementPanel.h"
 
-    if (! changed || fileManagementPanel == nullptr)
+void MainComponent::modifiedChanged()
+{
+    if (fileManagementPanel == nullptr)
         return;
 
     // A save may run off the message thread: the window then hears of it there.

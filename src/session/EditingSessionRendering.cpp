@@ -1,25 +1,16 @@
-// The editor's resynthesis members: engine lanes and track blocks.
+// The session's resynthesis members: engine lanes and track blocks.
 
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "model/SourceData.h"
 #include "resynthesis/EngineLaneAssignment.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/HarmonizerPanel.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <algorithm>
 
-void MainComponent::createRenderResources()
-{
-    renderResources = std::make_unique<RenderResources>();
-    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters, this);
-}
-
-//==================================================================================================
-void MainComponent::assignResynthesisEngines()
+void EditingSession::assignResynthesisEngines()
 {
     if (trackRenderers.empty())
         return;
@@ -37,14 +28,14 @@ void MainComponent::assignResynthesisEngines()
     }
 }
 
-void MainComponent::resetResynthesisEngines()
+void EditingSession::resetResynthesisEngines()
 {
     const juce::ScopedLock lock (renderLockA);
     renderResources->resetEngines();
 }
 
 //==================================================================================================
-void MainComponent::renderTrackBlock (TrackRenderState* state, int32_t clipId, bool realtime,
+void EditingSession::renderTrackBlock (TrackRenderState* state, int32_t clipId, bool realtime,
                                       juce::AudioBuffer<float>& output, int32_t* outputCount)
 {
     if (state == nullptr || outputCount == nullptr || state->hop <= 0)
@@ -89,7 +80,7 @@ void MainComponent::renderTrackBlock (TrackRenderState* state, int32_t clipId, b
     state->framePosition += state->hop;
 }
 
-FrameRenderContext MainComponent::frameRenderContext()
+FrameRenderContext EditingSession::frameRenderContext()
 {
     // Harmony voices are panned only where the output has two sides.
     return { *renderResources, renderParameters, model, isStandalone() || stereoOutput.load() };

@@ -8,8 +8,8 @@
 #include <memory>
 
 class Clip;
-class MainComponent;
-class ProgressPanel;
+class EditingSession;
+class SessionView;
 class TrackRenderState;
 
 /** The "Export Thread" of one editor: renders the document's first clip through a private copy of
@@ -17,16 +17,17 @@ class TrackRenderState;
     writer, which writes a temporary file beside the target. Only a complete export replaces the
     target; a failed or stopped one leaves it as it was.
 
-    A modal progress panel titled "Export..." covers the editor while the thread runs; a 100 ms
+    The view shows a modal progress panel titled "Export..." while the thread runs; a 100 ms
     timer on the message thread removes it once the thread has ended and reports a failure.
 
     Threads: prepare, the timer and the destructor on the message thread; the rendering on the
-    export thread, which takes the editor's renderLockA for each block while playback is stopped. */
+    export thread, which takes the session's renderLockA for each block while playback is stopped. */
 class ExportTask : private juce::Thread,
                    private juce::Timer
 {
 public:
-    explicit ExportTask (MainComponent& owner);
+    /** The view (null for none) shows the progress panel and a failure. */
+    ExportTask (EditingSession& owner, SessionView* viewToTell);
     ~ExportTask() override;
 
     /** What one export writes. Cycle times are seconds, negative when the whole clip is exported. */
@@ -85,14 +86,14 @@ private:
     void showProgressPanel();
     void hideProgressPanel();
 
-    MainComponent& editor;
+    EditingSession& editor;
+    SessionView* const view;
     Job job;
     int64_t startSample = 0;   // export-rate samples: a long export at a high rate passes 2^31
     int64_t length = 0;
     bool cycleStartsAfterZero = false;
     bool cycleOnly = false;
     std::atomic<double> progress { 0.0 };
-    std::unique_ptr<ProgressPanel> progressPanel;
     juce::CriticalSection errorLock;
     juce::String lastError;
 

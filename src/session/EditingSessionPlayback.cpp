@@ -1,7 +1,7 @@
-// The editor's playback members: render-ahead into the track rings, the background track, seeks and
+// The session's playback members: render-ahead into the track rings, the background track, seeks and
 // the resampling ratios.
 
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/SignalProcessing.h"
@@ -43,7 +43,7 @@ namespace
     }
 }
 
-int32_t MainComponent::ringTargetFor (const TrackRenderState& state, double outputRate)
+int32_t EditingSession::ringTargetFor (const TrackRenderState& state, double outputRate)
 {
     // 0.18 s plus one block would overflow the ring from about 176 kHz on.
     const int32_t wanted = roundHalfAway (outputRate * bufferedSeconds);
@@ -51,7 +51,7 @@ int32_t MainComponent::ringTargetFor (const TrackRenderState& state, double outp
 }
 
 //==================================================================================================
-int64_t MainComponent::renderAhead()
+int64_t EditingSession::renderAhead()
 {
     if (! renderActive.load())
         return 1000;
@@ -125,7 +125,7 @@ int64_t MainComponent::renderAhead()
     return static_cast<int64_t> (std::llround (result * 1000.0));
 }
 
-bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, double outputRate)
+bool EditingSession::renderTrackAhead (TrackRenderState& state, int32_t clipId, double outputRate)
 {
     // In the plug-ins the ring first gets silence up to the track start; the gap is written only as
     // far as the ring has room besides the block, the rest on later calls.
@@ -204,7 +204,7 @@ bool MainComponent::renderTrackAhead (TrackRenderState& state, int32_t clipId, d
     return true;
 }
 
-void MainComponent::finishBlock (TrackRenderState& state, int32_t first, int32_t count, double outputRate)
+void EditingSession::finishBlock (TrackRenderState& state, int32_t first, int32_t count, double outputRate)
 {
     auto& block = state.blockBuffer;
     const int64_t begin = state.position;
@@ -250,7 +250,7 @@ void MainComponent::finishBlock (TrackRenderState& state, int32_t first, int32_t
     state.readyEvent.signal();
 }
 
-void MainComponent::flushResampler (TrackRenderState& state, double outputRate)
+void EditingSession::flushResampler (TrackRenderState& state, double outputRate)
 {
     // Playback ends here: the converter still holds the last few samples before the end.
     if (state.sampleRate == outputRate)
@@ -276,7 +276,7 @@ void MainComponent::flushResampler (TrackRenderState& state, double outputRate)
     state.readyEvent.signal();
 }
 
-bool MainComponent::isLastEndingTrack (const TrackRenderState& state) const
+bool EditingSession::isLastEndingTrack (const TrackRenderState& state) const
 {
     // Playback ends with the last clip, wherever the others end.
     const double end = state.endSample / state.sampleRate;
@@ -289,7 +289,7 @@ bool MainComponent::isLastEndingTrack (const TrackRenderState& state) const
 }
 
 //==================================================================================================
-void MainComponent::mixBackgroundTrack (TrackRenderState& state, juce::AudioBuffer<float>& block,
+void EditingSession::mixBackgroundTrack (TrackRenderState& state, juce::AudioBuffer<float>& block,
                                         juce::PositionableAudioSource* backgroundSource, int32_t count)
 {
     if (backgroundSource == nullptr || count <= 0)
@@ -334,7 +334,7 @@ void MainComponent::mixBackgroundTrack (TrackRenderState& state, juce::AudioBuff
 }
 
 //==================================================================================================
-void MainComponent::updateResamplingRatios()
+void EditingSession::updateResamplingRatios()
 {
     const double outputRate = outputSampleRate.load();
 
@@ -370,7 +370,7 @@ void MainComponent::updateResamplingRatios()
     prepareBackgroundTrack (outputRate);
 }
 
-void MainComponent::prepareBackgroundTrack (double outputRate)
+void EditingSession::prepareBackgroundTrack (double outputRate)
 {
     // Only when the source, the rate or the block size changed: preparing may allocate.
     auto* background = renderParameters.getBackgroundSource();
@@ -386,7 +386,7 @@ void MainComponent::prepareBackgroundTrack (double outputRate)
     backgroundPrepared = { background, outputRate, blockSize };
 }
 
-int32_t MainComponent::seekTracks (HostObject requester, int32_t clipId, int64_t position, bool stop, bool fade, bool display)
+int32_t EditingSession::seekTracks (HostObject requester, int32_t clipId, int64_t position, bool stop, bool fade, bool display)
 {
     const juce::ScopedLock renderLock (renderLockA);
     const double outputRate = outputSampleRate.load();
@@ -422,7 +422,7 @@ int32_t MainComponent::seekTracks (HostObject requester, int32_t clipId, int64_t
     return 0;
 }
 
-void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip, int64_t position, double outputRate,
+void EditingSession::seekTrackRenderer (TrackRenderState& state, const Clip* clip, int64_t position, double outputRate,
                                        bool stop, bool fade, bool display)
 {
     const juce::ScopedLock sl (state.lock);
@@ -467,7 +467,7 @@ void MainComponent::seekTrackRenderer (TrackRenderState& state, const Clip* clip
         playHeadPosition = position;
 }
 
-void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
+void EditingSession::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
 {
     // Both render locks, in their order, from the look-up to the insertion: the audio thread walks
     // the map under renderLockB, the render-ahead under renderLockA. The model's callers hold them
@@ -497,7 +497,7 @@ void MainComponent::cloneTrackRenderer (int32_t fromClipId, int32_t toClipId)
     trackRenderers[toClipId] = std::move (state);
 }
 
-void MainComponent::restartTrackPlayback (HostObject requester, int32_t clipId, int64_t position)
+void EditingSession::restartTrackPlayback (HostObject requester, int32_t clipId, int64_t position)
 {
     {
         const juce::ScopedLock lockB (renderLockB);
@@ -530,12 +530,12 @@ void MainComponent::restartTrackPlayback (HostObject requester, int32_t clipId, 
 }
 
 //==================================================================================================
-void MainComponent::registerForProcessing()
+void EditingSession::registerForProcessing()
 {
     registerProcessingClient (*this);
 }
 
-void MainComponent::unregisterFromProcessing()
+void EditingSession::unregisterFromProcessing()
 {
     unregisterProcessingClient (*this);
 }

@@ -1,47 +1,22 @@
-// Project files: saving and opening them, their load messages, and the renderers whose audio
-// files a loaded project could not find.
+// Project files as the editor's view offers them: the save chooser, opening a project or audio
+// file with its load messages, and the renderers whose audio files a loaded project could not find.
 
 #include "ui/editor/MainComponent.h"
 
 #include "analysis/AudioFileOpener.h"
 #include "analysis/PitchTrackTask.h"
-#include "persistence/FileReplacement.h"
 #include "persistence/SerializationInputStream.h"
-#include "persistence/SerializationOutputStream.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 namespace
 {
-    constexpr int projectStreamBufferBytes = 16384;
-
     /** The extension is what follows the last dot, when that dot lies in the last path element. */
     juce::String extensionOf (const juce::String& path)
     {
         const int dot = path.lastIndexOfChar ('.');
         const int separator = std::max (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
         return dot > separator ? path.substring (dot) : juce::String();
-    }
-
-    bool writeProjectFile (MainComponent& editor, const juce::File& file)
-    {
-        juce::FileOutputStream out (file, projectStreamBufferBytes);
-
-        if (! out.openedOk())
-            return false;
-
-        bool complete = false;
-        {
-            SerializationOutputStream container (&out);
-            editor.writeState (container);
-            container.flush();
-            complete = container.succeeded();
-        }
-
-        out.flush();
-
-        // A short write (a full disk, a size limit) still reports success: the size tells.
-        return complete && out.getStatus().wasOk() && file.getSize() == out.getPosition();
     }
 }
 
@@ -70,28 +45,6 @@ bool MainComponent::showSaveProjectDialog()
         return false;
 
     return saveProjectTo (chosen.getFullPathName());
-}
-
-bool MainComponent::saveProjectTo (const juce::String& path)
-{
-    const bool wasModified = isModified();
-    juce::String error = "not an absolute path: " + path;
-
-    const bool saved = juce::File::isAbsolutePath (path)
-                       && FileReplacement::write (juce::File (path),
-                                                  [this] (const juce::File& file) { return writeProjectFile (*this, file); },
-                                                  error);
-
-    if (! saved)
-    {
-        // writeState cleared the flag, but nothing was saved.
-        setModified (wasModified);
-        showMessage ({ EditorMessage::plain, "Error", "Could not save the project:\n\n" + error, true, {} });
-        return false;
-    }
-
-    currentProjectPath = path;
-    return true;
 }
 
 //==============================================================================
@@ -223,22 +176,6 @@ void MainComponent::showNewerVersionMessage (bool waitForAnswer)
 }
 
 //==============================================================================
-std::vector<std::pair<int32_t, juce::String>> MainComponent::parkedRendererPaths() const
-{
-    std::vector<std::pair<int32_t, juce::String>> pairs;
-
-    for (const auto& [clipId, state] : parkedTrackRenderers)
-    {
-        if (state->getSharedSource() != nullptr)
-            continue;
-
-        const auto stored = stateValues.rendererPaths.find (clipId);
-        pairs.emplace_back (clipId, stored != stateValues.rendererPaths.end() ? stored->second : state->name);
-    }
-
-    return pairs;
-}
-
 void MainComponent::showMissingTransferFilesDialog()
 {
     auto pairs = parkedRendererPaths();
