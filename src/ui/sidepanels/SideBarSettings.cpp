@@ -232,7 +232,7 @@ void SideBar::passPreviewSettings()
     panel->autoCycleMode = autoCycleMode;
     panel->previewAutoCycleAddFirst = previewAutoCycleAddFirst;
     panel->previewAutoCycleAddSecond = previewAutoCycleAddSecond;
-    panel->previewEditingSound = previewEditingSound;
+    panel->setPreviewEditingSound (previewEditingSound);
 }
 
 void SideBar::loadPreviewSettings()

@@ -180,7 +180,8 @@ public:
     float curveY (float pitch) const;
 
     /** Set while a transfer recording grows the document. */
-    bool recordingDisplay = false;
+    void setRecordingDisplay (bool on) noexcept   { recordingDisplay = on; }
+    bool isRecordingDisplay() const noexcept      { return recordingDisplay; }
 
     //==============================================================================
     // Display lists.
@@ -289,7 +290,10 @@ public:
     /** Starts (or re-ranges) the editor's preview sound; the editor installs it. */
     std::function<void (int clipId, int startFrame, int endFrame)> startPreviewSound;
     std::function<void (int startFrame, int endFrame)> movePreviewRange;
-    bool previewEditingSound = false;
+
+    /** The side bar's "preview editing sound" option. */
+    void setPreviewEditingSound (bool on) noexcept   { previewEditingSound = on; }
+    bool previewsEditingSound() const noexcept       { return previewEditingSound; }
 
     /** The press's Auto Cycle action and previews (the Preview Sound handle at once, the editing
         sound of mode 0 after 300 ms). */
@@ -949,6 +953,8 @@ private:
     bool referenceToFront = false;
     bool midiNotesToFront = false;
     bool previewKeyDown = false;
+    bool recordingDisplay = false;
+    bool previewEditingSound = false;
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
 

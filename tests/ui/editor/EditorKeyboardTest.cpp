@@ -274,7 +274,7 @@ TEST_F (EditorKeyboardTest, KeysOfTheControlBarAndTheSideBar)
         { '0', [&] { return bar.sideBarButton.getToggleState() && editor().sideBarShown; } },
         { 'C', [&] { return bar.cycleButton.getToggleState(); } },
         { 'F', [&] { return child<juce::ToggleButton> (side, "followCursorToggle").getToggleState(); } },
-        { 'P', [&] { return side.previewsEditingSound() && panel().previewEditingSound; } },
+        { 'P', [&] { return side.previewsEditingSound() && panel().previewsEditingSound(); } },
     };
 
     for (const auto& c : cases)

@@ -99,6 +99,6 @@ TEST (TrackPanelTransferLevel, BandEndsAtThePlayPositionWhileRecording)
     }
 
     // Painting with the editor's own (idle) recorder draws nothing and does not fail.
-    panel.recordingDisplay = true;
+    panel.setRecordingDisplay (true);
     EXPECT_TRUE (document.paintVisiblePanel().isValid());
 }
