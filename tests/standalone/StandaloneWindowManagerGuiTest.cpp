@@ -142,10 +142,12 @@ TEST_F (StandaloneWindowManagerGui, FullScreenSizeAndPositionSurviveARestart)
         // A click that reached nothing on a heavily loaded machine (the window untouched after the
         // wait) is given again, as a user would click again; a click that began to act is not.
         const auto maximised = [&] { return window->isFullScreen() && window->getWidth() == 1920; };
-        for (int attempt = 0; attempt < 3 && ! maximised() && window->getBounds() == firstWindowed; ++attempt)
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
+            const auto beforeClick = window->getBounds();
             clickOn (*window->getMaximiseButton());
-            dispatchUntil ([&] { return maximised() || window->getBounds() != firstWindowed; }, 60);
+            if (dispatchUntil ([&] { return maximised() || window->getBounds() != beforeClick; }, 60))
+                break;
         }
         ASSERT_TRUE (dispatchUntil (maximised, 100))
             << window->isFullScreen() << " " << window->getBounds().toString();
