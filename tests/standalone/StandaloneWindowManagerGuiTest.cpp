@@ -139,8 +139,17 @@ TEST_F (StandaloneWindowManagerGui, FullScreenSizeAndPositionSurviveARestart)
         // First start: centred; the user maximises it with the title bar's button and quits.
         auto window = start();
         firstWindowed = window->getBounds();
-        clickOn (*window->getMaximiseButton());
-        ASSERT_TRUE (dispatchUntil ([&] { return window->isFullScreen() && window->getWidth() == 1920; }, 100))
+        // A click that reached nothing on a heavily loaded machine (the window untouched after the
+        // wait) is given again, as a user would click again; a click that began to act is not.
+        const auto maximised = [&] { return window->isFullScreen() && window->getWidth() == 1920; };
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const auto beforeClick = window->getBounds();
+            clickOn (*window->getMaximiseButton());
+            if (dispatchUntil ([&] { return maximised() || window->getBounds() != beforeClick; }, 60))
+                break;
+        }
+        ASSERT_TRUE (dispatchUntil (maximised, 100))
             << window->isFullScreen() << " " << window->getBounds().toString();
     }
 

@@ -45,7 +45,7 @@ void NoteShiftChecks::raiseBodyByTwoSemitones (TrackPanel& panel, size_t item)
                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel,
                                  t0 + juce::RelativeTime::milliseconds (ms), press, t0, 1, at != press);
     };
-    panel.snapToSemitones = true;
+    panel.setSnapToSemitones (true);
     panel.mouseMove (event (press, 0));
     ASSERT_EQ (panel.hoveredHandle, TrackPanel::bodyHandle);
     const auto to = press.translated (0.0f, -1.6f * panel.pxPerSemitone);

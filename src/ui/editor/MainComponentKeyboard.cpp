@@ -203,7 +203,7 @@ void MainComponent::modifierKeysChanged (const juce::ModifierKeys& modifiers)
     if (trackPanel == nullptr)
         return;
 
-    trackPanel->shiftDown = modifiers.isShiftDown();
+    trackPanel->setShiftDown (modifiers.isShiftDown());
     trackPanel->repaint();
 }
 

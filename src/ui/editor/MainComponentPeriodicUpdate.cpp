@@ -167,7 +167,7 @@ void MainComponent::updateTransferRecording()
         trackPanel->updateSize();
     }
 
-    trackPanel->recordingDisplay = true;
+    trackPanel->setRecordingDisplay (true);
     overviewPanel->repaint();
     trackPanel->repaint();
 }

@@ -52,7 +52,7 @@ void HarmonizerControlBar::expandClicked()
 void HarmonizerControlBar::timelineChanged()
 {
     trackPanel.repaint();
-    trackPanel.overviewDirty = true;
+    trackPanel.markOverviewDirty();
     trackPanel.viewChangedBroadcaster.sendChangeMessage();
 }
 

@@ -487,8 +487,7 @@ void OverviewPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (isShowing() && trackPanel != nullptr)
     {
-        const auto dirty = trackPanel->overviewDirty;
-        trackPanel->overviewDirty = false;
+        const auto dirty = trackPanel->takeOverviewDirty();
 
         if (dirty || source == BrightnessManager::getInstance())
         {

@@ -75,7 +75,7 @@ void SideBar::loadGlobalSettings()
     if (loadToggle (*file, "SibilantsEditingMode", sibilantsEditingToggle))
     {
         if (auto* p = panel())
-            p->sibilantsByDefault = sibilantsEditingToggle.getToggleState();
+            p->setSibilantsByDefault (sibilantsEditingToggle.getToggleState());
         repaintPanel();
         refreshShortcutList();
     }
@@ -83,14 +83,14 @@ void SideBar::loadGlobalSettings()
     if (loadToggle (*file, "ShowFormants", showFormantsToggle))
     {
         if (auto* p = panel())
-            p->showFormants = showFormantsToggle.getToggleState();
+            p->setShowFormants (showFormantsToggle.getToggleState());
         repaintPanel();
         refreshCommandState();
     }
 
     if (loadToggle (*file, "ScrollCursor", followCursorToggle))
         if (auto* p = panel())
-            p->followCursor = followCursorToggle.getToggleState();
+            p->setFollowCursor (followCursorToggle.getToggleState());
 
     // Not in Logic Pro, where the toggle stays disabled.
     if (scrollToDawSelectionToggle.isEnabled())
@@ -108,7 +108,7 @@ void SideBar::loadGlobalSettings()
     if (loadToggle (*file, "SnapCycle", snapCycleToggle))
     {
         if (auto* p = panel())
-            p->snapCycle = snapCycleToggle.getToggleState();
+            p->setSnapCycle (snapCycleToggle.getToggleState());
         refreshShortcutList();
     }
 
@@ -121,7 +121,7 @@ void SideBar::loadGlobalSettings()
     if (loadToggle (*file, "SnapToSemitones", snapToSemitonesToggle))
     {
         if (auto* p = panel())
-            p->snapToSemitones = snapToSemitonesToggle.getToggleState();
+            p->setSnapToSemitones (snapToSemitonesToggle.getToggleState());
         refreshShortcutList();
     }
 }
@@ -232,7 +232,7 @@ void SideBar::passPreviewSettings()
     panel->autoCycleMode = autoCycleMode;
     panel->previewAutoCycleAddFirst = previewAutoCycleAddFirst;
     panel->previewAutoCycleAddSecond = previewAutoCycleAddSecond;
-    panel->previewEditingSound = previewEditingSound;
+    panel->setPreviewEditingSound (previewEditingSound);
 }
 
 void SideBar::loadPreviewSettings()
@@ -278,7 +278,7 @@ void SideBar::sibilantsEditingChanged (bool store)
     if (store)
         storeSetting ("SibilantsEditingMode", on);
     if (auto* p = panel())
-        p->sibilantsByDefault = on;
+        p->setSibilantsByDefault (on);
     repaintPanel();
     refreshShortcutList();
 }
@@ -289,7 +289,7 @@ void SideBar::showFormantsChanged (bool store)
     if (store)
         storeSetting ("ShowFormants", on);
     if (auto* p = panel())
-        p->showFormants = on;
+        p->setShowFormants (on);
     repaintPanel();
     refreshCommandState();
 }
@@ -316,7 +316,7 @@ void SideBar::snapToSemitonesChanged (bool store)
     if (store)
         storeSetting ("SnapToSemitones", on);
     if (auto* p = panel())
-        p->snapToSemitones = on;
+        p->setSnapToSemitones (on);
     refreshShortcutList();
 }
 
@@ -326,7 +326,7 @@ void SideBar::followCursorChanged (bool store, bool scroll)
     if (store)
         storeSetting ("ScrollCursor", on);
     if (auto* p = panel())
-        p->followCursor = on;
+        p->setFollowCursor (on);
     if (on && scroll)
         followCursorScroll();
 }

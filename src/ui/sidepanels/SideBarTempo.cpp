@@ -125,12 +125,7 @@ void SideBar::applyTempoAndGrid (bool refresh, bool store)
 
     if (auto* p = panel())
     {
-        p->showBeats = beatsToggle.getToggleState();
-        p->beatsPerBar = numerator;
-        p->beatUnit = denominator;
-        p->gridDivision = gridComboBox.getSelectedId();
-        p->tempo = tempo;
-        p->useHostTempo = host;
+        p->setBeatGridSettings ({ beatsToggle.getToggleState(), numerator, denominator, gridComboBox.getSelectedId(), tempo, host });
         p->repaint();
         p->cycleChangeBroadcaster.sendSynchronousChangeMessage();
     }
@@ -188,7 +183,7 @@ void SideBar::snapCycleChanged (bool store)
 
     // The time ruler reads the flag for every later cycle edit; a click also snaps the cycle there is.
     if (auto* p = panel())
-        p->snapCycle = on;
+        p->setSnapCycle (on);
 
     if (on && store)
         owner.timeBar.snapCycleToGrid();

@@ -72,8 +72,8 @@ std::vector<std::pair<juce::String, juce::String>> UndoRedoHistoryComponent::his
     {
         juce::String position = "-";
         if (std::isfinite (time) && time >= 0.0f)
-            position = trackPanel.showBeats && beatLines != nullptr
-                         ? formatBarBeat (trackPanel.beatsPerBar, time, *beatLines)
+            position = trackPanel.showsBeats() && beatLines != nullptr
+                         ? formatBarBeat (trackPanel.getBeatGridSettings().beatsPerBar, time, *beatLines)
                          : clockText (time);
         result.emplace_back (name, position);
     }

@@ -80,7 +80,7 @@ float TimeBar::pxPerSecond() const
 //==============================================================================
 float TimeBar::snapTime (float seconds) const
 {
-    if (panel == nullptr || ! panel->showBeats)
+    if (panel == nullptr || ! panel->showsBeats())
         return std::round (seconds);
 
     return panel->getBeatGrid().snap (seconds);
@@ -161,7 +161,7 @@ void TimeBar::snapCycleToGrid()
     {
         const auto startMovedMore = std::abs (b - cycleStart) > std::abs (e - cycleEnd);
 
-        if (panel->showBeats)
+        if (panel->showsBeats())
         {
             const auto grid = panel->getBeatGrid();
             const auto& snaps = grid.snapTimes;
@@ -332,7 +332,7 @@ void TimeBar::mouseDown (const juce::MouseEvent& e)
 
 bool TimeBar::snapApplies (const juce::MouseEvent& e) const
 {
-    return panel != nullptr && panel->snapCycle != e.mods.isShiftDown();
+    return panel != nullptr && panel->snapsCycle() != e.mods.isShiftDown();
 }
 
 void TimeBar::dragCycle (const juce::MouseEvent& e)
@@ -512,7 +512,7 @@ void TimeBar::paint (juce::Graphics& g)
 
     paintBackgrounds (g, left, right);
 
-    if (panel != nullptr && panel->showBeats)
+    if (panel != nullptr && panel->showsBeats())
         paintBeatLabels (g, left, right);
     else
         paintTimeLabels (g, left, right);

@@ -180,7 +180,8 @@ public:
     float curveY (float pitch) const;
 
     /** Set while a transfer recording grows the document. */
-    bool recordingDisplay = false;
+    void setRecordingDisplay (bool on) noexcept   { recordingDisplay = on; }
+    bool isRecordingDisplay() const noexcept      { return recordingDisplay; }
 
     //==============================================================================
     // Display lists.
@@ -243,12 +244,14 @@ public:
     // Small view-state setters.
     void setReferenceToFront (bool toFront);
     void setMidiNotesToFront (bool toFront);
+    bool isReferenceToFront() const noexcept   { return referenceToFront; }
+    bool areMidiNotesToFront() const noexcept  { return midiNotesToFront; }
     void setHoverTime (float seconds);
 
     /** The preview key (S) went down or up: a press previews the hovered notes, the release ends
         a preview the press started. Nothing in hosts where the preview cannot play. */
     void setPreviewKeyDown (bool down);
-    bool previewKeyDown = false;
+    bool isPreviewKeyDown() const noexcept     { return previewKeyDown; }
 
     //==============================================================================
     // Preview and auto-cycle ranges.
@@ -287,7 +290,10 @@ public:
     /** Starts (or re-ranges) the editor's preview sound; the editor installs it. */
     std::function<void (int clipId, int startFrame, int endFrame)> startPreviewSound;
     std::function<void (int startFrame, int endFrame)> movePreviewRange;
-    bool previewEditingSound = false;
+
+    /** The side bar's "preview editing sound" option. */
+    void setPreviewEditingSound (bool on) noexcept   { previewEditingSound = on; }
+    bool previewsEditingSound() const noexcept       { return previewEditingSound; }
 
     /** The press's Auto Cycle action and previews (the Preview Sound handle at once, the editing
         sound of mode 0 after 300 ms). */
@@ -677,28 +683,39 @@ public:
 
     //==============================================================================
     // Paint layers, in the order the modes call them; later layers cover earlier ones.
-    virtual void paintBackground (juce::Graphics& g);
-    virtual void paintClipAreas (juce::Graphics& g);
-    virtual void paintAmplitudeEnvelope (juce::Graphics& g);
-    virtual void paintMidiReference (juce::Graphics& g, bool front);
-    virtual void paintReferenceTracks (juce::Graphics& g, bool front);
-    virtual void paintSelectionBackdrop (juce::Graphics& g);
-    virtual void paintNoteImages (juce::Graphics& g);
-    virtual void paintSelectionFrame (juce::Graphics& g);
-    virtual void paintPitchCurves (juce::Graphics& g);
-    virtual void paintFormants (juce::Graphics& g);
-    virtual void paintNoteHandles (juce::Graphics& g, bool compact);
-    virtual void paintValueReadout (juce::Graphics& g, int item, bool raised);
-    virtual void paintPressedNote (juce::Graphics& g);
-    virtual void paintHoverTime (juce::Graphics& g);
-    virtual void paintPreviewCursor (juce::Graphics& g);
-    virtual void paintTimingGrid (juce::Graphics& g);
-    virtual void paintTimingMarkerHandle (juce::Graphics& g);
-    virtual void paintDrawingPoints (juce::Graphics& g);
-    virtual void paintNotesPlusMinus (juce::Graphics& g);
-    virtual void paintTransferLevel (juce::Graphics& g);
-    virtual void paintTrackName (juce::Graphics& g);
-    virtual void paintQuickHelp (juce::Graphics& g);
+    enum class PaintLayer { background, clipAreas, amplitudeEnvelope, midiReference, referenceTracks, selectionBackdrop,
+                            noteImages, selectionFrame, pitchCurves, formants, noteHandles, valueReadout, pressedNote,
+                            hoverTime, previewCursor, timingGrid, timingMarkerHandle, drawingPoints, notesPlusMinus,
+                            transferLevel, trackName, quickHelp };
+
+    /** Told of each layer as it starts painting: its variant (in front for the references, compact
+        for the handles, raised for the read-out) and, for the read-out, its item (-1 the temporary
+        note). Tests record the paint order with it. */
+    using PaintLayerObserver = std::function<void (PaintLayer layer, bool variant, int item)>;
+    void setPaintLayerObserver (PaintLayerObserver observer)   { paintLayerObserver = std::move (observer); }
+
+    void paintBackground (juce::Graphics& g);
+    void paintClipAreas (juce::Graphics& g);
+    void paintAmplitudeEnvelope (juce::Graphics& g);
+    void paintMidiReference (juce::Graphics& g, bool front);
+    void paintReferenceTracks (juce::Graphics& g, bool front);
+    void paintSelectionBackdrop (juce::Graphics& g);
+    void paintNoteImages (juce::Graphics& g);
+    void paintSelectionFrame (juce::Graphics& g);
+    void paintPitchCurves (juce::Graphics& g);
+    void paintFormants (juce::Graphics& g);
+    void paintNoteHandles (juce::Graphics& g, bool compact);
+    void paintValueReadout (juce::Graphics& g, int item, bool raised);
+    void paintPressedNote (juce::Graphics& g);
+    void paintHoverTime (juce::Graphics& g);
+    void paintPreviewCursor (juce::Graphics& g);
+    void paintTimingGrid (juce::Graphics& g);
+    void paintTimingMarkerHandle (juce::Graphics& g);
+    void paintDrawingPoints (juce::Graphics& g);
+    void paintNotesPlusMinus (juce::Graphics& g);
+    void paintTransferLevel (juce::Graphics& g);
+    void paintTrackName (juce::Graphics& g);
+    void paintQuickHelp (juce::Graphics& g);
 
     /** While the Amplitude/Sibilants handle shows sibilant runs on an unselected note, the
         selection it does not act on is dropped (by the hover and the drag, never by painting). */
@@ -769,8 +786,6 @@ public:
     bool colourRelativeToNote = true;
     int scaleDisplay = 0;
     std::set<int> scaleNotes;
-    bool referenceToFront = false;
-    bool midiNotesToFront = false;
     float hoverTime = -1.0f;
     int lastKeyPreviewItem = -1;
     bool mouseButtonDown = false;
@@ -784,21 +799,41 @@ public:
     std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
     juce::Image infoImage;
 
-    // Beat grid settings, written by the side bar.
+    // Beat grid settings, given by the side bar.
+    struct BeatGridSettings
+    {
+        bool showBeats = true;
+        int beatsPerBar = 4;
+        int beatUnit = 4;
+        int gridDivision = 1;
+        double tempo = DefaultTempo::bpm;
+        bool useHostTempo = false;
+    };
+    void setBeatGridSettings (const BeatGridSettings& settings) noexcept   { gridSettings = settings; }
+    const BeatGridSettings& getBeatGridSettings() const noexcept          { return gridSettings; }
+    bool showsBeats() const noexcept                                       { return gridSettings.showBeats; }
 
     /** A fresh grid from these settings, the document length and (following the host) the host's
         tempo map, subdivided by gridDivision. */
     BeatGrid getBeatGrid() const;
-    bool showBeats = true;
-    int beatsPerBar = 4;
-    int beatUnit = 4;
-    int gridDivision = 1;
-    double tempo = DefaultTempo::bpm;
-    bool useHostTempo = false;
 
-    // Option flags, written by the side bar and the editor.
-    bool followCursor = false, snapToSemitones = false, snapCycle = false, showFormants = false,
-         sibilantsByDefault = false, shiftDown = false, overviewDirty = false;
+    // Option flags, given by the side bar and the editor.
+    void setFollowCursor (bool on) noexcept              { followCursor = on; }
+    void setSnapToSemitones (bool on) noexcept           { snapToSemitones = on; }
+    void setSnapCycle (bool on) noexcept                 { snapCycle = on; }
+    void setShowFormants (bool on) noexcept              { showFormants = on; }
+    void setSibilantsByDefault (bool on) noexcept        { sibilantsByDefault = on; }
+    void setShiftDown (bool down) noexcept               { shiftDown = down; }
+    bool followsCursor() const noexcept                  { return followCursor; }
+    bool snapsToSemitones() const noexcept               { return snapToSemitones; }
+    bool snapsCycle() const noexcept                     { return snapCycle; }
+    bool showsFormants() const noexcept                  { return showFormants; }
+    bool editsSibilantsByDefault() const noexcept        { return sibilantsByDefault; }
+    bool isShiftDown() const noexcept                    { return shiftDown; }
+
+    /** The overview paints again when the panel's harmony ranges changed since it last asked. */
+    void markOverviewDirty() noexcept                    { overviewDirty = true; }
+    bool takeOverviewDirty() noexcept                    { return std::exchange (overviewDirty, false); }
 
     juce::Font readoutFont;
     std::vector<float> hann48;
@@ -905,6 +940,21 @@ private:
     void trimAtPauses (const Clip& clip, int noteStart, int noteEnd, int& start, int& end) const;
     void showHoverCycle (int timerId);
 
+    void tellPainted (PaintLayer layer, bool variant = false, int item = 0) const
+    {
+        if (paintLayerObserver)
+            paintLayerObserver (layer, variant, item);
+    }
+
+    PaintLayerObserver paintLayerObserver;
+    BeatGridSettings gridSettings;
+    bool followCursor = false, snapToSemitones = false, snapCycle = false, showFormants = false,
+         sibilantsByDefault = false, shiftDown = false, overviewDirty = false;
+    bool referenceToFront = false;
+    bool midiNotesToFront = false;
+    bool previewKeyDown = false;
+    bool recordingDisplay = false;
+    bool previewEditingSound = false;
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
 

@@ -68,6 +68,7 @@ TrackPanel::HostTrack TrackPanel::ownerHostTrack() const
 //==============================================================================
 void TrackPanel::paintBackground (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::background);
     const auto window = frameRangeForClip (-1, g.getClipBounds(), model);
     const auto left = (float) window.x0, right = (float) window.x1;
     const auto height = (float) getHeight();
@@ -113,7 +114,7 @@ void TrackPanel::paintBackground (juce::Graphics& g)
     if (! (pxPerSecond > 0.0f))
         return;
 
-    if (! showBeats)
+    if (! gridSettings.showBeats)
     {
         const auto step = secondsGridStep (pxPerSecond);
         for (auto t = std::floor (left / pxPerSecond / step) * step; t * pxPerSecond - 0.5f <= right + step * pxPerSecond; t += step)
@@ -149,6 +150,7 @@ void TrackPanel::paintBackground (juce::Graphics& g)
 
 void TrackPanel::paintClipAreas (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::clipAreas);
     if (model == nullptr || model->getClips().empty() || isStandalone())
         return;
 
@@ -199,6 +201,7 @@ juce::Rectangle<float> TrackPanel::trackNameTab (const juce::String& name, float
 
 void TrackPanel::paintTrackName (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::trackName);
     const auto host = hostTrackSource();
     const auto& name = host.name;
     if (name.isEmpty())

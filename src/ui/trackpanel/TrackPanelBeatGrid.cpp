@@ -12,7 +12,7 @@
 BeatGrid TrackPanel::getBeatGrid() const
 {
     auto grid = hostBeatGrid();
-    grid.setSnapDivision (gridDivision);
+    grid.setSnapDivision (gridSettings.gridDivision);
     return grid;
 }
 
@@ -25,10 +25,10 @@ std::vector<double> TrackPanel::beatGridSnapTimes() const
 BeatGrid TrackPanel::hostBeatGrid() const
 {
     const auto mode = owner != nullptr ? owner->getRunMode() : RunMode::standalone;
-    const auto followsHost = useHostTempo && (mode == RunMode::plugin || mode == RunMode::ara);
+    const auto followsHost = gridSettings.useHostTempo && (mode == RunMode::plugin || mode == RunMode::ara);
 
     if (! followsHost)
-        return beatGridFromTempo (tempo, beatsPerBar, static_cast<float> (beatUnit), documentLength);
+        return beatGridFromTempo (gridSettings.tempo, gridSettings.beatsPerBar, static_cast<float> (gridSettings.beatUnit), documentLength);
 
     // Under ARA the host's musical context gives the grid; a track outside a document has none.
     if (mode == RunMode::ara)

@@ -97,6 +97,7 @@ float TrackPanel::curveColourValue (const SourceData& source, int frame) const
 
 void TrackPanel::paintPitchCurves (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::pitchCurves);
     if (model == nullptr)
         return;
 
@@ -193,6 +194,7 @@ void TrackPanel::paintUneditedUnderDrawing (juce::Graphics& g, juce::Colour colo
 
 void TrackPanel::paintFormants (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::formants);
     if (model == nullptr)
         return;
 

@@ -316,7 +316,7 @@ void TrackPanel::refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom,
     const auto oldPxPerSecond = pxPerSecond;
 
     if (model != nullptr)
-        tempo = model->getTempo();
+        gridSettings.tempo = model->getTempo();
     updateDocumentLength();
 
     minPxPerSecond = leastPxPerSecond();

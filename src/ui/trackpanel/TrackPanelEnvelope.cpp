@@ -77,6 +77,7 @@ void TrackPanel::clearSelectionForSibilantHandle()
 
 void TrackPanel::paintAmplitudeEnvelope (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::amplitudeEnvelope);
     if (model == nullptr)
         return;
 

@@ -10,6 +10,7 @@
 
 void TrackPanel::paintMidiReference (juce::Graphics& g, bool inFront)
 {
+    tellPainted (PaintLayer::midiReference, inFront);
     if (owner == nullptr)
         return;
 

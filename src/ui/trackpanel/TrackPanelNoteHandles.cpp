@@ -484,6 +484,7 @@ void TrackPanel::applyAutoPitchCorrection (float threshold, float minLength, flo
 //==============================================================================
 void TrackPanel::paintNoteHandles (juce::Graphics& g, bool compact)
 {
+    tellPainted (PaintLayer::noteHandles, compact);
     if (hoverRect.isEmpty())
         return;
 
@@ -566,6 +567,7 @@ void TrackPanel::paintNoteHandles (juce::Graphics& g, bool compact)
 
 void TrackPanel::paintValueReadout (juce::Graphics& g, int item, bool raised)
 {
+    tellPainted (PaintLayer::valueReadout, raised, item);
     const auto rect = item == -1 ? temporaryNoteRect
                     : item >= 0 && static_cast<size_t> (item) < itemRects.size() ? itemRects[static_cast<size_t> (item)]
                                                                                  : juce::Rectangle<int>();

@@ -190,6 +190,7 @@ void TrackPanel::notesPlusMinusCurve (juce::Path& path, const Clip& clip, const 
 
 void TrackPanel::paintNotesPlusMinus (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::notesPlusMinus);
     if (model == nullptr)
         return;
 

@@ -202,6 +202,7 @@ void TrackPanel::paintInfoImage (juce::Graphics& g)
 //==============================================================================
 void TrackPanel::paintSelectionBackdrop (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::selectionBackdrop);
     if (draggedHandle == amplitudeHandle)
         return;
 
@@ -216,6 +217,7 @@ void TrackPanel::paintSelectionBackdrop (juce::Graphics& g)
 
 void TrackPanel::paintSelectionFrame (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::selectionFrame);
     if (draggedHandle == amplitudeHandle)
         return;
 
@@ -281,6 +283,7 @@ void TrackPanel::paintNoteItem (juce::Graphics& g, int index, juce::Rectangle<in
 
 void TrackPanel::paintNoteImages (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::noteImages);
     if (model == nullptr)
         return;
 

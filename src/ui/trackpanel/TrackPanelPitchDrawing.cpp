@@ -490,6 +490,7 @@ PreviewRange TrackPanel::drawingPreviewRange() const
 //==============================================================================
 void TrackPanel::paintDrawingPoints (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::drawingPoints);
     const auto* clip = model != nullptr ? model->findClip (currentClipId) : nullptr;
     if (! showDrawingPoints || clip == nullptr)
         return;

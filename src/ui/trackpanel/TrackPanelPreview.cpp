@@ -550,6 +550,7 @@ void TrackPanel::setPreviewPosition (float seconds)
 
 void TrackPanel::paintHoverTime (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::hoverTime);
     const auto h = static_cast<float> (getHeight());
     if (hoverTime >= 0.0f)
     {
@@ -573,6 +574,7 @@ void TrackPanel::paintHoverTime (juce::Graphics& g)
 
 void TrackPanel::paintPreviewCursor (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::previewCursor);
     const auto items = static_cast<int> (itemRects.size());
     if (previewPosition < 0.0f || previewFirstItem < 0 || previewLastItem >= items || model == nullptr)
         return;

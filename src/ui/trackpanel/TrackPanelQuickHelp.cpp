@@ -86,6 +86,7 @@ TrackPanel::QuickHelpLayout TrackPanel::quickHelpLayout() const
 
 void TrackPanel::paintQuickHelp (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::quickHelp);
     if (autoPitchCorrectPanelShowing())
         return;
 

@@ -56,6 +56,7 @@ void TrackPanel::switchWindowToTrack (const MainComponent* track)
 //==============================================================================
 void TrackPanel::paintReferenceTracks (juce::Graphics& g, bool inFront)
 {
+    tellPainted (PaintLayer::referenceTracks, inFront);
     // Brightness is baked into the images: a change makes every cached one stale.
     if (BrightnessManager::colourFactor() != referenceCacheBrightness)
     {

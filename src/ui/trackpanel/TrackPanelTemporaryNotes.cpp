@@ -229,6 +229,7 @@ void TrackPanel::resetTemporaryNote()
 //==============================================================================
 void TrackPanel::paintPressedNote (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::pressedNote);
     const auto height = static_cast<float> (getHeight());
 
     if (temporaryNoteActive)

@@ -288,10 +288,11 @@ void TrackPanel::takeBackTimingPreview (const juce::MouseEvent& e)
 //==============================================================================
 void TrackPanel::paintTimingGrid (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::timingGrid);
     const auto k = markerBrightness();
     const auto middle = static_cast<float> (viewHeight() / 2 - getY());
     const auto h = static_cast<float> (getHeight());
-    const auto snaps = showBeats && snapTimesSource != nullptr ? snapTimesSource() : std::vector<double> {};
+    const auto snaps = gridSettings.showBeats && snapTimesSource != nullptr ? snapTimesSource() : std::vector<double> {};
     const auto useGrid = snaps.size() >= 2;
 
     for (const auto& [clipId, markers] : clipTimingMarkers)
@@ -340,6 +341,7 @@ void TrackPanel::paintTimingGrid (juce::Graphics& g)
 
 void TrackPanel::paintTimingMarkerHandle (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::timingMarkerHandle);
     if (hoveredTimingMarker < 0 || static_cast<size_t> (hoveredTimingMarker) >= timingMarkerTimes.size())
         return;
 

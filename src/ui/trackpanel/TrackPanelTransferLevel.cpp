@@ -75,6 +75,7 @@ juce::Path TrackPanel::transferLevelPath (const TransferLevel& level, float left
 
 void TrackPanel::paintTransferLevel (juce::Graphics& g)
 {
+    tellPainted (PaintLayer::transferLevel);
     const auto clip = g.getClipBounds().toFloat();
     const auto band = transferLevelPath (transferLevelSource(), clip.getX(), clip.getRight());
     if (band.isEmpty())

@@ -58,17 +58,17 @@ TEST_F (EditorFocus, FocusGoingElsewhereEndsTheHeldKeys)
     // A view of the editor taking the focus keeps them.
     holdKeys();
     editor.globalFocusChanged (&panel);
-    EXPECT_TRUE (panel.referenceToFront);
-    EXPECT_TRUE (panel.midiNotesToFront);
-    EXPECT_TRUE (panel.previewKeyDown);
+    EXPECT_TRUE (panel.isReferenceToFront());
+    EXPECT_TRUE (panel.areMidiNotesToFront());
+    EXPECT_TRUE (panel.isPreviewKeyDown());
 
     for (auto* focused : { &sibling, &parent, static_cast<juce::Component*> (nullptr) })
     {
         holdKeys();
         editor.globalFocusChanged (focused);
-        EXPECT_FALSE (panel.referenceToFront);
-        EXPECT_FALSE (panel.midiNotesToFront);
-        EXPECT_FALSE (panel.previewKeyDown);
+        EXPECT_FALSE (panel.isReferenceToFront());
+        EXPECT_FALSE (panel.areMidiNotesToFront());
+        EXPECT_FALSE (panel.isPreviewKeyDown());
     }
 
     parent.removeAllChildren();

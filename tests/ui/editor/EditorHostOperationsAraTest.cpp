@@ -23,7 +23,11 @@ namespace
                 host.addRegion (*host.addModification (*source, "modification-lead"), sequence, 1.0, 2.0);
             });
             auto& editor = editorOf (sequence);
-            editor.trackPanel->useHostTempo = true;
+            {
+                auto grid = editor.trackPanel->getBeatGridSettings();
+                grid.useHostTempo = true;
+                editor.trackPanel->setBeatGridSettings (grid);
+            }
             return editor;
         }
     };

@@ -34,7 +34,11 @@ namespace
         void followHostBars (std::vector<float> bars)
         {
             editor.setRunMode (RunMode::plugin);
-            editor.trackPanel->useHostTempo = true;
+            {
+                auto grid = editor.trackPanel->getBeatGridSettings();
+                grid.useHostTempo = true;
+                editor.trackPanel->setBeatGridSettings (grid);
+            }
             editor.trackPanel->setDocumentLength (documentLength);   // the run mode measured the clips again
 
             const juce::ScopedWriteLock lock (hostTempoMapLock);

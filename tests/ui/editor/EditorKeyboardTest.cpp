@@ -75,31 +75,31 @@ TEST_F (EditorKeyboardTest, PlainLetterKeysActOnlyWithoutModifiers)
 
 TEST_F (EditorKeyboardTest, HeldKeysLastUntilTheirRelease)
 {
-    const struct { int key; bool TrackPanel::*flag; } cases[] = {
-        { 'R', &TrackPanel::referenceToFront },
-        { 'M', &TrackPanel::midiNotesToFront },
-        { 'S', &TrackPanel::previewKeyDown },
+    const struct { int key; bool (TrackPanel::*flag)() const; } cases[] = {
+        { 'R', &TrackPanel::isReferenceToFront },
+        { 'M', &TrackPanel::areMidiNotesToFront },
+        { 'S', &TrackPanel::isPreviewKeyDown },
     };
 
     for (const auto& c : cases)
     {
         EXPECT_TRUE (press (c.key));
-        EXPECT_TRUE (panel().*c.flag) << (char) c.key;
+        EXPECT_TRUE ((panel().*c.flag)()) << (char) c.key;
 
         // Another key's release leaves it; a repeated press sets the same state again.
         press ('Z');
         release ('Z');
         EXPECT_TRUE (press (c.key));
-        EXPECT_TRUE (panel().*c.flag) << (char) c.key;
+        EXPECT_TRUE ((panel().*c.flag)()) << (char) c.key;
 
         release (c.key);
-        EXPECT_FALSE (panel().*c.flag) << (char) c.key;
+        EXPECT_FALSE ((panel().*c.flag)()) << (char) c.key;
     }
 
     // A release that happened while the mouse held the panel is seen at the mouse release.
     press ('R');
     heldKeys.erase ('R');
-    EXPECT_TRUE (panel().referenceToFront);
+    EXPECT_TRUE (panel().isReferenceToFront());
 
     const juce::Point<float> at { 5.0f, 5.0f };
     const auto t0 = juce::Time (1000000);
@@ -107,15 +107,15 @@ TEST_F (EditorKeyboardTest, HeldKeysLastUntilTheirRelease)
                                juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &panel(), &panel(),
                                t0 + juce::RelativeTime::milliseconds (100), at, t0, 1, false);
     panel().mouseUp (up);
-    EXPECT_FALSE (panel().referenceToFront);
+    EXPECT_FALSE (panel().isReferenceToFront());
 }
 
 TEST_F (EditorKeyboardTest, TheModifierStateReachesTheTrackPanel)
 {
     editor().modifierKeysChanged (juce::ModifierKeys (shift));
-    EXPECT_TRUE (panel().shiftDown);
+    EXPECT_TRUE (panel().isShiftDown());
     editor().modifierKeysChanged (juce::ModifierKeys (ctrl));
-    EXPECT_FALSE (panel().shiftDown);
+    EXPECT_FALSE (panel().isShiftDown());
 }
 
 TEST_F (EditorKeyboardTest, ZoomKeysStartTenStepsOnTheAxesOfTheirModifiers)
@@ -218,9 +218,9 @@ TEST_F (EditorKeyboardTest, LosingTheFocusEndsTheHeldKeys)
     press ('M');
     press ('S');
     editor().focusLost (juce::Component::focusChangedDirectly);
-    EXPECT_FALSE (panel().referenceToFront);
-    EXPECT_FALSE (panel().midiNotesToFront);
-    EXPECT_FALSE (panel().previewKeyDown);
+    EXPECT_FALSE (panel().isReferenceToFront());
+    EXPECT_FALSE (panel().areMidiNotesToFront());
+    EXPECT_FALSE (panel().isPreviewKeyDown());
 }
 
 //==============================================================================
@@ -250,9 +250,9 @@ TEST_F (EditorKeyChainTest, CommandKeysGoToTheMappingsAndTheRestToTheEditor)
     EXPECT_GT (panel().selection.getNumSelected(), 0) << "Ctrl+A selects in the Timing mode";
 
     EXPECT_TRUE (deliver ('R'));
-    EXPECT_TRUE (panel().referenceToFront);
+    EXPECT_TRUE (panel().isReferenceToFront());
     release ('R');
-    EXPECT_FALSE (panel().referenceToFront);
+    EXPECT_FALSE (panel().isReferenceToFront());
 
     EXPECT_FALSE (deliver ('c', ctrl)) << "not consumed: it goes on to the host";
     EXPECT_FALSE (deliver (juce::KeyPress::spaceKey));
@@ -274,7 +274,7 @@ TEST_F (EditorKeyboardTest, KeysOfTheControlBarAndTheSideBar)
         { '0', [&] { return bar.sideBarButton.getToggleState() && editor().sideBarShown; } },
         { 'C', [&] { return bar.cycleButton.getToggleState(); } },
         { 'F', [&] { return child<juce::ToggleButton> (side, "followCursorToggle").getToggleState(); } },
-        { 'P', [&] { return side.previewsEditingSound() && panel().previewEditingSound; } },
+        { 'P', [&] { return side.previewsEditingSound() && panel().previewsEditingSound(); } },
     };
 
     for (const auto& c : cases)

@@ -150,7 +150,7 @@ TEST_F (PeriodicUpdate, TransferRecordingGrowsTheDocumentNearItsEnd)
 
         plugin->periodicUpdateAt (ticksAt (11.0), 0);
         EXPECT_FLOAT_EQ (plugin->trackPanel->getDocumentLength(), c.lengthAfter) << c.recordedSeconds;
-        EXPECT_TRUE (plugin->trackPanel->recordingDisplay);
+        EXPECT_TRUE (plugin->trackPanel->isRecordingDisplay());
     }
 
     auto idle = playingPluginEditor (RunMode::plugin, Host::UnknownHost);

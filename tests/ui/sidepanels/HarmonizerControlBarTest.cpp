@@ -86,14 +86,14 @@ TEST_F (HarmonyControlBar, ClearAndExpandAreOneUndoableStepEachAndRedrawTheOverv
     ASSERT_EQ (drawn.size(), 2u);
     const auto steps = model.getHistory().size();
 
-    panel.overviewDirty = false;
+    panel.takeOverviewDirty();   // what the drawing marked
     click (bar.expandButton);
     ASSERT_EQ (model.getHistory().size(), steps + 1);
     EXPECT_EQ (model.editKindName (model.getHistory().back().records.front().kind, false), "Harmony Timeline");
     ASSERT_EQ (timeline().size(), 1u);
     EXPECT_EQ (timeline().front().start, 0.0f);
     EXPECT_GT (timeline().front().end, static_cast<float> (TrackPanelDocument::secondClipStart)) << "to the arrangement's end";
-    EXPECT_TRUE (panel.overviewDirty);
+    EXPECT_TRUE (panel.takeOverviewDirty());
 
     document.editor->undo (1);
     EXPECT_EQ (timeline(), drawn) << "one undo brings the two ranges back";

@@ -103,8 +103,8 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
     click (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton"));
     EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "96.00");
     EXPECT_EQ (bar.timeSignatureText(), "3/4");
-    EXPECT_EQ (standalone->trackPanel->tempo, 96.0);
-    EXPECT_EQ (standalone->trackPanel->beatsPerBar, 3);
+    EXPECT_EQ (standalone->trackPanel->getBeatGridSettings().tempo, 96.0);
+    EXPECT_EQ (standalone->trackPanel->getBeatGridSettings().beatsPerBar, 3);
 
     // In a plug-in following the DAW's tempo the button explains why it is off.
     auto plugin = makeEditor (RunMode::plugin);
@@ -205,14 +205,14 @@ TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNo
     // Beats at 120 BPM with a quarter grid: every half second.
     ruler.setCycle (2.2f, 2.4f, true);
     click (child<juce::ToggleButton> (bar, "snapCycleToggle"));
-    EXPECT_TRUE (editor->trackPanel->snapCycle);
+    EXPECT_TRUE (editor->trackPanel->snapsCycle());
     EXPECT_TRUE (settings().getBoolValue ("SnapCycle"));
     EXPECT_FLOAT_EQ (ruler.cycleStart, 2.0f);
     EXPECT_FLOAT_EQ (ruler.cycleEnd, 2.5f);
     EXPECT_TRUE (hasRow (*editor, "No Snap Cycle")) << "the shortcut list follows the option";
 
     click (child<juce::ToggleButton> (bar, "snapCycleToggle"));
-    EXPECT_FALSE (editor->trackPanel->snapCycle);
+    EXPECT_FALSE (editor->trackPanel->snapsCycle());
     EXPECT_TRUE (hasRow (*editor, "Snap Cycle"));
 
     // Another editor stores the option: this one takes it without moving its cycle.
@@ -220,7 +220,7 @@ TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNo
     settings().setValue ("SnapCycle", true);
     dispatchPending();
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "snapCycleToggle").getToggleState());
-    EXPECT_TRUE (editor->trackPanel->snapCycle);
+    EXPECT_TRUE (editor->trackPanel->snapsCycle());
     EXPECT_FLOAT_EQ (ruler.cycleStart, 3.3f);
     EXPECT_FLOAT_EQ (ruler.cycleEnd, 3.6f);
     EXPECT_TRUE (hasRow (*editor, "No Snap Cycle"));
@@ -261,5 +261,5 @@ TEST_F (SideBarHandOver, InstancesGivenOneTrackIdentifierShareTheirProjectProper
     EXPECT_EQ (projectPropertiesFor (key)->getValue ("BPM"), "88.00");
     EXPECT_FALSE (child<juce::ToggleButton> (b, "useDawTempoToggle").getToggleState());
     EXPECT_EQ (child<juce::Label> (b, "tempoValueLabel").getText(), "88.00");
-    EXPECT_EQ (second.getPluginBase()->getEditor().trackPanel->tempo, 88.0);
+    EXPECT_EQ (second.getPluginBase()->getEditor().trackPanel->getBeatGridSettings().tempo, 88.0);
 }

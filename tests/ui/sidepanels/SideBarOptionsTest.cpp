@@ -51,13 +51,13 @@ TEST_F (SideBarOptions, StoredOptionsLoadIntoControlsAndPanelWithoutWritingBack)
 
     EXPECT_FALSE (child<juce::ToggleButton> (bar, "showTooltipsToggle").getToggleState());
     EXPECT_TRUE (control<juce::ToggleButton> (bar, "keyboardFocusToggle").getToggleState());
-    EXPECT_TRUE (panel.sibilantsByDefault);
-    EXPECT_TRUE (panel.showFormants);
-    EXPECT_TRUE (panel.followCursor);
+    EXPECT_TRUE (panel.editsSibilantsByDefault());
+    EXPECT_TRUE (panel.showsFormants());
+    EXPECT_TRUE (panel.followsCursor());
     EXPECT_FALSE (control<juce::ToggleButton> (bar, "showTrackNameToggle").getToggleState());
-    EXPECT_TRUE (panel.snapCycle);
+    EXPECT_TRUE (panel.snapsCycle());
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "showPitchLinesToggle").getToggleState());
-    EXPECT_TRUE (panel.snapToSemitones);
+    EXPECT_TRUE (panel.snapsToSemitones());
     EXPECT_EQ (bar.previewAutoCycleValues().previewMode, 3);
     EXPECT_EQ (bar.previewAutoCycleValues().autoCycleMode, 0) << "a row outside 0..4 reads as the default";
     EXPECT_EQ (bar.previewAutoCycleValues().previewEditingMode, 1);
@@ -88,7 +88,7 @@ TEST_F (SideBarOptions, AnOptionChangedInOneEditorReachesTheOtherWithOneBroadcas
 
     EXPECT_TRUE (settings().getBoolValue ("ShowFormants"));
     EXPECT_TRUE (child<juce::ToggleButton> (*second->sideBar, "showFormantsToggle").getToggleState());
-    EXPECT_TRUE (second->trackPanel->showFormants);
+    EXPECT_TRUE (second->trackPanel->showsFormants());
     EXPECT_EQ (broadcasts.count, 1) << "the side bars answered each other";
 
     juce::ApplicationCommandInfo tick (SideBar::showFormantsCommand);
@@ -190,13 +190,13 @@ TEST_F (SideBarOptions, TempoAndGridReachThePanelAndTheDocument)
 
     EXPECT_EQ (child<juce::Label> (bar, "beatValueLabel").getText(), "7/16");
     EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "95.50");
-    EXPECT_FALSE (panel.showBeats);
-    EXPECT_EQ (panel.beatsPerBar, 7);
-    EXPECT_EQ (panel.beatUnit, 16);
-    EXPECT_EQ (panel.gridDivision, 4);
-    EXPECT_EQ (panel.tempo, 95.5);
+    EXPECT_FALSE (panel.getBeatGridSettings().showBeats);
+    EXPECT_EQ (panel.getBeatGridSettings().beatsPerBar, 7);
+    EXPECT_EQ (panel.getBeatGridSettings().beatUnit, 16);
+    EXPECT_EQ (panel.getBeatGridSettings().gridDivision, 4);
+    EXPECT_EQ (panel.getBeatGridSettings().tempo, 95.5);
     EXPECT_EQ (editor->model.getTempo(), 95.5);
-    EXPECT_FALSE (panel.useHostTempo) << "the standalone program never follows a host";
+    EXPECT_FALSE (panel.getBeatGridSettings().useHostTempo) << "the standalone program never follows a host";
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "snapCycleToggle").isEnabled());
 
     child<juce::Label> (bar, "referenceValueLabel").setText ("432", juce::sendNotificationSync);
@@ -218,7 +218,7 @@ TEST_F (SideBarOptions, PlugInFollowsTheHostWhileAskedAndKeepsItsValuesAfterward
     bar.setHostTempo (96.0, 3, 4);
     EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "96.00");
     EXPECT_EQ (child<juce::Label> (bar, "beatValueLabel").getText(), "3/4");
-    EXPECT_TRUE (panel.useHostTempo);
+    EXPECT_TRUE (panel.getBeatGridSettings().useHostTempo);
     for (const auto* c : std::initializer_list<const juce::Component*> { &child<juce::Label> (bar, "beatLabel"), &child<juce::Label> (bar, "beatValueLabel"),
                                                                          &child<VoicePitchSelectButton> (bar, "beatMenuButton"), &child<juce::Label> (bar, "tempoValueLabel"),
                                                                          &child<juce::Label> (bar, "tempoLabel") })
@@ -233,9 +233,9 @@ TEST_F (SideBarOptions, PlugInFollowsTheHostWhileAskedAndKeepsItsValuesAfterward
     control<juce::ToggleButton> (bar, "useDawTempoToggle").setToggleState (false, juce::sendNotificationSync);
     EXPECT_TRUE (child<juce::Label> (bar, "tempoValueLabel").isEnabled());
     EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "96.00");
-    EXPECT_FALSE (panel.useHostTempo);
+    EXPECT_FALSE (panel.getBeatGridSettings().useHostTempo);
     bar.setHostTempo (140.0, 4, 4);
-    EXPECT_EQ (panel.tempo, 96.0) << "the typed values rule once the toggle is off";
+    EXPECT_EQ (panel.getBeatGridSettings().tempo, 96.0) << "the typed values rule once the toggle is off";
 }
 
 TEST_F (SideBarOptions, TwoEditorsOfOneProjectShareTempoWithoutWritingTwice)
@@ -262,7 +262,7 @@ TEST_F (SideBarOptions, TwoEditorsOfOneProjectShareTempoWithoutWritingTwice)
 
     EXPECT_EQ (child<juce::Label> (*second->sideBar, "tempoValueLabel").getText(), "88.00");
     EXPECT_FALSE (control<juce::ToggleButton> (*second->sideBar, "useDawTempoToggle").getToggleState());
-    EXPECT_EQ (second->trackPanel->tempo, 88.0);
+    EXPECT_EQ (second->trackPanel->getBeatGridSettings().tempo, 88.0);
     EXPECT_EQ (broadcasts.count - afterToggle, 1) << "the second editor wrote the value back";
 
     first->sideBar.reset();   // leaves the project before the editor goes

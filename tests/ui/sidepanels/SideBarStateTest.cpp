@@ -126,9 +126,9 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_TRUE (blockOf (r) == blockOf (w)) << "a second write gives the same block";
 
     // The panel follows what was read.
-    EXPECT_FALSE (reader->trackPanel->showBeats);
-    EXPECT_EQ (reader->trackPanel->gridDivision, 5);
-    EXPECT_EQ (reader->trackPanel->tempo, 87.25);
+    EXPECT_FALSE (reader->trackPanel->getBeatGridSettings().showBeats);
+    EXPECT_EQ (reader->trackPanel->getBeatGridSettings().gridDivision, 5);
+    EXPECT_EQ (reader->trackPanel->getBeatGridSettings().tempo, 87.25);
 
     typeIntoSlider (child<juce::Slider> (r, "mainVolumeSlider"), "30");
     EXPECT_EQ (reader->model.getHistory().back().records.front().rangeStart, 64.0f)

@@ -19,8 +19,12 @@ namespace
             editor.setRunMode (mode);
             editor.setSize (1000, 600);
             TrackPanelDocument::dispatchPendingMessages();
-            panel().snapCycle = false;
-            panel().showBeats = false;
+            panel().setSnapCycle (false);
+            {
+                auto grid = panel().getBeatGridSettings();
+                grid.showBeats = false;
+                panel().setBeatGridSettings (grid);
+            }
         }
 
         TrackPanel& panel() { return *editor.trackPanel; }
@@ -126,7 +130,7 @@ TEST_F (TimeBarMouse, ShortDragsWidenWithoutSnappingAndDropWithIt)
 
 TEST_F (TimeBarMouse, SnappingFollowsTheSettingAndShiftInvertsIt)
 {
-    panel().snapCycle = true;
+    panel().setSnapCycle (true);
     drag (lower (1.3f), lower (3.6f));
     EXPECT_FLOAT_EQ (bar().cycleStart, 1.0f);
     EXPECT_FLOAT_EQ (bar().cycleEnd, 4.0f);
@@ -213,8 +217,12 @@ TEST_F (TimeBarMouse, SnapTimeInTimeAndBeatDisplays)
     for (const auto& [value, expected] : seconds)
         EXPECT_FLOAT_EQ (bar().snapTime (value), expected) << value;
 
-    panel().showBeats = true;
-    panel().gridDivision = 2;   // eighths at 120 BPM: every 0.25 s
+    {
+        auto grid = panel().getBeatGridSettings();
+        grid.showBeats = true;
+        grid.gridDivision = 2;   // eighths at 120 BPM: every 0.25 s
+        panel().setBeatGridSettings (grid);
+    }
     const std::pair<float, float> beats[] = { { 0.1f, 0.0f }, { 0.125f, 0.25f }, { 1.3f, 1.25f }, { -1.0f, 0.0f } };
     for (const auto& [value, expected] : beats)
         EXPECT_FLOAT_EQ (bar().snapTime (value), expected) << value;
@@ -227,7 +235,11 @@ TEST_F (TimeBarMouse, SnappingACollapsedCycleWidensItByOneStep)
     EXPECT_FLOAT_EQ (bar().cycleStart, 2.0f);
     EXPECT_FLOAT_EQ (bar().cycleEnd, 3.0f);
 
-    panel().showBeats = true;
+    {
+        auto grid = panel().getBeatGridSettings();
+        grid.showBeats = true;
+        panel().setBeatGridSettings (grid);
+    }
     bar().setCycle (1.8f, 2.05f, true);   // both on the beat at 2.0; the start moved more
     bar().snapCycleToGrid();
     EXPECT_FLOAT_EQ (bar().cycleStart, 1.5f);
@@ -272,7 +284,11 @@ namespace
 
 TEST_F (HostTempoGrid, FollowingTheHostTheGridTakesItsTempoChange)
 {
-    panel().useHostTempo = true;
+    {
+        auto grid = panel().getBeatGridSettings();
+        grid.useHostTempo = true;
+        panel().setBeatGridSettings (grid);
+    }
     panel().setDocumentLength (10.0f);
     HostTempoMap::replaceRange (editor.ownerId(), { TempoPoint { 0.0, 0.0, 120.0, 4, 4, false },
                                                     TempoPoint { 4.0, 8.0, 60.0, 4, 4, false } });
@@ -285,16 +301,24 @@ TEST_F (HostTempoGrid, FollowingTheHostTheGridTakesItsTempoChange)
     EXPECT_EQ (grid.snapTimes, grid.beatTimes);
 
     // The project tempo again once the host is not followed.
-    panel().useHostTempo = false;
-    panel().tempo = 90.0;
+    {
+        auto grid = panel().getBeatGridSettings();
+        grid.useHostTempo = false;
+        grid.tempo = 90.0;
+        panel().setBeatGridSettings (grid);
+    }
     const auto own = panel().getBeatGrid();
     EXPECT_NEAR (own.beatTimes[1], 60.0f / 90.0f, 1e-4f);
 }
 
 TEST_F (AraGrid, WithoutTheHostsMusicalContextSnappingLeavesTimesAlone)
 {
-    panel().useHostTempo = true;
-    panel().showBeats = true;
+    {
+        auto grid = panel().getBeatGridSettings();
+        grid.useHostTempo = true;
+        grid.showBeats = true;
+        panel().setBeatGridSettings (grid);
+    }
     EXPECT_TRUE (panel().getBeatGrid().snapTimes.empty());
     EXPECT_FLOAT_EQ (bar().snapTime (3.7f), 3.7f);
 

@@ -140,7 +140,11 @@ TEST (TrackPanelBackgroundGui, GridLinesEveryMinuteWhenFarOutAndOnBeatsAndBars)
     const auto column = [&] (const juce::Image& image, float x) { return image.getPixelAt ((int) std::floor (x), y).getBrightness(); };
     const auto between = [&] (const juce::Image& image, float x) { return image.getPixelAt ((int) std::floor (x) + 7, y).getBrightness(); };
 
-    panel.showBeats = false;
+    {
+        auto grid = panel.getBeatGridSettings();
+        grid.showBeats = false;
+        panel.setBeatGridSettings (grid);
+    }
     panel.pxPerSecond = 2.0f;   // below 3 pixels a second: one line a minute
     auto image = paintArea (panel, area, [&] (juce::Graphics& g) { panel.paintBackground (g); });
     EXPECT_LT (column (image, 60.0f * 2.0f - 0.5f), between (image, 60.0f * 2.0f - 0.5f)) << "a line at one minute";
@@ -151,11 +155,15 @@ TEST (TrackPanelBackgroundGui, GridLinesEveryMinuteWhenFarOutAndOnBeatsAndBars)
     EXPECT_LT (column (image, 2.0f * 300.0f - 0.5f), between (image, 2.0f * 300.0f - 0.5f)) << "a line every second";
 
     // 120 BPM in 4/4: a beat every 0.5 s, a bar every 2 s, drawn thicker.
-    panel.showBeats = true;
-    panel.tempo = 120.0;
-    panel.beatsPerBar = 4;
-    panel.gridDivision = 1;
-    panel.useHostTempo = false;
+    {
+        auto grid = panel.getBeatGridSettings();
+        grid.showBeats = true;
+        grid.tempo = 120.0;
+        grid.beatsPerBar = 4;
+        grid.gridDivision = 1;
+        grid.useHostTempo = false;
+        panel.setBeatGridSettings (grid);
+    }
     image = paintArea (panel, area, [&] (juce::Graphics& g) { panel.paintBackground (g); });
     EXPECT_LT (column (image, 0.5f * 300.0f - 0.5f), between (image, 0.5f * 300.0f)) << "a beat line";
     const auto barDarkness = [&] (float x)

@@ -182,7 +182,11 @@ TEST (TrackPanelCurvesGui, TimeBarShowsBarsAndBeatsOverTheGrid)
     TrackPanelDocument document;
     auto& timeBar = document.editor->timeBar;
     auto& panel = document.panel();
-    panel.showBeats = true;
+    {
+        auto grid = panel.getBeatGridSettings();
+        grid.showBeats = true;
+        panel.setBeatGridSettings (grid);
+    }
     timeBar.setCycle (1.0f, 3.0f, true);
 
     const auto view = document.editor->trackViewport.getViewArea();

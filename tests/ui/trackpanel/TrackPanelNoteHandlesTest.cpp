@@ -106,7 +106,7 @@ TEST (TrackPanelNoteHandles, EachHandleDragPreviewsThenCommitsOneUndoableStep)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        panel.snapToSemitones = c.snap;
+        panel.setSnapToSemitones (c.snap);
         const SourceState before (*model.findSource (document.leadSource));
         const auto history = model.getHistoryIndex();
         const auto pitchBefore = before.notes[noteIndex].pitch;
@@ -180,7 +180,7 @@ TEST (TrackPanelNoteHandles, ADragOfASelectedNoteEditsEverySelectedNote)
     panel.selection.addToSelection (b);
     Gesture gesture { panel };
     ASSERT_TRUE (gesture.hover (b, TrackPanel::bodyHandle));
-    panel.snapToSemitones = true;
+    panel.setSnapToSemitones (true);
     gesture.drag (-1.6f * panel.pxPerSemitone);
 
     EXPECT_NEAR (pitchOf (0) - before[0], 2.0f, 0.02f);
@@ -260,7 +260,7 @@ TEST (TrackPanelNoteHandles, HoverShowsTheHandleTooltipsAndTheCentReadout)
 
     for (const auto& c : cases)
     {
-        panel.sibilantsByDefault = c.sibilants;
+        panel.setSibilantsByDefault (c.sibilants);
         panel.hoveredItem = -1;
         Gesture gesture { panel };
         ASSERT_TRUE (gesture.hover (item, c.handle)) << c.tooltip;

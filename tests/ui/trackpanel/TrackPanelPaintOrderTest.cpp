@@ -1,4 +1,5 @@
-#include "support/EditorServiceFakes.h"
+#include "ui/editor/MainComponent.h"
+#include "ui/trackpanel/TrackPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,38 +8,41 @@
 
 namespace
 {
-    /** The real panel with every layer replaced by a note of its name. */
-    struct LayerRecorder : FakeTrackPanel
-    {
-        using FakeTrackPanel::FakeTrackPanel;
+    using Layer = TrackPanel::PaintLayer;
 
+    /** Records the layers the editor's real panel paints, by name. */
+    struct LayerRecorder
+    {
         std::vector<std::string> layers;
 
-        void paintBackground (juce::Graphics&) override               { layers.push_back ("background"); }
-        void paintClipAreas (juce::Graphics&) override                { layers.push_back ("clip areas"); }
-        void paintAmplitudeEnvelope (juce::Graphics&) override        { layers.push_back ("envelope"); }
-        void paintMidiReference (juce::Graphics&, bool front) override { layers.push_back (front ? "midi front" : "midi"); }
-        void paintReferenceTracks (juce::Graphics&, bool front) override { layers.push_back (front ? "references front" : "references"); }
-        void paintSelectionBackdrop (juce::Graphics&) override        { layers.push_back ("backdrop"); }
-        void paintNoteImages (juce::Graphics&) override               { layers.push_back ("notes"); }
-        void paintSelectionFrame (juce::Graphics&) override           { layers.push_back ("frame"); }
-        void paintPitchCurves (juce::Graphics&) override              { layers.push_back ("curves"); }
-        void paintFormants (juce::Graphics&) override                 { layers.push_back ("formants"); }
-        void paintNoteHandles (juce::Graphics&, bool compact) override { layers.push_back (compact ? "compact handles" : "handles"); }
-        void paintValueReadout (juce::Graphics&, int item, bool raised) override
+        void operator() (Layer layer, bool variant, int item)
         {
-            layers.push_back ("readout " + std::to_string (item) + (raised ? " raised" : ""));
+            switch (layer)
+            {
+                case Layer::background:          layers.push_back ("background"); break;
+                case Layer::clipAreas:           layers.push_back ("clip areas"); break;
+                case Layer::amplitudeEnvelope:   layers.push_back ("envelope"); break;
+                case Layer::midiReference:       layers.push_back (variant ? "midi front" : "midi"); break;
+                case Layer::referenceTracks:     layers.push_back (variant ? "references front" : "references"); break;
+                case Layer::selectionBackdrop:   layers.push_back ("backdrop"); break;
+                case Layer::noteImages:          layers.push_back ("notes"); break;
+                case Layer::selectionFrame:      layers.push_back ("frame"); break;
+                case Layer::pitchCurves:         layers.push_back ("curves"); break;
+                case Layer::formants:            layers.push_back ("formants"); break;
+                case Layer::noteHandles:         layers.push_back (variant ? "compact handles" : "handles"); break;
+                case Layer::valueReadout:        layers.push_back ("readout " + std::to_string (item) + (variant ? " raised" : "")); break;
+                case Layer::pressedNote:         layers.push_back ("pressed note"); break;
+                case Layer::hoverTime:           layers.push_back ("hover time"); break;
+                case Layer::previewCursor:       layers.push_back ("preview cursor"); break;
+                case Layer::timingGrid:          layers.push_back ("timing grid"); break;
+                case Layer::timingMarkerHandle:  layers.push_back ("marker handle"); break;
+                case Layer::drawingPoints:       layers.push_back ("drawing points"); break;
+                case Layer::notesPlusMinus:      layers.push_back ("plus minus"); break;
+                case Layer::transferLevel:       layers.push_back ("transfer level"); break;
+                case Layer::trackName:           layers.push_back ("track name"); break;
+                case Layer::quickHelp:           layers.push_back ("quick help"); break;
+            }
         }
-        void paintPressedNote (juce::Graphics&) override              { layers.push_back ("pressed note"); }
-        void paintHoverTime (juce::Graphics&) override                { layers.push_back ("hover time"); }
-        void paintPreviewCursor (juce::Graphics&) override            { layers.push_back ("preview cursor"); }
-        void paintTimingGrid (juce::Graphics&) override               { layers.push_back ("timing grid"); }
-        void paintTimingMarkerHandle (juce::Graphics&) override       { layers.push_back ("marker handle"); }
-        void paintDrawingPoints (juce::Graphics&) override            { layers.push_back ("drawing points"); }
-        void paintNotesPlusMinus (juce::Graphics&) override           { layers.push_back ("plus minus"); }
-        void paintTransferLevel (juce::Graphics&) override            { layers.push_back ("transfer level"); }
-        void paintTrackName (juce::Graphics&) override                { layers.push_back ("track name"); }
-        void paintQuickHelp (juce::Graphics&) override                { layers.push_back ("quick help"); }
     };
 
     using Layers = std::vector<std::string>;
@@ -98,20 +102,22 @@ TEST (TrackPanelPaintOrder, LayersPerModeAndFlag)
     {
         MainComponent editor;
         editor.setRunMode (c.standalone ? RunMode::standalone : RunMode::plugin);
-        auto& panel = FakeTrackPanel::installIn<LayerRecorder> (editor);
+        auto& panel = *editor.trackPanel;
+        LayerRecorder recorder;
+        panel.setPaintLayerObserver ([&recorder] (Layer layer, bool variant, int item) { recorder (layer, variant, item); });
         panel.setEditMode (c.mode, false);
         panel.draggedHandle = c.dragged;
         panel.draggedItem = c.dragged >= 0 ? 0 : -1;
         panel.hoveredItem = c.hovered;
         // Mode 3 reads the hovered handle of its temporary note: Fine Pitch shows the raised read-out.
         panel.hoveredHandle = c.mode == 3 ? 0 : c.hoveredHandle;
-        panel.referenceToFront = c.referencesToFront;
-        panel.midiNotesToFront = c.midiToFront;
-        panel.showFormants = c.formants;
+        panel.setReferenceToFront (c.referencesToFront);
+        panel.setMidiNotesToFront (c.midiToFront);
+        panel.setShowFormants (c.formants);
 
         juce::Image image (juce::Image::ARGB, 64, 64, true);
         juce::Graphics g (image);
         panel.paint (g);
-        EXPECT_EQ (panel.layers, c.expected) << c.what;
+        EXPECT_EQ (recorder.layers, c.expected) << c.what;
     }
 }

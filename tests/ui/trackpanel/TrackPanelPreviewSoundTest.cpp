@@ -227,7 +227,7 @@ namespace
     {
         PressPreviews()
         {
-            panel.previewEditingSound = true;
+            panel.setPreviewEditingSound (true);
             panel.postPreviewStart = [this] (int delayMs, std::function<void()> start) { posted.emplace_back (delayMs, std::move (start)); };
             panel.startPreviewSound = [this] (int clipId, int first, int end) { started.push_back ({ -1, -1, first, end, clipId }); };
         }
@@ -329,7 +329,7 @@ TEST_F (PressPreviews, ANoteBodyPressWaitsAndAReleaseBeforeTheStartCancelsIt)
 
     // Without the editing sound a press plays nothing.
     posted.clear();
-    panel.previewEditingSound = false;
+    panel.setPreviewEditingSound (false);
     mouse.move (body);
     mouse.press (body);
     mouse.release (body);

@@ -39,11 +39,15 @@ TEST (TrackPanelSnapping, TheBeatGridGivesBeatsOrBars)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    panel.tempo = 120.0;
-    panel.beatsPerBar = 4;
-    panel.beatUnit = 4;
-    panel.gridDivision = 1;
-    panel.useHostTempo = false;
+    {
+        auto grid = panel.getBeatGridSettings();
+        grid.tempo = 120.0;
+        grid.beatsPerBar = 4;
+        grid.beatUnit = 4;
+        grid.gridDivision = 1;
+        grid.useHostTempo = false;
+        panel.setBeatGridSettings (grid);
+    }
 
     EXPECT_EQ (panel.snapRangeToGrid (0.7f, 1.2f, false), (TimeRange { 0.5f, 1.5f })) << "beats every 0.5 s";
     EXPECT_EQ (panel.snapRangeToGrid (0.7f, 1.2f, true), (TimeRange { 0.0f, 2.0f })) << "bars every 2 s";
@@ -95,6 +99,6 @@ TEST (TrackPanelTransferLevel, BandEndsAtThePlayPositionWhileRecording)
     }
 
     // Painting with the editor's own (idle) recorder draws nothing and does not fail.
-    panel.recordingDisplay = true;
+    panel.setRecordingDisplay (true);
     EXPECT_TRUE (document.paintVisiblePanel().isValid());
 }
