@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/AraTrackServices.h"
-#include "plugin/HostContentServices.h"
+#include "session/HostContentServices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

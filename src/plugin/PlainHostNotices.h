@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/HostContentServices.h"
+#include "session/HostContentServices.h"
 
 class PluginProcessor;
 

@@ -34,6 +34,7 @@ class PlaybackRendererServices;
 class PlaybackRingBuffer;
 class PreviewRendering;
 class ProjectIdentifier;
+struct PitchTrackResult;
 class RenderResources;
 class SourceData;
 class TrackRenderState;
@@ -94,6 +95,42 @@ public:
 
     /** The render state of clip 0, or null. */
     TrackRenderState* firstClipRenderer() const;
+
+    //==============================================================================
+    // The document's render states, host notices and processing regions
+    // (src/session/EditingSessionDocument.cpp).
+
+    /** Deletes the clip with its render state under the render locks (the view refreshes within
+        them), then reassigns the engine lanes. */
+    void deleteClip (int32_t clipId) override;
+
+    /** Parks the render states of clips the model parked and brings back those of restored clips
+        (with their ranges refreshed), under the render locks. The caller reassigns the engine lanes
+        once it has released the render locks. */
+    void syncTrackRenderers() override;
+
+    /** Pushes the clip's current times into its render state, under renderLockA; nothing for a clip
+        without one. */
+    void updateRendererForClip (int32_t clipId) override;
+
+    /** Marks the session modified and tells the host that the content of the source changed: in ARA
+        mode a notice for the source's audio modification when the session knows one, otherwise the
+        track's whole content; without ARA a state change of the plug-in. */
+    void notifyContentChanged (int32_t sourceId, bool sendNow) override;
+
+    /** Replaces the committed and the working processing regions (flat start, end pairs). */
+    void setProcessingRegions (const std::vector<float>& flatRanges) override;
+
+    /** The committed processing regions as flat (start, end) pairs. */
+    std::vector<float> processingRegionValues() const override;
+
+    /** Cuts [start, end] out of the processing regions and drops what is left shorter than
+        0.05 s; with record as an undoable Processing Region step of its own. The view repaints. */
+    void removeProcessingRegion (float start, float end, bool record) override;
+
+    /** Adds [start, end] to the processing regions, joining those it overlaps or touches; the
+        view repaints. */
+    void addProcessingRegion (float start, float end) override;
 
     //==============================================================================
     // The editor state stream (src/session/EditingSessionStateStream.cpp). Caller's thread. The
@@ -297,6 +334,31 @@ public:
 
     //==============================================================================
     // Analysis intake.
+    // (src/session/EditingSessionIntake.cpp). Message thread.
+
+    /** Appends one pending analysis per index of the three parallel lists and empties them. */
+    void addPendingAnalyses (std::vector<HostObject>& modifications, std::vector<juce::String>& modificationIds,
+                             std::vector<juce::String>& sourceKeys);
+
+    /** Whether the source key is in the document or waits for its analysis. */
+    bool isSourceOpen (const juce::String& sourceId) const override;
+
+    /** The reader of an analysed file: the analysis's own for the first taker, a shared one, or the
+        file opened again; empty for a path that is not absolute. */
+    juce::OptionalScopedPointer<juce::AudioFormatReader> readerForResult (const PitchTrackResult& result) const;
+
+    /** Enters the source in the host maps, under the render locks. */
+    void recordModification (HostObject modification, int32_t sourceId, const juce::String& name);
+
+    /** The source a pending clip takes: its audio modification's when known, else its own. */
+    int32_t pendingClipSourceId (const PendingClipEntry& entry) const;
+
+    /** The model's clip of a pending entry (a transfer replaces what it covers), and its render
+        state over the source at the output rate. */
+    int32_t addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId);
+    std::unique_ptr<TrackRenderState> makeRenderState (PendingClipEntry& entry, const SourceData& source,
+                                                       int32_t clipId) const;
+
     std::vector<PendingAnalysis> pendingAnalyses;
     std::map<juce::String, int32_t> sourceKeyIds;         // source key to source id
     std::map<HostObject, juce::String> modificationNames;

@@ -40,4 +40,12 @@ public:
 
     /** Clips whose source was gone were dropped; the view checks its current clip. */
     virtual void trackDataCollected() = 0;
+
+    /** Around a clip's deletion: before it the view drops its transient edits; after it, still
+        under the render locks, it refreshes what shows the clips. */
+    virtual void clipWillBeDeleted() = 0;
+    virtual void clipDeleted() = 0;
+
+    /** The processing regions changed; the view repaints what shows them. */
+    virtual void processingRegionsChanged() = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "model/HistoryEntry.h"
 #include "model/Note.h"
-#include "plugin/HostContentServices.h"
+#include "session/HostContentServices.h"
 
 #include <juce_core/juce_core.h>
 

@@ -7,7 +7,7 @@
 #include "session/ExportTask.h"
 #include "persistence/MidiReference.h"
 #include "persistence/TransferRecorder.h"
-#include "plugin/HostContentServices.h"
+#include "session/HostContentServices.h"
 #include "plugin/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/EditorTeardownObserver.h"
@@ -137,27 +137,3 @@ MainComponent::~MainComponent()
     // The session outlives the view's members: it tells the view nothing from here on.
     view = nullptr;
 }
-
-void MainComponent::notifyContentChanged (int32_t sourceId, bool sendNow)
-{
-    setModified (true);
-
-    if (hostContentServices == nullptr || isStandalone())
-        return;
-
-    if (! isAraMode())
-    {
-        hostContentServices->announceStateChanged();
-        return;
-    }
-
-    if (const auto found = sourceModifications.find (sourceId); found != sourceModifications.end())
-        hostContentServices->queueModificationContentChanged (found->second, HostContentServices::audioAndNotesChanged);
-    else
-        hostContentServices->resyncHostTracks (sendNow, sourceId == removedSources);
-
-    if (sendNow)
-        hostContentServices->refreshAllTracks();
-}
-
-

@@ -123,32 +123,15 @@ public:
     void setRunMode (RunMode newMode);
 
 
-    /** Deletes the clip with its render state under the render locks and refreshes the track panel. */
-    void deleteClip (int32_t clipId) override;
     /** In ARA mode a deleted clip's panel refresh waits for the end of the host's edit cycle. */
     void refreshAfterDeletedClips();
 
-
-    /** Marks the editor modified and tells the host that the content of the source changed: in ARA
-        mode a notice for the source's audio modification when the editor knows one, otherwise the
-        track's whole content; without ARA a state change of the plug-in. */
-    void notifyContentChanged (int32_t sourceId, bool sendNow) override;
 
     /** Asks for the asynchronous refresh of the editor's commands and menu items. */
     void commandStatusChanged() override;
 
     /** How many refreshes commandStatusChanged asked for; the menus reset nothing, they only follow. */
     int32_t getCommandStatusChangeCount() const noexcept { return commandStatusChanges.load(); }
-
-    /** Pushes the clip's current times into its render state, under renderLockA; nothing for a clip
-        without one. */
-    void updateRendererForClip (int32_t clipId) override;
-
-    /** Replaces the committed and the working processing regions (flat start, end pairs). */
-    void setProcessingRegions (const std::vector<float>& flatRanges) override;
-
-    /** The committed processing regions as flat (start, end) pairs. */
-    std::vector<float> processingRegionValues() const override;
 
     //==============================================================================
     // The editor state stream: the session's (src/session/EditingSessionStateStream.cpp) and the view's parts.
@@ -412,11 +395,6 @@ public:
     void undo (int32_t count);
     void redo (int32_t count);
 
-    /** Parks the render states of clips the model parked and brings back those of restored clips
-        (with their ranges refreshed), under the render locks. The caller reassigns the engine lanes
-        once it has released the render locks. */
-    void syncTrackRenderers() override;
-
     /** Pushes the clip's times into its render state under the render locks, refreshes the track
         panel and reassigns the engine lanes. */
     void setClipRange (int32_t clipId);
@@ -452,10 +430,6 @@ public:
     //==============================================================================
     // Analysis intake (MainComponentIntake.cpp). Message thread.
 
-    /** Appends one pending analysis per index of the three parallel lists and empties them. */
-    void addPendingAnalyses (std::vector<HostObject>& modifications, std::vector<juce::String>& modificationIds,
-                             std::vector<juce::String>& sourceKeys);
-
     /** Takes over every pending source whose analysis result or restored data is available. */
     void addFinishedAnalyses();
 
@@ -480,7 +454,6 @@ public:
     void refreshAfterAnalysisLoad (bool applyScale);
 
     // PitchTrackEditor
-    bool isSourceOpen (const juce::String& sourceId) const override;
     void showAnalysisProgress (const juce::String& title, const juce::String& text, double progress,
                                bool takeFocus) override;
     void hideAnalysisProgress() override;
@@ -631,20 +604,14 @@ public:
     void documentWillBeReplaced() override;
     void documentReplaced() override;
     void trackDataCollected() override;
+    void processingRegionsChanged() override;
+    void clipWillBeDeleted() override;
+    void clipDeleted() override;
     std::unique_ptr<ProgressPanel> exportProgressPanel;
 
     //==============================================================================
     // Processing regions that note deletion and transfers keep in step
     // (src/ui/editor/MainComponentProcessingRegions.cpp).
-
-    /** Cuts [start, end] out of the processing regions and drops what is left shorter than
-        0.05 s; with record as an undoable Processing Region step of its own. Repaints the track
-        panel and the time bar. */
-    void removeProcessingRegion (float start, float end, bool record) override;
-
-    /** Adds [start, end] to the processing regions, joining those it overlaps or touches, and
-        repaints the track panel and the time bar. */
-    void addProcessingRegion (float start, float end) override;
 
     /** Joins working regions that overlap or touch and sorts them by start; commits nothing. */
     void mergeProcessingRegions();
@@ -835,18 +802,12 @@ private:
     void stepProcessingRegion (const EditRecord& record, bool last, bool backwards);
     void refreshAfterTimingSteps();
     void updateViewOrderButton();
-    int32_t pendingClipSourceId (const PendingClipEntry& entry) const;
-    int32_t addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId);
-    std::unique_ptr<TrackRenderState> makeRenderState (PendingClipEntry& entry, const SourceData& source,
-                                                       int32_t clipId) const;
     int32_t otherInstanceRefreshes = 0;
     int32_t otherInstanceNotices = 0;
 
     // Analysis intake.
     void takeOverResult (const PendingAnalysis& pending);
     void takeOverAraEntry (size_t index, int32_t trackKey);
-    void recordModification (HostObject modification, int32_t sourceId, const juce::String& name);
-    juce::OptionalScopedPointer<juce::AudioFormatReader> readerForResult (const PitchTrackResult& result) const;
     void layOutAnalysisOverlay();
 
     std::atomic<int32_t> commandStatusChanges { 0 };

@@ -7,7 +7,7 @@
 #include "model/Clip.h"
 #include "model/EditRecord.h"
 #include "model/SourceData.h"
-#include "plugin/HostContentServices.h"
+#include "session/HostContentServices.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/SidePanelServices.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -211,52 +211,6 @@ void MainComponent::updateViewOrderButton()
 }
 
 //==============================================================================
-void MainComponent::syncTrackRenderers()
-{
-    const ScopedRenderLocks locks (this);
-
-    for (auto it = trackRenderers.begin(); it != trackRenderers.end();)
-    {
-        if (model.findRemovedClip (it->first) != nullptr)
-        {
-            parkedTrackRenderers[it->first] = std::move (it->second);
-            it = trackRenderers.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
-
-    for (auto it = parkedTrackRenderers.begin(); it != parkedTrackRenderers.end();)
-    {
-        if (model.findClip (it->first) != nullptr)
-        {
-            const auto clipId = it->first;
-            trackRenderers[clipId] = std::move (it->second);
-            it = parkedTrackRenderers.erase (it);
-            updateRendererForClip (clipId);
-        }
-        else
-        {
-            ++it;
-        }
-    }
-}
-
-void MainComponent::updateRendererForClip (int32_t clipId)
-{
-    const juce::ScopedLock lock (renderLockA);
-    const auto* clip = model.findClip (clipId);
-    const auto found = trackRenderers.find (clipId);
-
-    if (clip == nullptr || found == trackRenderers.end())
-        return;
-
-    found->second->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart, clip->sourceEnd,
-                                    clip->timeOffset());
-}
-
 void MainComponent::setClipRange (int32_t clipId)
 {
     {
@@ -293,15 +247,6 @@ void MainComponent::addPendingClip (HostObject hostRegion, HostObject audioModif
     entry.isTransfer = isTransfer;
     entry.trackName = trackName;
     pendingClips.push_back (std::move (entry));
-}
-
-int32_t MainComponent::pendingClipSourceId (const PendingClipEntry& entry) const
-{
-    if (entry.audioModification != nullptr)
-        if (const auto found = modificationSourceIds.find (entry.audioModification); found != modificationSourceIds.end())
-            return found->second;
-
-    return entry.sourceId;
 }
 
 void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll)
@@ -370,59 +315,25 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
     }
 }
 
-int32_t MainComponent::addClipOfPendingEntry (PendingClipEntry& entry, int32_t sourceId)
-{
-    // Transfers replace what they cover; the model does that and records it.
-    return model.addTransferredClip (sourceId, entry.start, entry.end, entry.sourceStart, entry.sourceEnd,
-                                     entry.stretch, entry.name, entry.isTransfer);
-}
-
-std::unique_ptr<TrackRenderState> MainComponent::makeRenderState (PendingClipEntry& entry, const SourceData& source,
-                                                                  int32_t clipId) const
-{
-    auto state = std::make_unique<TrackRenderState> (source.analysisBlockSize, source.hopSize, source.sampleRate,
-                                                     std::move (entry.reader));
-    state->sourceId = source.id;
-
-    if (const auto* clip = model.findClip (clipId))
-        state->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart, clip->sourceEnd, clip->timeOffset());
-
-    const double outputRate = outputSampleRate.load();
-
-    if (outputRate > 0.0)
-        state->resampler.setRatio (static_cast<float> (source.sampleRate / outputRate));
-
-    state->fadeIn = entry.fadeIn;
-    state->fadeOut = entry.fadeOut;
-    state->name = entry.trackName;
-    state->isTransfer = entry.isTransfer;
-    return state;
-}
-
 //==============================================================================
-void MainComponent::deleteClip (int32_t clipId)
+void MainComponent::clipWillBeDeleted()
 {
     resetTransientState();
-    {
-        const ScopedRenderLocks locks (this);
-        model.deleteClip (clipId);
-        trackRenderers.erase (clipId);
+}
 
-        if (trackPanel != nullptr)
-        {
-            updateViewOrderButton();
+void MainComponent::clipDeleted()
+{
+    if (trackPanel == nullptr)
+        return;
 
-            if (isAraMode())
-                clipDeletedInAraMode = true;
-            else
-                trackPanel->refreshAfterModelChange (true, false, false);
+    updateViewOrderButton();
 
-            trackPanel->validateCurrentClip();
-        }
-    }
+    if (isAraMode())
+        clipDeletedInAraMode = true;
+    else
+        trackPanel->refreshAfterModelChange (true, false, false);
 
-    // Outside the render locks: building engines must not hold up the processing threads.
-    assignResynthesisEngines();
+    trackPanel->validateCurrentClip();
 }
 
 void MainComponent::refreshAfterDeletedClips()

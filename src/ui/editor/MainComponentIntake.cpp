@@ -3,7 +3,6 @@
 
 #include "ui/editor/MainComponent.h"
 
-#include "analysis/AudioFileOpener.h"
 #include "analysis/PitchTrackTask.h"
 #include "analysis/ScaleDetection.h"
 #include "model/AraTrackServices.h"
@@ -20,19 +19,6 @@
 #include <cmath>
 
 //==============================================================================
-void MainComponent::addPendingAnalyses (std::vector<HostObject>& modifications, std::vector<juce::String>& modificationIds,
-                                        std::vector<juce::String>& sourceKeys)
-{
-    const auto count = std::min ({ modifications.size(), modificationIds.size(), sourceKeys.size() });
-
-    for (size_t i = 0; i < count; ++i)
-        pendingAnalyses.push_back ({ modifications[i], modificationIds[i], sourceKeys[i] });
-
-    modifications.clear();
-    modificationIds.clear();
-    sourceKeys.clear();
-}
-
 void MainComponent::addFinishedAnalyses()
 {
     if (! isAraMode())
@@ -87,25 +73,6 @@ void MainComponent::takeOverResult (const PendingAnalysis& pending)
 
     addPendingClip (nullptr, nullptr, start, end, 0.0, lastFrameTime, 1.0, isTransfer, isTransfer, std::move (reader),
                     isTransfer, transferPath, sourceId, {});
-}
-
-juce::OptionalScopedPointer<juce::AudioFormatReader> MainComponent::readerForResult (const PitchTrackResult& result) const
-{
-    using Reader = juce::OptionalScopedPointer<juce::AudioFormatReader>;
-
-    // The analysed reader goes to the first taker; every later one opens the file again.
-    if (auto handedOver = takePitchTrackResultReader (result.sourceId))
-        return Reader (std::move (handedOver));
-
-    if (result.reader != nullptr)
-        return Reader (*result.reader);   // someone else's reader, shared as it is
-
-    const auto path = result.isTransfer ? result.transferPath : result.sourceId;
-
-    if (! juce::File::isAbsolutePath (path))
-        return {};
-
-    return Reader (AudioFileOpener::open (juce::File (path)).reader);
 }
 
 void MainComponent::takeOverAraEntry (size_t index, int32_t trackKey)
@@ -180,15 +147,6 @@ int32_t MainComponent::addSourceFromResult (PitchTrackResult result, HostObject 
         trackPanel->updateSize();
 
     return id;
-}
-
-void MainComponent::recordModification (HostObject modification, int32_t sourceId, const juce::String& name)
-{
-    // The host side looks sources up through these maps; they change with the renderers' maps.
-    const ScopedRenderLocks locks (this);
-    modificationSourceIds.emplace (modification, sourceId);
-    sourceModifications.emplace (sourceId, modification);
-    modificationNames.emplace (modification, name);
 }
 
 void MainComponent::loadSourceData (HostObject modification, const juce::String& name, juce::InputStream& stream,
@@ -324,15 +282,6 @@ void MainComponent::refreshAfterAnalysisLoad (bool applyScale)
 }
 
 //==============================================================================
-bool MainComponent::isSourceOpen (const juce::String& sourceId) const
-{
-    if (sourceKeyIds.count (sourceId) > 0)
-        return true;
-
-    return std::any_of (pendingAnalyses.begin(), pendingAnalyses.end(),
-                        [&sourceId] (const PendingAnalysis& p) { return p.sourceKey == sourceId; });
-}
-
 void MainComponent::refreshAfterPitchTracking()
 {
     closeUndoRedoHistory();

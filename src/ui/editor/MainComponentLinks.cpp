@@ -5,7 +5,7 @@
 
 #include "plugin/ARADocumentController.h"
 #include "plugin/ARATrack.h"
-#include "plugin/HostContentServices.h"
+#include "session/HostContentServices.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/trackpanel/TrackPanel.h"
 

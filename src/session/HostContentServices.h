@@ -6,7 +6,7 @@
 
 /** How the editor tells its host that the document's content changed. The plug-in side (the ARA
     track, or the plug-in object without ARA) implements it and registers with its editor
-    (MainComponent::hostContentServices); the standalone program has none. */
+    (EditingSession::hostContentServices); the standalone program has none. */
 class HostContentServices
 {
 public:
