@@ -278,6 +278,18 @@ void HostTempoMap::ensureEntry (OwnerKey key)
     installEmptyMap (key);
 }
 
+void HostTempoMap::ensureExists (OwnerKey key)
+{
+    {
+        const juce::ScopedReadLock lock (hostTempoMapLock);
+        if (exists (key))
+            return;
+    }
+
+    const juce::ScopedWriteLock lock (hostTempoMapLock);
+    mapCreatedWhenMissing (key);
+}
+
 void HostTempoMap::replaceRange (OwnerKey key, std::vector<TempoPoint> newPoints)
 {
     dropUnusablePoints (newPoints);
@@ -334,14 +346,7 @@ bool HostTempoMap::readPoints (OwnerKey key, juce::InputStream& input)
 
 void HostTempoMap::writePoints (OwnerKey key, juce::OutputStream& output)
 {
-    bool hasMap = false;
-    {
-        const juce::ScopedReadLock lock (hostTempoMapLock);
-        hasMap = exists (key);
-    }
-
-    if (! hasMap)
-        ensureEntry (key);
+    ensureExists (key);
 
     const juce::ScopedReadLock lock (hostTempoMapLock);
     const auto* map = find (key);

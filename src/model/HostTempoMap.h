@@ -83,6 +83,10 @@ public:
     /** Installs a new empty map for the key, destroying the one it had. */
     static void ensureEntry (OwnerKey key);
 
+    /** Gives the key an empty map unless it has one; a map that another thread installs meanwhile
+        is kept. Takes the lock for writing only when the key has no map. */
+    static void ensureExists (OwnerKey key);
+
     /** Merges the tempo points that a transfer recording saw into the key's map (created when
         missing): the map becomes initialised and locked against stored points, a placeholder is
         dropped, the recorded span replaces what it covers, repeats of the same tempo and

@@ -121,14 +121,7 @@ void PluginProcessor::createPluginBaseIfNeeded()
     transportEntries[&editor].regions.reserve (maxRegionsPerBlock);
 
     // The key's map exists before the first block, which then only fills in its placeholder.
-    bool hasMap = false;
-    {
-        const juce::ScopedReadLock tempoLock (hostTempoMapLock);
-        hasMap = HostTempoMap::exists (base->getOwnerKey());
-    }
-
-    if (! hasMap)
-        HostTempoMap::ensureEntry (base->getOwnerKey());
+    HostTempoMap::ensureExists (base->getOwnerKey());
 
     registerWithTrackChooser (base->getOwnerKey(), &editor);
 
