@@ -2,11 +2,11 @@
 
 #include "model/RestoredStateRegistry.h"
 #include "persistence/BracketedIdentifier.h"
+#include "platform/HostEnvironment.h"
 #include "plugin/ARAAudioModification.h"
 #include "plugin/ARADocumentController.h"
 #include "plugin/AraSourceReader.h"
 #include "plugin/AraText.h"
-#include "plugin/HostEnvironment.h"
 #include "plugin/InstanceUseCounts.h"
 #include "ui/editor/MainComponent.h"
 

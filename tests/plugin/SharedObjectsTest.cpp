@@ -7,7 +7,6 @@
 #include "plugin/InstanceUseCounts.h"
 #include "plugin/ProjectIdentifier.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/TrackChoosersByOwner.h"
 #include "support/SharedObjectsEvents.h"
 #include "support/TemporaryHome.h"
 #include "ui/editor/MainComponent.h"
@@ -15,6 +14,7 @@
 #include "ui/editor/TrackChooserRegistry.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/sidepanels/TrackChooser.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 
 #include <gtest/gtest.h>
 
