@@ -1,4 +1,4 @@
-#include "plugin/ProjectIdentifier.h"
+#include "model/ProjectIdentifier.h"
 #include "session/HostContentServices.h"
 #include "session/HostTrackServices.h"
 #include "ui/editor/MainComponent.h"

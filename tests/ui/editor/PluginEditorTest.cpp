@@ -5,7 +5,7 @@
 #include "persistence/MidiReference.h"
 #include "platform/HostEnvironment.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/ProjectIdentifier.h"
+#include "model/ProjectIdentifier.h"
 #include "ui/sidepanels/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
