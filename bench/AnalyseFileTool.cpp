@@ -4,10 +4,10 @@
 #include "analysis/AudioFileOpener.h"
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/PitchTrackThreadJob.h"
-#include "analysis/ScaleDefinition.h"
 #include "analysis/ScaleDetection.h"
 #include "model/NoteNames.h"
 #include "model/PitchTrackResult.h"
+#include "model/ScaleDefinition.h"
 #include "model/SourceData.h"
 #include "persistence/FileReplacement.h"
 

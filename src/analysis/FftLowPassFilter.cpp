@@ -1,6 +1,6 @@
 #include "FftLowPassFilter.h"
 
-#include "SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 #include "OnsetCurves.h"
 
 #include "ConstantWeightNetworks.h"
-#include "SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cmath>

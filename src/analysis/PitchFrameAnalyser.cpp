@@ -1,7 +1,7 @@
 #include "PitchFrameAnalyser.h"
 
 #include "LagTracking.h"
-#include "SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 #include "PitchTrack.h"
 
 #include "FrameClassification.h"
-#include "SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cassert>

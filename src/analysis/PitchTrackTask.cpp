@@ -188,7 +188,7 @@ void PitchTrackTask::deleteJob (size_t index)
     job.reset();
 }
 
-bool PitchTrackTask::cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController)
+bool PitchTrackTask::cancelPitchTrackJob (const juce::String& sourceId, HostObject documentController)
 {
     const juce::ScopedLock sl (jobLock);
     const auto matches = [&] (const PitchTrackResult& request)
@@ -213,7 +213,7 @@ bool PitchTrackTask::cancelPitchTrackJob (const juce::String& sourceId, const AR
     return withdrawn;
 }
 
-void PitchTrackTask::cancelJobsOfController (const ARADocumentController* documentController)
+void PitchTrackTask::cancelJobsOfController (HostObject documentController)
 {
     const juce::ScopedLock sl (jobLock);
 
@@ -228,7 +228,7 @@ void PitchTrackTask::cancelJobsOfController (const ARADocumentController* docume
 }
 
 void PitchTrackTask::renameAnalysisSource (const juce::String& oldId, const juce::String& newId,
-                                   const ARADocumentController* documentController)
+                                   HostObject documentController)
 {
     const juce::ScopedLock jobs (jobLock);
     {

@@ -71,15 +71,15 @@ public:
 
     /** Withdraws the queued requests of the source and controller, and removes (waiting for it
         when it runs) and deletes their first job; whether anything was withdrawn. */
-    bool cancelPitchTrackJob (const juce::String& sourceId, const ARADocumentController* documentController);
+    bool cancelPitchTrackJob (const juce::String& sourceId, HostObject documentController);
 
     /** Withdraws every request and job of the controller, waiting for running ones to stop (its
         destruction: the readers they use go next). */
-    void cancelJobsOfController (const ARADocumentController* documentController);
+    void cancelJobsOfController (HostObject documentController);
 
     /** The host renamed a source: a result stored under the old identifier moves to the new one
         unless that has one already; queued requests of the controller follow. */
-    void renameAnalysisSource (const juce::String& oldId, const juce::String& newId, const ARADocumentController* documentController);
+    void renameAnalysisSource (const juce::String& oldId, const juce::String& newId, HostObject documentController);
 
     /** Deletes every job whose request names the editor as its owner (from the editor's destructor). */
     void cancelJobsOfOwner (const DocumentOwner* owner);

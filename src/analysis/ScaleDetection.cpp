@@ -1,6 +1,6 @@
 #include "ScaleDetection.h"
 
-#include "SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "SpectralFeatureAnalyser.h"
 
-#include "SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include "model/EngineGeometry.h"
 

@@ -7,7 +7,7 @@
 #include "model/Semitones.h"
 #include "model/SourceData.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cmath>

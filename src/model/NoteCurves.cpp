@@ -1,6 +1,6 @@
 #include "NoteCurves.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "NoteSegment.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 namespace
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/HostObject.h"
 #include "model/Note.h"
 
 #include <juce_core/juce_core.h>
@@ -9,7 +10,6 @@
 #include <vector>
 
 namespace juce { class AudioFormatReader; }
-class ARADocumentController;
 class DocumentOwner;
 
 /** The analysis of one audio source, carried from the request through the analysis job to the
@@ -36,7 +36,7 @@ struct PitchTrackResult
     juce::AudioFormatReader* reader = nullptr;     // file, buffered or host reader; not owned here
     void* audioSource = nullptr;                   // the host's audio source, opaque here; null without ARA
     juce::String sourceId;                         // host persistent identifier, or the audio file path
-    ARADocumentController* documentController = nullptr;
+    HostObject documentController = nullptr;       // the host document the source belongs to, opaque here
     DocumentOwner* owner = nullptr;                // the editor that shows the progress; null in ARA
     bool isTransfer = false;
     juce::String transferPath;

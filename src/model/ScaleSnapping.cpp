@@ -1,6 +1,6 @@
 #include "ScaleSnapping.h"
 
-#include "analysis/ScaleDefinition.h"
+#include "model/ScaleDefinition.h"
 #include "model/Semitones.h"
 
 float snapToScale (float pitch, const std::vector<int32_t>& scaleNotes)

@@ -3,8 +3,8 @@
 #include "model/PitchTrackResult.h"
 #include "model/Semitones.h"
 
-#include "analysis/NotePitchEstimation.h"
-#include "analysis/SignalProcessing.h"
+#include "dsp/NotePitchEstimation.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "model/DocumentModel.h"
 #include "model/ScaleSnapping.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cmath>

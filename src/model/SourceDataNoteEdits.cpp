@@ -2,8 +2,8 @@
 
 #include "model/NoteQueries.h"
 
-#include "analysis/NotePitchEstimation.h"
-#include "analysis/SignalProcessing.h"
+#include "dsp/NotePitchEstimation.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <cmath>

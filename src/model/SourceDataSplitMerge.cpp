@@ -2,7 +2,7 @@
 
 #include "model/DocumentModel.h"
 
-#include "analysis/NotePitchEstimation.h"
+#include "dsp/NotePitchEstimation.h"
 
 namespace
 {

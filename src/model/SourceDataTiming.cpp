@@ -3,7 +3,7 @@
 #include "model/AdjacentSelection.h"
 #include "model/DocumentModel.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <algorithm>
 #include <limits>

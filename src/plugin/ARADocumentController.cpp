@@ -12,8 +12,8 @@
 #include "plugin/ARATrack.h"
 #include "plugin/AraSourceReader.h"
 #include "plugin/AraText.h"
-#include "plugin/HostEnvironment.h"
-#include "plugin/TrackChoosersByOwner.h"
+#include "platform/HostEnvironment.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 

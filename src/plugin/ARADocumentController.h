@@ -1,9 +1,9 @@
 #pragma once
 
 #include "analysis/AnalysisStatusReporter.h"
+#include "model/ProjectIdentifier.h"
 #include "plugin/ARAModelThreadController.h"
 #include "plugin/AraTempoGrid.h"
-#include "plugin/ProjectIdentifier.h"
 #include "plugin/SharedObjects.h"
 
 #include <juce_events/juce_events.h>

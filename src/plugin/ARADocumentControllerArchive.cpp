@@ -12,7 +12,7 @@
 #include "plugin/AraArchiveStreams.h"
 #include "plugin/AraText.h"
 #include "plugin/ARATrack.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 

@@ -4,7 +4,7 @@
 #include "plugin/ARADocumentController.h"
 #include "plugin/ARAEditorRenderer.h"
 #include "plugin/ARATrack.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/sidepanels/SideBar.h"

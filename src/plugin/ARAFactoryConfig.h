@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ProductAddresses.h"
+#include "platform/ProductAddresses.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

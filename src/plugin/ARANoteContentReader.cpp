@@ -1,7 +1,7 @@
 #include "plugin/ARANoteContentReader.h"
 
-#include "analysis/NotePitchEstimation.h"
 #include "analysis/PitchTrackTask.h"
+#include "dsp/NotePitchEstimation.h"
 #include "model/Clip.h"
 #include "model/PitchTrackResult.h"
 #include "model/SaturatingInt.h"

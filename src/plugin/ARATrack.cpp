@@ -2,11 +2,11 @@
 
 #include "model/RestoredStateRegistry.h"
 #include "persistence/BracketedIdentifier.h"
+#include "platform/HostEnvironment.h"
 #include "plugin/ARAAudioModification.h"
 #include "plugin/ARADocumentController.h"
 #include "plugin/AraSourceReader.h"
 #include "plugin/AraText.h"
-#include "plugin/HostEnvironment.h"
 #include "plugin/InstanceUseCounts.h"
 #include "ui/editor/MainComponent.h"
 
@@ -468,4 +468,37 @@ void ARATrack::refreshAllTracks()
 {
     if (controller != nullptr)
         controller->refreshAllTracks();
+}
+
+//==============================================================================
+std::vector<juce::Component*> ARATrack::otherTrackEditors() const
+{
+    std::vector<juce::Component*> others;
+
+    if (controller != nullptr)
+        for (auto* track : controller->sequenceTracksFor (this))
+            if (track != this)
+                others.push_back (&track->getEditor());
+
+    return others;
+}
+
+void ARATrack::refreshOtherTracks()
+{
+    if (controller != nullptr)
+        controller->refreshOtherTracks (this);
+}
+
+HostTrackServices::HostBeatGrid ARATrack::documentBeatGrid() const
+{
+    if (controller == nullptr)
+        return {};
+
+    auto grid = controller->tempoGridFor (editor.get());
+    return { std::move (grid.beatTimes), std::move (grid.barTimes), std::move (grid.barStarts) };
+}
+
+ARA::PlugIn::HostPlaybackController* ARATrack::hostPlaybackController() const
+{
+    return controller != nullptr ? controller->getHostPlaybackController() : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "model/AraTrackServices.h"
 #include "session/HostContentServices.h"
+#include "session/HostTrackServices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,7 +21,8 @@ class MainComponent;
     The document controller owns its tracks. Everything runs on the message thread except the reads
     of addedRegions (under trackLock) and of the name (swapped under its own lock). */
 class ARATrack : public AraTrackServices,
-                 public HostContentServices
+                 public HostContentServices,
+                 public HostTrackServices
 {
 public:
     /** controller may be null (a track outside a document); sequence is null for an editor-only track. */
@@ -114,6 +116,14 @@ public:
     void resyncHostTracks (bool sendNow, bool removal) override;
     void refreshAllTracks() override;
     void announceStateChanged() override {}
+
+    // HostTrackServices
+    TrackIdentity trackIdentity() const override  { return { getTrackName(), trackColour, orderIndex() }; }
+    bool isInHostDocument() const override         { return controller != nullptr; }
+    std::vector<juce::Component*> otherTrackEditors() const override;
+    void refreshOtherTracks() override;
+    HostBeatGrid documentBeatGrid() const override;
+    ARA::PlugIn::HostPlaybackController* hostPlaybackController() const override;
 
     static HostObject toHostObject (ARA::PlugIn::AudioModification* m) noexcept { return static_cast<HostObject> (m); }
     static HostObject toHostObject (ARA::PlugIn::PlaybackRegion* r) noexcept    { return static_cast<HostObject> (r); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ProjectIdentifier.h"
+#include "model/ProjectIdentifier.h"
 
 #include <juce_core/juce_core.h>
 

@@ -3,13 +3,13 @@
 #include "model/EngineGeometry.h"
 #include "persistence/BracketedIdentifier.h"
 #include "persistence/GlobalPropertiesFile.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "plugin/HostIdentifierMap.h"
 #include "plugin/InstanceUseCounts.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 
 #include <cmath>
 

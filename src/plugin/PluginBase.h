@@ -2,6 +2,7 @@
 
 #include "model/DefaultTempo.h"
 #include "model/HostTempoMap.h"
+#include "session/HostTrackServices.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -24,11 +25,11 @@ class ProjectIdentifier;
     Threads: message thread, except the fields the audio callback writes (play position, tempo,
     signature, the loop through setHostLoop) and the track name it may read; each of those is a
     single atomic value, so a reader sees the old or the new value. */
-class PluginBase
+class PluginBase : public HostTrackServices
 {
 public:
     PluginBase (int32_t trackMode, PluginProcessor* owningProcessor);
-    virtual ~PluginBase();
+    ~PluginBase() override;
 
     /** Takes the host loop (quarter notes) and converts it to seconds and output-rate samples with
         the owner key's tempo map. A loop whose end lies before its start keeps the converted
@@ -46,7 +47,7 @@ public:
     void applyPendingHostLoop();
 
     /** True when tempo or signature changed since the previous call (message thread). */
-    bool hostTempoChanged();
+    bool hostTempoChanged() override;
 
     /** Stores a block's tempo above 0.1 BPM and its signature when not 0. Audio thread. */
     void setHostTempo (double bpm, int32_t numerator, int32_t denominator) noexcept;
@@ -56,6 +57,10 @@ public:
     const ProjectIdentifier* getOwnerKey() const noexcept { return ownerKey.load(); }
     juce::String getHostTrackName() const;
     juce::String getHostTrackIdentifier() const           { return hostTrackIdentifier; }
+
+    // HostTrackServices
+    TrackIdentity trackIdentity() const override { return { getHostTrackName(), hostTrackColour.load(), hostTrackIndex.load() }; }
+    HostTempo currentHostTempo() const override  { return { hostTempo.load(), hostNumerator.load(), hostDenominator.load() }; }
 
     juce::ApplicationCommandManager commandManager;
     juce::RecentlyOpenedFilesList recentFiles;

@@ -5,7 +5,7 @@
 #include "persistence/SerializationInputStream.h"
 #include "persistence/SerializationOutputStream.h"
 #include "plugin/PluginBase.h"
-#include "plugin/TrackChoosersByOwner.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/EngineGeometry.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "plugin/ARAModelCallLock.h"
 #include "plugin/HostPosition.h"
 #include "plugin/PlainHostNotices.h"

@@ -5,10 +5,10 @@
 #include "model/RestoredStateRegistry.h"
 #include "persistence/GlobalPropertiesFile.h"
 #include "persistence/ProjectProperties.h"
-#include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/UpdateChecker.h"
 #include "ui/lookandfeel/BrightnessManager.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "analysis/BlockReader.h"
 #include "analysis/GlobalThreadPool.h"
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "model/Semitones.h"
 #include "model/SourceData.h"
 #include "resynthesis/FrameRenderHelpers.h"

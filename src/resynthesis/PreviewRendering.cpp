@@ -1,7 +1,7 @@
 #include "PreviewRendering.h"
 
 #include "analysis/GlobalThreadPool.h"
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "model/Clip.h"
 #include "model/EngineGeometry.h"
 #include "model/SaturatingInt.h"

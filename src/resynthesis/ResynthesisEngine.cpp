@@ -1,6 +1,6 @@
 #include "ResynthesisEngine.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "resynthesis/FormantModel.h"
 #include "resynthesis/PhaseVectorMath.h"
 

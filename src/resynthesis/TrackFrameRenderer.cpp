@@ -1,7 +1,7 @@
 #include "TrackFrameRenderer.h"
 
 #include "analysis/GlobalThreadPool.h"
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"

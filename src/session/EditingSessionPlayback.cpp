@@ -4,7 +4,7 @@
 #include "session/EditingSession.h"
 
 #include "analysis/GlobalThreadPool.h"
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "model/Clip.h"
 #include "model/EngineGeometry.h"
 #include "resynthesis/FrameRenderHelpers.h"

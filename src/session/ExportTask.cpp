@@ -1,6 +1,6 @@
 #include "ExportTask.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "persistence/FileReplacement.h"
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/Resampler.h"

@@ -486,6 +486,48 @@ bool FileManagementPanel::owns (const MainComponent* document) const
     return std::any_of (documents.begin(), documents.end(), [document] (const auto& d) { return d.get() == document; });
 }
 
+juce::Array<juce::File> FileManagementPanel::recentDocumentFiles() const
+{
+    juce::Array<juce::File> files;
+
+    for (int i = 0; i < recentFiles.getNumFiles(); ++i)
+        files.add (recentFiles.getFile (i));
+
+    return files;
+}
+
+MainComponent* FileManagementPanel::documentOf (const juce::Component* documentEditor) const
+{
+    for (const auto& document : documents)
+        if (document.get() == documentEditor)
+            return document.get();
+
+    return nullptr;
+}
+
+bool FileManagementPanel::holdsDocument (const juce::Component* documentEditor) const
+{
+    return documentOf (documentEditor) != nullptr;
+}
+
+void FileManagementPanel::closeDocumentOf (juce::Component& documentEditor)
+{
+    if (auto* document = documentOf (&documentEditor))
+        closeDocument (document, true);
+}
+
+void FileManagementPanel::saveDocumentOf (juce::Component& documentEditor, bool asAnother)
+{
+    if (auto* document = documentOf (&documentEditor))
+        saveDocument (*document, asAnother);
+}
+
+void FileManagementPanel::requestQuit()
+{
+    if (quitRequested != nullptr)
+        quitRequested();
+}
+
 bool FileManagementPanel::hasFile (const MainComponent& document)
 {
     return shownPath (document).isNotEmpty();

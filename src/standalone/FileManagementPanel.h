@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandaloneMenuModel.h"
+#include "session/DocumentPanelServices.h"
 #include "session/EditorMessage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +21,8 @@ class StandaloneProcessor;
     and asks the program to quit when the last one is closed through its tab. Message thread. */
 class FileManagementPanel : public juce::Component,
                             public juce::Button::Listener,
-                            public juce::FileDragAndDropTarget
+                            public juce::FileDragAndDropTarget,
+                            public DocumentPanelServices
 {
 public:
     FileManagementPanel (StandaloneProcessor* processor, juce::ApplicationCommandManager* commandManager,
@@ -35,9 +37,9 @@ public:
 
     /** Loads the path into the only, still empty document, else into a new tab; a failed load
         leaves no new tab behind. Answers whether it loaded. */
-    bool openDocument (const juce::String& path);
+    bool openDocument (const juce::String& path) override;
 
-    void showOpenDialog();
+    void showOpenDialog() override;
     void addToRecentFiles (const juce::String& path);
     void updateTabNames();
 
@@ -49,8 +51,8 @@ public:
 
     /** Tells the window that holds the panel whether any document is modified; the Async form
         may be called on any thread and does it on the message thread. */
-    void updateDocumentEdited();
-    void updateDocumentEditedAsync()   { editedStateUpdate.triggerAsyncUpdate(); }
+    void updateDocumentEdited() override;
+    void updateDocumentEditedAsync() override   { editedStateUpdate.triggerAsyncUpdate(); }
     bool isAnyDocumentModified() const;
 
     void buttonClicked (juce::Button* button) override;
@@ -66,6 +68,13 @@ public:
 
     /** Whether the document is one of this panel's. */
     bool owns (const MainComponent* document) const;
+
+    // DocumentPanelServices, for the documents' editors
+    juce::Array<juce::File> recentDocumentFiles() const override;
+    bool holdsDocument (const juce::Component* documentEditor) const override;
+    void closeDocumentOf (juce::Component& documentEditor) override;
+    void saveDocumentOf (juce::Component& documentEditor, bool asAnother) override;
+    void requestQuit() override;
 
     /** Whether a file was opened into the document or it was saved: a project or a main audio path. */
     static bool hasFile (const MainComponent& document);
@@ -136,6 +145,7 @@ private:
     bool staysOpen (MainComponent& document);
     void noteSaved (const MainComponent& document);
     FileTabButton* tabOf (const MainComponent* document) const;
+    MainComponent* documentOf (const juce::Component* documentEditor) const;
 
     juce::Viewport tabViewport;
     juce::Component tabStrip;

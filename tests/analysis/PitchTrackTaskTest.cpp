@@ -261,7 +261,7 @@ TEST (PitchTrackTask, CancelledAnalysesStoreNothingAndFreeTheirSlots)
     // A job of another controller is not the one to cancel.
     task.queuePitchTrackRequest (requestFor (shortReader, "short"));
     task.startPendingPitchTrackJobs();
-    task.cancelPitchTrackJob ("short", reinterpret_cast<ARADocumentController*> (&task));
+    task.cancelPitchTrackJob ("short", static_cast<HostObject> (&task));
     EXPECT_EQ (task.getNumRunningJobs(), 1);
     tickUntilIdle (task);
     EXPECT_TRUE (task.hasPitchTrackResult ("short"));

@@ -1,5 +1,5 @@
-#include "analysis/ScaleDefinition.h"
 #include "analysis/ScaleDetection.h"
+#include "model/ScaleDefinition.h"
 
 #include <gtest/gtest.h>
 

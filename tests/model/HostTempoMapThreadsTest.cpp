@@ -1,5 +1,5 @@
 #include "model/HostTempoMap.h"
-#include "plugin/ProjectIdentifier.h"
+#include "model/ProjectIdentifier.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 
-#include "analysis/NotePitchEstimation.h"
-#include "analysis/SignalProcessing.h"
+#include "dsp/NotePitchEstimation.h"
+#include "dsp/SignalProcessing.h"
 
 #include <gtest/gtest.h>
 

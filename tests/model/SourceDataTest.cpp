@@ -2,7 +2,7 @@
 
 #include "model/SourceData.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "support/SungVoice.h"
 
 #include <gtest/gtest.h>

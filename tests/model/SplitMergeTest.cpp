@@ -5,7 +5,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 
-#include "analysis/NotePitchEstimation.h"
+#include "dsp/NotePitchEstimation.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "model/ProjectIdentifier.h"
 #include "persistence/ProjectProperties.h"
-#include "plugin/ProjectIdentifier.h"
 
 #include <gtest/gtest.h>
 

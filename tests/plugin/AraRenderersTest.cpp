@@ -6,7 +6,7 @@
 #include "plugin/ARAEditorRenderer.h"
 #include "plugin/ARAEditorView.h"
 #include "plugin/ARATrack.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "plugin/InstanceUseCounts.h"
 #include "plugin/PluginProcessor.h"
 #include "resynthesis/PlaybackRingBuffer.h"

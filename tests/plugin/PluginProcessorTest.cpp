@@ -1,4 +1,4 @@
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "plugin/PluginBase.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/SharedObjects.h"

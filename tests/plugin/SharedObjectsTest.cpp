@@ -1,13 +1,12 @@
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/PitchTrackTask.h"
+#include "model/ProjectIdentifier.h"
 #include "model/RestoredStateRegistry.h"
 #include "persistence/GlobalPropertiesFile.h"
 #include "persistence/ProjectProperties.h"
 #include "plugin/HostIdentifierMap.h"
 #include "plugin/InstanceUseCounts.h"
-#include "plugin/ProjectIdentifier.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/TrackChoosersByOwner.h"
 #include "support/SharedObjectsEvents.h"
 #include "support/TemporaryHome.h"
 #include "ui/editor/MainComponent.h"
@@ -15,6 +14,7 @@
 #include "ui/editor/TrackChooserRegistry.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/sidepanels/TrackChooser.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "resynthesis/UpperBandExtractor.h"
 
 #include "analysis/ComplexFft.h"
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "support/SignalGenerators.h"
 #include "support/SceneVoices.h"
 #include "support/SungVoice.h"

@@ -1,6 +1,6 @@
 #include "resynthesis/Resampler.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "support/SignalGenerators.h"
 
 #include <gtest/gtest.h>

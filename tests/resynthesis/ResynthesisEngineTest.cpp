@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 #include "EngineDriver.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "support/SignalGenerators.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "persistence/MidiReference.h"
 #include "persistence/TransferRecorder.h"
 #include "session/HostContentServices.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/EditorTeardownObserver.h"
 #include "ui/editor/ExportDialog.h"

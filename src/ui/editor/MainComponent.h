@@ -39,8 +39,6 @@ namespace ARA::PlugIn { class HostPlaybackController; }
 
 namespace ara { class PlaybackController; }
 
-class ARADocumentController;
-class ARATrack;
 class AraTrackServices;
 class Clip;
 class ControlBar;
@@ -55,15 +53,15 @@ class OvertonePanel;
 class OverviewPanel;
 class ProjectIdentifier;
 class TrackPanel;
-class FileManagementPanel;
+class DocumentPanelServices;
 struct FrameRenderContext;
 class HarmonizerPanel;
 class HostContentServices;
+class HostTrackServices;
 class MidiReference;
 class MidiReferenceServices;
 class PlaybackRendererServices;
 class PlaybackRingBuffer;
-class PluginBase;
 class ProjectIdentifier;
 class PreviewRendering;
 class RenderResources;
@@ -98,8 +96,8 @@ public:
     struct Links
     {
         RunMode runMode = RunMode::unattached;
-        PluginBase* pluginBase = nullptr;                       // the plug-ins
-        FileManagementPanel* fileManagementPanel = nullptr;     // the standalone program
+        HostTrackServices* pluginBase = nullptr;                // the plug-ins
+        DocumentPanelServices* fileManagementPanel = nullptr;   // the standalone program
         double sampleRate = EngineGeometry::defaultSampleRate;
         juce::ApplicationCommandManager* commandManager = nullptr;   // null: bound later, if at all
         juce::PropertySet* settings = nullptr;                  // the stored view toggles; null reads none
@@ -323,8 +321,8 @@ public:
         registration order; empty in the standalone program. */
     std::vector<MainComponent*> otherTracks() const;
 
-    /** The document controller of an ARA track, or null. */
-    ARADocumentController* documentController() const noexcept;
+    /** The ARA track when it belongs to an ARA document, or null. */
+    HostTrackServices* documentTrack() const noexcept;
 
     /** Drops what the track panel cached of the other editor and repaints it. */
     void forgetOtherInstance (MainComponent* other);
@@ -618,9 +616,9 @@ public:
 
     //==============================================================================
     // Links to what the editor belongs to; the run mode says which one it has.
-    FileManagementPanel* fileManagementPanel = nullptr;   // only in the standalone program
-    PluginBase* pluginBase = nullptr;                     // the plug-in object the editor belongs to
-    ARATrack* araTrack = nullptr;                         // set by the plug-in core after construction
+    DocumentPanelServices* fileManagementPanel = nullptr; // only in the standalone program
+    HostTrackServices* pluginBase = nullptr;              // the plug-in object the editor belongs to
+    HostTrackServices* araTrack = nullptr;                // set by the plug-in core after construction
 
 private:
 

@@ -6,7 +6,7 @@
 #include "ControlBar.h"
 #include "EditorCommands.h"
 #include "SidePanelServices.h"
-#include "standalone/FileManagementPanel.h"
+#include "session/DocumentPanelServices.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -158,21 +158,21 @@ bool MainComponent::perform (const InvocationInfo& info)
                 {
                     auto* panel = editor.fileManagementPanel;
 
-                    if (panel == nullptr || ! panel->owns (&editor))
+                    if (panel == nullptr || ! panel->holdsDocument (&editor))
                         return;
 
                     if (id == EditorCommands::close)
-                        panel->closeDocument (&editor, true);
-                    else if (panel->quitRequested != nullptr)
-                        panel->quitRequested();
+                        panel->closeDocumentOf (editor);
+                    else
+                        panel->requestQuit();
                 });
             break;
 
         case EditorCommands::save:
         case EditorCommands::saveAs:
             // The document panel also files the saved project among the recent ones.
-            if (fileManagementPanel != nullptr && fileManagementPanel->owns (this))
-                fileManagementPanel->saveDocument (*this, id == EditorCommands::saveAs);
+            if (fileManagementPanel != nullptr && fileManagementPanel->holdsDocument (this))
+                fileManagementPanel->saveDocumentOf (*this, id == EditorCommands::saveAs);
             else if (id == EditorCommands::save)
                 saveProject();
             else
@@ -278,10 +278,10 @@ juce::PopupMenu MainComponent::getMenuForIndex (int topLevelMenuIndex, const juc
 
             if (fileManagementPanel != nullptr)
             {
-                const auto& files = fileManagementPanel->recentFiles;
+                const auto files = fileManagementPanel->recentDocumentFiles();
 
-                for (int i = 0; i < files.getNumFiles(); ++i)
-                    if (const auto file = files.getFile (i); file.existsAsFile())
+                for (int i = 0; i < files.size(); ++i)
+                    if (const auto& file = files.getReference (i); file.existsAsFile())
                         recent.addItem (EditorCommands::recentFileBaseId + i, file.getFileName());
             }
 
@@ -305,8 +305,8 @@ void MainComponent::menuItemSelected (int menuItemID, int topLevelMenuIndex)
 
     const auto index = menuItemID - EditorCommands::recentFileBaseId;
 
-    if (index < fileManagementPanel->recentFiles.getNumFiles())
-        fileManagementPanel->openDocument (fileManagementPanel->recentFiles.getFile (index).getFullPathName());
+    if (const auto files = fileManagementPanel->recentDocumentFiles(); index < files.size())
+        fileManagementPanel->openDocument (files.getReference (index).getFullPathName());
 }
 
 //==============================================================================

@@ -1,14 +1,13 @@
 // The editor's operations that exist because it runs inside a host: the note on what a host
 // cannot serve, the forward jump to the next bar line and position requests to an ARA host.
 
+#include "session/HostTrackServices.h"
 #include "ui/editor/MainComponent.h"
 
 #include "model/Clip.h"
 #include "model/NearestIndex.h"
 #include "model/SaturatingInt.h"
-#include "plugin/ARADocumentController.h"
-#include "plugin/ARATrack.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/BeatGrid.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -105,8 +104,7 @@ void MainComponent::requestHostTransport (bool start)
 
 ARA::PlugIn::HostPlaybackController* MainComponent::hostPlaybackController() const
 {
-    auto* controller = araTrack != nullptr ? araTrack->getController() : nullptr;
-    return controller != nullptr ? controller->getHostPlaybackController() : nullptr;
+    return araTrack != nullptr ? araTrack->hostPlaybackController() : nullptr;
 }
 
 void MainComponent::scrollToHostSelection (HostObject region)

@@ -3,7 +3,7 @@
 #include "MainComponent.h"
 
 #include "persistence/GlobalPropertiesFile.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/Palette.h"

@@ -3,9 +3,8 @@
 
 #include "MainComponent.h"
 
-#include "plugin/ARADocumentController.h"
-#include "plugin/ARATrack.h"
 #include "session/HostContentServices.h"
+#include "session/HostTrackServices.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -31,9 +30,9 @@ namespace
     }
 }
 
-ARADocumentController* MainComponent::documentController() const noexcept
+HostTrackServices* MainComponent::documentTrack() const noexcept
 {
-    return isAraMode() && araTrack != nullptr ? araTrack->getController() : nullptr;
+    return isAraMode() && araTrack != nullptr && araTrack->isInHostDocument() ? araTrack : nullptr;
 }
 
 const ProjectIdentifier* MainComponent::ownerId() const noexcept
@@ -46,11 +45,11 @@ std::vector<MainComponent*> MainComponent::otherTracks() const
     std::vector<MainComponent*> others;
 
     // An ARA track's document is its controller's: its sequence tracks, in the controller's order.
-    if (const auto* controller = documentController())
+    if (const auto* track = documentTrack())
     {
-        for (auto* track : controller->sequenceTracksFor (araTrack))
-            if (&track->getEditor() != this)
-                others.push_back (&track->getEditor());
+        for (auto* other : track->otherTrackEditors())
+            if (auto* editor = dynamic_cast<MainComponent*> (other); editor != nullptr && editor != this)
+                others.push_back (editor);
         return others;
     }
 
@@ -97,8 +96,8 @@ void MainComponent::refreshOtherInstances()
 
     if (isAraMode())
     {
-        if (auto* controller = documentController())
-            controller->refreshOtherTracks (araTrack);
+        if (auto* track = documentTrack())
+            track->refreshOtherTracks();
         else if (hostContentServices != nullptr)
             hostContentServices->refreshAllTracks();
         return;

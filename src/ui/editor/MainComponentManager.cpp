@@ -2,7 +2,7 @@
 
 #include "model/HostTempoMap.h"
 #include "resynthesis/ResynthesisEngine.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/PluginEditor.h"
 

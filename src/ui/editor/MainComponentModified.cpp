@@ -2,7 +2,7 @@
 
 #include "ui/editor/MainComponent.h"
 
-#include "standalone/FileManagementPanel.h"
+#include "session/DocumentPanelServices.h"
 
 void MainComponent::modifiedChanged()
 {

@@ -4,7 +4,7 @@
 #include "MainComponent.h"
 
 #include "persistence/TransferRecorder.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/sidepanels/OverviewPanel.h"

@@ -9,7 +9,7 @@
 #include "model/HostTempoMap.h"
 #include "model/NearestIndex.h"
 #include "persistence/TransferRecorder.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/trackpanel/TrackPanel.h"

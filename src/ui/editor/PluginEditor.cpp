@@ -1,7 +1,5 @@
 #include "ui/editor/PluginEditor.h"
 
-#include "plugin/PluginProcessor.h"
-#include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/UpdateChecker.h"
@@ -9,6 +7,7 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/sidepanels/TrackChooser.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 #include "ui/sidepanels/ViewState.h"
 
 namespace
@@ -29,7 +28,7 @@ bool usesBurgerMenu (const MainComponent& editor)
 }
 }
 
-PluginEditor::PluginEditor (PluginProcessor* owningProcessor, MainComponent* editorToShow, ARAEditorView* view,
+PluginEditor::PluginEditor (juce::AudioProcessor* owningProcessor, MainComponent* editorToShow, ARAEditorView* view,
                             ARAEditorRenderer* renderer)
     : juce::AudioProcessorEditor (owningProcessor),
       juce::AudioProcessorEditorARAExtension (owningProcessor),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/ToolTip.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/ToolTipLookAndFeel.h"
@@ -14,7 +14,6 @@
 class ARAEditorRenderer;
 class ARAEditorView;
 class MainComponent;
-class PluginProcessor;
 class ProjectIdentifier;
 class TrackChooser;
 
@@ -30,7 +29,7 @@ class PluginEditor : public juce::AudioProcessorEditor,
 {
 public:
     /** Any of the last three may be null. */
-    PluginEditor (PluginProcessor* processor, MainComponent* mainComponent, ARAEditorView* editorView,
+    PluginEditor (juce::AudioProcessor* processor, MainComponent* mainComponent, ARAEditorView* editorView,
                   ARAEditorRenderer* editorRenderer);
     ~PluginEditor() override;
 
@@ -103,7 +102,7 @@ public:
     WindowLookAndFeel windowLookAndFeel;
     ToolTipLookAndFeel toolTipLookAndFeel;
     juce::MenuBarComponent menuBar;
-    PluginProcessor* const processor;
+    juce::AudioProcessor* const processor;
     MainComponent* mainComponent = nullptr;
     MainComponent* const initialMainComponent;
     ARAEditorView* editorView = nullptr;

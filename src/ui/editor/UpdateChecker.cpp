@@ -1,6 +1,6 @@
 #include "UpdateChecker.h"
 
-#include "plugin/ProductAddresses.h"
+#include "platform/ProductAddresses.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 

@@ -1,7 +1,7 @@
 #include "AutoPitchCorrectPanel.h"
 
-#include "analysis/ScaleDefinition.h"
 #include "model/NoteNames.h"
+#include "model/ScaleDefinition.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"

@@ -1,6 +1,6 @@
 #include "DetectedScalesChooserComponent.h"
 
-#include "analysis/ScaleDefinition.h"
+#include "model/ScaleDefinition.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/sidepanels/DetectedScalesChooser.h"
 #include "ui/sidepanels/SideBar.h"

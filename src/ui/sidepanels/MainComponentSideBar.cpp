@@ -3,7 +3,7 @@
 #include "ui/editor/MainComponent.h"
 
 #include "persistence/MidiReference.h"
-#include "plugin/PluginBase.h"
+#include "session/HostTrackServices.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -13,8 +13,8 @@ void MainComponent::followHostTempo()
     if (pluginBase == nullptr || sideBar == nullptr || ! pluginBase->hostTempoChanged())
         return;
 
-    sideBar->setHostTempo (pluginBase->hostTempo.load(), pluginBase->hostNumerator.load(),
-                           pluginBase->hostDenominator.load());
+    const auto tempo = pluginBase->currentHostTempo();
+    sideBar->setHostTempo (tempo.bpm, tempo.numerator, tempo.denominator);
 }
 
 void MainComponent::ownerKeyChanged()

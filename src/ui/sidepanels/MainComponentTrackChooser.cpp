@@ -1,7 +1,7 @@
 #include "ui/editor/MainComponent.h"
 
-#include "plugin/TrackChoosersByOwner.h"
 #include "ui/sidepanels/TrackChooser.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 
 void MainComponent::writeTrackChooserRow (const ProjectIdentifier* owner, MainComponent* editor, juce::OutputStream& output)
 {

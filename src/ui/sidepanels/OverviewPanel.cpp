@@ -1,6 +1,6 @@
 #include "OverviewPanel.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "model/Clip.h"
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"

@@ -2,13 +2,13 @@
 
 #include "SideBar.h"
 
-#include "analysis/ScaleDefinition.h"
 #include "model/EditRecord.h"
 #include "model/NoteNames.h"
+#include "model/ScaleDefinition.h"
 #include "persistence/GlobalPropertiesFile.h"
 #include "persistence/MidiReference.h"
 #include "persistence/ProjectProperties.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/Palette.h"

@@ -3,7 +3,7 @@
 
 #include "SideBar.h"
 
-#include "analysis/ScaleDefinition.h"
+#include "model/ScaleDefinition.h"
 #include "persistence/MidiReference.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/trackpanel/TrackPanel.h"

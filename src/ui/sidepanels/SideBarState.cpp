@@ -2,7 +2,7 @@
 
 #include "SideBar.h"
 
-#include "analysis/ScaleDefinition.h"
+#include "model/ScaleDefinition.h"
 #include "persistence/CheckedInputStream.h"
 #include "persistence/MidiReference.h"
 #include "persistence/StreamVectors.h"

@@ -1,8 +1,7 @@
 #include "TrackChooser.h"
 
 #include "persistence/GlobalPropertiesFile.h"
-#include "plugin/ARATrack.h"
-#include "plugin/PluginBase.h"
+#include "session/HostTrackServices.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/editor/SettingsPanel.h"
@@ -37,29 +36,16 @@ namespace
                  { "alt + 1-9", 8, '1', alt, "alt" } };
     }
 
-    int32_t dawIndexOf (const MainComponent& track)
+    /** The host's view of the track: through the ARA track or the plug-in base. */
+    HostTrackServices::TrackIdentity hostIdentityOf (const MainComponent& track)
     {
-        if (track.araTrack != nullptr)
-            return track.araTrack->orderIndex();
-        if (track.pluginBase != nullptr)
-            return track.pluginBase->hostTrackIndex.load();
-        return -1;
+        const auto* host = track.araTrack != nullptr ? track.araTrack : track.pluginBase;
+        return host != nullptr ? host->trackIdentity() : HostTrackServices::TrackIdentity();
     }
 
-    /** The host's name and colour of the track: through the ARA track or the plug-in base. */
-    juce::String hostNameOf (const MainComponent& track)
-    {
-        if (track.araTrack != nullptr)
-            return track.araTrack->getTrackName();
-        return track.pluginBase != nullptr ? track.pluginBase->getHostTrackName() : juce::String();
-    }
-
-    juce::Colour hostColourOf (const MainComponent& track)
-    {
-        if (track.araTrack != nullptr)
-            return juce::Colour (track.araTrack->getTrackColour());
-        return juce::Colour (track.pluginBase != nullptr ? track.pluginBase->hostTrackColour.load() : 0u);
-    }
+    int32_t dawIndexOf (const MainComponent& track)           { return hostIdentityOf (track).order; }
+    juce::String hostNameOf (const MainComponent& track)      { return hostIdentityOf (track).name; }
+    juce::Colour hostColourOf (const MainComponent& track)    { return juce::Colour (hostIdentityOf (track).colour); }
 }
 
 TrackChooser::TrackChooser()

@@ -3,8 +3,7 @@
 
 #include "ui/editor/MainComponent.h"
 
-#include "plugin/ARADocumentController.h"
-#include "plugin/ARATrack.h"
+#include "session/HostTrackServices.h"
 #include "ui/editor/ControlBar.h"
 
 void MainComponent::timeBarChanged()

@@ -1,6 +1,6 @@
 #include "NoteImageRequest.h"
 
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SaturatingInt.h"

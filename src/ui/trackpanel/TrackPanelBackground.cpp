@@ -6,8 +6,7 @@
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/NoteNames.h"
-#include "plugin/ARATrack.h"
-#include "plugin/PluginBase.h"
+#include "session/HostTrackServices.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/Palette.h"
@@ -58,11 +57,11 @@ TrackPanel::HostTrack TrackPanel::ownerHostTrack() const
 {
     if (owner == nullptr || owner->isStandalone())
         return {};
-    if (owner->araTrack != nullptr)
-        return { owner->araTrack->getTrackName(), juce::Colour (owner->araTrack->getTrackColour()) };
-    if (owner->pluginBase != nullptr)
-        return { owner->pluginBase->getHostTrackName(), juce::Colour (owner->pluginBase->hostTrackColour.load()) };
-    return {};
+    const auto* track = owner->araTrack != nullptr ? owner->araTrack : owner->pluginBase;
+    if (track == nullptr)
+        return {};
+    const auto identity = track->trackIdentity();
+    return { identity.name, juce::Colour (identity.colour) };
 }
 
 //==============================================================================

@@ -4,8 +4,7 @@
 #include "TrackPanel.h"
 
 #include "model/HostTempoMap.h"
-#include "plugin/ARADocumentController.h"
-#include "plugin/ARATrack.h"
+#include "session/HostTrackServices.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/trackpanel/BeatGrid.h"
 
@@ -33,11 +32,10 @@ BeatGrid TrackPanel::hostBeatGrid() const
     // Under ARA the host's musical context gives the grid; a track outside a document has none.
     if (mode == RunMode::ara)
     {
-        const auto* controller = owner->araTrack != nullptr ? owner->araTrack->getController() : nullptr;
-        if (controller == nullptr)
+        if (owner->araTrack == nullptr)
             return {};
 
-        auto host = controller->tempoGridFor (owner);
+        auto host = owner->araTrack->documentBeatGrid();
         return { std::move (host.beatTimes), std::move (host.barTimes), std::move (host.barStarts), {} };
     }
 

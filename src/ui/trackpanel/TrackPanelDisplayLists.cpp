@@ -3,11 +3,11 @@
 
 #include "TrackPanel.h"
 
-#include "analysis/ScaleDefinition.h"
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/EngineGeometry.h"
 #include "model/SaturatingInt.h"
+#include "model/ScaleDefinition.h"
 #include "model/Semitones.h"
 #include "model/SourceData.h"
 #include "ui/editor/MainComponent.h"

@@ -4,8 +4,7 @@
 #include "TrackPanel.h"
 
 #include "model/DocumentModel.h"
-#include "plugin/ARADocumentController.h"
-#include "plugin/ARATrack.h"
+#include "session/HostTrackServices.h"
 #include "ui/editor/MainComponent.h"
 
 namespace
@@ -220,9 +219,8 @@ void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
 
     if (owner->isStandalone() && ! owner->trackRenderers.empty())
         owner->setScrubState (1);
-    else if (auto* controller = owner->isAraMode() && owner->araTrack != nullptr ? owner->araTrack->getController() : nullptr)
-        if (auto* playback = controller->getHostPlaybackController())
-            playback->requestStartPlayback();
+    else if (auto* playback = owner->isAraMode() && owner->araTrack != nullptr ? owner->araTrack->hostPlaybackController() : nullptr)
+        playback->requestStartPlayback();
 }
 
 void TrackPanel::mouseMove (const juce::MouseEvent& e)

@@ -6,7 +6,7 @@
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
-#include "plugin/TrackChoosersByOwner.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/lookandfeel/BrightnessManager.h"

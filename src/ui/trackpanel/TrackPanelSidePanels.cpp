@@ -2,8 +2,8 @@
 
 #include "TrackPanel.h"
 
-#include "analysis/ScaleDefinition.h"
 #include "model/DocumentModel.h"
+#include "model/ScaleDefinition.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/AutoPitchCorrectPanel.h"
 #include "ui/sidepanels/HarmonizerControlBar.h"

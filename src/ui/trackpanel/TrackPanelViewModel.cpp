@@ -8,9 +8,9 @@
 #include "model/SaturatingInt.h"
 #include "model/SourceData.h"
 #include "persistence/GlobalPropertiesFile.h"
-#include "plugin/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/TrackChooserRegistry.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 
 #include <cmath>
 #include <limits>

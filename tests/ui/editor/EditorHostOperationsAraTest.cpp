@@ -1,6 +1,6 @@
 #include "plugin/AraDocumentFixture.h"
 
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/trackpanel/BeatGrid.h"
 #include "ui/trackpanel/TrackPanel.h"

@@ -5,7 +5,7 @@
 #include "support/CentreClick.h"
 
 #include "model/HostTempoMap.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/ShortcutsPanel.h"
 #include "ui/sidepanels/SideBar.h"

@@ -1,7 +1,7 @@
 #include "analysis/GlobalThreadPool.h"
 #include "analysis/PitchTrackTask.h"
 #include "analysis/ProcessingThreadGroup.h"
-#include "plugin/ProjectIdentifier.h"
+#include "model/ProjectIdentifier.h"
 #include "resynthesis/TrackRenderState.h"
 #include "support/AnalysisResultFixtures.h"
 #include "support/MemoryAudioReader.h"

@@ -1,5 +1,5 @@
 #include "model/HostTempoMap.h"
-#include "plugin/ProjectIdentifier.h"
+#include "model/ProjectIdentifier.h"
 #include "support/MessageLoopWaits.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"

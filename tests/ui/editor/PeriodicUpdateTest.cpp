@@ -1,11 +1,11 @@
 #include "EditorFixture.h"
 
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "plugin/PluginProcessor.h"
 #include "support/TemporaryHome.h"
-#include "ui/editor/PluginEditor.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/MainComponentManager.h"
+#include "ui/editor/PluginEditor.h"
 #include "ui/trackpanel/TrackPanel.h"
 
 namespace

@@ -3,10 +3,10 @@
 #include "support/ComponentLookup.h"
 
 #include "persistence/MidiReference.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/ProjectIdentifier.h"
-#include "plugin/TrackChoosersByOwner.h"
+#include "model/ProjectIdentifier.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 #include "ui/editor/PluginEditor.h"

@@ -1,4 +1,4 @@
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "support/CentreClick.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/PreviewAutoCycleChooser.h"

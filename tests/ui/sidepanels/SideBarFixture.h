@@ -4,7 +4,7 @@
 #include "support/TemporaryHome.h"
 
 #include "persistence/GlobalPropertiesFile.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/SideBar.h"
 

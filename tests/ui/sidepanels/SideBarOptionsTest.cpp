@@ -2,8 +2,8 @@
 #include "SideBarPopups.h"
 #include "support/ComponentLookup.h"
 
+#include "model/ProjectIdentifier.h"
 #include "persistence/ProjectProperties.h"
-#include "plugin/ProjectIdentifier.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/sidepanels/ScaleMenuItem.h"
 #include "ui/trackpanel/TrackPanel.h"

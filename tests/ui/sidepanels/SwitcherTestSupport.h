@@ -4,7 +4,7 @@
 
 #include "plugin/PluginBase.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/TrackChoosersByOwner.h"
+#include "ui/sidepanels/TrackChoosersByOwner.h"
 #include "plugin/HostIdentifierMap.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/PluginEditor.h"

@@ -2,7 +2,7 @@
 
 #include "model/EditRecord.h"
 #include "model/SourceData.h"
-#include "plugin/HostEnvironment.h"
+#include "platform/HostEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TrackChoosersByOwner.h"
 
 #include "model/RestoredStateRegistry.h"
-#include "plugin/PluginBase.h"
+#include "session/HostTrackServices.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/TrackChooser.h"
 
@@ -56,7 +56,7 @@ int32_t trackOrderValueOf (const MainComponent* editor)
 {
     // An ARA track's row takes the track's key, a plug-in instance its host track index.
     if (editor != nullptr && ! editor->isAraMode() && editor->pluginBase != nullptr)
-        return editor->pluginBase->hostTrackIndex.load();
+        return editor->pluginBase->trackIdentity().order;
     return RestoredStateRegistry::trackKeyOf (editor);
 }
 

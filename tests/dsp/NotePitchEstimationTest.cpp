@@ -1,4 +1,4 @@
-#include "analysis/NotePitchEstimation.h"
+#include "dsp/NotePitchEstimation.h"
 
 #include <gtest/gtest.h>
 

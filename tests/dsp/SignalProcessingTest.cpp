@@ -1,4 +1,4 @@
-#include "analysis/SignalProcessing.h"
+#include "dsp/SignalProcessing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
