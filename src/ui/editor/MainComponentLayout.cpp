@@ -211,7 +211,7 @@ void MainComponent::resized()
     layOutUpperArea();
     timeBarViewport.setBounds (rulerWidth, rulerTop, width - sideWidth - 46, timeBarHeight);
 
-    trackPanel->updateSize();
+    getTrackPanelServices()->updateSize();
     trackPanel->applyZoomSliders (true);
 
     // The rulers follow the panel's size changes; sized after the panel's own, they cover their

@@ -6,6 +6,7 @@
 #include "model/TimeRange.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/PreviewRange.h"
+#include "ui/trackpanel/TrackPanelServices.h"
 #include "ui/lookandfeel/CrossFaderLookAndFeel.h"
 #include "ui/lookandfeel/LassoLookAndFeel.h"
 #include "ui/lookandfeel/MagZoomSliderLookAndFeel.h"
@@ -49,8 +50,9 @@ class SourceData;
     Notes are drawn and hit-tested through flat, index-parallel display lists (one item per note
     visible in a clip), rebuilt after every model or zoom change.
 
-    Message thread only. The editor calls the virtual operations when its document changed. */
+    Message thread only. The editor calls the TrackPanelServices operations when its document changed. */
 class TrackPanel : public juce::Component,
+                   public TrackPanelServices,
                    public juce::LassoSource<int>,
                    public juce::MultiTimer,
                    public juce::SettableTooltipClient,
@@ -79,51 +81,28 @@ public:
     void setViewStyle (bool showPitchTrack, bool relativeToNote);
 
     //==============================================================================
-    // What the editor asks of the panel after its document changed.
-
-    /** The "Change Clip Order" button is shown exactly while clips overlap. */
-    virtual void setViewOrderButtonVisible (bool shown);
-
-    /** Full refresh after loading, undo, analysis results, clip and host changes. */
-    virtual void refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection);
-
-    /** Moves the focus to the smallest clip id when the current clip is gone. */
-    virtual void validateCurrentClip();
-
-    /** One step of the document's history; only the last step scrolls to what it changed. In the
-        drawing mode the drawing's own history takes the step first; the answer tells whether it did. */
-    virtual bool undo (bool last);
-    virtual bool redo (bool last);
-
-    /** Brings the range into view; withPitch also scrolls to its pitch. */
-    virtual void scrollToShow (const UndoFocus& focus, bool withPitch);
-
-    /** Puts the time at the left edge, optionally centring the mean note pitch. */
-    virtual void scrollToTime (double time, bool centrePitch);
-
-    /** Drops an unconfirmed drawing or overtone edit and the temporary note. */
-    virtual void cancelPendingEdit();
+    // What the editor asks of the panel after its document changed (TrackPanelServices).
+    void setViewOrderButtonVisible (bool shown) override;
+    void refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection) override;
+    void validateCurrentClip() override;
+    HistoryStep undo (bool last) override;
+    HistoryStep redo (bool last) override;
+    void scrollToShow (const UndoFocus& focus, bool withPitch) override;
+    void scrollToTime (double time, bool centrePitch) override;
+    void cancelPendingEdit() override;
+    void updateDocumentLength() override;
+    void updateSize() override;
+    void rebuildDisplayLists() override;
+    void clearNoteSelection() override;
+    void repaintPanel() override;
+    void repaintTimeBar() override;
 
     /** Makes a pending drawing permanent as one step; nothing while the edit bar is hidden. */
     void applyPendingEdit();
 
-    /** Document length from the longest clip end of this and the linked editors. */
-    virtual void updateDocumentLength();
-
-    /** Zoom limits, envelope scale and panel size; keeps the panel's position. */
-    virtual void updateSize();
-
-    /** Rebuilds every display and timing-marker list from the model. */
-    virtual void rebuildDisplayLists();
-
-    virtual void clearNoteSelection();
-
-    /** Repaints the panel, and the time ruler above it. */
-    virtual void repaintPanel();
-
-    /** Forgets the hovered note and note boundary and repaints (before a message box covers the panel). */
+    /** Forgets the hovered note, note boundary and handle (before a message box covers the
+        panel); the caller repaints. */
     void clearHoverState();
-    virtual void repaintTimeBar();
 
     //==============================================================================
     // View model.

@@ -14,6 +14,8 @@ namespace
         100 ms after the press, past the handles' 30 ms delay. */
     struct Gesture
     {
+        explicit Gesture (TrackPanel& p) : panel (p) {}
+
         TrackPanel& panel;
         juce::Time pressTime = juce::Time (1000000);
         juce::Point<float> pressedAt;
@@ -122,7 +124,9 @@ TEST (TrackPanelNoteHandles, EachHandleDragPreviewsThenCommitsOneUndoableStep)
 
         const auto& source = *model.findSource (document.leadSource);
         if (! std::isnan (c.pitchChange))
+        {
             EXPECT_NEAR (source.notes[noteIndex].pitch - pitchBefore, c.pitchChange, 0.02f);
+        }
 
         if (! c.records)
         {
@@ -232,15 +236,21 @@ TEST (TrackPanelNoteHandles, ButtonsUnderTheNoteFollowTheHost)
         const auto centre = panel.hoverRect.toFloat().getCentreX();
         const auto bottom = static_cast<float> (panel.hoverRect.getBottom());
         for (const auto* button : { &preview, &cycle })
+        {
             if (! button->isEmpty())
+            {
                 EXPECT_FLOAT_EQ (button->getY(), bottom - 20.0f + 28.0f);
+            }
+        }
         if (c.preview && c.cycle)
         {
             EXPECT_FLOAT_EQ (preview.getRight() + 4.0f, cycle.getX());
             EXPECT_FLOAT_EQ ((preview.getX() + cycle.getRight()) / 2.0f, centre);
         }
         else if (c.preview || c.cycle)
+        {
             EXPECT_FLOAT_EQ ((c.preview ? preview : cycle).getCentreX(), centre);
+        }
     }
 }
 
