@@ -19,7 +19,7 @@ juce::String stepName (const DocumentModel& model, const EditRecord& record)
 
 bool mouseDownOnTrackPanel (const MainComponent& editor)
 {
-    return editor.trackPanel != nullptr && editor.trackPanel->mouseButtonDown;
+    return editor.trackPanel != nullptr && editor.trackPanel->isPressActive();
 }
 
 /** Runs later on the message thread, and not at all once the editor is gone. */
@@ -346,7 +346,7 @@ void MainComponent::showBurgerMenu (ControlBar& bar)
 
     // The editor's popup look; the popup holds it weakly, so an editor that goes first is safe.
     if (trackPanel != nullptr)
-        burger.setLookAndFeel (&trackPanel->popupMenuLookAndFeel);
+        burger.setLookAndFeel (&trackPanel->getPopupMenuLookAndFeel());
 
     burger.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bar),
                                      [safe] (int result)

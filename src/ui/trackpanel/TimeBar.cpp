@@ -231,8 +231,7 @@ void TimeBar::setPanelPreview (float start, float end)
 
     panel->cyclePreviewStart = start;
     panel->cyclePreviewEnd = end;
-    panel->hoverTime = -1.0f;
-    panel->repaint();
+    panel->setHoverTime (-1.0f);
 }
 
 void TimeBar::clearPanelPreview()

@@ -204,7 +204,6 @@ public:
     int hoveredHandle = -1;
     int draggedHandle = -1;
     int draggedItem = -1;
-    juce::Rectangle<int> hoverRect;
 
     //==============================================================================
     // Scale.
@@ -278,8 +277,7 @@ public:
         sound of mode 0 after 300 ms). */
     void pressPreviews (const juce::MouseEvent& e);
     bool previewPending = false;
-    bool keyPreviewActive = false;
-    int previewFirstItem = -1, previewLastItem = -1;
+    int previewFirstItem = -1;
 
     /** The single frame under the mouse x in the clip there and the display item at it; empty
         when the mouse is outside or no item lies there. */
@@ -402,7 +400,6 @@ public:
     /** Reference notes by editor, then by (clip id, note index); emptied when the scale, its
         colouring or the brightness changes. */
     std::map<const MainComponent*, std::map<std::pair<int32_t, int32_t>, ReferenceImage>> referenceImageCache;
-    float referenceCacheBrightness = -1.0f;
     int32_t referenceRenderCount = 0;
 
     /** What the transfer level band is drawn from: one level per block. */
@@ -415,7 +412,6 @@ public:
         int64_t startSample = 0;
         bool recording = false;
     };
-    std::function<TransferLevel()> transferLevelSource = [this] { return ownerTransferLevel(); };
 
     /** The band over the x range [left, right] of the panel; empty when there is nothing to draw. */
     juce::Path transferLevelPath (const TransferLevel& level, float left, float right) const;
@@ -435,17 +431,9 @@ public:
     juce::PopupMenu::Options clipOrderMenuOptions();
     std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>> clipOrderItems;
     std::vector<int> clipOrderItemIds;
-    std::deque<int32_t> clipOrderAtOpen;
     juce::Component* clipOrderMenuParent = nullptr;   // tests open the menu inside a window of theirs
-    int previewedClipOrderId = -1;
     bool clipOrderMenuOpen = false;
 
-    struct PollTimer : juce::Timer
-    {
-        std::function<void()> tick;
-        void timerCallback() override { tick(); }
-    };
-    PollTimer clipOrderPoll;
 
     /** What the layers above read of the editor and the side bar. */
     std::vector<ReferenceTrack> collectReferenceTracks() const;
@@ -485,17 +473,19 @@ public:
         its handles. */
     void updateHoverRect();
 
-    bool mouseInsideNote = false;
-    juce::Point<float> mouseDownPos, lastDragPos;
-    bool ctrlAtDragStart = false, shiftAtDragStart = false;
-    bool lassoActive = false;
-    juce::ModifierKeys clickModifiers;
+    /** What the mouse is over and doing, as the handlers left it. */
+    juce::Rectangle<int> getHoverRect() const noexcept   { return hoverRect; }
+    juce::Point<int> getHoverPosition() const noexcept   { return mousePos; }
+    float getHoverTime() const noexcept                  { return hoverTime; }
+    bool isPressActive() const noexcept                  { return mouseButtonDown; }
+    bool isMouseInsideNote() const noexcept              { return mouseInsideNote; }
+    bool isLassoActive() const noexcept                  { return lassoActive; }
+    int getMergeBoundary() const noexcept                { return mergeBoundary; }
+    int getHoveredTimingMarker() const noexcept          { return hoveredTimingMarker; }
+    int getHoveredDrawingPoint() const noexcept          { return hoveredDrawingPoint; }
+
     float playPositionRequest = -1.0f;
     float cyclePreviewStart = -1.0f, cyclePreviewEnd = -1.0f;
-    int itemAtMouseX = -1;
-    int mergeBoundary = -1;
-    bool mouseNearCurve = false;
-    int temporaryRangeStartX = -1, temporaryRangeEndX = -1;
 
     /** Whether harmony drags add ranges (the harmony tool bar's plus button) or remove them. */
     bool harmonyAddsRanges = true;
@@ -580,9 +570,7 @@ public:
     /** The nearer snap time (the later on a tie; the first or last outside their range); -1 without any. */
     double snapToGrid (double time) const;
 
-    juce::Point<int> timingMousePos;
     int timingDragKind = -1;   // -1 no press, 0 move, 1 stretch
-    bool timingPreviewApplied = false;
 
     //==============================================================================
     // Pitch drawing mode (TrackPanelPitchDrawing.cpp): control points drawn over the current clip,
@@ -626,7 +614,6 @@ public:
     std::vector<std::pair<int, float>> drawingCurve;
     std::vector<DrawingStep> drawingHistory;
     int drawingHistoryIndex = -1;
-    bool showDrawingPoints = true;
     std::unique_ptr<EditControlBar> editControlBar;
 
     //==============================================================================
@@ -702,6 +689,10 @@ public:
 
     //==============================================================================
     // Overlay controls and owned parts. Look-and-feels first, so that they outlive the controls.
+    /** The look of the panel's pop-up menus, for menus the editor opens over it. */
+    juce::LookAndFeel& getPopupMenuLookAndFeel() noexcept   { return popupMenuLookAndFeel; }
+
+private:
     ZoomSliderLookAndFeel zoomSliderLookAndFeel;
     MagZoomSliderLookAndFeel magZoomSliderLookAndFeel;
     OvertoneMagSliderLookAndFeel overtoneMagSliderLookAndFeel;
@@ -710,23 +701,26 @@ public:
     PopupMenuLookAndFeel popupMenuLookAndFeel;
     SideBarButtonLookAndFeel sideBarButtonLookAndFeel;
 
+    VerticalZoomButton::ZoomOptions zoomOptions;
+    juce::Component autoZoomOptionsPanel;
+    juce::Label autoZoomOptionsLabel;
+    std::array<juce::ToggleButton, 8> autoZoomOptionButtons;
+    juce::PopupMenu clipOrderMenu;
+
+public:
+
     juce::Slider verticalZoomSlider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
     juce::Slider horizontalZoomSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
     juce::Slider amplitudeZoomSlider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
     juce::Slider overtoneMagSlider { juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox };
     juce::Slider crossFaderSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
 
-    VerticalZoomButton::ZoomOptions zoomOptions;
     VerticalZoomButton verticalZoomButton { &zoomOptions };
-    juce::Component autoZoomOptionsPanel;
-    juce::Label autoZoomOptionsLabel;
-    std::array<juce::ToggleButton, 8> autoZoomOptionButtons;
     std::array<juce::ToggleButton*, 8> autoZoomOptionToggles {};
     AutoPitchCorrectButton autoPitchCorrectButton;
     TrackChooserButton trackChooserButton;
     OverviewButton overviewButton;
     ViewOrderButton viewOrderButton;
-    juce::PopupMenu clipOrderMenu;
 
     juce::ChangeBroadcaster cycleChangeBroadcaster, noteBarChangeBroadcaster, viewChangedBroadcaster;
 
@@ -747,36 +741,24 @@ public:
     float minPxPerSecond = 50.0f;
     float maxPxPerSecond = 1000.0f;
     float pxPerSecond = 300.0f;
-    float documentLength = 60.0f;
     float documentEndMargin = 0.3f;
     float amplitudeScale = 80.0f;
     float envelopeScale = 230.0f;
     float playPosition = 0.0f;
-    float cachedMaxLevel = -1.0f;
-    juce::int64 lastMoveTimeMs = 0;
 
     //==============================================================================
     // Edit and display state.
     int editMode = pitchAmplitudeMode;
-    bool temporaryMode = false;
     bool temporaryNoteActive = false;
     juce::Rectangle<int> temporaryNoteRect;
     bool pitchTrackView = false;
     bool colourRelativeToNote = true;
     int scaleDisplay = 0;
     std::set<int> scaleNotes;
-    float hoverTime = -1.0f;
-    int lastKeyPreviewItem = -1;
-    bool mouseButtonDown = false;
     bool amplitudeAutoZoomDone = false;
-    int hoveredTimingMarker = -1;
-    int hoveredBoundary = -1;
-    int hoveredDrawingPoint = -1;
-    juce::Point<int> mousePos { -1, -1 };
     int harmonyTimelineRow = 0;
     juce::Colour harmonyTimelineColour { Palette::harmonyRed };
     std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
-    juce::Image infoImage;
 
     // Beat grid settings, given by the side bar.
     struct BeatGridSettings
@@ -814,7 +796,6 @@ public:
     void markOverviewDirty() noexcept                    { overviewDirty = true; }
     bool takeOverviewDirty() noexcept                    { return std::exchange (overviewDirty, false); }
 
-    juce::Font readoutFont;
     std::vector<float> hann48;
 
     int zoomKeySteps = 0;
@@ -936,6 +917,46 @@ private:
     bool previewEditingSound = false;
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
+
+    // Gesture, hover, preview and cache state of the handlers.
+    juce::Rectangle<int> hoverRect;
+    juce::Point<int> mousePos { -1, -1 };
+    float hoverTime = -1.0f;
+    bool mouseButtonDown = false;
+    bool mouseInsideNote = false;
+    bool lassoActive = false;
+    int mergeBoundary = -1;
+    int hoveredTimingMarker = -1;
+    int hoveredDrawingPoint = -1;
+    bool keyPreviewActive = false;
+    int previewLastItem = -1;
+    float referenceCacheBrightness = -1.0f;
+    std::function<TransferLevel()> transferLevelSource = [this] { return ownerTransferLevel(); };
+    std::deque<int32_t> clipOrderAtOpen;
+    int previewedClipOrderId = -1;
+    struct PollTimer : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    };
+    PollTimer clipOrderPoll;
+    juce::Point<float> mouseDownPos, lastDragPos;
+    bool ctrlAtDragStart = false, shiftAtDragStart = false;
+    juce::ModifierKeys clickModifiers;
+    int itemAtMouseX = -1;
+    bool mouseNearCurve = false;
+    int temporaryRangeStartX = -1, temporaryRangeEndX = -1;
+    juce::Point<int> timingMousePos;
+    bool timingPreviewApplied = false;
+    bool showDrawingPoints = true;
+    float documentLength = 60.0f;
+    float cachedMaxLevel = -1.0f;
+    juce::int64 lastMoveTimeMs = 0;
+    bool temporaryMode = false;
+    int lastKeyPreviewItem = -1;
+    int hoveredBoundary = -1;
+    juce::Image infoImage;
+    juce::Font readoutFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackPanel)
 };

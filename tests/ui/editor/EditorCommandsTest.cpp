@@ -1,5 +1,6 @@
 #include "ScratchSettings.h"
 
+#include "support/CentreClick.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/EditRecord.h"
@@ -207,10 +208,11 @@ TEST_F (EditorCommandsTest, UndoAndRedoNameTheirStepsAndFollowTheHistory)
     EXPECT_EQ (describe (editor.getMenuForIndex (1, "Edit"))[1], "Redo Note Split");
 
     // While a mouse button is down on the track panel neither routine steps.
-    editor.trackPanel->mouseButtonDown = true;
+    editor.trackPanel->mouseDown (mouseEvent (*editor.trackPanel));
+    ASSERT_TRUE (editor.trackPanel->isPressActive());
     editor.redoOneStep();
     EXPECT_EQ (editor.model.getHistoryIndex(), 0);
-    editor.trackPanel->mouseButtonDown = false;
+    editor.trackPanel->mouseUp (mouseEvent (*editor.trackPanel));
 
     EXPECT_TRUE (invoke (EditorCommands::redo));
     EXPECT_EQ (editor.model.getHistoryIndex(), 1);
@@ -318,10 +320,11 @@ TEST_F (DocumentCommandsTest, ModeKeysChangeTheModeUnlessAMouseButtonIsDown)
         EXPECT_TRUE ((info.flags & juce::ApplicationCommandInfo::isTicked) != 0) << c.key;
     }
 
-    panel().mouseButtonDown = true;
+    panel().mouseDown (mouseEvent (panel()));
+    ASSERT_TRUE (panel().isPressActive());
     EXPECT_TRUE (pressKey (editor(), juce::KeyPress ('2')));
     EXPECT_EQ (panel().getEditMode(), TrackPanel::pitchAmplitudeMode) << "a drag keeps its mode";
-    panel().mouseButtonDown = false;
+    panel().mouseUp (mouseEvent (panel()));
 }
 
 TEST_F (DocumentCommandsTest, NotesPlusMinusIsTemporaryWhileNIsHeldFromPitchAmplitude)
@@ -360,10 +363,11 @@ TEST_F (DocumentCommandsTest, SelectAllPicksEveryActiveNoteInNoteAndTimingModesO
     }
 
     panel().selection.deselectAll();
-    panel().mouseButtonDown = true;
+    panel().mouseDown (mouseEvent (panel()));
+    ASSERT_TRUE (panel().isPressActive());
     invoke (EditorCommands::selectAllNotes);
     EXPECT_EQ (panel().selection.getNumSelected(), 0);
-    panel().mouseButtonDown = false;
+    panel().mouseUp (mouseEvent (panel()));
 }
 
 TEST_F (DocumentCommandsTest, DeleteKeyDeletesTheSelectedNotesInThePlainPlugin)

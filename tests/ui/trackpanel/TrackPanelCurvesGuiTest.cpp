@@ -218,7 +218,7 @@ TEST (TrackPanelCurvesGui, DrawingPointsTakeTheCurveColourAndTheOldCurveShowsFai
     const juce::Point<float> pen (time * panel.pxPerSecond + 4.0f, panel.yOfPitch (unedited + 3.0f) + 4.0f);
     PanelGesture (panel).dragFromTo (pen, pen);
     ASSERT_EQ (panel.drawingPoints.size(), 1u);
-    ASSERT_EQ (panel.hoveredDrawingPoint, 0);
+    ASSERT_EQ (panel.getHoveredDrawingPoint(), 0);
 
     const auto& point = panel.drawingPoints.front();
     const auto centre = juce::Point<float> (point.time * panel.pxPerSecond, point.rows * panel.pxPerSemitone).roundToInt()

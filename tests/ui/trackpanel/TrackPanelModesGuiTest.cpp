@@ -84,7 +84,7 @@ TEST (TrackPanelModesGui, TimingMarkersAndTheHoveredMarkersHandle)
     const auto marker = panel.clipTimingMarkers[document.leadClip][3];
     const auto x = panel.timingMarkerTimes[static_cast<size_t> (marker)] * panel.pxPerSecond;
     mouse.move ({ x + 2.0f, static_cast<float> (-panel.getY() + 60) });
-    ASSERT_EQ (panel.hoveredTimingMarker, marker);
+    ASSERT_EQ (panel.getHoveredTimingMarker(), marker);
 
     const auto picture = document.paintEditor();
     writeTestPicture (picture, "track-panel-timing.png");

@@ -77,8 +77,8 @@ TEST_F (HandLaidItems, HoverRectangleFramesTheNoteWithRoomForHandles)
         setItems ({ c.note });
         mouse.move (c.note.getCentre().toFloat());
         EXPECT_EQ (panel.hoveredItem, 0);
-        EXPECT_EQ (panel.hoverRect, c.hover) << c.note.toString();
-        EXPECT_TRUE (panel.mouseInsideNote);
+        EXPECT_EQ (panel.getHoverRect(), c.hover) << c.note.toString();
+        EXPECT_TRUE (panel.isMouseInsideNote());
     }
 }
 
@@ -103,10 +103,10 @@ TEST_F (HandLaidItems, HotZoneReachesAboveAndBelowAndTheHoveredNoteKeepsTheMouse
     setItems ({ { 300, 300, 10, 20 } });
     mouse.move ({ 305.0f, 310.0f });
     ASSERT_EQ (panel.hoveredItem, 0);
-    const auto keep = panel.hoverRect.withHeight (panel.hoverRect.getHeight() + 30);
+    const auto keep = panel.getHoverRect().withHeight (panel.getHoverRect().getHeight() + 30);
     mouse.move ({ static_cast<float> (keep.getRight() - 1), static_cast<float> (keep.getBottom() - 1) });
     EXPECT_EQ (panel.hoveredItem, 0) << "outside the note's zone, inside the kept zone";
-    EXPECT_FALSE (panel.mouseInsideNote);
+    EXPECT_FALSE (panel.isMouseInsideNote());
     mouse.move ({ static_cast<float> (keep.getRight()), static_cast<float> (keep.getBottom() - 1) });
     EXPECT_EQ (panel.hoveredItem, -1);
 }
@@ -127,11 +127,11 @@ TEST_F (HandLaidItems, OverlappingNotesGoToTheLowerIndexAndInactiveOnesNever)
 
     mouse.move ({ 900.0f, 900.0f });
     EXPECT_EQ (panel.hoveredItem, -1);
-    EXPECT_FALSE (panel.mouseInsideNote);
+    EXPECT_FALSE (panel.isMouseInsideNote());
 
     panel.mouseExit (mouse.at ({ 0.0f, 0.0f }));
-    EXPECT_EQ (panel.mousePos, juce::Point<int> (-1, -1));
-    EXPECT_EQ (panel.hoverTime, -1.0f);
+    EXPECT_EQ (panel.getHoverPosition(), juce::Point<int> (-1, -1));
+    EXPECT_EQ (panel.getHoverTime(), -1.0f);
 }
 
 TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
@@ -148,9 +148,9 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
     ASSERT_EQ (panel.hoveredItem, -1);
 
     mouse.press (start);
-    EXPECT_TRUE (panel.lassoActive);
+    EXPECT_TRUE (panel.isLassoActive());
     EXPECT_EQ (panel.lasso.getParentComponent(), &panel);
-    EXPECT_TRUE (panel.mouseButtonDown);
+    EXPECT_TRUE (panel.isPressActive());
     EXPECT_EQ (panel.playPositionRequest, -1.0f) << "the left button moves no play position";
 
     const juce::Point<float> end { static_cast<float> (third.getRight() - 2), static_cast<float> (std::max (first.getBottom(), third.getBottom()) + 5) };
@@ -158,9 +158,9 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
     mouse.release (end);
 
     EXPECT_EQ (panel.selection.getItemArray(), juce::Array<int> ({ 0, 1, 2 }));
-    EXPECT_FALSE (panel.lassoActive);
+    EXPECT_FALSE (panel.isLassoActive());
     EXPECT_EQ (panel.lasso.getParentComponent(), nullptr);
-    EXPECT_FALSE (panel.mouseButtonDown);
+    EXPECT_FALSE (panel.isPressActive());
 
     // With Shift a second lasso adds; with Ctrl it toggles them out again.
     const auto& fifth = panel.itemRects[4];
@@ -196,7 +196,7 @@ TEST (TrackPanelMouse, RightPressRequestsThePlayPositionWithoutALasso)
 
     mouse.move ({ 600.0f, 5.0f });
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
-    EXPECT_FALSE (panel.lassoActive);
+    EXPECT_FALSE (panel.isLassoActive());
     EXPECT_FLOAT_EQ (panel.playPositionRequest, 600.0f / panel.pxPerSecond);
     mouse.release ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     TrackPanelDocument::dispatchPendingMessages();
@@ -218,20 +218,20 @@ TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureSti
 
     mouse.move ({ 600.0f, 5.0f });
     mouse.press ({ 600.0f, 5.0f });
-    ASSERT_TRUE (panel.lassoActive);
+    ASSERT_TRUE (panel.isLassoActive());
 
     // Recording starts in the middle of the gesture.
     document.editor->transferFileOpen = true;
     mouse.drag ({ 900.0f, 900.0f });
     mouse.release ({ 900.0f, 900.0f });
-    EXPECT_FALSE (panel.lassoActive);
+    EXPECT_FALSE (panel.isLassoActive());
     EXPECT_EQ (panel.lasso.getParentComponent(), nullptr);
-    EXPECT_FALSE (panel.mouseButtonDown);
+    EXPECT_FALSE (panel.isPressActive());
     EXPECT_TRUE (panel.selection.getItemArray().isEmpty());
 
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     EXPECT_EQ (panel.playPositionRequest, -1.0f);
-    EXPECT_FALSE (panel.mouseButtonDown);
+    EXPECT_FALSE (panel.isPressActive());
 }
 
 TEST (TrackPanelMouse, HarmonyDragsEditTimelineZeroInEitherDirection)

@@ -233,8 +233,8 @@ TEST (TrackPanelNoteHandles, ButtonsUnderTheNoteFollowTheHost)
         EXPECT_EQ (! cycle.isEmpty(), c.cycle);
 
         // Below the hover rectangle, centred under the note together or alone.
-        const auto centre = panel.hoverRect.toFloat().getCentreX();
-        const auto bottom = static_cast<float> (panel.hoverRect.getBottom());
+        const auto centre = panel.getHoverRect().toFloat().getCentreX();
+        const auto bottom = static_cast<float> (panel.getHoverRect().getBottom());
         for (const auto* button : { &preview, &cycle })
         {
             if (! button->isEmpty())

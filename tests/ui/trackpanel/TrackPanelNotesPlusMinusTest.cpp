@@ -65,7 +65,7 @@ TEST_F (NotesPlusMinusPanel, AClickAtABoundaryMergesTheTwoNotes)
     const auto at = boundaryOf (document.leadClip, first);
 
     mouse.move (at);
-    ASSERT_EQ (panel.mergeBoundary, itemOf (document.leadClip, first));
+    ASSERT_EQ (panel.getMergeBoundary(), itemOf (document.leadClip, first));
     EXPECT_EQ (tooltip(), "Merge Notes");
     mouse.click (at);
 
@@ -109,7 +109,7 @@ TEST_F (NotesPlusMinusPanel, OnlyTheNextNoteOfTheSameSourceAndClipJoins)
     const auto secondBefore = model.findSource (document.secondSource)->notes;
 
     mouse.move (at);
-    EXPECT_EQ (panel.mergeBoundary, -1);
+    EXPECT_EQ (panel.getMergeBoundary(), -1);
     EXPECT_NE (tooltip(), "Merge Notes");
     mouse.click (at);
     EXPECT_EQ (lead().notes, notesBefore);
@@ -124,7 +124,7 @@ TEST_F (NotesPlusMinusPanel, TheLastNoteOffersNoMergeAndEmptySpaceOnlyLassos)
     const juce::Point<float> edge { static_cast<float> (rect.getRight() + 3), static_cast<float> (rect.getCentreY()) };
 
     mouse.move (edge);
-    EXPECT_EQ (panel.mergeBoundary, -1);
+    EXPECT_EQ (panel.getMergeBoundary(), -1);
 
     // Far above every note and the curve: the press starts a lasso, the release ends it.
     const auto notesBefore = second.notes;
@@ -132,9 +132,9 @@ TEST_F (NotesPlusMinusPanel, TheLastNoteOffersNoMergeAndEmptySpaceOnlyLassos)
     mouse.move (empty);
     ASSERT_EQ (tooltip(), "");
     mouse.press (empty);
-    EXPECT_TRUE (panel.lassoActive);
+    EXPECT_TRUE (panel.isLassoActive());
     mouse.release (empty);
-    EXPECT_FALSE (panel.lassoActive);
+    EXPECT_FALSE (panel.isLassoActive());
     EXPECT_EQ (second.notes, notesBefore);
     EXPECT_TRUE (document.model().getHistory().empty());
 }

@@ -272,7 +272,7 @@ TEST_F (PressPreviews, AMarkerPressPlaysItsNoteAndWhenMovingTheNextOne)
         posted.clear();
         started.clear();
         mouse.move ({ x, c.y });
-        ASSERT_EQ (panel.hoveredTimingMarker, marker);
+        ASSERT_EQ (panel.getHoveredTimingMarker(), marker);
         mouse.press ({ x, c.y });
         expectPlayed (3, c.lastNote);
         mouse.release ({ x, c.y });

@@ -1,3 +1,4 @@
+#include "PanelGesture.h"
 #include "support/MessageLoopWaits.h"
 #include "support/TrackPanelDocument.h"
 
@@ -217,7 +218,9 @@ TEST_F (PreviewRanges, TheFrameUnderTheMouseNamesItsItem)
     auto& p = panel();
     const auto i = item (3);
     const auto& rect = p.itemRects[static_cast<size_t> (i)];
-    p.mousePos = { rect.getCentreX(), rect.getCentreY() };
+    PanelGesture mouse (p);
+    mouse.move (rect.getCentre().toFloat());
+    ASSERT_EQ (p.getHoverPosition(), rect.getCentre());
 
     const auto r = p.noteRangeAtMouse();
     EXPECT_EQ (r.firstItem, i);
@@ -227,6 +230,6 @@ TEST_F (PreviewRanges, TheFrameUnderTheMouseNamesItsItem)
     EXPECT_GE (r.startFrame, frames (i).first);
     EXPECT_LE (r.startFrame, frames (i).second);
 
-    p.mousePos = { -1, -1 };
+    p.mouseExit (mouse.event ({}, {}));
     EXPECT_TRUE (p.noteRangeAtMouse().isEmpty());
 }
