@@ -193,7 +193,7 @@ bool MainComponent::perform (const InvocationInfo& info)
             {
                 for (int item = 0; item < (int) trackPanel->itemInactive.size(); ++item)
                     if (! trackPanel->itemInactive[(size_t) item])
-                        trackPanel->selection.addToSelection (item);
+                        trackPanel->getLassoSelection().addToSelection (item);
                 trackPanel->repaint();
             }
             break;

@@ -57,7 +57,7 @@ void NoteBar::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
 float NoteBar::rowTop (int note) const
 {
     const auto p = panel != nullptr ? panel->pxPerSemitone : 1.0f;
-    const auto low = panel != nullptr ? panel->lowNote : 0;
+    const auto low = panel != nullptr ? panel->getLowNote() : 0;
     return static_cast<float> (getHeight()) - p - 0.5f - static_cast<float> (note - low) * p;
 }
 
@@ -98,7 +98,7 @@ void NoteBar::paint (juce::Graphics& g)
     const auto& names = noteNameTable();
     g.setFont (nameFont());
 
-    for (auto n = panel->lowNote; n <= panel->highNote; ++n)
+    for (auto n = panel->getLowNote(); n <= panel->getHighNote(); ++n)
     {
         const auto y = rowTop (n);
         if (y > static_cast<float> (area.getBottom()) || y + p < static_cast<float> (area.getY()))

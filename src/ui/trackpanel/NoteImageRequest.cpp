@@ -194,7 +194,7 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
     const auto amplitudeAt = [&] (size_t i)
     {
         constexpr float largestOffset = 1.0e5f;
-        const auto a = samples.values[i] * r.panel->amplitudeScale * s;
+        const auto a = samples.values[i] * r.panel->getAmplitudeScale() * s;
         return std::isfinite (a) ? juce::jlimit (-largestOffset, largestOffset, a) : 0.0f;
     };
 

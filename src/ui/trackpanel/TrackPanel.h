@@ -728,23 +728,29 @@ public:
         keys, menus, a restored state), so that the controls that show them follow. */
     std::function<void()> onModeOrViewChanged;
 
+private:
     juce::SelectedItemSet<int> selection;
     juce::LassoComponent<int> lasso;
 
+public:
+
     //==============================================================================
     // View model.
-    int lowNote = 30;
-    int highNote = 90;
-    float minPxPerSemitone = 16.0f;
-    float maxPxPerSemitone = 120.0f;
     float pxPerSemitone = 35.0f;
-    float minPxPerSecond = 50.0f;
-    float maxPxPerSecond = 1000.0f;
     float pxPerSecond = 300.0f;
-    float documentEndMargin = 0.3f;
-    float amplitudeScale = 80.0f;
-    float envelopeScale = 230.0f;
     float playPosition = 0.0f;
+
+    /** The pitch rows shown, the zoom limits, the document's margin after its last clip, and the
+        heights of the note amplitude shape and of the envelope per unit of level. */
+    int getLowNote() const noexcept                   { return lowNote; }
+    int getHighNote() const noexcept                  { return highNote; }
+    float getMinPxPerSemitone() const noexcept        { return minPxPerSemitone; }
+    float getMaxPxPerSemitone() const noexcept        { return maxPxPerSemitone; }
+    float getMinPxPerSecond() const noexcept          { return minPxPerSecond; }
+    float getMaxPxPerSecond() const noexcept          { return maxPxPerSecond; }
+    float getDocumentEndMargin() const noexcept       { return documentEndMargin; }
+    float getAmplitudeScale() const noexcept          { return amplitudeScale; }
+    float getEnvelopeScale() const noexcept           { return envelopeScale; }
 
     //==============================================================================
     // Edit and display state.
@@ -917,6 +923,17 @@ private:
     bool previewEditingSound = false;
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
+
+    // View model.
+    int lowNote = 30;
+    int highNote = 90;
+    float minPxPerSemitone = 16.0f;
+    float maxPxPerSemitone = 120.0f;
+    float minPxPerSecond = 50.0f;
+    float maxPxPerSecond = 1000.0f;
+    float documentEndMargin = 0.3f;
+    float amplitudeScale = 80.0f;
+    float envelopeScale = 230.0f;
 
     // Gesture, hover, preview and cache state of the handlers.
     juce::Rectangle<int> hoverRect;

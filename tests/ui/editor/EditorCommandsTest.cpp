@@ -355,29 +355,29 @@ TEST_F (DocumentCommandsTest, SelectAllPicksEveryActiveNoteInNoteAndTimingModesO
     for (const auto& c : cases)
     {
         panel().setEditMode (c.mode, false);
-        panel().selection.deselectAll();
+        panel().getLassoSelection().deselectAll();
         EXPECT_TRUE (pressKey (editor(), juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
-        EXPECT_EQ ((size_t) panel().selection.getNumSelected(), c.selected) << c.mode;
-        for (const auto item : panel().selection)
+        EXPECT_EQ ((size_t) panel().getLassoSelection().getNumSelected(), c.selected) << c.mode;
+        for (const auto item : panel().getLassoSelection())
             EXPECT_FALSE (panel().itemInactive[(size_t) item]);
     }
 
-    panel().selection.deselectAll();
+    panel().getLassoSelection().deselectAll();
     panel().mouseDown (mouseEvent (panel()));
     ASSERT_TRUE (panel().isPressActive());
     invoke (EditorCommands::selectAllNotes);
-    EXPECT_EQ (panel().selection.getNumSelected(), 0);
+    EXPECT_EQ (panel().getLassoSelection().getNumSelected(), 0);
     panel().mouseUp (mouseEvent (panel()));
 }
 
 TEST_F (DocumentCommandsTest, DeleteKeyDeletesTheSelectedNotesInThePlainPlugin)
 {
     const auto stepsBefore = editor().model.getHistory().size();
-    panel().selection.addToSelection (0);
+    panel().getLassoSelection().addToSelection (0);
 
     EXPECT_TRUE (pressKey (editor(), juce::KeyPress (juce::KeyPress::deleteKey)));
     EXPECT_EQ (editor().model.getHistory().size(), stepsBefore + 1);
-    EXPECT_EQ (panel().selection.getNumSelected(), 0);
+    EXPECT_EQ (panel().getLassoSelection().getNumSelected(), 0);
     EXPECT_EQ (describe (editor().getMenuForIndex (1, "Edit"))[0], "Undo Delete Notes");
 }
 

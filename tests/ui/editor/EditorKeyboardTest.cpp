@@ -247,7 +247,7 @@ TEST_F (EditorKeyChainTest, CommandKeysGoToTheMappingsAndTheRestToTheEditor)
     EXPECT_EQ (panel().getEditMode(), TrackPanel::timingMode);
 
     EXPECT_TRUE (deliver ('a', juce::ModifierKeys::commandModifier));
-    EXPECT_GT (panel().selection.getNumSelected(), 0) << "Ctrl+A selects in the Timing mode";
+    EXPECT_GT (panel().getLassoSelection().getNumSelected(), 0) << "Ctrl+A selects in the Timing mode";
 
     EXPECT_TRUE (deliver ('R'));
     EXPECT_TRUE (panel().isReferenceToFront());

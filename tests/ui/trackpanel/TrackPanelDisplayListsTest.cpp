@@ -162,7 +162,7 @@ TEST_F (FourNoteSource, SilentNoteKeepsALeastHeight)
 
     auto& p = panel();
     const auto rect = p.noteRect (clip, data->notes[1], nullptr);
-    EXPECT_EQ (rect.getHeight(), static_cast<int> (std::ceil (0.04f * p.amplitudeScale)) + 1);
+    EXPECT_EQ (rect.getHeight(), static_cast<int> (std::ceil (0.04f * p.getAmplitudeScale())) + 1);
 }
 
 TEST_F (FourNoteSource, DamagedFiguresGiveBoundedRects)
@@ -177,7 +177,7 @@ TEST_F (FourNoteSource, DamagedFiguresGiveBoundedRects)
                            { "negative huge", -huge, -huge, -huge } };
 
     auto& p = panel();
-    const auto leastHeight = static_cast<int> (std::ceil (0.04f * p.amplitudeScale)) + 1;
+    const auto leastHeight = static_cast<int> (std::ceil (0.04f * p.getAmplitudeScale())) + 1;
 
     for (const auto& c : cases)
     {
@@ -191,7 +191,7 @@ TEST_F (FourNoteSource, DamagedFiguresGiveBoundedRects)
         const auto rect = p.noteRect (clip, note, nullptr);
         EXPECT_GE (rect.getWidth(), 1);
         EXPECT_GE (rect.getHeight(), leastHeight);
-        EXPECT_LE (rect.getHeight(), static_cast<int> (std::ceil (40.1f * p.amplitudeScale)) + 1) << "drawn at most at the cap";
+        EXPECT_LE (rect.getHeight(), static_cast<int> (std::ceil (40.1f * p.getAmplitudeScale())) + 1) << "drawn at most at the cap";
 
         p.rebuildDisplayLists();
         expectParallelLists();
@@ -210,10 +210,10 @@ TEST_F (FourNoteSource, EnteringAModeKeepsOrClearsTheSelection)
     for (const auto& c : cases)
     {
         p.setEditMode (TrackPanel::pitchAmplitudeMode, false);
-        p.selection.selectOnly (1);
+        p.getLassoSelection().selectOnly (1);
         p.hoveredItem = 2;
         p.setEditMode (c.mode, false);
-        EXPECT_EQ (p.selection.getNumSelected(), c.keeps ? 1 : 0) << c.mode;
+        EXPECT_EQ (p.getLassoSelection().getNumSelected(), c.keeps ? 1 : 0) << c.mode;
         EXPECT_EQ (p.hoveredItem, -1);
         EXPECT_EQ (p.getEditMode(), c.mode);
     }
@@ -266,7 +266,7 @@ TEST_F (FourNoteSource, ScaleNotesAndColourFactors)
 
     auto& p = panel();
     p.setScale (0, 0);
-    EXPECT_EQ (p.scaleNotes.size(), TrackPanel::scaleNotesInRange (0, 0, p.lowNote, p.highNote).size());
+    EXPECT_EQ (p.scaleNotes.size(), TrackPanel::scaleNotesInRange (0, 0, p.getLowNote(), p.getHighNote()).size());
     EXPECT_FLOAT_EQ (p.scaleColourFactor (60.3f), 0.1f);
     EXPECT_FLOAT_EQ (p.scaleColourFactor (61.2f), 0.9f);
 

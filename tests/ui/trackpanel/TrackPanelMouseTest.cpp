@@ -36,6 +36,15 @@ namespace
         juce::Point<float> pressedAt;
     };
 
+    /** Whether the lasso component is among the panel's children. */
+    bool showsLasso (const TrackPanel& panel)
+    {
+        for (const auto* child : panel.getChildren())
+            if (dynamic_cast<const juce::LassoComponent<int>*> (child) != nullptr)
+                return true;
+        return false;
+    }
+
     /** The panel of an empty editor with display items laid out by hand, for the geometry of
         hovering. */
     struct HandLaidItems : ::testing::Test
@@ -149,7 +158,7 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
 
     mouse.press (start);
     EXPECT_TRUE (panel.isLassoActive());
-    EXPECT_EQ (panel.lasso.getParentComponent(), &panel);
+    EXPECT_TRUE (showsLasso (panel));
     EXPECT_TRUE (panel.isPressActive());
     EXPECT_EQ (panel.playPositionRequest, -1.0f) << "the left button moves no play position";
 
@@ -157,9 +166,9 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
     mouse.drag (end);
     mouse.release (end);
 
-    EXPECT_EQ (panel.selection.getItemArray(), juce::Array<int> ({ 0, 1, 2 }));
+    EXPECT_EQ (panel.getLassoSelection().getItemArray(), juce::Array<int> ({ 0, 1, 2 }));
     EXPECT_FALSE (panel.isLassoActive());
-    EXPECT_EQ (panel.lasso.getParentComponent(), nullptr);
+    EXPECT_FALSE (showsLasso (panel));
     EXPECT_FALSE (panel.isPressActive());
 
     // With Shift a second lasso adds; with Ctrl it toggles them out again.
@@ -173,7 +182,7 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
         mouse.press (from, mods.withFlags (Mods::leftButtonModifier));
         mouse.drag (to, mods.withFlags (Mods::leftButtonModifier));
         mouse.release (to, mods.withFlags (Mods::leftButtonModifier));
-        auto selected = panel.selection.getItemArray();
+        auto selected = panel.getLassoSelection().getItemArray();
         selected.sort();
         EXPECT_EQ (selected, expected);
     }
@@ -225,9 +234,9 @@ TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureSti
     mouse.drag ({ 900.0f, 900.0f });
     mouse.release ({ 900.0f, 900.0f });
     EXPECT_FALSE (panel.isLassoActive());
-    EXPECT_EQ (panel.lasso.getParentComponent(), nullptr);
+    EXPECT_FALSE (showsLasso (panel));
     EXPECT_FALSE (panel.isPressActive());
-    EXPECT_TRUE (panel.selection.getItemArray().isEmpty());
+    EXPECT_TRUE (panel.getLassoSelection().getItemArray().isEmpty());
 
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     EXPECT_EQ (panel.playPositionRequest, -1.0f);

@@ -180,8 +180,8 @@ TEST (TrackPanelNoteHandles, ADragOfASelectedNoteEditsEverySelectedNote)
     const auto pitchOf = [&] (int k) { return model.findSource (document.leadSource)->notes[static_cast<size_t> (k)].pitch; };
     const float before[] = { pitchOf (0), pitchOf (2), pitchOf (4) };
 
-    panel.selection.selectOnly (a);
-    panel.selection.addToSelection (b);
+    panel.getLassoSelection().selectOnly (a);
+    panel.getLassoSelection().addToSelection (b);
     Gesture gesture { panel };
     ASSERT_TRUE (gesture.hover (b, TrackPanel::bodyHandle));
     panel.setSnapToSemitones (true);
@@ -197,7 +197,7 @@ TEST (TrackPanelNoteHandles, ADragOfASelectedNoteEditsEverySelectedNote)
     gesture.drag (-1.6f * panel.pxPerSemitone);
     EXPECT_NEAR (pitchOf (4) - before[2], 2.0f, 0.02f);
     EXPECT_NEAR (pitchOf (0) - before[0], 2.0f, 0.02f);
-    EXPECT_EQ (panel.selection.getNumSelected(), 0);
+    EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
 }
 
 TEST (TrackPanelNoteHandles, ButtonsUnderTheNoteFollowTheHost)
@@ -304,11 +304,11 @@ TEST (TrackPanelNoteHandles, RightClickOnTheAmplitudeHandleMutesAndDeleteNeedsAS
     EXPECT_EQ (model.getHistory().back().records.front().kind, EditKind::noteMute);
 
     const auto notesBefore = model.findSource (document.leadSource)->notes.size();
-    panel.selection.selectOnly (item);
+    panel.getLassoSelection().selectOnly (item);
     panel.deleteSelectedNotes();
     EXPECT_EQ (model.getHistory().size(), history + 2);
     EXPECT_EQ (model.getHistory().back().records.front().kind, EditKind::deleteNotes);
-    EXPECT_EQ (panel.selection.getNumSelected(), 0);
+    EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
     EXPECT_LT (panel.itemIndexByNote.size() + panel.itemRects.size(), panel.itemIndexByNote.size() + notesBefore + 7u);
 }
 
@@ -329,7 +329,7 @@ TEST (TrackPanelNoteHandles, ClicksSelectAtOnceOrAfterTheDoubleClickWindow)
     };
     const auto selected = [&]
     {
-        auto items = panel.selection.getItemArray();
+        auto items = panel.getLassoSelection().getItemArray();
         items.sort();
         return items;
     };
@@ -366,7 +366,7 @@ TEST (TrackPanelNoteHandles, DoubleClickCorrectsTheNoteOrTheWholeSelection)
         auto& model = document.model();
         const auto noteItem = [&] (int k) { return panel.itemIndexByNote[document.leadClip][static_cast<size_t> (k)]; };
         for (const auto k : c.selectedFirst)
-            panel.selection.addToSelection (noteItem (k));
+            panel.getLassoSelection().addToSelection (noteItem (k));
 
         // Note 3 sung 30 cents sharp, as the last committed state.
         auto& source = *model.findSource (document.leadSource);

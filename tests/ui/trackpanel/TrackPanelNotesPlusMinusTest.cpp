@@ -43,7 +43,7 @@ TEST_F (NotesPlusMinusPanel, AClickSplitsTheNoteAtThePressAsOneStep)
 
     mouse.move (press);
     EXPECT_EQ (tooltip(), "Split Note");
-    panel.selection.addToSelection (0);
+    panel.getLassoSelection().addToSelection (0);
     mouse.press (press);
     mouse.release (press + juce::Point<float> (25.0f, 0.0f));
 
@@ -51,7 +51,7 @@ TEST_F (NotesPlusMinusPanel, AClickSplitsTheNoteAtThePressAsOneStep)
     EXPECT_EQ (lead().notes[splitNote].endFrame, frame) << "split at the press, not at the release";
     EXPECT_EQ (lead().notes[splitNote + 1].firstFrame, frame);
     EXPECT_EQ (document.model().historyList().back().first, "Note Split");
-    EXPECT_EQ (panel.selection.getNumSelected(), 0);
+    EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
     EXPECT_EQ (panel.itemIndexByNote[document.leadClip].size(), lead().notes.size()) << "the lists are rebuilt";
 
     document.editor->undo (1);

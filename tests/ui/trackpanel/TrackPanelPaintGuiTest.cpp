@@ -29,7 +29,7 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
     ASSERT_GE (quarterToneItem, 0);
     ASSERT_GE (onPitchItem, 0);
     ASSERT_NEAR (lead.notes[quarterToneNote].pitch, 64.5f, 0.15f);
-    panel.selection.selectOnly (onPitchItem);
+    panel.getLassoSelection().selectOnly (onPitchItem);
 
     const auto picture = document.paintEditor();
     writeTestPicture (picture, pictureFile ("track-panel-default.png"));

@@ -180,7 +180,7 @@ TEST_F (DrawingPanel, DraggingAPointMovesItAndARightClickRemovesIt)
 TEST_F (DrawingPanel, PointsCutToTheSameTimeStillDrawAFiniteCurve)
 {
     // Times beyond the end of the longest track are cut to it, so both points get one time.
-    panel.setDocumentLength (1.0f + panel.documentEndMargin);
+    panel.setDocumentLength (1.0f + panel.getDocumentEndMargin());
     drawPointAt (1.3f, 66.0f);
     drawPointAt (1.5f, 62.0f);
     ASSERT_EQ (panel.drawingPoints.size(), 2u);

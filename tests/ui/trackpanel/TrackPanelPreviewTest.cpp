@@ -114,8 +114,8 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
 {
     auto& p = panel();
     p.autoCycleMode = 0;
-    p.selection.selectOnly (item (2));
-    p.selection.addToSelection (item (4));
+    p.getLassoSelection().selectOnly (item (2));
+    p.getLassoSelection().addToSelection (item (4));
     p.hoveredItem = -1;
 
     const auto [start, end] = p.computeAutoCycleRange();
@@ -152,7 +152,7 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
     EXPECT_FLOAT_EQ (p.cyclePreviewStart, -1.0f);
 
     // The Preview Sound handle's hover shows the preview range of the hovered note.
-    p.selection.deselectAll();
+    p.getLassoSelection().deselectAll();
     p.previewMode = 0;
     p.hoveredHandle = TrackPanel::previewSoundHandle;
     p.timerCallback (TrackPanel::previewHoverTimer);

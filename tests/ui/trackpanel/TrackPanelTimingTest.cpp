@@ -198,9 +198,9 @@ TEST_F (TimingPanel, AClickOnANoteTogglesItsSelection)
 
     mouse.click (centre);
     ASSERT_EQ (panel.getHoveredTimingMarker(), -1);
-    EXPECT_TRUE (panel.selection.isSelected (item));
+    EXPECT_TRUE (panel.getLassoSelection().isSelected (item));
     mouse.click (centre);
-    EXPECT_FALSE (panel.selection.isSelected (item));
+    EXPECT_FALSE (panel.getLassoSelection().isSelected (item));
     EXPECT_TRUE (document.model().getHistory().empty());
 }
 
