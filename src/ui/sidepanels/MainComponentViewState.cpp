@@ -20,7 +20,7 @@ ViewState MainComponent::captureViewState() const
         state.editMode = panel->getEditMode();
         state.pitchTrackView = panel->pitchTrackView;
         state.colourRelativeToNote = panel->colourRelativeToNote;
-        state.scaleDisplay = static_cast<uint8_t> (panel->scaleDisplay & 0xff);
+        state.scaleDisplay = static_cast<uint8_t> (panel->getScaleDisplay() & 0xff);
         state.overviewShown = panel->overviewButton.getToggleState();
     }
 

@@ -114,7 +114,7 @@ void NoteBar::paint (juce::Graphics& g)
         g.setColour (scaled (lineColour));
         g.drawLine (0.0f, y, w, y, 1.0f);
 
-        const auto outsideScale = ! panel->scaleNotes.empty() && panel->scaleNotes.count (n) == 0;
+        const auto outsideScale = ! panel->getScaleNotes().empty() && panel->getScaleNotes().count (n) == 0;
         g.setColour (outsideScale ? juce::Colour (Palette::grey82).withAlpha (static_cast<juce::uint8> (0xbf))
                                   : juce::Colour (Palette::greyE6));
         g.drawText (names[static_cast<size_t> (n % semitonesPerOctave)] + juce::String (n / semitonesPerOctave - 1),

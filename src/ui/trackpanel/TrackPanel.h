@@ -429,8 +429,6 @@ public:
     void pollClipOrderHighlight();
 
     juce::PopupMenu::Options clipOrderMenuOptions();
-    std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>> clipOrderItems;
-    std::vector<int> clipOrderItemIds;
     juce::Component* clipOrderMenuParent = nullptr;   // tests open the menu inside a window of theirs
     bool clipOrderMenuOpen = false;
 
@@ -486,9 +484,6 @@ public:
 
     float playPositionRequest = -1.0f;
     float cyclePreviewStart = -1.0f, cyclePreviewEnd = -1.0f;
-
-    /** Whether harmony drags add ranges (the harmony tool bar's plus button) or remove them. */
-    bool harmonyAddsRanges = true;
 
     static constexpr float handleSize = 20.0f;
 
@@ -550,8 +545,6 @@ public:
     std::unique_ptr<AutoPitchCorrectPanel> autoPitchCorrectPanel;
     std::unique_ptr<HarmonizerControlBar> harmonizerControlBar;
 
-    std::vector<juce::Rectangle<float>> handleRects;
-    juce::String readoutText;
     int noteBarHighlight = -1;
     static constexpr float handleHeight = 14.0f, handleGap = 10.0f;
 
@@ -634,6 +627,26 @@ public:
 
     /** The display item of the next note of the item's source in the same clip, or -1. */
     int nextItemOfSameClip (int item) const;
+
+
+    //==============================================================================
+    // What the panel shows, as its handlers and settings left it.
+    const std::vector<juce::Rectangle<float>>& getHandleRects() const noexcept   { return handleRects; }
+    const juce::String& getReadoutText() const noexcept                  { return readoutText; }
+    juce::Rectangle<int> getTemporaryNoteRect() const noexcept           { return temporaryNoteRect; }
+    int getScaleDisplay() const noexcept                                 { return scaleDisplay; }
+    const std::set<int>& getScaleNotes() const noexcept                  { return scaleNotes; }
+    bool hasFittedAmplitudeZoom() const noexcept                         { return amplitudeAutoZoomDone; }
+    int getHarmonyTimelineRow() const noexcept                           { return harmonyTimelineRow; }
+    juce::Colour getHarmonyTimelineColour() const noexcept               { return harmonyTimelineColour; }
+    /** Whether harmony drags add ranges (the harmony tool bar's plus button) or remove them. */
+    bool addsHarmonyRanges() const noexcept                              { return harmonyAddsRanges; }
+    const std::vector<std::pair<juce::String, juce::String>>& getQuickHelpEntries() const noexcept { return quickHelpEntries; }
+    const std::vector<float>& getNoteTaperWindow() const noexcept       { return hann48; }
+
+    /** The rows of the open clip order menu and their clip ids, index-parallel. */
+    const std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>>& getClipOrderItems() const noexcept { return clipOrderItems; }
+    const std::vector<int>& getClipOrderItemIds() const noexcept         { return clipOrderItemIds; }
 
     //==============================================================================
     // Component, lasso, timers and settings.
@@ -756,15 +769,8 @@ public:
     // Edit and display state.
     int editMode = pitchAmplitudeMode;
     bool temporaryNoteActive = false;
-    juce::Rectangle<int> temporaryNoteRect;
     bool pitchTrackView = false;
     bool colourRelativeToNote = true;
-    int scaleDisplay = 0;
-    std::set<int> scaleNotes;
-    bool amplitudeAutoZoomDone = false;
-    int harmonyTimelineRow = 0;
-    juce::Colour harmonyTimelineColour { Palette::harmonyRed };
-    std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
 
     // Beat grid settings, given by the side bar.
     struct BeatGridSettings
@@ -802,7 +808,6 @@ public:
     void markOverviewDirty() noexcept                    { overviewDirty = true; }
     bool takeOverviewDirty() noexcept                    { return std::exchange (overviewDirty, false); }
 
-    std::vector<float> hann48;
 
     int zoomKeySteps = 0;
     bool zoomKeyIn = false, zoomKeyHorizontal = false, zoomKeyVertical = false;
@@ -934,6 +939,21 @@ private:
     float documentEndMargin = 0.3f;
     float amplitudeScale = 80.0f;
     float envelopeScale = 230.0f;
+
+    // Display state.
+    std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>> clipOrderItems;
+    std::vector<int> clipOrderItemIds;
+    bool harmonyAddsRanges = true;
+    std::vector<juce::Rectangle<float>> handleRects;
+    juce::String readoutText;
+    juce::Rectangle<int> temporaryNoteRect;
+    int scaleDisplay = 0;
+    std::set<int> scaleNotes;
+    bool amplitudeAutoZoomDone = false;
+    int harmonyTimelineRow = 0;
+    juce::Colour harmonyTimelineColour { Palette::harmonyRed };
+    std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
+    std::vector<float> hann48;
 
     // Gesture, hover, preview and cache state of the handlers.
     juce::Rectangle<int> hoverRect;

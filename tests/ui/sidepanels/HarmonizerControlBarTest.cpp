@@ -62,7 +62,7 @@ TEST_F (HarmonyControlBar, ExactlyOneToolIsOnAndTheDragsFollowIt)
 
         EXPECT_EQ (bar.addToolButton.getToggleState(), c.addsAfter);
         EXPECT_NE (bar.subtractToolButton.getToggleState(), bar.addToolButton.getToggleState()) << "one of the two";
-        EXPECT_EQ (panel.harmonyAddsRanges, c.addsAfter);
+        EXPECT_EQ (panel.addsHarmonyRanges(), c.addsAfter);
     }
 
     // The choice survives leaving and re-entering the mode.

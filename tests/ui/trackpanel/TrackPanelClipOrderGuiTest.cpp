@@ -32,9 +32,9 @@ namespace
         juce::PopupMenu::CustomComponent& row (int clipId)
         {
             auto& p = panel();
-            for (size_t i = 0; i < p.clipOrderItemIds.size(); ++i)
-                if (p.clipOrderItemIds[i] == clipId && p.clipOrderItems[i] != nullptr)
-                    return *p.clipOrderItems[i];
+            for (size_t i = 0; i < p.getClipOrderItemIds().size(); ++i)
+                if (p.getClipOrderItemIds()[i] == clipId && p.getClipOrderItems()[i] != nullptr)
+                    return *p.getClipOrderItems()[i];
             throw std::runtime_error ("no row");
         }
 
@@ -98,8 +98,8 @@ TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOne
     f.panel().getLassoSelection().selectOnly (selected);
 
     f.open();
-    ASSERT_EQ (f.panel().clipOrderItems.size(), 2u);
-    EXPECT_EQ (f.panel().clipOrderItemIds, (std::vector<int> { f.document.leadClip, f.document.secondClip }));
+    ASSERT_EQ (f.panel().getClipOrderItems().size(), 2u);
+    EXPECT_EQ (f.panel().getClipOrderItemIds(), (std::vector<int> { f.document.leadClip, f.document.secondClip }));
 
     // The menu window, above the button and at least as wide.
     auto* window = f.row (f.document.leadClip).getParentComponent();

@@ -251,7 +251,7 @@ TEST_F (FourNoteSource, AmplitudeFitRunsOncePerPanel)
     p.refreshAfterModelChange (false, true, false);
     const auto fitted = p.amplitudeZoomSlider.getValue();
     EXPECT_NEAR (fitted, TrackPanel::initialAmplitudeZoom * 0.75 * p.pxPerSemitone / unfitted, 0.1);
-    EXPECT_TRUE (p.amplitudeAutoZoomDone);
+    EXPECT_TRUE (p.hasFittedAmplitudeZoom());
     EXPECT_LT (std::abs (meanHeight() - 0.75 * p.pxPerSemitone), unfitted - 0.75 * p.pxPerSemitone);
 
     p.amplitudeZoomSlider.setValue (100.0, juce::sendNotificationSync);
@@ -266,13 +266,13 @@ TEST_F (FourNoteSource, ScaleNotesAndColourFactors)
 
     auto& p = panel();
     p.setScale (0, 0);
-    EXPECT_EQ (p.scaleNotes.size(), TrackPanel::scaleNotesInRange (0, 0, p.getLowNote(), p.getHighNote()).size());
+    EXPECT_EQ (p.getScaleNotes().size(), TrackPanel::scaleNotesInRange (0, 0, p.getLowNote(), p.getHighNote()).size());
     EXPECT_FLOAT_EQ (p.scaleColourFactor (60.3f), 0.1f);
     EXPECT_FLOAT_EQ (p.scaleColourFactor (61.2f), 0.9f);
 
     p.referenceImageCache = { { &editor, {} } };
     p.setScale (-1, 0);
-    EXPECT_TRUE (p.scaleNotes.empty());
+    EXPECT_TRUE (p.getScaleNotes().empty());
     EXPECT_TRUE (p.referenceImageCache.empty()) << "the reference images follow the scale";
 }
 

@@ -57,13 +57,13 @@ TEST (TrackPanelModesGui, TemporaryNoteShowsItsFrameAndHandles)
     const auto y = static_cast<float> (-panel.getY() + 30);
     mouse.dragFromTo ({ 1.0f * panel.pxPerSecond, y }, { 1.6f * panel.pxPerSecond, y });
     ASSERT_TRUE (panel.temporaryNoteActive);
-    mouse.move (panel.temporaryNoteRect.getCentre().toFloat());
+    mouse.move (panel.getTemporaryNoteRect().getCentre().toFloat());
 
     const auto picture = document.paintEditor();
     writeTestPicture (picture, "track-panel-temporary-note.png");
 
     // The note's outline is light against the dark rows.
-    const auto rect = document.editor->getLocalArea (&panel, panel.temporaryNoteRect);
+    const auto rect = document.editor->getLocalArea (&panel, panel.getTemporaryNoteRect());
     EXPECT_GT (picture.getPixelAt (rect.getX() + rect.getWidth() / 2, rect.getY()).getBrightness(), 0.6f);
 }
 

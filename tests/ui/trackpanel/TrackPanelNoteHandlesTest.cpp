@@ -32,11 +32,11 @@ namespace
         {
             const auto centre = panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat();
             panel.mouseMove (event (centre, {}, 0));
-            if (panel.hoveredItem != item || panel.handleRects.size() <= static_cast<size_t> (handle + 1)
-                || panel.handleRects[static_cast<size_t> (handle + 1)].isEmpty())
+            if (panel.hoveredItem != item || panel.getHandleRects().size() <= static_cast<size_t> (handle + 1)
+                || panel.getHandleRects()[static_cast<size_t> (handle + 1)].isEmpty())
                 return false;
 
-            pressedAt = panel.handleRects[static_cast<size_t> (handle + 1)].getCentre();
+            pressedAt = panel.getHandleRects()[static_cast<size_t> (handle + 1)].getCentre();
             panel.mouseMove (event (pressedAt, {}, 0));
             return panel.hoveredHandle == handle;
         }
@@ -45,7 +45,7 @@ namespace
         {
             panel.mouseDown (event (pressedAt, mods.withFlags (Mods::leftButtonModifier), 0));
             panel.mouseDrag (event (pressedAt + juce::Point<float> (0.0f, dy), mods.withFlags (Mods::leftButtonModifier), 100));
-            readoutDuringDrag = panel.readoutText;
+            readoutDuringDrag = panel.getReadoutText();
             panel.mouseUp (event (pressedAt + juce::Point<float> (0.0f, dy), releaseMods.withFlags (Mods::leftButtonModifier), 150));
         }
 
@@ -227,8 +227,8 @@ TEST (TrackPanelNoteHandles, ButtonsUnderTheNoteFollowTheHost)
         panel.mouseMove (gesture.event (panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat(), {}, 0));
         ASSERT_EQ (panel.hoveredItem, item);
 
-        const auto& preview = panel.handleRects[1 + TrackPanel::previewSoundHandle];
-        const auto& cycle = panel.handleRects[1 + TrackPanel::autoCycleHandle];
+        const auto& preview = panel.getHandleRects()[1 + TrackPanel::previewSoundHandle];
+        const auto& cycle = panel.getHandleRects()[1 + TrackPanel::autoCycleHandle];
         EXPECT_EQ (! preview.isEmpty(), c.preview);
         EXPECT_EQ (! cycle.isEmpty(), c.cycle);
 
@@ -281,7 +281,7 @@ TEST (TrackPanelNoteHandles, HoverShowsTheHandleTooltipsAndTheCentReadout)
     ASSERT_TRUE (gesture.hover (item, TrackPanel::finePitchHandle));
     const auto pitch = document.model().findSource (document.leadSource)->notes[5].pitch;
     const auto cents = juce::roundToInt ((pitch - std::round (pitch)) * 100.0f);
-    EXPECT_EQ (panel.readoutText, juce::String::formatted ("%+i cent", cents));
+    EXPECT_EQ (panel.getReadoutText(), juce::String::formatted ("%+i cent", cents));
     EXPECT_GT (std::abs (cents), 35);
 }
 

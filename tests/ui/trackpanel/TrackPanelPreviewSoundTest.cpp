@@ -309,7 +309,7 @@ TEST_F (PressPreviews, ATemporaryNoteHandlePlaysTheNotesAtItsEdges)
     ASSERT_TRUE (panel.temporaryNoteActive);
     posted.clear();
 
-    const auto fine = panel.handleRects[1 + TrackPanel::finePitchHandle].getCentre();
+    const auto fine = panel.getHandleRects()[1 + TrackPanel::finePitchHandle].getCentre();
     mouse.move (fine);
     ASSERT_EQ (panel.hoveredHandle, TrackPanel::finePitchHandle);
     mouse.press (fine);

@@ -33,8 +33,8 @@ TEST_F (TemporaryNotePanel, ADragMarksTheSameRangeInEitherDirection)
     ASSERT_TRUE (panel.temporaryNoteActive);
     const auto forwards = temporaryNote (document.leadSource);
     EXPECT_EQ (forwards.firstFrame, clip (document.leadClip).frameAtTime (1.0f));
-    EXPECT_FALSE (panel.temporaryNoteRect.isEmpty());
-    EXPECT_FALSE (panel.handleRects.empty()) << "the note handles frame the temporary note";
+    EXPECT_FALSE (panel.getTemporaryNoteRect().isEmpty());
+    EXPECT_FALSE (panel.getHandleRects().empty()) << "the note handles frame the temporary note";
 
     mark (1.6, 1.0);
     EXPECT_TRUE (panel.temporaryNoteActive);
@@ -70,7 +70,7 @@ TEST_F (TemporaryNotePanel, AClickWithoutARangeRemovesTheNoteAndFocusesTheFirstC
     // Away from the note's handles, which would take the click as a handle edit.
     mouse.click ({ xAt (TrackPanelDocument::secondClipStart + 2.5), y() });
     EXPECT_FALSE (panel.temporaryNoteActive);
-    EXPECT_TRUE (panel.handleRects.empty());
+    EXPECT_TRUE (panel.getHandleRects().empty());
     EXPECT_EQ (panel.currentClipId, document.model().getClips().begin()->first);
 }
 
@@ -81,7 +81,7 @@ TEST_F (TemporaryNotePanel, HandleEditsAreTemporaryStepsAfterTheDragDelay)
     auto& source = *document.model().findSource (document.leadSource);
     const auto pitchBefore = source.pitch.values();
     const auto notePitchBefore = source.temporaryNote.pitch;
-    const auto handle = panel.handleRects[1 + TrackPanel::bodyHandle].getCentre();
+    const auto handle = panel.getHandleRects()[1 + TrackPanel::bodyHandle].getCentre();
 
     mouse.move (handle);
     ASSERT_EQ (panel.hoveredHandle, TrackPanel::bodyHandle);
@@ -122,7 +122,7 @@ TEST_F (TemporaryNotePanel, AHandleOverAnotherClipStillEditsTheTemporaryNote)
     const auto start = TrackPanelDocument::secondClipStart + 0.01;
     mark (start, start + 0.4);
     ASSERT_EQ (panel.currentClipId, document.secondClip);
-    const auto strip = panel.handleRects[1 + TrackPanel::leftSlopeHandle];
+    const auto strip = panel.getHandleRects()[1 + TrackPanel::leftSlopeHandle];
     const juce::Point<float> at { strip.getX() + 2.0f, strip.getCentreY() };
     ASSERT_EQ (document.model().clipAtTime (at.x / panel.pxPerSecond), document.leadClip);
 
