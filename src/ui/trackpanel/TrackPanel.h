@@ -768,7 +768,6 @@ public:
     //==============================================================================
     // Edit and display state.
     int editMode = pitchAmplitudeMode;
-    bool temporaryNoteActive = false;
     bool pitchTrackView = false;
     bool colourRelativeToNote = true;
 
@@ -809,8 +808,16 @@ public:
     bool takeOverviewDirty() noexcept                    { return std::exchange (overviewDirty, false); }
 
 
-    int zoomKeySteps = 0;
-    bool zoomKeyIn = false, zoomKeyHorizontal = false, zoomKeyVertical = false;
+    /** The key-zoom ramp: steps left, the direction and the axes. */
+    struct KeyZoom
+    {
+        int steps = 0;
+        bool in = false, horizontal = false, vertical = false;
+    };
+    KeyZoom getKeyZoom() const noexcept   { return { zoomKeySteps, zoomKeyIn, zoomKeyHorizontal, zoomKeyVertical }; }
+
+    /** Whether a temporary note is marked (mode 3). */
+    bool hasTemporaryNote() const noexcept   { return temporaryNoteActive; }
 
     enum TimerId { delayedClickTimer = 0, autoCycleHoverTimer = 1, previewHoverTimer = 2, keyZoomTimer = 4 };
     enum AutoZoomTrigger { overviewTrigger = 0, trackSwitcherTrigger = 1, switchTracksViaKeyTrigger = 2,
@@ -956,6 +963,9 @@ private:
     std::vector<float> hann48;
 
     // Gesture, hover, preview and cache state of the handlers.
+    bool temporaryNoteActive = false;
+    int zoomKeySteps = 0;
+    bool zoomKeyIn = false, zoomKeyHorizontal = false, zoomKeyVertical = false;
     juce::Rectangle<int> hoverRect;
     juce::Point<int> mousePos { -1, -1 };
     float hoverTime = -1.0f;

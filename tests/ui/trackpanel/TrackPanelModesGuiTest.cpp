@@ -56,7 +56,7 @@ TEST (TrackPanelModesGui, TemporaryNoteShowsItsFrameAndHandles)
 
     const auto y = static_cast<float> (-panel.getY() + 30);
     mouse.dragFromTo ({ 1.0f * panel.pxPerSecond, y }, { 1.6f * panel.pxPerSecond, y });
-    ASSERT_TRUE (panel.temporaryNoteActive);
+    ASSERT_TRUE (panel.hasTemporaryNote());
     mouse.move (panel.getTemporaryNoteRect().getCentre().toFloat());
 
     const auto picture = document.paintEditor();

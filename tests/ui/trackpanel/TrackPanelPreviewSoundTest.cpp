@@ -306,7 +306,7 @@ TEST_F (PressPreviews, ATemporaryNoteHandlePlaysTheNotesAtItsEdges)
     panel.setEditMode (TrackPanel::temporaryNoteMode, false);
     const auto y = static_cast<float> (-panel.getY() + 30);
     mouse.dragFromTo ({ xAt (1.0), y }, { xAt (1.6), y });
-    ASSERT_TRUE (panel.temporaryNoteActive);
+    ASSERT_TRUE (panel.hasTemporaryNote());
     posted.clear();
 
     const auto fine = panel.getHandleRects()[1 + TrackPanel::finePitchHandle].getCentre();
