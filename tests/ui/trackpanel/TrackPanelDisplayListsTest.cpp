@@ -1,4 +1,5 @@
 #include "support/AnalysisResultFixtures.h"
+#include "PanelGesture.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -211,7 +212,8 @@ TEST_F (FourNoteSource, EnteringAModeKeepsOrClearsTheSelection)
     {
         p.setEditMode (TrackPanel::pitchAmplitudeMode, false);
         p.getLassoSelection().selectOnly (1);
-        p.hoveredItem = 2;
+        PanelGesture (p).move (p.itemRects[2].getCentre().toFloat());
+        ASSERT_EQ (p.hoveredItem, 2);
         p.setEditMode (c.mode, false);
         EXPECT_EQ (p.getLassoSelection().getNumSelected(), c.keeps ? 1 : 0) << c.mode;
         EXPECT_EQ (p.hoveredItem, -1);

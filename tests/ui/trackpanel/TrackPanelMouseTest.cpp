@@ -60,7 +60,8 @@ namespace
             auto& p = *editor.trackPanel;
             p.itemRects = std::move (rects);
             p.itemInactive.assign (p.itemRects.size(), false);
-            p.hoveredItem = -1;
+            p.mouseExit (Mouse (p).at ({}));
+            ASSERT_EQ (p.hoveredItem, -1);
         }
 
         juce::ScopedJuceInitialiser_GUI juce;

@@ -271,8 +271,9 @@ TEST (TrackPanelNoteHandles, HoverShowsTheHandleTooltipsAndTheCentReadout)
     for (const auto& c : cases)
     {
         panel.setSibilantsByDefault (c.sibilants);
-        panel.hoveredItem = -1;
         Gesture gesture { panel };
+        panel.mouseExit (gesture.event ({}, {}, 0));
+        ASSERT_EQ (panel.hoveredItem, -1);
         ASSERT_TRUE (gesture.hover (item, c.handle)) << c.tooltip;
         EXPECT_EQ (panel.getTooltip(), juce::String (c.tooltip));
     }
