@@ -59,7 +59,7 @@ void MainComponent::createViews()
     sideBar = std::make_unique<SideBar> (*this, renderParameters, GlobalPropertiesFile::getInstance());
     // Unattached, the editor counts as a plug-in's; setRunMode tells the bar otherwise.
     controlBar = std::make_unique<ControlBar> (this, trackPanel.get(), ! isStandalone(), ! isStandalone());
-    trackPanel->onModeOrViewChanged = [this] { if (controlBar != nullptr) controlBar->showTrackPanelState(); };
+    trackPanel->setModeOrViewListener ([this] { if (controlBar != nullptr) controlBar->showTrackPanelState(); });
     createUndoRedoHistory();
     noteBar = std::make_unique<NoteBar>();
     overtonePanel = std::make_unique<OvertonePanel> (trackPanel.get());

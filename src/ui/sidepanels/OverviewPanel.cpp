@@ -42,7 +42,7 @@ OverviewPanel::OverviewPanel (MainComponent* editor, TrackPanel* panel, juce::Vi
     if (trackPanel != nullptr)
     {
         trackPanel->addComponentListener (this);
-        trackPanel->viewChangedBroadcaster.addChangeListener (this);
+        trackPanel->getViewBroadcaster().addChangeListener (this);
     }
 
     if (followedViewport != nullptr)
@@ -58,7 +58,7 @@ OverviewPanel::~OverviewPanel()
     if (trackPanel != nullptr)
     {
         trackPanel->removeComponentListener (this);
-        trackPanel->viewChangedBroadcaster.removeChangeListener (this);
+        trackPanel->getViewBroadcaster().removeChangeListener (this);
     }
 
     if (followedViewport != nullptr)

@@ -17,7 +17,7 @@ NoteBar::~NoteBar()
 {
     if (panel != nullptr)
     {
-        panel->noteBarChangeBroadcaster.removeChangeListener (this);
+        panel->getNoteBarBroadcaster().removeChangeListener (this);
         panel->removeComponentListener (this);
     }
 }
@@ -30,7 +30,7 @@ void NoteBar::attach (TrackPanel* trackPanel, juce::Viewport* trackViewport)
         return;
 
     trackPanel->addComponentListener (this);
-    trackPanel->noteBarChangeBroadcaster.addChangeListener (this);   // the list never holds one twice
+    trackPanel->getNoteBarBroadcaster().addChangeListener (this);   // the list never holds one twice
 }
 
 void NoteBar::componentMovedOrResized (juce::Component& component, bool, bool)

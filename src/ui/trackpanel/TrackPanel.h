@@ -265,9 +265,11 @@ public:
         A request while one is pending is dropped; updateRangeOnly moves a running preview's range. */
     void schedulePreview (int first, int last, int startFrame, int endFrame, int clipId, bool updateRangeOnly, bool immediate);
 
-    /** Starts (or re-ranges) the editor's preview sound; the editor installs it. */
-    std::function<void (int clipId, int startFrame, int endFrame)> startPreviewSound;
-    std::function<void (int startFrame, int endFrame)> movePreviewRange;
+    /** Starts (or re-ranges) the editor's preview sound; the editor installs them. */
+    using StartPreviewSound = std::function<void (int clipId, int startFrame, int endFrame)>;
+    using MovePreviewRange = std::function<void (int startFrame, int endFrame)>;
+    void setStartPreviewSound (StartPreviewSound start)   { startPreviewSound = std::move (start); }
+    void setMovePreviewRange (MovePreviewRange move)      { movePreviewRange = std::move (move); }
 
     /** The side bar's "preview editing sound" option. */
     void setPreviewEditingSound (bool on) noexcept   { previewEditingSound = on; }
@@ -735,11 +737,15 @@ public:
     OverviewButton overviewButton;
     ViewOrderButton viewOrderButton;
 
-    juce::ChangeBroadcaster cycleChangeBroadcaster, noteBarChangeBroadcaster, viewChangedBroadcaster;
+    /** Tell their listeners of a changed cycle or play position request, of the note bar's
+        highlighted row, and of the view (scroll, zoom, harmony ranges). */
+    juce::ChangeBroadcaster& getCycleBroadcaster() noexcept     { return cycleChangeBroadcaster; }
+    juce::ChangeBroadcaster& getNoteBarBroadcaster() noexcept   { return noteBarChangeBroadcaster; }
+    juce::ChangeBroadcaster& getViewBroadcaster() noexcept      { return viewChangedBroadcaster; }
 
     /** Told after every change of the edit mode or the view style, whoever made it (buttons,
         keys, menus, a restored state), so that the controls that show them follow. */
-    std::function<void()> onModeOrViewChanged;
+    void setModeOrViewListener (std::function<void()> listener)   { onModeOrViewChanged = std::move (listener); }
 
 private:
     juce::SelectedItemSet<int> selection;
@@ -946,6 +952,12 @@ private:
     float documentEndMargin = 0.3f;
     float amplitudeScale = 80.0f;
     float envelopeScale = 230.0f;
+
+    // Hooks the editor installs, and the panel's change broadcasters.
+    StartPreviewSound startPreviewSound;
+    MovePreviewRange movePreviewRange;
+    std::function<void()> onModeOrViewChanged;
+    juce::ChangeBroadcaster cycleChangeBroadcaster, noteBarChangeBroadcaster, viewChangedBroadcaster;
 
     // Display state.
     std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>> clipOrderItems;

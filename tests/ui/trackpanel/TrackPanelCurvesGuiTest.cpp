@@ -165,7 +165,7 @@ TEST (TrackPanelCurvesGui, NoteBarNamesTheRowsAndHighlightsTheDraggedOne)
     const auto view = document.editor->trackViewport.getViewArea();
     const auto row = panel.getHighNote() - static_cast<int> ((view.getCentreY()) / panel.pxPerSemitone) - 1;
     panel.noteBarHighlight = row;
-    panel.noteBarChangeBroadcaster.sendSynchronousChangeMessage();
+    panel.getNoteBarBroadcaster().sendSynchronousChangeMessage();
     const auto probeY = juce::roundToInt (bar.rowTop (row) + panel.pxPerSemitone * 0.5f);
     const auto highlighted = bar.createComponentSnapshot ({ 0, probeY - 1, NoteBar::rulerWidth, 3 }, true, 1.0f);
     writeTestPicture (bar.createComponentSnapshot ({ 0, view.getY(), NoteBar::rulerWidth, view.getHeight() }, true, 1.0f),

@@ -202,7 +202,7 @@ TEST (TrackPanelMouse, RightPressRequestsThePlayPositionWithoutALasso)
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
         int& count;
     } counter (broadcasts);
-    panel.cycleChangeBroadcaster.addChangeListener (&counter);
+    panel.getCycleBroadcaster().addChangeListener (&counter);
 
     mouse.move ({ 600.0f, 5.0f });
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
@@ -217,7 +217,7 @@ TEST (TrackPanelMouse, RightPressRequestsThePlayPositionWithoutALasso)
     mouse.press ({ 700.0f, 5.0f });
     mouse.release ({ 700.0f, 5.0f }, Mods::leftButtonModifier, 2);
     EXPECT_FLOAT_EQ (panel.playPositionRequest, 700.0f / panel.pxPerSecond);
-    panel.cycleChangeBroadcaster.removeChangeListener (&counter);
+    panel.getCycleBroadcaster().removeChangeListener (&counter);
 }
 
 TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureStillEnds)

@@ -229,7 +229,7 @@ namespace
         {
             panel.setPreviewEditingSound (true);
             panel.postPreviewStart = [this] (int delayMs, std::function<void()> start) { posted.emplace_back (delayMs, std::move (start)); };
-            panel.startPreviewSound = [this] (int clipId, int first, int end) { started.push_back ({ -1, -1, first, end, clipId }); };
+            panel.setStartPreviewSound ([this] (int clipId, int first, int end) { started.push_back ({ -1, -1, first, end, clipId }); });
         }
 
         int item (int note) const { return panel.itemIndexByNote[document.leadClip][static_cast<size_t> (note)]; }
@@ -284,7 +284,7 @@ TEST_F (PressPreviews, ADrawingPressPlaysTheNoteUnderThePenAndDragsMoveARunningP
     panel.setEditMode (TrackPanel::pitchDrawingMode, false);
     panel.currentClipId = document.leadClip;
     std::vector<std::pair<int, int>> moved;
-    panel.movePreviewRange = [&moved] (int first, int end) { moved.emplace_back (first, end); };
+    panel.setMovePreviewRange ([&moved] (int first, int end) { moved.emplace_back (first, end); });
 
     const juce::Point<float> at (xAt (1.45), panel.yOfPitch (64.0f));   // inside the third note (2)
     mouse.move (at);

@@ -163,7 +163,7 @@ TEST_F (PreviewRanges, ASecondPressWhileAPreviewIsPendingStartsNoSecondOne)
 {
     auto& p = panel();
     std::vector<std::pair<int, int>> started;
-    p.startPreviewSound = [&started] (int, int start, int end) { started.emplace_back (start, end); };
+    p.setStartPreviewSound ([&started] (int, int start, int end) { started.emplace_back (start, end); });
 
     const auto i = item (3);
     p.schedulePreview (i, i, frames (i).first, frames (i).second, document.leadClip, false, true);
