@@ -120,7 +120,7 @@ void MainComponent::getCommandInfo (juce::CommandID commandID, juce::Application
         case EditorCommands::noteView:
         case EditorCommands::pitchTrackView:
             if (trackPanel != nullptr)
-                result.setTicked (trackPanel->pitchTrackView == (commandID == EditorCommands::pitchTrackView));
+                result.setTicked (trackPanel->showsPitchTrack() == (commandID == EditorCommands::pitchTrackView));
             break;
 
         default:
@@ -210,7 +210,7 @@ bool MainComponent::perform (const InvocationInfo& info)
         case EditorCommands::pitchTrackView:
             if (trackPanel != nullptr)
             {
-                trackPanel->setViewStyle (id == EditorCommands::pitchTrackView, trackPanel->colourRelativeToNote);
+                trackPanel->setViewStyle (id == EditorCommands::pitchTrackView, trackPanel->coloursRelativeToNote());
                 commandStatusChanged();
             }
             break;

@@ -86,7 +86,7 @@ OverviewPanel::Scale OverviewPanel::currentScale() const
     }
 
     const auto [low, high] = trackPanel->getNotePitchRange();
-    scale.pitchTrackView = trackPanel->pitchTrackView;
+    scale.pitchTrackView = trackPanel->showsPitchTrack();
     scale.scaleDisplay = trackPanel->getScaleDisplay() != 0;
     scale.scaleNotes = &trackPanel->getScaleNotes();
     scale.levelReference = trackPanel->getDocument() != nullptr ? trackPanel->getDocument()->getMaxLevel() : 0.0f;

@@ -481,7 +481,7 @@ void TrackChooser::refreshRows()
 
     if (const auto* shown = shownInEditor->mainComponent; shown != nullptr && shown->trackPanel != nullptr)
     {
-        overviewPitchTrackView = shown->trackPanel->pitchTrackView;
+        overviewPitchTrackView = shown->trackPanel->showsPitchTrack();
         overviewScaleDisplay = static_cast<juce::uint8> (shown->trackPanel->getScaleDisplay() & 0xff);
         overviewScaleNotes = shown->trackPanel->getScaleNotes();
     }

@@ -79,6 +79,8 @@ public:
 
     /** Note View or Pitch Track View, and whether the pitch curve is coloured relative to the note. */
     void setViewStyle (bool showPitchTrack, bool relativeToNote);
+    bool showsPitchTrack() const noexcept          { return pitchTrackView; }
+    bool coloursRelativeToNote() const noexcept    { return colourRelativeToNote; }
 
     //==============================================================================
     // What the editor asks of the panel after its document changed (TrackPanelServices).
@@ -773,9 +775,6 @@ public:
 
     //==============================================================================
     // Edit and display state.
-    int editMode = pitchAmplitudeMode;
-    bool pitchTrackView = false;
-    bool colourRelativeToNote = true;
 
     // Beat grid settings, given by the side bar.
     struct BeatGridSettings
@@ -960,6 +959,9 @@ private:
     juce::ChangeBroadcaster cycleChangeBroadcaster, noteBarChangeBroadcaster, viewChangedBroadcaster;
 
     // Display state.
+    int editMode = pitchAmplitudeMode;
+    bool pitchTrackView = false;
+    bool colourRelativeToNote = true;
     std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>> clipOrderItems;
     std::vector<int> clipOrderItemIds;
     bool harmonyAddsRanges = true;

@@ -384,13 +384,13 @@ TEST_F (DocumentCommandsTest, DeleteKeyDeletesTheSelectedNotesInThePlainPlugin)
 TEST_F (DocumentCommandsTest, ViewCommandsSwitchTheViewStyleAndTickIt)
 {
     invoke (EditorCommands::pitchTrackView);
-    EXPECT_TRUE (panel().pitchTrackView);
+    EXPECT_TRUE (panel().showsPitchTrack());
     auto view = describe (editor().getMenuForIndex (3, "View"));
     EXPECT_EQ (view[0], "Note View");
     EXPECT_EQ (view[1], "Pitch Track View*");
 
     invoke (EditorCommands::noteView);
-    EXPECT_FALSE (panel().pitchTrackView);
+    EXPECT_FALSE (panel().showsPitchTrack());
 }
 
 //==============================================================================
