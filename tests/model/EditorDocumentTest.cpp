@@ -51,7 +51,7 @@ namespace
 
         juce::ScopedJuceInitialiser_GUI juce;
         MainComponent editor;
-        RecordingTrackPanel& panel { FakeTrackPanel::installIn<RecordingTrackPanel> (editor) };
+        RecordingTrackPanel panel { editor };
     };
 }
 

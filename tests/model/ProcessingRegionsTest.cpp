@@ -52,7 +52,7 @@ TEST (ProcessingRegions, EditorAddsARegionAndRepaintsTheTrackPanelAndTimeBar)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     MainComponent editor;
-    auto& panel = FakeTrackPanel::installIn (editor);
+    FakeTrackPanel panel { editor };
     editor.setProcessingRegions ({ 1.0f, 2.0f });
 
     editor.addProcessingRegion (2.0f, 4.0f);

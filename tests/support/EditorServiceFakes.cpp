@@ -1,23 +1,18 @@
 #include "EditorServiceFakes.h"
 
-#include "persistence/GlobalPropertiesFile.h"
-
 #include <algorithm>
 
-FakeTrackPanel::FakeTrackPanel (MainComponent& editor)
-    : TrackPanel (&editor, &editor.model, &editor.trackViewport, GlobalPropertiesFile::getInstance())
+FakeTrackPanel::FakeTrackPanel (MainComponent& e) : editor (e), real (*e.trackPanel)
 {
+    editor.setTrackPanelServices (this);
 }
 
-void FakeTrackPanel::replaceTrackPanel (MainComponent& editor, std::unique_ptr<TrackPanel> panel)
+FakeTrackPanel::~FakeTrackPanel()
 {
-    editor.trackViewport.setViewedComponent (nullptr, false);
-    editor.trackPanel = std::move (panel);
-    editor.trackViewport.setViewedComponent (editor.trackPanel.get(), false);
-    editor.resized();
+    editor.setTrackPanelServices (nullptr);
 }
 
-// Only the editor's calls are recorded, not those the panel makes of itself meanwhile.
+// Only the editor's calls are recorded, not those it makes of the panel while one runs.
 FakeTrackPanel::Outermost::Outermost (FakeTrackPanel& p, std::string name) : panel (p)
 {
     outermost = panel.depth++ == 0;
@@ -42,7 +37,7 @@ void FakeTrackPanel::setViewOrderButtonVisible (bool shown)
 {
     const Outermost outer (*this, "setViewOrderButtonVisible");
     buttonShown = shown;
-    TrackPanel::setViewOrderButtonVisible (shown);
+    real.setViewOrderButtonVisible (shown);
 }
 
 void FakeTrackPanel::refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection)
@@ -50,27 +45,27 @@ void FakeTrackPanel::refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZ
     const Outermost outer (*this, "refreshAfterModelChange");
     if (outer.outermost)
         refreshes.push_back ({ keepZoom, autoAmplitudeZoom, keepSelection });
-    TrackPanel::refreshAfterModelChange (keepZoom, autoAmplitudeZoom, keepSelection);
+    real.refreshAfterModelChange (keepZoom, autoAmplitudeZoom, keepSelection);
 }
 
-bool FakeTrackPanel::undo (bool last)
+TrackPanelServices::HistoryStep FakeTrackPanel::undo (bool last)
 {
     const Outermost outer (*this, last ? "undo last" : "undo");
-    return TrackPanel::undo (last);
+    return real.undo (last);
 }
 
-bool FakeTrackPanel::redo (bool last)
+TrackPanelServices::HistoryStep FakeTrackPanel::redo (bool last)
 {
     const Outermost outer (*this, last ? "redo last" : "redo");
-    return TrackPanel::redo (last);
+    return real.redo (last);
 }
 
 void FakeTrackPanel::scrollToShow (const UndoFocus& focus, bool withPitch)
 {
-    // Every range the panel is asked to show counts, also those its own undo step asks for.
+    // Every range the panel is asked to show counts, also those asked for while another call runs.
     scrolledTo.push_back (focus);
     const Outermost outer (*this, "scrollToShow");
-    TrackPanel::scrollToShow (focus, withPitch);
+    real.scrollToShow (focus, withPitch);
 }
 
 void FakeTrackPanel::scrollToTime (double time, bool centrePitch)
@@ -78,17 +73,17 @@ void FakeTrackPanel::scrollToTime (double time, bool centrePitch)
     const Outermost outer (*this, "scrollToTime");
     if (outer.outermost)
         scrolledToTimes.push_back (time);
-    TrackPanel::scrollToTime (time, centrePitch);
+    real.scrollToTime (time, centrePitch);
 }
 
-void FakeTrackPanel::validateCurrentClip()  { const Outermost outer (*this, "validateCurrentClip");  TrackPanel::validateCurrentClip(); }
-void FakeTrackPanel::cancelPendingEdit()    { const Outermost outer (*this, "cancelPendingEdit");    TrackPanel::cancelPendingEdit(); }
-void FakeTrackPanel::updateDocumentLength() { const Outermost outer (*this, "updateDocumentLength"); TrackPanel::updateDocumentLength(); }
-void FakeTrackPanel::updateSize()           { const Outermost outer (*this, "updateSize");           TrackPanel::updateSize(); }
-void FakeTrackPanel::rebuildDisplayLists()  { const Outermost outer (*this, "rebuildDisplayLists");  TrackPanel::rebuildDisplayLists(); }
-void FakeTrackPanel::clearNoteSelection()   { const Outermost outer (*this, "clearNoteSelection");   TrackPanel::clearNoteSelection(); }
-void FakeTrackPanel::repaintPanel()         { const Outermost outer (*this, "repaintPanel");         TrackPanel::repaintPanel(); }
-void FakeTrackPanel::repaintTimeBar()       { const Outermost outer (*this, "repaintTimeBar");       TrackPanel::repaintTimeBar(); }
+void FakeTrackPanel::validateCurrentClip()  { const Outermost outer (*this, "validateCurrentClip");  real.validateCurrentClip(); }
+void FakeTrackPanel::cancelPendingEdit()    { const Outermost outer (*this, "cancelPendingEdit");    real.cancelPendingEdit(); }
+void FakeTrackPanel::updateDocumentLength() { const Outermost outer (*this, "updateDocumentLength"); real.updateDocumentLength(); }
+void FakeTrackPanel::updateSize()           { const Outermost outer (*this, "updateSize");           real.updateSize(); }
+void FakeTrackPanel::rebuildDisplayLists()  { const Outermost outer (*this, "rebuildDisplayLists");  real.rebuildDisplayLists(); }
+void FakeTrackPanel::clearNoteSelection()   { const Outermost outer (*this, "clearNoteSelection");   real.clearNoteSelection(); }
+void FakeTrackPanel::repaintPanel()         { const Outermost outer (*this, "repaintPanel");         real.repaintPanel(); }
+void FakeTrackPanel::repaintTimeBar()       { const Outermost outer (*this, "repaintTimeBar");       real.repaintTimeBar(); }
 
 //==============================================================================
 void FakeSidePanels::applyHarmonyVoiceEdit (const EditRecord& record)

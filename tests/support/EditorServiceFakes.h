@@ -11,23 +11,14 @@
 #include <string>
 #include <vector>
 
-/** The editor's real track panel, recording what the editor asks of it: each call is appended to
-    calls by name and then does what the panel does. installIn puts one in place of the editor's
-    own panel and returns it; the editor owns it from then on. */
-class FakeTrackPanel : public TrackPanel
+/** What the editor asks of its track panel, recorded: each call is appended to calls by name
+    (only the outermost, not those it makes of the panel meanwhile) and then forwarded to the
+    editor's real panel. Installed in the editor for its lifetime; declare it after the editor. */
+class FakeTrackPanel : public TrackPanelServices
 {
 public:
     explicit FakeTrackPanel (MainComponent& editor);
-
-    template <class Panel = FakeTrackPanel>
-    static Panel& installIn (MainComponent& editor)
-    {
-        auto panel = std::make_unique<Panel> (editor);
-        auto& installed = *panel;
-        replaceTrackPanel (editor, std::move (panel));
-        installed.FakeTrackPanel::forgetCalls();
-        return installed;
-    }
+    ~FakeTrackPanel() override;
 
     std::vector<std::string> calls;
     std::vector<UndoFocus> scrolledTo;
@@ -44,8 +35,8 @@ public:
     void setViewOrderButtonVisible (bool shown) override;
     void refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection) override;
     void validateCurrentClip() override;
-    bool undo (bool last) override;
-    bool redo (bool last) override;
+    HistoryStep undo (bool last) override;
+    HistoryStep redo (bool last) override;
     void scrollToShow (const UndoFocus& focus, bool withPitch) override;
     void scrollToTime (double time, bool centrePitch) override;
     void cancelPendingEdit() override;
@@ -64,9 +55,9 @@ private:
         FakeTrackPanel& panel;
         bool outermost = false;
     };
+    MainComponent& editor;
+    TrackPanel& real;
     int depth = 0;
-
-    static void replaceTrackPanel (MainComponent& editor, std::unique_ptr<TrackPanel> panel);
 };
 
 /** Side panels that record the voice and parameter changes the editor asks for. */

@@ -220,11 +220,11 @@ void ControlBar::showTrackPanelState()
     if (mode != TrackPanel::notesPlusMinusMode)
         lastRegularMode = mode;
 
-    noteViewButton.setToggleState (! p->pitchTrackView, juce::dontSendNotification);
-    pitchTrackViewButton.setToggleState (p->pitchTrackView, juce::dontSendNotification);
+    noteViewButton.setToggleState (! p->showsPitchTrack(), juce::dontSendNotification);
+    pitchTrackViewButton.setToggleState (p->showsPitchTrack(), juce::dontSendNotification);
 
     if (mainComponent != nullptr)
-        mainComponent->stateValues.noteView = ! p->pitchTrackView;
+        mainComponent->stateValues.noteView = ! p->showsPitchTrack();
 }
 
 void ControlBar::refreshMode (bool harmonyPanelShown)
@@ -287,7 +287,7 @@ void ControlBar::toggleNotesTemporary (bool pressed)
 void ControlBar::noteViewToggled()
 {
     if (auto* p = panel())
-        p->setViewStyle (pitchTrackViewButton.getToggleState(), p->colourRelativeToNote);
+        p->setViewStyle (pitchTrackViewButton.getToggleState(), p->coloursRelativeToNote());
 
     if (mainComponent != nullptr)
     {
@@ -298,7 +298,7 @@ void ControlBar::noteViewToggled()
 
 bool ControlBar::isColourRelativeToNote() const
 {
-    return panel() == nullptr || panel()->colourRelativeToNote;
+    return panel() == nullptr || panel()->coloursRelativeToNote();
 }
 
 void ControlBar::setViewStyle (bool pitchTrackView, bool colourRelativeToNote)

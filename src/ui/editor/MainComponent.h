@@ -54,6 +54,7 @@ class OverviewPanel;
 class ProjectIdentifier;
 class TrackPanel;
 class DocumentPanelServices;
+class TrackPanelServices;
 struct FrameRenderContext;
 class HarmonizerPanel;
 class HostContentServices;
@@ -172,6 +173,11 @@ public:
 
     std::unique_ptr<ControlBar> controlBar;
     std::unique_ptr<TrackPanel> trackPanel;
+
+    /** The panel as the editor's document operations call it (the panel itself unless a test put
+        a recording wrapper in between; null puts the panel back). */
+    TrackPanelServices* getTrackPanelServices() const noexcept;
+    void setTrackPanelServices (TrackPanelServices* services) noexcept   { trackPanelServicesOverride = services; }
 
     /** The control bar's undo history panel: built with the views, closed (no reopen guard) when
         it is open (src/ui/sidepanels/MainComponentUndoHistory.cpp). */
@@ -792,6 +798,7 @@ private:
 
     // Editor-level model operations.
     void stepThroughHistory (int32_t count, bool backwards);
+    TrackPanelServices* trackPanelServicesOverride = nullptr;
     bool trackPanelStep (bool last, bool backwards);
     UndoFocus modelStep (bool last, bool backwards);
     void stepHarmonyVoice (const EditRecord& record, bool last, bool backwards);

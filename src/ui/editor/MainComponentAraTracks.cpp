@@ -67,7 +67,7 @@ void MainComponent::removeHostModification (HostObject modification)
     commandStatusChanged();
 
     if (trackPanel != nullptr)
-        trackPanel->updateSize();
+        getTrackPanelServices()->updateSize();
 }
 
 void MainComponent::removePlaybackRegion (HostObject region)

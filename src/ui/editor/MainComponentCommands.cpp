@@ -19,7 +19,7 @@ juce::String stepName (const DocumentModel& model, const EditRecord& record)
 
 bool mouseDownOnTrackPanel (const MainComponent& editor)
 {
-    return editor.trackPanel != nullptr && editor.trackPanel->mouseButtonDown;
+    return editor.trackPanel != nullptr && editor.trackPanel->isPressActive();
 }
 
 /** Runs later on the message thread, and not at all once the editor is gone. */
@@ -120,7 +120,7 @@ void MainComponent::getCommandInfo (juce::CommandID commandID, juce::Application
         case EditorCommands::noteView:
         case EditorCommands::pitchTrackView:
             if (trackPanel != nullptr)
-                result.setTicked (trackPanel->pitchTrackView == (commandID == EditorCommands::pitchTrackView));
+                result.setTicked (trackPanel->showsPitchTrack() == (commandID == EditorCommands::pitchTrackView));
             break;
 
         default:
@@ -193,7 +193,7 @@ bool MainComponent::perform (const InvocationInfo& info)
             {
                 for (int item = 0; item < (int) trackPanel->itemInactive.size(); ++item)
                     if (! trackPanel->itemInactive[(size_t) item])
-                        trackPanel->selection.addToSelection (item);
+                        trackPanel->getLassoSelection().addToSelection (item);
                 trackPanel->repaint();
             }
             break;
@@ -210,7 +210,7 @@ bool MainComponent::perform (const InvocationInfo& info)
         case EditorCommands::pitchTrackView:
             if (trackPanel != nullptr)
             {
-                trackPanel->setViewStyle (id == EditorCommands::pitchTrackView, trackPanel->colourRelativeToNote);
+                trackPanel->setViewStyle (id == EditorCommands::pitchTrackView, trackPanel->coloursRelativeToNote());
                 commandStatusChanged();
             }
             break;
@@ -346,7 +346,7 @@ void MainComponent::showBurgerMenu (ControlBar& bar)
 
     // The editor's popup look; the popup holds it weakly, so an editor that goes first is safe.
     if (trackPanel != nullptr)
-        burger.setLookAndFeel (&trackPanel->popupMenuLookAndFeel);
+        burger.setLookAndFeel (&trackPanel->getPopupMenuLookAndFeel());
 
     burger.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bar),
                                      [safe] (int result)

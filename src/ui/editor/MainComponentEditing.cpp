@@ -70,18 +70,32 @@ void MainComponent::stepThroughHistory (int32_t count, bool backwards)
 
     if (trackPanel != nullptr)
     {
-        trackPanel->rebuildDisplayLists();
+        getTrackPanelServices()->rebuildDisplayLists();
         updateViewOrderButton();
-        trackPanel->repaintPanel();
+        getTrackPanelServices()->repaintPanel();
     }
 
     commandStatusChanged();
 }
 
+TrackPanelServices* MainComponent::getTrackPanelServices() const noexcept
+{
+    return trackPanelServicesOverride != nullptr ? trackPanelServicesOverride : trackPanel.get();
+}
+
 bool MainComponent::trackPanelStep (bool last, bool backwards)
 {
     if (trackPanel != nullptr)
-        return backwards ? trackPanel->undo (last) : trackPanel->redo (last);
+    {
+        auto& panel = *getTrackPanelServices();
+        const auto step = backwards ? panel.undo (last) : panel.redo (last);
+
+        // Only the last step scrolls to what it changed.
+        if (last && step.focus.startTime >= 0.0f)
+            panel.scrollToShow (step.focus, step.focus.withPitch);
+
+        return step.drawingStep;
+    }
 
     // Without a track panel the model steps alone.
     if (backwards)
@@ -98,7 +112,7 @@ UndoFocus MainComponent::modelStep (bool last, bool backwards)
     focus.withPitch = false;
 
     if (last && focus.startTime >= 0.0f && trackPanel != nullptr)
-        trackPanel->scrollToShow (focus, focus.withPitch);
+        getTrackPanelServices()->scrollToShow (focus, focus.withPitch);
 
     return focus;
 }
@@ -149,18 +163,18 @@ void MainComponent::stepClipChange (bool last, bool backwards, bool dropsPending
 
     if (trackPanel != nullptr)
     {
-        trackPanel->validateCurrentClip();
+        getTrackPanelServices()->validateCurrentClip();
 
         if (dropsPendingEdit)
-            trackPanel->cancelPendingEdit();
+            getTrackPanelServices()->cancelPendingEdit();
 
-        trackPanel->updateDocumentLength();
+        getTrackPanelServices()->updateDocumentLength();
 
         if (dropsPendingEdit)
-            trackPanel->clearNoteSelection();
+            getTrackPanelServices()->clearNoteSelection();
 
-        trackPanel->updateSize();
-        trackPanel->repaintTimeBar();
+        getTrackPanelServices()->updateSize();
+        getTrackPanelServices()->repaintTimeBar();
     }
 
     refreshOtherInstances();
@@ -174,8 +188,8 @@ void MainComponent::stepProcessingRegion (const EditRecord& record, bool last, b
 
     if (trackPanel != nullptr)
     {
-        trackPanel->updateDocumentLength();
-        trackPanel->updateSize();
+        getTrackPanelServices()->updateDocumentLength();
+        getTrackPanelServices()->updateSize();
     }
 
     refreshOtherInstances();
@@ -199,7 +213,7 @@ void MainComponent::refreshAfterTimingSteps()
     }
 
     if (trackPanel != nullptr)
-        trackPanel->updateDocumentLength();
+        getTrackPanelServices()->updateDocumentLength();
 
     refreshOtherInstances();
 }
@@ -207,7 +221,7 @@ void MainComponent::refreshAfterTimingSteps()
 void MainComponent::updateViewOrderButton()
 {
     if (trackPanel != nullptr)
-        trackPanel->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
+        getTrackPanelServices()->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
 }
 
 //==============================================================================
@@ -219,7 +233,7 @@ void MainComponent::setClipRange (int32_t clipId)
     }
 
     if (trackPanel != nullptr)
-        trackPanel->repaintPanel();
+        getTrackPanelServices()->repaintPanel();
 
     // Outside the render locks: building engines must not hold up the processing threads.
     assignResynthesisEngines();
@@ -286,7 +300,7 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
             updateViewOrderButton();
 
             if (trackPanel != nullptr)
-                trackPanel->refreshAfterModelChange (suppressScroll || clipsApplied, ! suppressScroll, false);
+                getTrackPanelServices()->refreshAfterModelChange (suppressScroll || clipsApplied, ! suppressScroll, false);
 
             pendingClips.erase (pendingClips.begin() + static_cast<std::ptrdiff_t> (i));
 
@@ -300,10 +314,10 @@ void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, boo
 
         if (trackPanel != nullptr)
         {
-            trackPanel->validateCurrentClip();
+            getTrackPanelServices()->validateCurrentClip();
 
             if (earliestStart.has_value() && ! suppressScroll)
-                trackPanel->scrollToTime (*earliestStart, true);
+                getTrackPanelServices()->scrollToTime (*earliestStart, true);
         }
     }
 
@@ -331,9 +345,9 @@ void MainComponent::clipDeleted()
     if (isAraMode())
         clipDeletedInAraMode = true;
     else
-        trackPanel->refreshAfterModelChange (true, false, false);
+        getTrackPanelServices()->refreshAfterModelChange (true, false, false);
 
-    trackPanel->validateCurrentClip();
+    getTrackPanelServices()->validateCurrentClip();
 }
 
 void MainComponent::refreshAfterDeletedClips()
@@ -341,7 +355,7 @@ void MainComponent::refreshAfterDeletedClips()
     if (! std::exchange (clipDeletedInAraMode, false) || trackPanel == nullptr)
         return;
 
-    trackPanel->refreshAfterModelChange (true, false, false);
+    getTrackPanelServices()->refreshAfterModelChange (true, false, false);
 }
 
 void MainComponent::resetDocument()
@@ -366,8 +380,8 @@ void MainComponent::resetDocument()
         if (trackPanel != nullptr)
         {
             updateViewOrderButton();
-            trackPanel->refreshAfterModelChange (true, false, false);
-            trackPanel->validateCurrentClip();
+            getTrackPanelServices()->refreshAfterModelChange (true, false, false);
+            getTrackPanelServices()->validateCurrentClip();
         }
     }
 
@@ -416,7 +430,7 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
         if (trackPanel != nullptr)
         {
             updateViewOrderButton();
-            trackPanel->refreshAfterModelChange (true, false, false);
+            getTrackPanelServices()->refreshAfterModelChange (true, false, false);
         }
     }
 

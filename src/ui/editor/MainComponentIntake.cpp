@@ -144,7 +144,7 @@ int32_t MainComponent::addSourceFromResult (PitchTrackResult result, HostObject 
     }
 
     if (trackPanel != nullptr)
-        trackPanel->updateSize();
+        getTrackPanelServices()->updateSize();
 
     return id;
 }
@@ -191,13 +191,13 @@ void MainComponent::loadSourceData (HostObject modification, const juce::String&
         }
 
         if (trackPanel != nullptr)
-            trackPanel->refreshAfterModelChange (true, false, false);
+            getTrackPanelServices()->refreshAfterModelChange (true, false, false);
     }
 
     refreshAfterAnalysisLoad (modificationSourceIds.size() == 1);
 
     if (trackPanel != nullptr)
-        trackPanel->updateSize();
+        getTrackPanelServices()->updateSize();
 }
 
 int32_t MainComponent::linkSourceData (HostObject lookup, HostObject fallback, HostObject modification,
@@ -225,7 +225,7 @@ int32_t MainComponent::linkSourceData (HostObject lookup, HostObject fallback, H
     notifyContentChanged (id, true);
 
     if (trackPanel != nullptr)
-        trackPanel->updateSize();
+        getTrackPanelServices()->updateSize();
 
     return id;
 }

@@ -109,7 +109,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
             return true;
 
         case 'E':
-            if (controlBar != nullptr && ! panel.mouseButtonDown)
+            if (controlBar != nullptr && ! panel.isPressActive())
             {
                 auto& bar = *controlBar;
 
@@ -140,7 +140,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
             return true;
 
         case 'P':
-            if (sideBar != nullptr && ! panel.mouseButtonDown)
+            if (sideBar != nullptr && ! panel.isPressActive())
                 sideBar->togglePreviewEditingSound();
             return true;
 

@@ -59,7 +59,7 @@ void MainComponent::createViews()
     sideBar = std::make_unique<SideBar> (*this, renderParameters, GlobalPropertiesFile::getInstance());
     // Unattached, the editor counts as a plug-in's; setRunMode tells the bar otherwise.
     controlBar = std::make_unique<ControlBar> (this, trackPanel.get(), ! isStandalone(), ! isStandalone());
-    trackPanel->onModeOrViewChanged = [this] { if (controlBar != nullptr) controlBar->showTrackPanelState(); };
+    trackPanel->setModeOrViewListener ([this] { if (controlBar != nullptr) controlBar->showTrackPanelState(); });
     createUndoRedoHistory();
     noteBar = std::make_unique<NoteBar>();
     overtonePanel = std::make_unique<OvertonePanel> (trackPanel.get());
@@ -211,7 +211,7 @@ void MainComponent::resized()
     layOutUpperArea();
     timeBarViewport.setBounds (rulerWidth, rulerTop, width - sideWidth - 46, timeBarHeight);
 
-    trackPanel->updateSize();
+    getTrackPanelServices()->updateSize();
     trackPanel->applyZoomSliders (true);
 
     // The rulers follow the panel's size changes; sized after the panel's own, they cover their

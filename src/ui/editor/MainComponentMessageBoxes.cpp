@@ -46,7 +46,10 @@ InfoWindowResult MainComponent::showInfoWindow (int type, const juce::String& ti
 {
     // A hover highlight would stay frozen under the box.
     if (trackPanel != nullptr)
+    {
         trackPanel->clearHoverState();
+        getTrackPanelServices()->repaintPanel();
+    }
 
     auto box = std::make_unique<InfoWindow> (this, callback);
     box->setup (type, title, message);

@@ -164,7 +164,7 @@ void MainComponent::updateTransferRecording()
     if (recorded > trackPanel->getDocumentLength() - recordingEndMargin)
     {
         trackPanel->setDocumentLength (trackPanel->getDocumentLength() + recordingExtension);
-        trackPanel->updateSize();
+        getTrackPanelServices()->updateSize();
     }
 
     trackPanel->setRecordingDisplay (true);

@@ -17,16 +17,16 @@ void MainComponent::connectPreviewSound()
     if (trackPanel == nullptr)
         return;
 
-    trackPanel->startPreviewSound = [this] (int clipId, int startFrame, int endFrame)
+    trackPanel->setStartPreviewSound ([this] (int clipId, int startFrame, int endFrame)
     {
         previewClipWithVoiceSettings (clipId, startFrame, endFrame);
-    };
+    });
 
-    trackPanel->movePreviewRange = [this] (int startFrame, int endFrame)
+    trackPanel->setMovePreviewRange ([this] (int startFrame, int endFrame)
     {
         if (previewActive.load() && previewRendering != nullptr)
             previewRendering->setFrameRange (std::max (0, startFrame), std::max (0, endFrame));
-    };
+    });
 }
 
 void MainComponent::previewClipWithVoiceSettings (int clipId, int startFrame, int endFrame)

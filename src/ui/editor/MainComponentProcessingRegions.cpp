@@ -16,7 +16,7 @@ void MainComponent::repaintRegionViews()
 {
     if (trackPanel != nullptr)
     {
-        trackPanel->repaintPanel();
-        trackPanel->repaintTimeBar();
+        getTrackPanelServices()->repaintPanel();
+        getTrackPanelServices()->repaintTimeBar();
     }
 }

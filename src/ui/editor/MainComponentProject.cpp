@@ -306,7 +306,7 @@ void MainComponent::relinkSourcePaths (std::vector<std::pair<int32_t, juce::Stri
 
     if (trackPanel != nullptr)
     {
-        trackPanel->updateSize();
-        trackPanel->rebuildDisplayLists();
+        getTrackPanelServices()->updateSize();
+        getTrackPanelServices()->rebuildDisplayLists();
     }
 }

@@ -23,7 +23,7 @@ void MainComponent::ownerKeyChanged()
         sideBar->joinProject (false);
 
     if (trackPanel != nullptr)
-        trackPanel->updateDocumentLength();
+        getTrackPanelServices()->updateDocumentLength();
 }
 
 void MainComponent::midiReferenceInstalled()
@@ -83,14 +83,14 @@ void MainComponent::documentReplaced()
 {
     if (trackPanel != nullptr)
     {
-        trackPanel->refreshAfterModelChange (true, false, false);
-        trackPanel->updateSize();
-        trackPanel->rebuildDisplayLists();
+        getTrackPanelServices()->refreshAfterModelChange (true, false, false);
+        getTrackPanelServices()->updateSize();
+        getTrackPanelServices()->rebuildDisplayLists();
     }
 }
 
 void MainComponent::trackDataCollected()
 {
     if (trackPanel != nullptr)
-        trackPanel->validateCurrentClip();
+        getTrackPanelServices()->validateCurrentClip();
 }

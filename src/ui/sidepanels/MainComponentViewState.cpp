@@ -18,9 +18,9 @@ ViewState MainComponent::captureViewState() const
         state.verticalZoom = panel->verticalZoomSlider.getValue();
         state.amplitudeZoom = panel->amplitudeZoomSlider.getValue();
         state.editMode = panel->getEditMode();
-        state.pitchTrackView = panel->pitchTrackView;
-        state.colourRelativeToNote = panel->colourRelativeToNote;
-        state.scaleDisplay = static_cast<uint8_t> (panel->scaleDisplay & 0xff);
+        state.pitchTrackView = panel->showsPitchTrack();
+        state.colourRelativeToNote = panel->coloursRelativeToNote();
+        state.scaleDisplay = static_cast<uint8_t> (panel->getScaleDisplay() & 0xff);
         state.overviewShown = panel->overviewButton.getToggleState();
     }
 

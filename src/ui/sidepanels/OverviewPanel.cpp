@@ -42,7 +42,7 @@ OverviewPanel::OverviewPanel (MainComponent* editor, TrackPanel* panel, juce::Vi
     if (trackPanel != nullptr)
     {
         trackPanel->addComponentListener (this);
-        trackPanel->viewChangedBroadcaster.addChangeListener (this);
+        trackPanel->getViewBroadcaster().addChangeListener (this);
     }
 
     if (followedViewport != nullptr)
@@ -58,7 +58,7 @@ OverviewPanel::~OverviewPanel()
     if (trackPanel != nullptr)
     {
         trackPanel->removeComponentListener (this);
-        trackPanel->viewChangedBroadcaster.removeChangeListener (this);
+        trackPanel->getViewBroadcaster().removeChangeListener (this);
     }
 
     if (followedViewport != nullptr)
@@ -86,9 +86,9 @@ OverviewPanel::Scale OverviewPanel::currentScale() const
     }
 
     const auto [low, high] = trackPanel->getNotePitchRange();
-    scale.pitchTrackView = trackPanel->pitchTrackView;
-    scale.scaleDisplay = trackPanel->scaleDisplay != 0;
-    scale.scaleNotes = &trackPanel->scaleNotes;
+    scale.pitchTrackView = trackPanel->showsPitchTrack();
+    scale.scaleDisplay = trackPanel->getScaleDisplay() != 0;
+    scale.scaleNotes = &trackPanel->getScaleNotes();
     scale.levelReference = trackPanel->getDocument() != nullptr ? trackPanel->getDocument()->getMaxLevel() : 0.0f;
     scale.lowestPitch = low;
     scale.highestPitch = high;
@@ -174,12 +174,12 @@ void OverviewPanel::paintHarmonyRanges (juce::Graphics& g, float pxPerSecond) co
         return;
 
     const auto& rows = trackPanel->getDocument()->getHarmonyTimelines();
-    const auto row = trackPanel->harmonyTimelineRow;
+    const auto row = trackPanel->getHarmonyTimelineRow();
     if (row < 0 || static_cast<size_t> (row) >= rows.size())
         return;
 
     constexpr float top = 4.0f, height = 8.0f, alpha = 0.4f;
-    g.setColour (trackPanel->harmonyTimelineColour.withAlpha (alpha));
+    g.setColour (trackPanel->getHarmonyTimelineColour().withAlpha (alpha));
 
     for (const auto& range : rows[(size_t) row])
         g.fillRect (juce::Rectangle<float> (range.start * pxPerSecond, top, (range.end - range.start) * pxPerSecond, height));

@@ -127,7 +127,7 @@ void SideBar::applyTempoAndGrid (bool refresh, bool store)
     {
         p->setBeatGridSettings ({ beatsToggle.getToggleState(), numerator, denominator, gridComboBox.getSelectedId(), tempo, host });
         p->repaint();
-        p->cycleChangeBroadcaster.sendSynchronousChangeMessage();
+        p->getCycleBroadcaster().sendSynchronousChangeMessage();
     }
 
     // The ruler shows the same grid: its labels change with it, not with the next zoom.

@@ -467,9 +467,9 @@ void TrackChooser::refreshRows()
 
     if (const auto* shown = shownInEditor->mainComponent; shown != nullptr && shown->trackPanel != nullptr)
     {
-        overviewPitchTrackView = shown->trackPanel->pitchTrackView;
-        overviewScaleDisplay = static_cast<juce::uint8> (shown->trackPanel->scaleDisplay & 0xff);
-        overviewScaleNotes = shown->trackPanel->scaleNotes;
+        overviewPitchTrackView = shown->trackPanel->showsPitchTrack();
+        overviewScaleDisplay = static_cast<juce::uint8> (shown->trackPanel->getScaleDisplay() & 0xff);
+        overviewScaleNotes = shown->trackPanel->getScaleNotes();
     }
 
     float levelSum = 0.0f;

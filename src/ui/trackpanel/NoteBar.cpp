@@ -17,7 +17,7 @@ NoteBar::~NoteBar()
 {
     if (panel != nullptr)
     {
-        panel->noteBarChangeBroadcaster.removeChangeListener (this);
+        panel->getNoteBarBroadcaster().removeChangeListener (this);
         panel->removeComponentListener (this);
     }
 }
@@ -30,7 +30,7 @@ void NoteBar::attach (TrackPanel* trackPanel, juce::Viewport* trackViewport)
         return;
 
     trackPanel->addComponentListener (this);
-    trackPanel->noteBarChangeBroadcaster.addChangeListener (this);   // the list never holds one twice
+    trackPanel->getNoteBarBroadcaster().addChangeListener (this);   // the list never holds one twice
 }
 
 void NoteBar::componentMovedOrResized (juce::Component& component, bool, bool)
@@ -57,7 +57,7 @@ void NoteBar::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
 float NoteBar::rowTop (int note) const
 {
     const auto p = panel != nullptr ? panel->pxPerSemitone : 1.0f;
-    const auto low = panel != nullptr ? panel->lowNote : 0;
+    const auto low = panel != nullptr ? panel->getLowNote() : 0;
     return static_cast<float> (getHeight()) - p - 0.5f - static_cast<float> (note - low) * p;
 }
 
@@ -98,7 +98,7 @@ void NoteBar::paint (juce::Graphics& g)
     const auto& names = noteNameTable();
     g.setFont (nameFont());
 
-    for (auto n = panel->lowNote; n <= panel->highNote; ++n)
+    for (auto n = panel->getLowNote(); n <= panel->getHighNote(); ++n)
     {
         const auto y = rowTop (n);
         if (y > static_cast<float> (area.getBottom()) || y + p < static_cast<float> (area.getY()))
@@ -114,7 +114,7 @@ void NoteBar::paint (juce::Graphics& g)
         g.setColour (scaled (lineColour));
         g.drawLine (0.0f, y, w, y, 1.0f);
 
-        const auto outsideScale = ! panel->scaleNotes.empty() && panel->scaleNotes.count (n) == 0;
+        const auto outsideScale = ! panel->getScaleNotes().empty() && panel->getScaleNotes().count (n) == 0;
         g.setColour (outsideScale ? juce::Colour (Palette::grey82).withAlpha (static_cast<juce::uint8> (0xbf))
                                   : juce::Colour (Palette::greyE6));
         g.drawText (names[static_cast<size_t> (n % semitonesPerOctave)] + juce::String (n / semitonesPerOctave - 1),

@@ -106,7 +106,7 @@ float NoteImageRequest::deviation() const
     const auto pitch = note.pitch;
     auto d = 2.0f * std::abs (pitch - std::round (pitch));
 
-    if (! pitchTrackView && panel->scaleDisplay != 0 && ! panel->scaleNotes.empty())
+    if (! pitchTrackView && panel->getScaleDisplay() != 0 && ! panel->getScaleNotes().empty())
         d = panel->scaleColourFactor (pitch);
 
     return d;
@@ -179,7 +179,7 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
     if (samples.values.empty())
         return image;
 
-    taper (samples, r.note, r.panel->hann48);
+    taper (samples, r.note, r.panel->getNoteTaperWindow());
 
     const auto colours = r.colours (r.deviation(), BrightnessManager::colourFactor());
     // Drawn in the note's own pixels; a stretched image scales them into its own.
@@ -194,7 +194,7 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
     const auto amplitudeAt = [&] (size_t i)
     {
         constexpr float largestOffset = 1.0e5f;
-        const auto a = samples.values[i] * r.panel->amplitudeScale * s;
+        const auto a = samples.values[i] * r.panel->getAmplitudeScale() * s;
         return std::isfinite (a) ? juce::jlimit (-largestOffset, largestOffset, a) : 0.0f;
     };
 

@@ -34,7 +34,7 @@ TimeBar::~TimeBar()
 
     if (panel != nullptr)
     {
-        panel->cycleChangeBroadcaster.removeChangeListener (this);
+        panel->getCycleBroadcaster().removeChangeListener (this);
         panel->removeComponentListener (this);
     }
 }
@@ -51,7 +51,7 @@ void TimeBar::attach (MainComponent* editor, TrackPanel* trackPanel, juce::Viewp
 
     if (trackPanel != nullptr)
     {
-        trackPanel->cycleChangeBroadcaster.addChangeListener (this);   // the list never holds one twice
+        trackPanel->getCycleBroadcaster().addChangeListener (this);   // the list never holds one twice
         trackPanel->addComponentListener (this);
     }
 }
@@ -231,8 +231,7 @@ void TimeBar::setPanelPreview (float start, float end)
 
     panel->cyclePreviewStart = start;
     panel->cyclePreviewEnd = end;
-    panel->hoverTime = -1.0f;
-    panel->repaint();
+    panel->setHoverTime (-1.0f);
 }
 
 void TimeBar::clearPanelPreview()

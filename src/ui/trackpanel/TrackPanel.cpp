@@ -382,7 +382,6 @@ void TrackPanel::clearHoverState()
     hoveredItem = -1;
     hoveredBoundary = -1;
     hoveredHandle = -1;
-    repaintPanel();
 }
 
 void TrackPanel::repaintPanel()

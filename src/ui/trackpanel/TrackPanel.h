@@ -6,6 +6,7 @@
 #include "model/TimeRange.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/trackpanel/PreviewRange.h"
+#include "ui/trackpanel/TrackPanelServices.h"
 #include "ui/lookandfeel/CrossFaderLookAndFeel.h"
 #include "ui/lookandfeel/LassoLookAndFeel.h"
 #include "ui/lookandfeel/MagZoomSliderLookAndFeel.h"
@@ -49,8 +50,9 @@ class SourceData;
     Notes are drawn and hit-tested through flat, index-parallel display lists (one item per note
     visible in a clip), rebuilt after every model or zoom change.
 
-    Message thread only. The editor calls the virtual operations when its document changed. */
+    Message thread only. The editor calls the TrackPanelServices operations when its document changed. */
 class TrackPanel : public juce::Component,
+                   public TrackPanelServices,
                    public juce::LassoSource<int>,
                    public juce::MultiTimer,
                    public juce::SettableTooltipClient,
@@ -77,53 +79,32 @@ public:
 
     /** Note View or Pitch Track View, and whether the pitch curve is coloured relative to the note. */
     void setViewStyle (bool showPitchTrack, bool relativeToNote);
+    bool showsPitchTrack() const noexcept          { return pitchTrackView; }
+    bool coloursRelativeToNote() const noexcept    { return colourRelativeToNote; }
 
     //==============================================================================
-    // What the editor asks of the panel after its document changed.
-
-    /** The "Change Clip Order" button is shown exactly while clips overlap. */
-    virtual void setViewOrderButtonVisible (bool shown);
-
-    /** Full refresh after loading, undo, analysis results, clip and host changes. */
-    virtual void refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection);
-
-    /** Moves the focus to the smallest clip id when the current clip is gone. */
-    virtual void validateCurrentClip();
-
-    /** One step of the document's history; only the last step scrolls to what it changed. In the
-        drawing mode the drawing's own history takes the step first; the answer tells whether it did. */
-    virtual bool undo (bool last);
-    virtual bool redo (bool last);
-
-    /** Brings the range into view; withPitch also scrolls to its pitch. */
-    virtual void scrollToShow (const UndoFocus& focus, bool withPitch);
-
-    /** Puts the time at the left edge, optionally centring the mean note pitch. */
-    virtual void scrollToTime (double time, bool centrePitch);
-
-    /** Drops an unconfirmed drawing or overtone edit and the temporary note. */
-    virtual void cancelPendingEdit();
+    // What the editor asks of the panel after its document changed (TrackPanelServices).
+    void setViewOrderButtonVisible (bool shown) override;
+    void refreshAfterModelChange (bool keepZoom, bool autoAmplitudeZoom, bool keepSelection) override;
+    void validateCurrentClip() override;
+    HistoryStep undo (bool last) override;
+    HistoryStep redo (bool last) override;
+    void scrollToShow (const UndoFocus& focus, bool withPitch) override;
+    void scrollToTime (double time, bool centrePitch) override;
+    void cancelPendingEdit() override;
+    void updateDocumentLength() override;
+    void updateSize() override;
+    void rebuildDisplayLists() override;
+    void clearNoteSelection() override;
+    void repaintPanel() override;
+    void repaintTimeBar() override;
 
     /** Makes a pending drawing permanent as one step; nothing while the edit bar is hidden. */
     void applyPendingEdit();
 
-    /** Document length from the longest clip end of this and the linked editors. */
-    virtual void updateDocumentLength();
-
-    /** Zoom limits, envelope scale and panel size; keeps the panel's position. */
-    virtual void updateSize();
-
-    /** Rebuilds every display and timing-marker list from the model. */
-    virtual void rebuildDisplayLists();
-
-    virtual void clearNoteSelection();
-
-    /** Repaints the panel, and the time ruler above it. */
-    virtual void repaintPanel();
-
-    /** Forgets the hovered note and note boundary and repaints (before a message box covers the panel). */
+    /** Forgets the hovered note, note boundary and handle (before a message box covers the
+        panel); the caller repaints. */
     void clearHoverState();
-    virtual void repaintTimeBar();
 
     //==============================================================================
     // View model.
@@ -225,7 +206,6 @@ public:
     int hoveredHandle = -1;
     int draggedHandle = -1;
     int draggedItem = -1;
-    juce::Rectangle<int> hoverRect;
 
     //==============================================================================
     // Scale.
@@ -287,9 +267,11 @@ public:
         A request while one is pending is dropped; updateRangeOnly moves a running preview's range. */
     void schedulePreview (int first, int last, int startFrame, int endFrame, int clipId, bool updateRangeOnly, bool immediate);
 
-    /** Starts (or re-ranges) the editor's preview sound; the editor installs it. */
-    std::function<void (int clipId, int startFrame, int endFrame)> startPreviewSound;
-    std::function<void (int startFrame, int endFrame)> movePreviewRange;
+    /** Starts (or re-ranges) the editor's preview sound; the editor installs them. */
+    using StartPreviewSound = std::function<void (int clipId, int startFrame, int endFrame)>;
+    using MovePreviewRange = std::function<void (int startFrame, int endFrame)>;
+    void setStartPreviewSound (StartPreviewSound start)   { startPreviewSound = std::move (start); }
+    void setMovePreviewRange (MovePreviewRange move)      { movePreviewRange = std::move (move); }
 
     /** The side bar's "preview editing sound" option. */
     void setPreviewEditingSound (bool on) noexcept   { previewEditingSound = on; }
@@ -299,8 +281,7 @@ public:
         sound of mode 0 after 300 ms). */
     void pressPreviews (const juce::MouseEvent& e);
     bool previewPending = false;
-    bool keyPreviewActive = false;
-    int previewFirstItem = -1, previewLastItem = -1;
+    int previewFirstItem = -1;
 
     /** The single frame under the mouse x in the clip there and the display item at it; empty
         when the mouse is outside or no item lies there. */
@@ -423,7 +404,6 @@ public:
     /** Reference notes by editor, then by (clip id, note index); emptied when the scale, its
         colouring or the brightness changes. */
     std::map<const MainComponent*, std::map<std::pair<int32_t, int32_t>, ReferenceImage>> referenceImageCache;
-    float referenceCacheBrightness = -1.0f;
     int32_t referenceRenderCount = 0;
 
     /** What the transfer level band is drawn from: one level per block. */
@@ -436,7 +416,6 @@ public:
         int64_t startSample = 0;
         bool recording = false;
     };
-    std::function<TransferLevel()> transferLevelSource = [this] { return ownerTransferLevel(); };
 
     /** The band over the x range [left, right] of the panel; empty when there is nothing to draw. */
     juce::Path transferLevelPath (const TransferLevel& level, float left, float right) const;
@@ -454,19 +433,9 @@ public:
     void pollClipOrderHighlight();
 
     juce::PopupMenu::Options clipOrderMenuOptions();
-    std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>> clipOrderItems;
-    std::vector<int> clipOrderItemIds;
-    std::deque<int32_t> clipOrderAtOpen;
     juce::Component* clipOrderMenuParent = nullptr;   // tests open the menu inside a window of theirs
-    int previewedClipOrderId = -1;
     bool clipOrderMenuOpen = false;
 
-    struct PollTimer : juce::Timer
-    {
-        std::function<void()> tick;
-        void timerCallback() override { tick(); }
-    };
-    PollTimer clipOrderPoll;
 
     /** What the layers above read of the editor and the side bar. */
     std::vector<ReferenceTrack> collectReferenceTracks() const;
@@ -506,20 +475,19 @@ public:
         its handles. */
     void updateHoverRect();
 
-    bool mouseInsideNote = false;
-    juce::Point<float> mouseDownPos, lastDragPos;
-    bool ctrlAtDragStart = false, shiftAtDragStart = false;
-    bool lassoActive = false;
-    juce::ModifierKeys clickModifiers;
+    /** What the mouse is over and doing, as the handlers left it. */
+    juce::Rectangle<int> getHoverRect() const noexcept   { return hoverRect; }
+    juce::Point<int> getHoverPosition() const noexcept   { return mousePos; }
+    float getHoverTime() const noexcept                  { return hoverTime; }
+    bool isPressActive() const noexcept                  { return mouseButtonDown; }
+    bool isMouseInsideNote() const noexcept              { return mouseInsideNote; }
+    bool isLassoActive() const noexcept                  { return lassoActive; }
+    int getMergeBoundary() const noexcept                { return mergeBoundary; }
+    int getHoveredTimingMarker() const noexcept          { return hoveredTimingMarker; }
+    int getHoveredDrawingPoint() const noexcept          { return hoveredDrawingPoint; }
+
     float playPositionRequest = -1.0f;
     float cyclePreviewStart = -1.0f, cyclePreviewEnd = -1.0f;
-    int itemAtMouseX = -1;
-    int mergeBoundary = -1;
-    bool mouseNearCurve = false;
-    int temporaryRangeStartX = -1, temporaryRangeEndX = -1;
-
-    /** Whether harmony drags add ranges (the harmony tool bar's plus button) or remove them. */
-    bool harmonyAddsRanges = true;
 
     static constexpr float handleSize = 20.0f;
 
@@ -581,8 +549,6 @@ public:
     std::unique_ptr<AutoPitchCorrectPanel> autoPitchCorrectPanel;
     std::unique_ptr<HarmonizerControlBar> harmonizerControlBar;
 
-    std::vector<juce::Rectangle<float>> handleRects;
-    juce::String readoutText;
     int noteBarHighlight = -1;
     static constexpr float handleHeight = 14.0f, handleGap = 10.0f;
 
@@ -601,9 +567,7 @@ public:
     /** The nearer snap time (the later on a tie; the first or last outside their range); -1 without any. */
     double snapToGrid (double time) const;
 
-    juce::Point<int> timingMousePos;
     int timingDragKind = -1;   // -1 no press, 0 move, 1 stretch
-    bool timingPreviewApplied = false;
 
     //==============================================================================
     // Pitch drawing mode (TrackPanelPitchDrawing.cpp): control points drawn over the current clip,
@@ -647,7 +611,6 @@ public:
     std::vector<std::pair<int, float>> drawingCurve;
     std::vector<DrawingStep> drawingHistory;
     int drawingHistoryIndex = -1;
-    bool showDrawingPoints = true;
     std::unique_ptr<EditControlBar> editControlBar;
 
     //==============================================================================
@@ -668,6 +631,26 @@ public:
 
     /** The display item of the next note of the item's source in the same clip, or -1. */
     int nextItemOfSameClip (int item) const;
+
+
+    //==============================================================================
+    // What the panel shows, as its handlers and settings left it.
+    const std::vector<juce::Rectangle<float>>& getHandleRects() const noexcept   { return handleRects; }
+    const juce::String& getReadoutText() const noexcept                  { return readoutText; }
+    juce::Rectangle<int> getTemporaryNoteRect() const noexcept           { return temporaryNoteRect; }
+    int getScaleDisplay() const noexcept                                 { return scaleDisplay; }
+    const std::set<int>& getScaleNotes() const noexcept                  { return scaleNotes; }
+    bool hasFittedAmplitudeZoom() const noexcept                         { return amplitudeAutoZoomDone; }
+    int getHarmonyTimelineRow() const noexcept                           { return harmonyTimelineRow; }
+    juce::Colour getHarmonyTimelineColour() const noexcept               { return harmonyTimelineColour; }
+    /** Whether harmony drags add ranges (the harmony tool bar's plus button) or remove them. */
+    bool addsHarmonyRanges() const noexcept                              { return harmonyAddsRanges; }
+    const std::vector<std::pair<juce::String, juce::String>>& getQuickHelpEntries() const noexcept { return quickHelpEntries; }
+    const std::vector<float>& getNoteTaperWindow() const noexcept       { return hann48; }
+
+    /** The rows of the open clip order menu and their clip ids, index-parallel. */
+    const std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>>& getClipOrderItems() const noexcept { return clipOrderItems; }
+    const std::vector<int>& getClipOrderItemIds() const noexcept         { return clipOrderItemIds; }
 
     //==============================================================================
     // Component, lasso, timers and settings.
@@ -723,6 +706,10 @@ public:
 
     //==============================================================================
     // Overlay controls and owned parts. Look-and-feels first, so that they outlive the controls.
+    /** The look of the panel's pop-up menus, for menus the editor opens over it. */
+    juce::LookAndFeel& getPopupMenuLookAndFeel() noexcept   { return popupMenuLookAndFeel; }
+
+private:
     ZoomSliderLookAndFeel zoomSliderLookAndFeel;
     MagZoomSliderLookAndFeel magZoomSliderLookAndFeel;
     OvertoneMagSliderLookAndFeel overtoneMagSliderLookAndFeel;
@@ -731,73 +718,63 @@ public:
     PopupMenuLookAndFeel popupMenuLookAndFeel;
     SideBarButtonLookAndFeel sideBarButtonLookAndFeel;
 
+    VerticalZoomButton::ZoomOptions zoomOptions;
+    juce::Component autoZoomOptionsPanel;
+    juce::Label autoZoomOptionsLabel;
+    std::array<juce::ToggleButton, 8> autoZoomOptionButtons;
+    juce::PopupMenu clipOrderMenu;
+
+public:
+
     juce::Slider verticalZoomSlider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
     juce::Slider horizontalZoomSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
     juce::Slider amplitudeZoomSlider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
     juce::Slider overtoneMagSlider { juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox };
     juce::Slider crossFaderSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
 
-    VerticalZoomButton::ZoomOptions zoomOptions;
     VerticalZoomButton verticalZoomButton { &zoomOptions };
-    juce::Component autoZoomOptionsPanel;
-    juce::Label autoZoomOptionsLabel;
-    std::array<juce::ToggleButton, 8> autoZoomOptionButtons;
     std::array<juce::ToggleButton*, 8> autoZoomOptionToggles {};
     AutoPitchCorrectButton autoPitchCorrectButton;
     TrackChooserButton trackChooserButton;
     OverviewButton overviewButton;
     ViewOrderButton viewOrderButton;
-    juce::PopupMenu clipOrderMenu;
 
-    juce::ChangeBroadcaster cycleChangeBroadcaster, noteBarChangeBroadcaster, viewChangedBroadcaster;
+    /** Tell their listeners of a changed cycle or play position request, of the note bar's
+        highlighted row, and of the view (scroll, zoom, harmony ranges). */
+    juce::ChangeBroadcaster& getCycleBroadcaster() noexcept     { return cycleChangeBroadcaster; }
+    juce::ChangeBroadcaster& getNoteBarBroadcaster() noexcept   { return noteBarChangeBroadcaster; }
+    juce::ChangeBroadcaster& getViewBroadcaster() noexcept      { return viewChangedBroadcaster; }
 
     /** Told after every change of the edit mode or the view style, whoever made it (buttons,
         keys, menus, a restored state), so that the controls that show them follow. */
-    std::function<void()> onModeOrViewChanged;
+    void setModeOrViewListener (std::function<void()> listener)   { onModeOrViewChanged = std::move (listener); }
 
+private:
     juce::SelectedItemSet<int> selection;
     juce::LassoComponent<int> lasso;
 
+public:
+
     //==============================================================================
     // View model.
-    int lowNote = 30;
-    int highNote = 90;
-    float minPxPerSemitone = 16.0f;
-    float maxPxPerSemitone = 120.0f;
     float pxPerSemitone = 35.0f;
-    float minPxPerSecond = 50.0f;
-    float maxPxPerSecond = 1000.0f;
     float pxPerSecond = 300.0f;
-    float documentLength = 60.0f;
-    float documentEndMargin = 0.3f;
-    float amplitudeScale = 80.0f;
-    float envelopeScale = 230.0f;
     float playPosition = 0.0f;
-    float cachedMaxLevel = -1.0f;
-    juce::int64 lastMoveTimeMs = 0;
+
+    /** The pitch rows shown, the zoom limits, the document's margin after its last clip, and the
+        heights of the note amplitude shape and of the envelope per unit of level. */
+    int getLowNote() const noexcept                   { return lowNote; }
+    int getHighNote() const noexcept                  { return highNote; }
+    float getMinPxPerSemitone() const noexcept        { return minPxPerSemitone; }
+    float getMaxPxPerSemitone() const noexcept        { return maxPxPerSemitone; }
+    float getMinPxPerSecond() const noexcept          { return minPxPerSecond; }
+    float getMaxPxPerSecond() const noexcept          { return maxPxPerSecond; }
+    float getDocumentEndMargin() const noexcept       { return documentEndMargin; }
+    float getAmplitudeScale() const noexcept          { return amplitudeScale; }
+    float getEnvelopeScale() const noexcept           { return envelopeScale; }
 
     //==============================================================================
     // Edit and display state.
-    int editMode = pitchAmplitudeMode;
-    bool temporaryMode = false;
-    bool temporaryNoteActive = false;
-    juce::Rectangle<int> temporaryNoteRect;
-    bool pitchTrackView = false;
-    bool colourRelativeToNote = true;
-    int scaleDisplay = 0;
-    std::set<int> scaleNotes;
-    float hoverTime = -1.0f;
-    int lastKeyPreviewItem = -1;
-    bool mouseButtonDown = false;
-    bool amplitudeAutoZoomDone = false;
-    int hoveredTimingMarker = -1;
-    int hoveredBoundary = -1;
-    int hoveredDrawingPoint = -1;
-    juce::Point<int> mousePos { -1, -1 };
-    int harmonyTimelineRow = 0;
-    juce::Colour harmonyTimelineColour { Palette::harmonyRed };
-    std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
-    juce::Image infoImage;
 
     // Beat grid settings, given by the side bar.
     struct BeatGridSettings
@@ -835,11 +812,17 @@ public:
     void markOverviewDirty() noexcept                    { overviewDirty = true; }
     bool takeOverviewDirty() noexcept                    { return std::exchange (overviewDirty, false); }
 
-    juce::Font readoutFont;
-    std::vector<float> hann48;
 
-    int zoomKeySteps = 0;
-    bool zoomKeyIn = false, zoomKeyHorizontal = false, zoomKeyVertical = false;
+    /** The key-zoom ramp: steps left, the direction and the axes. */
+    struct KeyZoom
+    {
+        int steps = 0;
+        bool in = false, horizontal = false, vertical = false;
+    };
+    KeyZoom getKeyZoom() const noexcept   { return { zoomKeySteps, zoomKeyIn, zoomKeyHorizontal, zoomKeyVertical }; }
+
+    /** Whether a temporary note is marked (mode 3). */
+    bool hasTemporaryNote() const noexcept   { return temporaryNoteActive; }
 
     enum TimerId { delayedClickTimer = 0, autoCycleHoverTimer = 1, previewHoverTimer = 2, keyZoomTimer = 4 };
     enum AutoZoomTrigger { overviewTrigger = 0, trackSwitcherTrigger = 1, switchTracksViaKeyTrigger = 2,
@@ -957,6 +940,84 @@ private:
     bool previewEditingSound = false;
     float previewPosition = -1.0f;
     std::atomic<int32_t> trackSwitcherRefreshes { 0 };
+
+    // View model.
+    int lowNote = 30;
+    int highNote = 90;
+    float minPxPerSemitone = 16.0f;
+    float maxPxPerSemitone = 120.0f;
+    float minPxPerSecond = 50.0f;
+    float maxPxPerSecond = 1000.0f;
+    float documentEndMargin = 0.3f;
+    float amplitudeScale = 80.0f;
+    float envelopeScale = 230.0f;
+
+    // Hooks the editor installs, and the panel's change broadcasters.
+    StartPreviewSound startPreviewSound;
+    MovePreviewRange movePreviewRange;
+    std::function<void()> onModeOrViewChanged;
+    juce::ChangeBroadcaster cycleChangeBroadcaster, noteBarChangeBroadcaster, viewChangedBroadcaster;
+
+    // Display state.
+    int editMode = pitchAmplitudeMode;
+    bool pitchTrackView = false;
+    bool colourRelativeToNote = true;
+    std::vector<juce::Component::SafePointer<juce::PopupMenu::CustomComponent>> clipOrderItems;
+    std::vector<int> clipOrderItemIds;
+    bool harmonyAddsRanges = true;
+    std::vector<juce::Rectangle<float>> handleRects;
+    juce::String readoutText;
+    juce::Rectangle<int> temporaryNoteRect;
+    int scaleDisplay = 0;
+    std::set<int> scaleNotes;
+    bool amplitudeAutoZoomDone = false;
+    int harmonyTimelineRow = 0;
+    juce::Colour harmonyTimelineColour { Palette::harmonyRed };
+    std::vector<std::pair<juce::String, juce::String>> quickHelpEntries;
+    std::vector<float> hann48;
+
+    // Gesture, hover, preview and cache state of the handlers.
+    bool temporaryNoteActive = false;
+    int zoomKeySteps = 0;
+    bool zoomKeyIn = false, zoomKeyHorizontal = false, zoomKeyVertical = false;
+    juce::Rectangle<int> hoverRect;
+    juce::Point<int> mousePos { -1, -1 };
+    float hoverTime = -1.0f;
+    bool mouseButtonDown = false;
+    bool mouseInsideNote = false;
+    bool lassoActive = false;
+    int mergeBoundary = -1;
+    int hoveredTimingMarker = -1;
+    int hoveredDrawingPoint = -1;
+    bool keyPreviewActive = false;
+    int previewLastItem = -1;
+    float referenceCacheBrightness = -1.0f;
+    std::function<TransferLevel()> transferLevelSource = [this] { return ownerTransferLevel(); };
+    std::deque<int32_t> clipOrderAtOpen;
+    int previewedClipOrderId = -1;
+    struct PollTimer : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    };
+    PollTimer clipOrderPoll;
+    juce::Point<float> mouseDownPos, lastDragPos;
+    bool ctrlAtDragStart = false, shiftAtDragStart = false;
+    juce::ModifierKeys clickModifiers;
+    int itemAtMouseX = -1;
+    bool mouseNearCurve = false;
+    int temporaryRangeStartX = -1, temporaryRangeEndX = -1;
+    juce::Point<int> timingMousePos;
+    bool timingPreviewApplied = false;
+    bool showDrawingPoints = true;
+    float documentLength = 60.0f;
+    float cachedMaxLevel = -1.0f;
+    juce::int64 lastMoveTimeMs = 0;
+    bool temporaryMode = false;
+    int lastKeyPreviewItem = -1;
+    int hoveredBoundary = -1;
+    juce::Image infoImage;
+    juce::Font readoutFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackPanel)
 };

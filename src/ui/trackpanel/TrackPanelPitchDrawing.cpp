@@ -419,12 +419,12 @@ void TrackPanel::clearHistory()
 }
 
 //==============================================================================
-bool TrackPanel::undo (bool last)
+TrackPanelServices::HistoryStep TrackPanel::undo (bool last)
 {
     cancelVisibleAutoPitchCorrection();
 
     if (model == nullptr)
-        return false;
+        return {};
 
     if (hasLocalEditSteps() && drawingHistoryIndex >= 0)
     {
@@ -436,32 +436,28 @@ bool TrackPanel::undo (bool last)
         --drawingHistoryIndex;
         applyLocalStep();
         layoutEditControlBar();
-        return true;
+        return { true, {} };
     }
 
     const auto focus = model->undoStep (last);
-    if (last && focus.startTime >= 0.0f)
-        scrollToShow (focus, focus.withPitch);
     if (editMode == temporaryNoteMode && temporaryNoteActive)
         recomputeTemporaryNote();
-    return false;
+    return { false, focus };
 }
 
-bool TrackPanel::redo (bool last)
+TrackPanelServices::HistoryStep TrackPanel::redo (bool last)
 {
     cancelVisibleAutoPitchCorrection();
 
     if (model == nullptr)
-        return false;
+        return {};
 
     if (model->getHistoryIndex() + 1 < static_cast<int32_t> (model->getHistory().size()))
     {
         const auto focus = model->redoStep (last);
-        if (last && focus.startTime >= 0.0f)
-            scrollToShow (focus, focus.withPitch);
         if (editMode == temporaryNoteMode && temporaryNoteActive)
             recomputeTemporaryNote();
-        return false;
+        return { false, focus };
     }
 
     auto stepped = false;
@@ -473,7 +469,7 @@ bool TrackPanel::redo (bool last)
     }
 
     layoutEditControlBar();
-    return stepped;
+    return { stepped, {} };
 }
 
 PreviewRange TrackPanel::drawingPreviewRange() const

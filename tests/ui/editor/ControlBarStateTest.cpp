@@ -114,7 +114,7 @@ TEST_F (ControlBarStateTest, TheTogglesFollowEveryWayTheModeOrViewChanges)
             click (toggle (c.clicked));
 
         ASSERT_EQ (document.panel().getEditMode(), c.mode);
-        ASSERT_EQ (document.panel().pitchTrackView, c.pitchTrackView);
+        ASSERT_EQ (document.panel().showsPitchTrack(), c.pitchTrackView);
 
         // Exactly the toggle of the mode and the one of the view are on.
         const std::map<int, juce::Button*> modeToggles { { TrackPanel::pitchAmplitudeMode, &bar().pitchAmplitudeButton },

@@ -344,21 +344,21 @@ TEST_F (ControlBarModes, ViewButtonsAreARadioPairThatSetsTheViewStyle)
     const BarEditor editor (Bar::standalone);
     auto& bar = editor.bar();
     auto& panel = *editor->trackPanel;
-    panel.colourRelativeToNote = false;
+    panel.setViewStyle (false, false);
 
     EXPECT_TRUE (bar.noteViewButton.getToggleState());
     click (bar.pitchTrackViewButton);
     EXPECT_TRUE (bar.pitchTrackViewButton.getToggleState());
     EXPECT_FALSE (bar.noteViewButton.getToggleState());
-    EXPECT_TRUE (panel.pitchTrackView);
-    EXPECT_FALSE (panel.colourRelativeToNote) << "the colour mode stays";
+    EXPECT_TRUE (panel.showsPitchTrack());
+    EXPECT_FALSE (panel.coloursRelativeToNote()) << "the colour mode stays";
     EXPECT_FALSE (editor->stateValues.noteView);
 
     click (bar.pitchTrackViewButton);
     EXPECT_TRUE (bar.pitchTrackViewButton.getToggleState()) << "a radio button stays on";
 
     click (bar.noteViewButton);
-    EXPECT_FALSE (panel.pitchTrackView);
+    EXPECT_FALSE (panel.showsPitchTrack());
     EXPECT_TRUE (editor->stateValues.noteView);
 }
 

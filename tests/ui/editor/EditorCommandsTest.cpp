@@ -1,5 +1,6 @@
 #include "ScratchSettings.h"
 
+#include "support/CentreClick.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/EditRecord.h"
@@ -207,10 +208,11 @@ TEST_F (EditorCommandsTest, UndoAndRedoNameTheirStepsAndFollowTheHistory)
     EXPECT_EQ (describe (editor.getMenuForIndex (1, "Edit"))[1], "Redo Note Split");
 
     // While a mouse button is down on the track panel neither routine steps.
-    editor.trackPanel->mouseButtonDown = true;
+    editor.trackPanel->mouseDown (mouseEvent (*editor.trackPanel));
+    ASSERT_TRUE (editor.trackPanel->isPressActive());
     editor.redoOneStep();
     EXPECT_EQ (editor.model.getHistoryIndex(), 0);
-    editor.trackPanel->mouseButtonDown = false;
+    editor.trackPanel->mouseUp (mouseEvent (*editor.trackPanel));
 
     EXPECT_TRUE (invoke (EditorCommands::redo));
     EXPECT_EQ (editor.model.getHistoryIndex(), 1);
@@ -318,10 +320,11 @@ TEST_F (DocumentCommandsTest, ModeKeysChangeTheModeUnlessAMouseButtonIsDown)
         EXPECT_TRUE ((info.flags & juce::ApplicationCommandInfo::isTicked) != 0) << c.key;
     }
 
-    panel().mouseButtonDown = true;
+    panel().mouseDown (mouseEvent (panel()));
+    ASSERT_TRUE (panel().isPressActive());
     EXPECT_TRUE (pressKey (editor(), juce::KeyPress ('2')));
     EXPECT_EQ (panel().getEditMode(), TrackPanel::pitchAmplitudeMode) << "a drag keeps its mode";
-    panel().mouseButtonDown = false;
+    panel().mouseUp (mouseEvent (panel()));
 }
 
 TEST_F (DocumentCommandsTest, NotesPlusMinusIsTemporaryWhileNIsHeldFromPitchAmplitude)
@@ -352,41 +355,42 @@ TEST_F (DocumentCommandsTest, SelectAllPicksEveryActiveNoteInNoteAndTimingModesO
     for (const auto& c : cases)
     {
         panel().setEditMode (c.mode, false);
-        panel().selection.deselectAll();
+        panel().getLassoSelection().deselectAll();
         EXPECT_TRUE (pressKey (editor(), juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
-        EXPECT_EQ ((size_t) panel().selection.getNumSelected(), c.selected) << c.mode;
-        for (const auto item : panel().selection)
+        EXPECT_EQ ((size_t) panel().getLassoSelection().getNumSelected(), c.selected) << c.mode;
+        for (const auto item : panel().getLassoSelection())
             EXPECT_FALSE (panel().itemInactive[(size_t) item]);
     }
 
-    panel().selection.deselectAll();
-    panel().mouseButtonDown = true;
+    panel().getLassoSelection().deselectAll();
+    panel().mouseDown (mouseEvent (panel()));
+    ASSERT_TRUE (panel().isPressActive());
     invoke (EditorCommands::selectAllNotes);
-    EXPECT_EQ (panel().selection.getNumSelected(), 0);
-    panel().mouseButtonDown = false;
+    EXPECT_EQ (panel().getLassoSelection().getNumSelected(), 0);
+    panel().mouseUp (mouseEvent (panel()));
 }
 
 TEST_F (DocumentCommandsTest, DeleteKeyDeletesTheSelectedNotesInThePlainPlugin)
 {
     const auto stepsBefore = editor().model.getHistory().size();
-    panel().selection.addToSelection (0);
+    panel().getLassoSelection().addToSelection (0);
 
     EXPECT_TRUE (pressKey (editor(), juce::KeyPress (juce::KeyPress::deleteKey)));
     EXPECT_EQ (editor().model.getHistory().size(), stepsBefore + 1);
-    EXPECT_EQ (panel().selection.getNumSelected(), 0);
+    EXPECT_EQ (panel().getLassoSelection().getNumSelected(), 0);
     EXPECT_EQ (describe (editor().getMenuForIndex (1, "Edit"))[0], "Undo Delete Notes");
 }
 
 TEST_F (DocumentCommandsTest, ViewCommandsSwitchTheViewStyleAndTickIt)
 {
     invoke (EditorCommands::pitchTrackView);
-    EXPECT_TRUE (panel().pitchTrackView);
+    EXPECT_TRUE (panel().showsPitchTrack());
     auto view = describe (editor().getMenuForIndex (3, "View"));
     EXPECT_EQ (view[0], "Note View");
     EXPECT_EQ (view[1], "Pitch Track View*");
 
     invoke (EditorCommands::noteView);
-    EXPECT_FALSE (panel().pitchTrackView);
+    EXPECT_FALSE (panel().showsPitchTrack());
 }
 
 //==============================================================================

@@ -54,5 +54,5 @@ protected:
     SharedTask task;
     FakeSidePanels sidePanels;
     MainComponent editor;
-    FakeTrackPanel& panel { FakeTrackPanel::installIn (editor) };
+    FakeTrackPanel panel { editor };
 };

@@ -2,6 +2,7 @@
 #include "support/ComponentLookup.h"
 
 #include "support/TrackPanelDocument.h"
+#include "ui/trackpanel/PanelGesture.h"
 
 #include "persistence/GlobalPropertiesFile.h"
 #include "ui/editor/ControlBar.h"
@@ -129,12 +130,17 @@ TEST_F (EditorKeyboardTest, ZoomKeysStartTenStepsOnTheAxesOfTheirModifiers)
 
     for (const auto& c : cases)
     {
-        panel().zoomKeySteps = 0;
+        // One step of the ramp before, so that the press must start a new one.
+        if (panel().isTimerRunning (TrackPanel::keyZoomTimer))
+            panel().timerCallback (TrackPanel::keyZoomTimer);
+        ASSERT_NE (panel().getKeyZoom().steps, 10);
+
         EXPECT_TRUE (press (c.key, c.modifiers));
-        EXPECT_EQ (panel().zoomKeySteps, 10);
-        EXPECT_EQ (panel().zoomKeyIn, c.in);
-        EXPECT_EQ (panel().zoomKeyHorizontal, c.horizontal);
-        EXPECT_EQ (panel().zoomKeyVertical, c.vertical);
+        const auto zoom = panel().getKeyZoom();
+        EXPECT_EQ (zoom.steps, 10);
+        EXPECT_EQ (zoom.in, c.in);
+        EXPECT_EQ (zoom.horizontal, c.horizontal);
+        EXPECT_EQ (zoom.vertical, c.vertical);
         EXPECT_TRUE (panel().isTimerRunning (TrackPanel::keyZoomTimer));
         release (c.key);
     }
@@ -181,9 +187,11 @@ TEST_F (EditorKeyboardTest, ViewKeysToggleTheirButtons)
 TEST_F (EditorKeyboardTest, EscapeDropsThePendingEditAndXIsConsumedInEveryMode)
 {
     panel().setEditMode (TrackPanel::temporaryNoteMode, false);
-    panel().temporaryNoteActive = true;
+    const auto y = static_cast<float> (-panel().getY() + 30);
+    PanelGesture (panel()).dragFromTo ({ 1.0f * panel().pxPerSecond, y }, { 1.6f * panel().pxPerSecond, y });
+    ASSERT_TRUE (panel().hasTemporaryNote());
     EXPECT_TRUE (press (juce::KeyPress::escapeKey, shift));
-    EXPECT_FALSE (panel().temporaryNoteActive);
+    EXPECT_FALSE (panel().hasTemporaryNote());
 
     for (const int mode : { TrackPanel::pitchAmplitudeMode, TrackPanel::timingMode, TrackPanel::harmonyMode })
     {
@@ -247,7 +255,7 @@ TEST_F (EditorKeyChainTest, CommandKeysGoToTheMappingsAndTheRestToTheEditor)
     EXPECT_EQ (panel().getEditMode(), TrackPanel::timingMode);
 
     EXPECT_TRUE (deliver ('a', juce::ModifierKeys::commandModifier));
-    EXPECT_GT (panel().selection.getNumSelected(), 0) << "Ctrl+A selects in the Timing mode";
+    EXPECT_GT (panel().getLassoSelection().getNumSelected(), 0) << "Ctrl+A selects in the Timing mode";
 
     EXPECT_TRUE (deliver ('R'));
     EXPECT_TRUE (panel().isReferenceToFront());

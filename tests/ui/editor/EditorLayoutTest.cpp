@@ -219,7 +219,7 @@ TEST_F (EditorLayout, StoredQuickHelpShowsFromTheStart)
         ScratchSettings scratch;
         scratch.properties.setValue ("ShortcutsQuickHelp", stored);
         MainComponent editor (MainComponent::Links { RunMode::plugin, nullptr, nullptr, 44100.0, nullptr, &scratch.properties });
-        EXPECT_EQ (editor.trackPanel->quickHelpEntries.empty(), ! stored) << stored;
+        EXPECT_EQ (editor.trackPanel->getQuickHelpEntries().empty(), ! stored) << stored;
     }
 }
 

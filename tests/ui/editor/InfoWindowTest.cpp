@@ -108,7 +108,7 @@ namespace
 
         juce::ScopedJuceInitialiser_GUI juce;
         MainComponent editor;
-        FakeTrackPanel& panel = FakeTrackPanel::installIn (editor);
+        FakeTrackPanel panel { editor };
         FakeChooser chooser;
     };
 }

@@ -65,10 +65,10 @@ namespace
 
         void selectDetunedNotes()
         {
-            panel.selection.deselectAll();
+            panel.getLassoSelection().deselectAll();
             for (const auto item : panel.itemIndexByNote[detunedClip])
                 if (item >= 0)
-                    panel.selection.addToSelection (item);
+                    panel.getLassoSelection().addToSelection (item);
         }
 
         void chooseCMajor()
@@ -211,7 +211,7 @@ TEST_F (AutoPitchCorrection, TitleTogglesAndTheMidiOption)
     EXPECT_EQ (correction.titleLabel.getText(), "Automatic Pitch Correction") << "nothing selected: every note";
     correction.cancel();
 
-    panel.selection.selectOnly (panel.itemIndexByNote[detunedClip][0]);
+    panel.getLassoSelection().selectOnly (panel.itemIndexByNote[detunedClip][0]);
     panel.showAutoPitchCorrectPanel();
     EXPECT_EQ (correction.titleLabel.getText(), "Automatic Pitch Correction - (1 Selected Note)");
 
@@ -236,8 +236,8 @@ TEST_F (AutoPitchCorrection, TitleTogglesAndTheMidiOption)
     EXPECT_FALSE (correction.snapToMidiToggle.getToggleState()) << "disabling switches it off";
 
     // While open the panel takes the mouse: the track panel ignores presses.
-    const auto selected = panel.selection.getNumSelected();
+    const auto selected = panel.getLassoSelection().getNumSelected();
     panel.mouseDown (mouseEvent (panel));
-    EXPECT_EQ (panel.selection.getNumSelected(), selected);
+    EXPECT_EQ (panel.getLassoSelection().getNumSelected(), selected);
     correction.cancel();
 }

@@ -62,7 +62,7 @@ TEST_F (HarmonyControlBar, ExactlyOneToolIsOnAndTheDragsFollowIt)
 
         EXPECT_EQ (bar.addToolButton.getToggleState(), c.addsAfter);
         EXPECT_NE (bar.subtractToolButton.getToggleState(), bar.addToolButton.getToggleState()) << "one of the two";
-        EXPECT_EQ (panel.harmonyAddsRanges, c.addsAfter);
+        EXPECT_EQ (panel.addsHarmonyRanges(), c.addsAfter);
     }
 
     // The choice survives leaving and re-entering the mode.
@@ -77,7 +77,7 @@ TEST_F (HarmonyControlBar, ClearAndExpandAreOneUndoableStepEachAndRedrawTheOverv
     panel.setEditMode (TrackPanel::harmonyMode, false);
     auto& model = document.model();
     ChangeCounter overview;
-    panel.viewChangedBroadcaster.addChangeListener (&overview);
+    panel.getViewBroadcaster().addChangeListener (&overview);
 
     model.clearHarmonyTimeline (0);
     model.addHarmonyRange (0, 1.0f, 2.0f, true);
@@ -109,5 +109,5 @@ TEST_F (HarmonyControlBar, ClearAndExpandAreOneUndoableStepEachAndRedrawTheOverv
 
     TrackPanelDocument::dispatchPendingMessages();
     EXPECT_GE (overview.count, 1) << "the overview hears of it";
-    panel.viewChangedBroadcaster.removeChangeListener (&overview);
+    panel.getViewBroadcaster().removeChangeListener (&overview);
 }

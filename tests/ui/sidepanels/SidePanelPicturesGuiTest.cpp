@@ -58,7 +58,7 @@ TEST (SidePanelPicturesGui, CorrectionPanelAtTheTopRightOfTheView)
     TrackPanelDocument document;
     auto& panel = document.panel();
     document.editor->sideBar->setScale (0, 0, true);   // C, "Major"
-    panel.selection.selectOnly (panel.itemIndexByNote[document.leadClip][5]);
+    panel.getLassoSelection().selectOnly (panel.itemIndexByNote[document.leadClip][5]);
     panel.showAutoPitchCorrectPanel();
 
     auto& correction = *panel.autoPitchCorrectPanel;

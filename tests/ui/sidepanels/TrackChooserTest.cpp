@@ -461,8 +461,8 @@ TEST (TrackChooserTest, SwitchingTracksCarriesTheViewToTheNextEditor)
     auto& second = tracks.editor (1);
     ASSERT_EQ (window.mainComponent, &second);
     EXPECT_EQ (second.trackPanel->getEditMode(), TrackPanel::timingMode);
-    EXPECT_TRUE (second.trackPanel->pitchTrackView);
-    EXPECT_FALSE (second.trackPanel->colourRelativeToNote);
+    EXPECT_TRUE (second.trackPanel->showsPitchTrack());
+    EXPECT_FALSE (second.trackPanel->coloursRelativeToNote());
     EXPECT_EQ (second.trackPanel->horizontalZoomSlider.getValue(), 700.0);
     EXPECT_TRUE (second.sideBarShown);
     EXPECT_EQ (second.getBounds(), window.getLocalBounds());

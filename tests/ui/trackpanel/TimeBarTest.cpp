@@ -198,7 +198,7 @@ TEST_F (TimeBarMouse, PanelAutoCycleAndPlayRequestsBecomeTheCycleAndTheMarker)
     panel().cyclePreviewStart = 1.0f;
     panel().cyclePreviewEnd = 2.5f;
     panel().playPositionRequest = 7.0f;
-    bar().changeListenerCallback (&panel().cycleChangeBroadcaster);
+    bar().changeListenerCallback (&panel().getCycleBroadcaster());
     EXPECT_FLOAT_EQ (bar().cycleStart, 1.0f);
     EXPECT_FLOAT_EQ (bar().cycleEnd, 2.5f);
     EXPECT_TRUE (bar().cycleOn);
@@ -207,7 +207,7 @@ TEST_F (TimeBarMouse, PanelAutoCycleAndPlayRequestsBecomeTheCycleAndTheMarker)
     EXPECT_FLOAT_EQ (bar().pendingMarkerTime, 7.0f);
 
     // No range from the panel: the cycle stays.
-    bar().changeListenerCallback (&panel().cycleChangeBroadcaster);
+    bar().changeListenerCallback (&panel().getCycleBroadcaster());
     EXPECT_FLOAT_EQ (bar().cycleStart, 1.0f);
 }
 

@@ -35,7 +35,7 @@ namespace
 
     float rowCentreY (const TrackPanel& panel, int note)
     {
-        return (float) panel.getHeight() - ((float) (note - panel.lowNote) + 0.5f) * panel.pxPerSemitone;
+        return (float) panel.getHeight() - ((float) (note - panel.getLowNote()) + 0.5f) * panel.pxPerSemitone;
     }
 
     juce::Colour scaled (juce::uint32 argb) { return BrightnessManager::scaled (juce::Colour (argb)); }
@@ -50,7 +50,7 @@ namespace
     void setVerticalZoom (TrackPanel& panel, float pxPerSemitone)
     {
         panel.pxPerSemitone = pxPerSemitone;
-        panel.setSize (panel.getWidth(), juce::roundToInt ((float) (panel.highNote - panel.lowNote) * pxPerSemitone));
+        panel.setSize (panel.getWidth(), juce::roundToInt ((float) (panel.getHighNote() - panel.getLowNote()) * pxPerSemitone));
     }
 
     void setPitchLines (TrackPanelDocument& document, bool on)
@@ -113,8 +113,8 @@ TEST (TrackPanelBackgroundGui, SeparatorGrowsWithTheVerticalZoomAndPitchLinesDra
         return weight;
     };
 
-    EXPECT_NEAR (separatorWeight (panel.minPxPerSemitone), 0.8f, 0.15f);
-    EXPECT_NEAR (separatorWeight (panel.maxPxPerSemitone), 1.6f, 0.15f);
+    EXPECT_NEAR (separatorWeight (panel.getMinPxPerSemitone()), 0.8f, 0.15f);
+    EXPECT_NEAR (separatorWeight (panel.getMaxPxPerSemitone()), 1.6f, 0.15f);
 
     setVerticalZoom (panel, 30.0f);
     setPitchLines (document, true);

@@ -32,9 +32,9 @@ namespace
         juce::PopupMenu::CustomComponent& row (int clipId)
         {
             auto& p = panel();
-            for (size_t i = 0; i < p.clipOrderItemIds.size(); ++i)
-                if (p.clipOrderItemIds[i] == clipId && p.clipOrderItems[i] != nullptr)
-                    return *p.clipOrderItems[i];
+            for (size_t i = 0; i < p.getClipOrderItemIds().size(); ++i)
+                if (p.getClipOrderItemIds()[i] == clipId && p.getClipOrderItems()[i] != nullptr)
+                    return *p.getClipOrderItems()[i];
             throw std::runtime_error ("no row");
         }
 
@@ -95,11 +95,11 @@ TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOne
     // A selected note of the second clip that the lead would hide.
     const auto selected = f.activeItemOf (f.document.secondClip);
     ASSERT_GE (selected, 0);
-    f.panel().selection.selectOnly (selected);
+    f.panel().getLassoSelection().selectOnly (selected);
 
     f.open();
-    ASSERT_EQ (f.panel().clipOrderItems.size(), 2u);
-    EXPECT_EQ (f.panel().clipOrderItemIds, (std::vector<int> { f.document.leadClip, f.document.secondClip }));
+    ASSERT_EQ (f.panel().getClipOrderItems().size(), 2u);
+    EXPECT_EQ (f.panel().getClipOrderItemIds(), (std::vector<int> { f.document.leadClip, f.document.secondClip }));
 
     // The menu window, above the button and at least as wide.
     auto* window = f.row (f.document.leadClip).getParentComponent();
@@ -117,7 +117,7 @@ TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOne
     EXPECT_FALSE (f.second->hiddenRanges.empty());
     EXPECT_TRUE (f.anyInactiveOf (f.document.secondClip));
     EXPECT_EQ (f.lead->savedHiddenRanges, leadSaved) << "playback keeps the committed ranges";
-    EXPECT_EQ (f.panel().selection.getNumSelected(), 1) << "a highlight alone deselects nothing";
+    EXPECT_EQ (f.panel().getLassoSelection().getNumSelected(), 1) << "a highlight alone deselects nothing";
 
     f.highlight (f.document.leadClip, false);
     EXPECT_EQ (f.lead->hiddenRanges, leadSaved) << "off the rows the committed order shows again";
@@ -129,7 +129,7 @@ TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOne
     EXPECT_EQ (model.getClipOrder(), orderBefore) << "the stacking order the menu opened with";
     EXPECT_EQ (f.lead->hiddenRanges, leadSaved);
     EXPECT_EQ (f.second->hiddenRanges, secondSaved);
-    EXPECT_EQ (f.panel().selection.getNumSelected(), 1);
+    EXPECT_EQ (f.panel().getLassoSelection().getNumSelected(), 1);
 }
 
 TEST (TrackPanelClipOrderGui, ChoosingARowCommitsTheOrderAndDropsWhatItHides)
@@ -140,7 +140,7 @@ TEST (TrackPanelClipOrderGui, ChoosingARowCommitsTheOrderAndDropsWhatItHides)
 
     const auto selected = f.activeItemOf (f.document.secondClip);
     ASSERT_GE (selected, 0);
-    f.panel().selection.selectOnly (selected);
+    f.panel().getLassoSelection().selectOnly (selected);
 
     // A pending pitch drawing over the start of the second clip, which the lead will hide.
     f.panel().setEditMode (TrackPanel::pitchDrawingMode, false);
@@ -161,7 +161,7 @@ TEST (TrackPanelClipOrderGui, ChoosingARowCommitsTheOrderAndDropsWhatItHides)
     EXPECT_TRUE (f.panel().drawingCurve.empty()) << "the hidden drawing is discarded";
     EXPECT_TRUE (f.document.editor->isModified()) << "the host hears of the change";
 
-    for (auto i : f.panel().selection)
+    for (auto i : f.panel().getLassoSelection())
         EXPECT_FALSE (f.panel().itemInactive[static_cast<size_t> (i)]) << "hidden notes are deselected";
 }
 

@@ -94,7 +94,7 @@ TEST (TrackPanelCurvesGui, PitchCurveAndEnvelopeLieWhereTheVoiceIs)
     for (auto f = note.firstFrame; f < note.endFrame; ++f)
         lead.gain.set (static_cast<size_t> (f), 0.0f);
     envelope = paintLayer (document, [&panel] (juce::Graphics& g) { panel.paintAmplitudeEnvelope (g); });
-    const auto level = juce::roundToInt (lead.level[static_cast<size_t> (frame)] * panel.envelopeScale);
+    const auto level = juce::roundToInt (lead.level[static_cast<size_t> (frame)] * panel.getEnvelopeScale());
     ASSERT_GT (level, 4);
     EXPECT_EQ (envelope.getPixelAt (x - view.getX(), centre + level / 2).getAlpha(), 0);
     EXPECT_GT (alphaNear (envelope, { x - view.getX(), centre + level }, 1), 0);
@@ -163,9 +163,9 @@ TEST (TrackPanelCurvesGui, NoteBarNamesTheRowsAndHighlightsTheDraggedOne)
 
     // The row of the dragged note is highlighted, then not.
     const auto view = document.editor->trackViewport.getViewArea();
-    const auto row = panel.highNote - static_cast<int> ((view.getCentreY()) / panel.pxPerSemitone) - 1;
+    const auto row = panel.getHighNote() - static_cast<int> ((view.getCentreY()) / panel.pxPerSemitone) - 1;
     panel.noteBarHighlight = row;
-    panel.noteBarChangeBroadcaster.sendSynchronousChangeMessage();
+    panel.getNoteBarBroadcaster().sendSynchronousChangeMessage();
     const auto probeY = juce::roundToInt (bar.rowTop (row) + panel.pxPerSemitone * 0.5f);
     const auto highlighted = bar.createComponentSnapshot ({ 0, probeY - 1, NoteBar::rulerWidth, 3 }, true, 1.0f);
     writeTestPicture (bar.createComponentSnapshot ({ 0, view.getY(), NoteBar::rulerWidth, view.getHeight() }, true, 1.0f),
@@ -218,7 +218,7 @@ TEST (TrackPanelCurvesGui, DrawingPointsTakeTheCurveColourAndTheOldCurveShowsFai
     const juce::Point<float> pen (time * panel.pxPerSecond + 4.0f, panel.yOfPitch (unedited + 3.0f) + 4.0f);
     PanelGesture (panel).dragFromTo (pen, pen);
     ASSERT_EQ (panel.drawingPoints.size(), 1u);
-    ASSERT_EQ (panel.hoveredDrawingPoint, 0);
+    ASSERT_EQ (panel.getHoveredDrawingPoint(), 0);
 
     const auto& point = panel.drawingPoints.front();
     const auto centre = juce::Point<float> (point.time * panel.pxPerSecond, point.rows * panel.pxPerSemitone).roundToInt()

@@ -1,4 +1,5 @@
 #include "support/AnalysisResultFixtures.h"
+#include "PanelGesture.h"
 #include "support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
@@ -162,7 +163,7 @@ TEST_F (FourNoteSource, SilentNoteKeepsALeastHeight)
 
     auto& p = panel();
     const auto rect = p.noteRect (clip, data->notes[1], nullptr);
-    EXPECT_EQ (rect.getHeight(), static_cast<int> (std::ceil (0.04f * p.amplitudeScale)) + 1);
+    EXPECT_EQ (rect.getHeight(), static_cast<int> (std::ceil (0.04f * p.getAmplitudeScale())) + 1);
 }
 
 TEST_F (FourNoteSource, DamagedFiguresGiveBoundedRects)
@@ -177,7 +178,7 @@ TEST_F (FourNoteSource, DamagedFiguresGiveBoundedRects)
                            { "negative huge", -huge, -huge, -huge } };
 
     auto& p = panel();
-    const auto leastHeight = static_cast<int> (std::ceil (0.04f * p.amplitudeScale)) + 1;
+    const auto leastHeight = static_cast<int> (std::ceil (0.04f * p.getAmplitudeScale())) + 1;
 
     for (const auto& c : cases)
     {
@@ -191,7 +192,7 @@ TEST_F (FourNoteSource, DamagedFiguresGiveBoundedRects)
         const auto rect = p.noteRect (clip, note, nullptr);
         EXPECT_GE (rect.getWidth(), 1);
         EXPECT_GE (rect.getHeight(), leastHeight);
-        EXPECT_LE (rect.getHeight(), static_cast<int> (std::ceil (40.1f * p.amplitudeScale)) + 1) << "drawn at most at the cap";
+        EXPECT_LE (rect.getHeight(), static_cast<int> (std::ceil (40.1f * p.getAmplitudeScale())) + 1) << "drawn at most at the cap";
 
         p.rebuildDisplayLists();
         expectParallelLists();
@@ -210,10 +211,11 @@ TEST_F (FourNoteSource, EnteringAModeKeepsOrClearsTheSelection)
     for (const auto& c : cases)
     {
         p.setEditMode (TrackPanel::pitchAmplitudeMode, false);
-        p.selection.selectOnly (1);
-        p.hoveredItem = 2;
+        p.getLassoSelection().selectOnly (1);
+        PanelGesture (p).move (p.itemRects[2].getCentre().toFloat());
+        ASSERT_EQ (p.hoveredItem, 2);
         p.setEditMode (c.mode, false);
-        EXPECT_EQ (p.selection.getNumSelected(), c.keeps ? 1 : 0) << c.mode;
+        EXPECT_EQ (p.getLassoSelection().getNumSelected(), c.keeps ? 1 : 0) << c.mode;
         EXPECT_EQ (p.hoveredItem, -1);
         EXPECT_EQ (p.getEditMode(), c.mode);
     }
@@ -251,7 +253,7 @@ TEST_F (FourNoteSource, AmplitudeFitRunsOncePerPanel)
     p.refreshAfterModelChange (false, true, false);
     const auto fitted = p.amplitudeZoomSlider.getValue();
     EXPECT_NEAR (fitted, TrackPanel::initialAmplitudeZoom * 0.75 * p.pxPerSemitone / unfitted, 0.1);
-    EXPECT_TRUE (p.amplitudeAutoZoomDone);
+    EXPECT_TRUE (p.hasFittedAmplitudeZoom());
     EXPECT_LT (std::abs (meanHeight() - 0.75 * p.pxPerSemitone), unfitted - 0.75 * p.pxPerSemitone);
 
     p.amplitudeZoomSlider.setValue (100.0, juce::sendNotificationSync);
@@ -266,13 +268,13 @@ TEST_F (FourNoteSource, ScaleNotesAndColourFactors)
 
     auto& p = panel();
     p.setScale (0, 0);
-    EXPECT_EQ (p.scaleNotes.size(), TrackPanel::scaleNotesInRange (0, 0, p.lowNote, p.highNote).size());
+    EXPECT_EQ (p.getScaleNotes().size(), TrackPanel::scaleNotesInRange (0, 0, p.getLowNote(), p.getHighNote()).size());
     EXPECT_FLOAT_EQ (p.scaleColourFactor (60.3f), 0.1f);
     EXPECT_FLOAT_EQ (p.scaleColourFactor (61.2f), 0.9f);
 
     p.referenceImageCache = { { &editor, {} } };
     p.setScale (-1, 0);
-    EXPECT_TRUE (p.scaleNotes.empty());
+    EXPECT_TRUE (p.getScaleNotes().empty());
     EXPECT_TRUE (p.referenceImageCache.empty()) << "the reference images follow the scale";
 }
 

@@ -56,14 +56,14 @@ TEST (TrackPanelModesGui, TemporaryNoteShowsItsFrameAndHandles)
 
     const auto y = static_cast<float> (-panel.getY() + 30);
     mouse.dragFromTo ({ 1.0f * panel.pxPerSecond, y }, { 1.6f * panel.pxPerSecond, y });
-    ASSERT_TRUE (panel.temporaryNoteActive);
-    mouse.move (panel.temporaryNoteRect.getCentre().toFloat());
+    ASSERT_TRUE (panel.hasTemporaryNote());
+    mouse.move (panel.getTemporaryNoteRect().getCentre().toFloat());
 
     const auto picture = document.paintEditor();
     writeTestPicture (picture, "track-panel-temporary-note.png");
 
     // The note's outline is light against the dark rows.
-    const auto rect = document.editor->getLocalArea (&panel, panel.temporaryNoteRect);
+    const auto rect = document.editor->getLocalArea (&panel, panel.getTemporaryNoteRect());
     EXPECT_GT (picture.getPixelAt (rect.getX() + rect.getWidth() / 2, rect.getY()).getBrightness(), 0.6f);
 }
 
@@ -84,7 +84,7 @@ TEST (TrackPanelModesGui, TimingMarkersAndTheHoveredMarkersHandle)
     const auto marker = panel.clipTimingMarkers[document.leadClip][3];
     const auto x = panel.timingMarkerTimes[static_cast<size_t> (marker)] * panel.pxPerSecond;
     mouse.move ({ x + 2.0f, static_cast<float> (-panel.getY() + 60) });
-    ASSERT_EQ (panel.hoveredTimingMarker, marker);
+    ASSERT_EQ (panel.getHoveredTimingMarker(), marker);
 
     const auto picture = document.paintEditor();
     writeTestPicture (picture, "track-panel-timing.png");

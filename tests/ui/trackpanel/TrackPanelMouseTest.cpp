@@ -36,6 +36,15 @@ namespace
         juce::Point<float> pressedAt;
     };
 
+    /** Whether the lasso component is among the panel's children. */
+    bool showsLasso (const TrackPanel& panel)
+    {
+        for (const auto* child : panel.getChildren())
+            if (dynamic_cast<const juce::LassoComponent<int>*> (child) != nullptr)
+                return true;
+        return false;
+    }
+
     /** The panel of an empty editor with display items laid out by hand, for the geometry of
         hovering. */
     struct HandLaidItems : ::testing::Test
@@ -51,7 +60,8 @@ namespace
             auto& p = *editor.trackPanel;
             p.itemRects = std::move (rects);
             p.itemInactive.assign (p.itemRects.size(), false);
-            p.hoveredItem = -1;
+            p.mouseExit (Mouse (p).at ({}));
+            ASSERT_EQ (p.hoveredItem, -1);
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
@@ -77,8 +87,8 @@ TEST_F (HandLaidItems, HoverRectangleFramesTheNoteWithRoomForHandles)
         setItems ({ c.note });
         mouse.move (c.note.getCentre().toFloat());
         EXPECT_EQ (panel.hoveredItem, 0);
-        EXPECT_EQ (panel.hoverRect, c.hover) << c.note.toString();
-        EXPECT_TRUE (panel.mouseInsideNote);
+        EXPECT_EQ (panel.getHoverRect(), c.hover) << c.note.toString();
+        EXPECT_TRUE (panel.isMouseInsideNote());
     }
 }
 
@@ -103,10 +113,10 @@ TEST_F (HandLaidItems, HotZoneReachesAboveAndBelowAndTheHoveredNoteKeepsTheMouse
     setItems ({ { 300, 300, 10, 20 } });
     mouse.move ({ 305.0f, 310.0f });
     ASSERT_EQ (panel.hoveredItem, 0);
-    const auto keep = panel.hoverRect.withHeight (panel.hoverRect.getHeight() + 30);
+    const auto keep = panel.getHoverRect().withHeight (panel.getHoverRect().getHeight() + 30);
     mouse.move ({ static_cast<float> (keep.getRight() - 1), static_cast<float> (keep.getBottom() - 1) });
     EXPECT_EQ (panel.hoveredItem, 0) << "outside the note's zone, inside the kept zone";
-    EXPECT_FALSE (panel.mouseInsideNote);
+    EXPECT_FALSE (panel.isMouseInsideNote());
     mouse.move ({ static_cast<float> (keep.getRight()), static_cast<float> (keep.getBottom() - 1) });
     EXPECT_EQ (panel.hoveredItem, -1);
 }
@@ -127,11 +137,11 @@ TEST_F (HandLaidItems, OverlappingNotesGoToTheLowerIndexAndInactiveOnesNever)
 
     mouse.move ({ 900.0f, 900.0f });
     EXPECT_EQ (panel.hoveredItem, -1);
-    EXPECT_FALSE (panel.mouseInsideNote);
+    EXPECT_FALSE (panel.isMouseInsideNote());
 
     panel.mouseExit (mouse.at ({ 0.0f, 0.0f }));
-    EXPECT_EQ (panel.mousePos, juce::Point<int> (-1, -1));
-    EXPECT_EQ (panel.hoverTime, -1.0f);
+    EXPECT_EQ (panel.getHoverPosition(), juce::Point<int> (-1, -1));
+    EXPECT_EQ (panel.getHoverTime(), -1.0f);
 }
 
 TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
@@ -148,19 +158,19 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
     ASSERT_EQ (panel.hoveredItem, -1);
 
     mouse.press (start);
-    EXPECT_TRUE (panel.lassoActive);
-    EXPECT_EQ (panel.lasso.getParentComponent(), &panel);
-    EXPECT_TRUE (panel.mouseButtonDown);
+    EXPECT_TRUE (panel.isLassoActive());
+    EXPECT_TRUE (showsLasso (panel));
+    EXPECT_TRUE (panel.isPressActive());
     EXPECT_EQ (panel.playPositionRequest, -1.0f) << "the left button moves no play position";
 
     const juce::Point<float> end { static_cast<float> (third.getRight() - 2), static_cast<float> (std::max (first.getBottom(), third.getBottom()) + 5) };
     mouse.drag (end);
     mouse.release (end);
 
-    EXPECT_EQ (panel.selection.getItemArray(), juce::Array<int> ({ 0, 1, 2 }));
-    EXPECT_FALSE (panel.lassoActive);
-    EXPECT_EQ (panel.lasso.getParentComponent(), nullptr);
-    EXPECT_FALSE (panel.mouseButtonDown);
+    EXPECT_EQ (panel.getLassoSelection().getItemArray(), juce::Array<int> ({ 0, 1, 2 }));
+    EXPECT_FALSE (panel.isLassoActive());
+    EXPECT_FALSE (showsLasso (panel));
+    EXPECT_FALSE (panel.isPressActive());
 
     // With Shift a second lasso adds; with Ctrl it toggles them out again.
     const auto& fifth = panel.itemRects[4];
@@ -173,7 +183,7 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
         mouse.press (from, mods.withFlags (Mods::leftButtonModifier));
         mouse.drag (to, mods.withFlags (Mods::leftButtonModifier));
         mouse.release (to, mods.withFlags (Mods::leftButtonModifier));
-        auto selected = panel.selection.getItemArray();
+        auto selected = panel.getLassoSelection().getItemArray();
         selected.sort();
         EXPECT_EQ (selected, expected);
     }
@@ -192,11 +202,11 @@ TEST (TrackPanelMouse, RightPressRequestsThePlayPositionWithoutALasso)
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
         int& count;
     } counter (broadcasts);
-    panel.cycleChangeBroadcaster.addChangeListener (&counter);
+    panel.getCycleBroadcaster().addChangeListener (&counter);
 
     mouse.move ({ 600.0f, 5.0f });
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
-    EXPECT_FALSE (panel.lassoActive);
+    EXPECT_FALSE (panel.isLassoActive());
     EXPECT_FLOAT_EQ (panel.playPositionRequest, 600.0f / panel.pxPerSecond);
     mouse.release ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     TrackPanelDocument::dispatchPendingMessages();
@@ -207,7 +217,7 @@ TEST (TrackPanelMouse, RightPressRequestsThePlayPositionWithoutALasso)
     mouse.press ({ 700.0f, 5.0f });
     mouse.release ({ 700.0f, 5.0f }, Mods::leftButtonModifier, 2);
     EXPECT_FLOAT_EQ (panel.playPositionRequest, 700.0f / panel.pxPerSecond);
-    panel.cycleChangeBroadcaster.removeChangeListener (&counter);
+    panel.getCycleBroadcaster().removeChangeListener (&counter);
 }
 
 TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureStillEnds)
@@ -218,20 +228,20 @@ TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureSti
 
     mouse.move ({ 600.0f, 5.0f });
     mouse.press ({ 600.0f, 5.0f });
-    ASSERT_TRUE (panel.lassoActive);
+    ASSERT_TRUE (panel.isLassoActive());
 
     // Recording starts in the middle of the gesture.
     document.editor->transferFileOpen = true;
     mouse.drag ({ 900.0f, 900.0f });
     mouse.release ({ 900.0f, 900.0f });
-    EXPECT_FALSE (panel.lassoActive);
-    EXPECT_EQ (panel.lasso.getParentComponent(), nullptr);
-    EXPECT_FALSE (panel.mouseButtonDown);
-    EXPECT_TRUE (panel.selection.getItemArray().isEmpty());
+    EXPECT_FALSE (panel.isLassoActive());
+    EXPECT_FALSE (showsLasso (panel));
+    EXPECT_FALSE (panel.isPressActive());
+    EXPECT_TRUE (panel.getLassoSelection().getItemArray().isEmpty());
 
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     EXPECT_EQ (panel.playPositionRequest, -1.0f);
-    EXPECT_FALSE (panel.mouseButtonDown);
+    EXPECT_FALSE (panel.isPressActive());
 }
 
 TEST (TrackPanelMouse, HarmonyDragsEditTimelineZeroInEitherDirection)

@@ -14,6 +14,8 @@ namespace
         100 ms after the press, past the handles' 30 ms delay. */
     struct Gesture
     {
+        explicit Gesture (TrackPanel& p) : panel (p) {}
+
         TrackPanel& panel;
         juce::Time pressTime = juce::Time (1000000);
         juce::Point<float> pressedAt;
@@ -30,11 +32,11 @@ namespace
         {
             const auto centre = panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat();
             panel.mouseMove (event (centre, {}, 0));
-            if (panel.hoveredItem != item || panel.handleRects.size() <= static_cast<size_t> (handle + 1)
-                || panel.handleRects[static_cast<size_t> (handle + 1)].isEmpty())
+            if (panel.hoveredItem != item || panel.getHandleRects().size() <= static_cast<size_t> (handle + 1)
+                || panel.getHandleRects()[static_cast<size_t> (handle + 1)].isEmpty())
                 return false;
 
-            pressedAt = panel.handleRects[static_cast<size_t> (handle + 1)].getCentre();
+            pressedAt = panel.getHandleRects()[static_cast<size_t> (handle + 1)].getCentre();
             panel.mouseMove (event (pressedAt, {}, 0));
             return panel.hoveredHandle == handle;
         }
@@ -43,7 +45,7 @@ namespace
         {
             panel.mouseDown (event (pressedAt, mods.withFlags (Mods::leftButtonModifier), 0));
             panel.mouseDrag (event (pressedAt + juce::Point<float> (0.0f, dy), mods.withFlags (Mods::leftButtonModifier), 100));
-            readoutDuringDrag = panel.readoutText;
+            readoutDuringDrag = panel.getReadoutText();
             panel.mouseUp (event (pressedAt + juce::Point<float> (0.0f, dy), releaseMods.withFlags (Mods::leftButtonModifier), 150));
         }
 
@@ -122,7 +124,9 @@ TEST (TrackPanelNoteHandles, EachHandleDragPreviewsThenCommitsOneUndoableStep)
 
         const auto& source = *model.findSource (document.leadSource);
         if (! std::isnan (c.pitchChange))
+        {
             EXPECT_NEAR (source.notes[noteIndex].pitch - pitchBefore, c.pitchChange, 0.02f);
+        }
 
         if (! c.records)
         {
@@ -176,8 +180,8 @@ TEST (TrackPanelNoteHandles, ADragOfASelectedNoteEditsEverySelectedNote)
     const auto pitchOf = [&] (int k) { return model.findSource (document.leadSource)->notes[static_cast<size_t> (k)].pitch; };
     const float before[] = { pitchOf (0), pitchOf (2), pitchOf (4) };
 
-    panel.selection.selectOnly (a);
-    panel.selection.addToSelection (b);
+    panel.getLassoSelection().selectOnly (a);
+    panel.getLassoSelection().addToSelection (b);
     Gesture gesture { panel };
     ASSERT_TRUE (gesture.hover (b, TrackPanel::bodyHandle));
     panel.setSnapToSemitones (true);
@@ -193,7 +197,7 @@ TEST (TrackPanelNoteHandles, ADragOfASelectedNoteEditsEverySelectedNote)
     gesture.drag (-1.6f * panel.pxPerSemitone);
     EXPECT_NEAR (pitchOf (4) - before[2], 2.0f, 0.02f);
     EXPECT_NEAR (pitchOf (0) - before[0], 2.0f, 0.02f);
-    EXPECT_EQ (panel.selection.getNumSelected(), 0);
+    EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
 }
 
 TEST (TrackPanelNoteHandles, ButtonsUnderTheNoteFollowTheHost)
@@ -223,24 +227,30 @@ TEST (TrackPanelNoteHandles, ButtonsUnderTheNoteFollowTheHost)
         panel.mouseMove (gesture.event (panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat(), {}, 0));
         ASSERT_EQ (panel.hoveredItem, item);
 
-        const auto& preview = panel.handleRects[1 + TrackPanel::previewSoundHandle];
-        const auto& cycle = panel.handleRects[1 + TrackPanel::autoCycleHandle];
+        const auto& preview = panel.getHandleRects()[1 + TrackPanel::previewSoundHandle];
+        const auto& cycle = panel.getHandleRects()[1 + TrackPanel::autoCycleHandle];
         EXPECT_EQ (! preview.isEmpty(), c.preview);
         EXPECT_EQ (! cycle.isEmpty(), c.cycle);
 
         // Below the hover rectangle, centred under the note together or alone.
-        const auto centre = panel.hoverRect.toFloat().getCentreX();
-        const auto bottom = static_cast<float> (panel.hoverRect.getBottom());
+        const auto centre = panel.getHoverRect().toFloat().getCentreX();
+        const auto bottom = static_cast<float> (panel.getHoverRect().getBottom());
         for (const auto* button : { &preview, &cycle })
+        {
             if (! button->isEmpty())
+            {
                 EXPECT_FLOAT_EQ (button->getY(), bottom - 20.0f + 28.0f);
+            }
+        }
         if (c.preview && c.cycle)
         {
             EXPECT_FLOAT_EQ (preview.getRight() + 4.0f, cycle.getX());
             EXPECT_FLOAT_EQ ((preview.getX() + cycle.getRight()) / 2.0f, centre);
         }
         else if (c.preview || c.cycle)
+        {
             EXPECT_FLOAT_EQ ((c.preview ? preview : cycle).getCentreX(), centre);
+        }
     }
 }
 
@@ -261,8 +271,9 @@ TEST (TrackPanelNoteHandles, HoverShowsTheHandleTooltipsAndTheCentReadout)
     for (const auto& c : cases)
     {
         panel.setSibilantsByDefault (c.sibilants);
-        panel.hoveredItem = -1;
         Gesture gesture { panel };
+        panel.mouseExit (gesture.event ({}, {}, 0));
+        ASSERT_EQ (panel.hoveredItem, -1);
         ASSERT_TRUE (gesture.hover (item, c.handle)) << c.tooltip;
         EXPECT_EQ (panel.getTooltip(), juce::String (c.tooltip));
     }
@@ -271,7 +282,7 @@ TEST (TrackPanelNoteHandles, HoverShowsTheHandleTooltipsAndTheCentReadout)
     ASSERT_TRUE (gesture.hover (item, TrackPanel::finePitchHandle));
     const auto pitch = document.model().findSource (document.leadSource)->notes[5].pitch;
     const auto cents = juce::roundToInt ((pitch - std::round (pitch)) * 100.0f);
-    EXPECT_EQ (panel.readoutText, juce::String::formatted ("%+i cent", cents));
+    EXPECT_EQ (panel.getReadoutText(), juce::String::formatted ("%+i cent", cents));
     EXPECT_GT (std::abs (cents), 35);
 }
 
@@ -294,11 +305,11 @@ TEST (TrackPanelNoteHandles, RightClickOnTheAmplitudeHandleMutesAndDeleteNeedsAS
     EXPECT_EQ (model.getHistory().back().records.front().kind, EditKind::noteMute);
 
     const auto notesBefore = model.findSource (document.leadSource)->notes.size();
-    panel.selection.selectOnly (item);
+    panel.getLassoSelection().selectOnly (item);
     panel.deleteSelectedNotes();
     EXPECT_EQ (model.getHistory().size(), history + 2);
     EXPECT_EQ (model.getHistory().back().records.front().kind, EditKind::deleteNotes);
-    EXPECT_EQ (panel.selection.getNumSelected(), 0);
+    EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
     EXPECT_LT (panel.itemIndexByNote.size() + panel.itemRects.size(), panel.itemIndexByNote.size() + notesBefore + 7u);
 }
 
@@ -319,7 +330,7 @@ TEST (TrackPanelNoteHandles, ClicksSelectAtOnceOrAfterTheDoubleClickWindow)
     };
     const auto selected = [&]
     {
-        auto items = panel.selection.getItemArray();
+        auto items = panel.getLassoSelection().getItemArray();
         items.sort();
         return items;
     };
@@ -356,7 +367,7 @@ TEST (TrackPanelNoteHandles, DoubleClickCorrectsTheNoteOrTheWholeSelection)
         auto& model = document.model();
         const auto noteItem = [&] (int k) { return panel.itemIndexByNote[document.leadClip][static_cast<size_t> (k)]; };
         for (const auto k : c.selectedFirst)
-            panel.selection.addToSelection (noteItem (k));
+            panel.getLassoSelection().addToSelection (noteItem (k));
 
         // Note 3 sung 30 cents sharp, as the last committed state.
         auto& source = *model.findSource (document.leadSource);

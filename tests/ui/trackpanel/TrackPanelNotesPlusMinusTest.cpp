@@ -43,7 +43,7 @@ TEST_F (NotesPlusMinusPanel, AClickSplitsTheNoteAtThePressAsOneStep)
 
     mouse.move (press);
     EXPECT_EQ (tooltip(), "Split Note");
-    panel.selection.addToSelection (0);
+    panel.getLassoSelection().addToSelection (0);
     mouse.press (press);
     mouse.release (press + juce::Point<float> (25.0f, 0.0f));
 
@@ -51,7 +51,7 @@ TEST_F (NotesPlusMinusPanel, AClickSplitsTheNoteAtThePressAsOneStep)
     EXPECT_EQ (lead().notes[splitNote].endFrame, frame) << "split at the press, not at the release";
     EXPECT_EQ (lead().notes[splitNote + 1].firstFrame, frame);
     EXPECT_EQ (document.model().historyList().back().first, "Note Split");
-    EXPECT_EQ (panel.selection.getNumSelected(), 0);
+    EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
     EXPECT_EQ (panel.itemIndexByNote[document.leadClip].size(), lead().notes.size()) << "the lists are rebuilt";
 
     document.editor->undo (1);
@@ -65,7 +65,7 @@ TEST_F (NotesPlusMinusPanel, AClickAtABoundaryMergesTheTwoNotes)
     const auto at = boundaryOf (document.leadClip, first);
 
     mouse.move (at);
-    ASSERT_EQ (panel.mergeBoundary, itemOf (document.leadClip, first));
+    ASSERT_EQ (panel.getMergeBoundary(), itemOf (document.leadClip, first));
     EXPECT_EQ (tooltip(), "Merge Notes");
     mouse.click (at);
 
@@ -109,7 +109,7 @@ TEST_F (NotesPlusMinusPanel, OnlyTheNextNoteOfTheSameSourceAndClipJoins)
     const auto secondBefore = model.findSource (document.secondSource)->notes;
 
     mouse.move (at);
-    EXPECT_EQ (panel.mergeBoundary, -1);
+    EXPECT_EQ (panel.getMergeBoundary(), -1);
     EXPECT_NE (tooltip(), "Merge Notes");
     mouse.click (at);
     EXPECT_EQ (lead().notes, notesBefore);
@@ -124,7 +124,7 @@ TEST_F (NotesPlusMinusPanel, TheLastNoteOffersNoMergeAndEmptySpaceOnlyLassos)
     const juce::Point<float> edge { static_cast<float> (rect.getRight() + 3), static_cast<float> (rect.getCentreY()) };
 
     mouse.move (edge);
-    EXPECT_EQ (panel.mergeBoundary, -1);
+    EXPECT_EQ (panel.getMergeBoundary(), -1);
 
     // Far above every note and the curve: the press starts a lasso, the release ends it.
     const auto notesBefore = second.notes;
@@ -132,9 +132,9 @@ TEST_F (NotesPlusMinusPanel, TheLastNoteOffersNoMergeAndEmptySpaceOnlyLassos)
     mouse.move (empty);
     ASSERT_EQ (tooltip(), "");
     mouse.press (empty);
-    EXPECT_TRUE (panel.lassoActive);
+    EXPECT_TRUE (panel.isLassoActive());
     mouse.release (empty);
-    EXPECT_FALSE (panel.lassoActive);
+    EXPECT_FALSE (panel.isLassoActive());
     EXPECT_EQ (second.notes, notesBefore);
     EXPECT_TRUE (document.model().getHistory().empty());
 }

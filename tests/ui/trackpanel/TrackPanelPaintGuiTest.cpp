@@ -29,7 +29,7 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
     ASSERT_GE (quarterToneItem, 0);
     ASSERT_GE (onPitchItem, 0);
     ASSERT_NEAR (lead.notes[quarterToneNote].pitch, 64.5f, 0.15f);
-    panel.selection.selectOnly (onPitchItem);
+    panel.getLassoSelection().selectOnly (onPitchItem);
 
     const auto picture = document.paintEditor();
     writeTestPicture (picture, pictureFile ("track-panel-default.png"));
@@ -117,7 +117,7 @@ TEST (TrackPanelPaintGui, ScrolledHighDensityViewOfTheOverlap)
 
         const auto pitch = document.model().findSource (panel.itemSourceIds[i])->notes[static_cast<size_t> (panel.itemNoteIndices[i])].pitch;
         const auto pixel = picture.getPixelAt (at.x, at.y);
-        if (panel.scaleNotes.count (juce::roundToInt (pitch)) > 0)
+        if (panel.getScaleNotes().count (juce::roundToInt (pitch)) > 0)
         {
             ++inScale;
             EXPECT_GT (pixel.getBlue(), pixel.getRed()) << pitch;
@@ -146,7 +146,7 @@ TEST (TrackPanelPaintGui, HoveredNoteShowsItsHandlesAndTheReadout)
                                  0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel, juce::Time(), at, juce::Time(), 1, false);
     };
     panel.mouseMove (event (rect.getCentre().toFloat()));
-    panel.mouseMove (event (panel.handleRects[1 + TrackPanel::finePitchHandle].getCentre()));
+    panel.mouseMove (event (panel.getHandleRects()[1 + TrackPanel::finePitchHandle].getCentre()));
     ASSERT_EQ (panel.hoveredHandle, TrackPanel::finePitchHandle);
 
     const auto picture = document.paintEditor();
@@ -154,12 +154,12 @@ TEST (TrackPanelPaintGui, HoveredNoteShowsItsHandlesAndTheReadout)
 
     // The hovered strip is lighter than the others; the read-out box sits raised above the note.
     const auto at = [&] (juce::Point<float> p) { return editor.getLocalPoint (&panel, p.roundToInt()); };
-    const auto hovered = at (panel.handleRects[1 + TrackPanel::finePitchHandle].getCentre().translated (6.0f, 3.0f));
-    const auto other = at (panel.handleRects[1 + TrackPanel::vibratoHandle].getCentre().translated (6.0f, 3.0f));
+    const auto hovered = at (panel.getHandleRects()[1 + TrackPanel::finePitchHandle].getCentre().translated (6.0f, 3.0f));
+    const auto other = at (panel.getHandleRects()[1 + TrackPanel::vibratoHandle].getCentre().translated (6.0f, 3.0f));
     EXPECT_GT (picture.getPixelAt (hovered.x, hovered.y).getBrightness(), picture.getPixelAt (other.x, other.y).getBrightness() + 0.15f);
 
     const auto readout = at ({ static_cast<float> (rect.getCentreX() - 28), static_cast<float> (rect.getY()) - 30.5f - 18.0f + 3.0f });
     const auto box = picture.getPixelAt (readout.x, readout.y);
     EXPECT_LT (box.getBrightness(), 0.25f) << "the dark read-out box";
-    EXPECT_TRUE (panel.readoutText.endsWith (" cent"));
+    EXPECT_TRUE (panel.getReadoutText().endsWith (" cent"));
 }

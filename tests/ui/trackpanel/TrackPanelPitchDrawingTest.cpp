@@ -180,7 +180,7 @@ TEST_F (DrawingPanel, DraggingAPointMovesItAndARightClickRemovesIt)
 TEST_F (DrawingPanel, PointsCutToTheSameTimeStillDrawAFiniteCurve)
 {
     // Times beyond the end of the longest track are cut to it, so both points get one time.
-    panel.setDocumentLength (1.0f + panel.documentEndMargin);
+    panel.setDocumentLength (1.0f + panel.getDocumentEndMargin());
     drawPointAt (1.3f, 66.0f);
     drawPointAt (1.5f, 62.0f);
     ASSERT_EQ (panel.drawingPoints.size(), 2u);
@@ -341,10 +341,10 @@ TEST_F (DrawingPanel, OvertonePointsShareTheLocalHistoryTheBarAndTheDiscard)
                juce::Rectangle<int> (juce::roundToInt (1.5f * panel.pxPerSecond) - 23, 10 - panel.getY(), 46, 24));
     EXPECT_TRUE (panel.hasDrawingStepToUndo());
 
-    EXPECT_TRUE (panel.undo (false));
+    EXPECT_TRUE (panel.undo (false).drawingStep);
     EXPECT_EQ (panel.drawingPoints.size(), 1u);
     EXPECT_TRUE (panel.hasDrawingStepToRedo());
-    EXPECT_TRUE (panel.redo (false));
+    EXPECT_TRUE (panel.redo (false).drawingStep);
     EXPECT_EQ (panel.drawingPoints.size(), 2u);
     EXPECT_EQ (source.pitch.values(), pitchBefore) << "overtone steps write no pitch curve";
 
@@ -352,5 +352,5 @@ TEST_F (DrawingPanel, OvertonePointsShareTheLocalHistoryTheBarAndTheDiscard)
     EXPECT_FALSE (barShown());
     EXPECT_TRUE (panel.drawingPoints.empty());
     EXPECT_FLOAT_EQ (source.overtoneMagnitudes[1][40], 0.25f);
-    EXPECT_FALSE (panel.undo (false)) << "nothing of the discarded edit is left to step";
+    EXPECT_FALSE (panel.undo (false).drawingStep) << "nothing of the discarded edit is left to step";
 }

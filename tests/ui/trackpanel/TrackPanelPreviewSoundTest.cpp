@@ -229,7 +229,7 @@ namespace
         {
             panel.setPreviewEditingSound (true);
             panel.postPreviewStart = [this] (int delayMs, std::function<void()> start) { posted.emplace_back (delayMs, std::move (start)); };
-            panel.startPreviewSound = [this] (int clipId, int first, int end) { started.push_back ({ -1, -1, first, end, clipId }); };
+            panel.setStartPreviewSound ([this] (int clipId, int first, int end) { started.push_back ({ -1, -1, first, end, clipId }); });
         }
 
         int item (int note) const { return panel.itemIndexByNote[document.leadClip][static_cast<size_t> (note)]; }
@@ -272,7 +272,7 @@ TEST_F (PressPreviews, AMarkerPressPlaysItsNoteAndWhenMovingTheNextOne)
         posted.clear();
         started.clear();
         mouse.move ({ x, c.y });
-        ASSERT_EQ (panel.hoveredTimingMarker, marker);
+        ASSERT_EQ (panel.getHoveredTimingMarker(), marker);
         mouse.press ({ x, c.y });
         expectPlayed (3, c.lastNote);
         mouse.release ({ x, c.y });
@@ -284,7 +284,7 @@ TEST_F (PressPreviews, ADrawingPressPlaysTheNoteUnderThePenAndDragsMoveARunningP
     panel.setEditMode (TrackPanel::pitchDrawingMode, false);
     panel.currentClipId = document.leadClip;
     std::vector<std::pair<int, int>> moved;
-    panel.movePreviewRange = [&moved] (int first, int end) { moved.emplace_back (first, end); };
+    panel.setMovePreviewRange ([&moved] (int first, int end) { moved.emplace_back (first, end); });
 
     const juce::Point<float> at (xAt (1.45), panel.yOfPitch (64.0f));   // inside the third note (2)
     mouse.move (at);
@@ -306,10 +306,10 @@ TEST_F (PressPreviews, ATemporaryNoteHandlePlaysTheNotesAtItsEdges)
     panel.setEditMode (TrackPanel::temporaryNoteMode, false);
     const auto y = static_cast<float> (-panel.getY() + 30);
     mouse.dragFromTo ({ xAt (1.0), y }, { xAt (1.6), y });
-    ASSERT_TRUE (panel.temporaryNoteActive);
+    ASSERT_TRUE (panel.hasTemporaryNote());
     posted.clear();
 
-    const auto fine = panel.handleRects[1 + TrackPanel::finePitchHandle].getCentre();
+    const auto fine = panel.getHandleRects()[1 + TrackPanel::finePitchHandle].getCentre();
     mouse.move (fine);
     ASSERT_EQ (panel.hoveredHandle, TrackPanel::finePitchHandle);
     mouse.press (fine);

@@ -1,3 +1,4 @@
+#include "PanelGesture.h"
 #include "support/MessageLoopWaits.h"
 #include "support/TrackPanelDocument.h"
 
@@ -113,8 +114,8 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
 {
     auto& p = panel();
     p.autoCycleMode = 0;
-    p.selection.selectOnly (item (2));
-    p.selection.addToSelection (item (4));
+    p.getLassoSelection().selectOnly (item (2));
+    p.getLassoSelection().addToSelection (item (4));
     p.hoveredItem = -1;
 
     const auto [start, end] = p.computeAutoCycleRange();
@@ -151,7 +152,7 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
     EXPECT_FLOAT_EQ (p.cyclePreviewStart, -1.0f);
 
     // The Preview Sound handle's hover shows the preview range of the hovered note.
-    p.selection.deselectAll();
+    p.getLassoSelection().deselectAll();
     p.previewMode = 0;
     p.hoveredHandle = TrackPanel::previewSoundHandle;
     p.timerCallback (TrackPanel::previewHoverTimer);
@@ -162,7 +163,7 @@ TEST_F (PreviewRanges, ASecondPressWhileAPreviewIsPendingStartsNoSecondOne)
 {
     auto& p = panel();
     std::vector<std::pair<int, int>> started;
-    p.startPreviewSound = [&started] (int, int start, int end) { started.emplace_back (start, end); };
+    p.setStartPreviewSound ([&started] (int, int start, int end) { started.emplace_back (start, end); });
 
     const auto i = item (3);
     p.schedulePreview (i, i, frames (i).first, frames (i).second, document.leadClip, false, true);
@@ -217,7 +218,9 @@ TEST_F (PreviewRanges, TheFrameUnderTheMouseNamesItsItem)
     auto& p = panel();
     const auto i = item (3);
     const auto& rect = p.itemRects[static_cast<size_t> (i)];
-    p.mousePos = { rect.getCentreX(), rect.getCentreY() };
+    PanelGesture mouse (p);
+    mouse.move (rect.getCentre().toFloat());
+    ASSERT_EQ (p.getHoverPosition(), rect.getCentre());
 
     const auto r = p.noteRangeAtMouse();
     EXPECT_EQ (r.firstItem, i);
@@ -227,6 +230,6 @@ TEST_F (PreviewRanges, TheFrameUnderTheMouseNamesItsItem)
     EXPECT_GE (r.startFrame, frames (i).first);
     EXPECT_LE (r.startFrame, frames (i).second);
 
-    p.mousePos = { -1, -1 };
+    p.mouseExit (mouse.event ({}, {}));
     EXPECT_TRUE (p.noteRangeAtMouse().isEmpty());
 }

@@ -155,7 +155,7 @@ TEST (TrackPanelReferenceGui, DoubleClickOnAReferenceNoteSwitchesOnlyInsideItsSh
         if (doc.clipAtTime (t) != f.reference.leadClip)
             continue;
         const auto frame = static_cast<size_t> (clip->frameAtTime (t));
-        const auto h = (source.level[frame] * source.gain[frame] + 0.01f) * panel.amplitudeScale;
+        const auto h = (source.level[frame] * source.gain[frame] + 0.01f) * panel.getAmplitudeScale();
         if (h + 2.0f >= (float) rect.getHeight() / 2.0f)
             continue;
 

@@ -75,7 +75,7 @@ TEST (TrackPanelTransferLevel, BandEndsAtThePlayPositionWhileRecording)
     auto bounds = band.getBounds();
     EXPECT_FLOAT_EQ (bounds.getX(), 100.0f);
     EXPECT_NEAR (bounds.getRight(), 250.0f, 1.0f * step) << "up to the play position";
-    EXPECT_NEAR (bounds.getHeight(), 2.0f * panel.envelopeScale * 1.12f * 0.1f, 0.01f);
+    EXPECT_NEAR (bounds.getHeight(), 2.0f * panel.getEnvelopeScale() * 1.12f * 0.1f, 0.01f);
 
     level.recording = false;
     bounds = panel.transferLevelPath (level, 0.0f, 1000.0f).getBounds();

@@ -30,14 +30,14 @@ namespace
 TEST_F (TemporaryNotePanel, ADragMarksTheSameRangeInEitherDirection)
 {
     mark (1.0, 1.6);
-    ASSERT_TRUE (panel.temporaryNoteActive);
+    ASSERT_TRUE (panel.hasTemporaryNote());
     const auto forwards = temporaryNote (document.leadSource);
     EXPECT_EQ (forwards.firstFrame, clip (document.leadClip).frameAtTime (1.0f));
-    EXPECT_FALSE (panel.temporaryNoteRect.isEmpty());
-    EXPECT_FALSE (panel.handleRects.empty()) << "the note handles frame the temporary note";
+    EXPECT_FALSE (panel.getTemporaryNoteRect().isEmpty());
+    EXPECT_FALSE (panel.getHandleRects().empty()) << "the note handles frame the temporary note";
 
     mark (1.6, 1.0);
-    EXPECT_TRUE (panel.temporaryNoteActive);
+    EXPECT_TRUE (panel.hasTemporaryNote());
     EXPECT_EQ (temporaryNote (document.leadSource).firstFrame, forwards.firstFrame);
     EXPECT_EQ (temporaryNote (document.leadSource).endFrame, forwards.endFrame);
 }
@@ -49,7 +49,7 @@ TEST_F (TemporaryNotePanel, TheMovingEndStopsWhereTheClipStopsShowing)
     ASSERT_FALSE (lead.hiddenRanges.empty());
     const auto hiddenStart = lead.hiddenRanges.front().first;
     mark (3.0, TrackPanelDocument::secondClipStart + 0.5);
-    ASSERT_TRUE (panel.temporaryNoteActive);
+    ASSERT_TRUE (panel.hasTemporaryNote());
     EXPECT_EQ (panel.currentClipId, document.leadClip);
     EXPECT_NEAR (temporaryNote (document.leadSource).endFrame, hiddenStart, 1);
 
@@ -64,24 +64,24 @@ TEST_F (TemporaryNotePanel, TheMovingEndStopsWhereTheClipStopsShowing)
 TEST_F (TemporaryNotePanel, AClickWithoutARangeRemovesTheNoteAndFocusesTheFirstClip)
 {
     mark (TrackPanelDocument::secondClipStart + 1.0, TrackPanelDocument::secondClipStart + 1.4);
-    ASSERT_TRUE (panel.temporaryNoteActive);
+    ASSERT_TRUE (panel.hasTemporaryNote());
     ASSERT_EQ (panel.currentClipId, document.secondClip);
 
     // Away from the note's handles, which would take the click as a handle edit.
     mouse.click ({ xAt (TrackPanelDocument::secondClipStart + 2.5), y() });
-    EXPECT_FALSE (panel.temporaryNoteActive);
-    EXPECT_TRUE (panel.handleRects.empty());
+    EXPECT_FALSE (panel.hasTemporaryNote());
+    EXPECT_TRUE (panel.getHandleRects().empty());
     EXPECT_EQ (panel.currentClipId, document.model().getClips().begin()->first);
 }
 
 TEST_F (TemporaryNotePanel, HandleEditsAreTemporaryStepsAfterTheDragDelay)
 {
     mark (1.25, 1.6);
-    ASSERT_TRUE (panel.temporaryNoteActive);
+    ASSERT_TRUE (panel.hasTemporaryNote());
     auto& source = *document.model().findSource (document.leadSource);
     const auto pitchBefore = source.pitch.values();
     const auto notePitchBefore = source.temporaryNote.pitch;
-    const auto handle = panel.handleRects[1 + TrackPanel::bodyHandle].getCentre();
+    const auto handle = panel.getHandleRects()[1 + TrackPanel::bodyHandle].getCentre();
 
     mouse.move (handle);
     ASSERT_EQ (panel.hoveredHandle, TrackPanel::bodyHandle);
@@ -112,7 +112,7 @@ TEST_F (TemporaryNotePanel, LeavingTheModeEmptiesTheTemporaryNote)
 {
     mark (1.0, 1.6);
     panel.setEditMode (TrackPanel::pitchAmplitudeMode, false);
-    EXPECT_FALSE (panel.temporaryNoteActive);
+    EXPECT_FALSE (panel.hasTemporaryNote());
     EXPECT_EQ (temporaryNote (document.leadSource).length(), 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F (TemporaryNotePanel, AHandleOverAnotherClipStillEditsTheTemporaryNote)
     const auto start = TrackPanelDocument::secondClipStart + 0.01;
     mark (start, start + 0.4);
     ASSERT_EQ (panel.currentClipId, document.secondClip);
-    const auto strip = panel.handleRects[1 + TrackPanel::leftSlopeHandle];
+    const auto strip = panel.getHandleRects()[1 + TrackPanel::leftSlopeHandle];
     const juce::Point<float> at { strip.getX() + 2.0f, strip.getCentreY() };
     ASSERT_EQ (document.model().clipAtTime (at.x / panel.pxPerSecond), document.leadClip);
 

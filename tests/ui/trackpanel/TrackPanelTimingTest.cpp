@@ -54,7 +54,7 @@ TEST_F (TimingPanel, MarkersAreHoveredCloserThanFivePixels)
     for (const auto& c : cases)
     {
         mouse.move ({ markerX (marker) + c.offset, upperY() });
-        EXPECT_EQ (panel.hoveredTimingMarker, c.hovered ? marker : -1) << c.offset;
+        EXPECT_EQ (panel.getHoveredTimingMarker(), c.hovered ? marker : -1) << c.offset;
     }
 }
 
@@ -197,10 +197,10 @@ TEST_F (TimingPanel, AClickOnANoteTogglesItsSelection)
     const auto centre = panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat();
 
     mouse.click (centre);
-    ASSERT_EQ (panel.hoveredTimingMarker, -1);
-    EXPECT_TRUE (panel.selection.isSelected (item));
+    ASSERT_EQ (panel.getHoveredTimingMarker(), -1);
+    EXPECT_TRUE (panel.getLassoSelection().isSelected (item));
     mouse.click (centre);
-    EXPECT_FALSE (panel.selection.isSelected (item));
+    EXPECT_FALSE (panel.getLassoSelection().isSelected (item));
     EXPECT_TRUE (document.model().getHistory().empty());
 }
 

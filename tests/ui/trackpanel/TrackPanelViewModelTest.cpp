@@ -63,9 +63,9 @@ TEST (TrackPanelViewModel, InitialZoomAndTrackSwitcherFollowTheRunMode)
 
         // The sliders' first notification applied the zoom.
         const auto h = c.horizontal / 1000.0;
-        EXPECT_NEAR (panel.pxPerSecond, (panel.maxPxPerSecond - panel.minPxPerSecond) * h * h + panel.minPxPerSecond, 1.0e-3);
-        EXPECT_NEAR (panel.pxPerSemitone, (panel.maxPxPerSemitone - panel.minPxPerSemitone) * c.vertical / 1000.0 + panel.minPxPerSemitone, 1.0e-3);
-        EXPECT_NEAR (panel.amplitudeScale, (0.5 * 2.0 + 0.35) * panel.pxPerSemitone, 1.0e-3);
+        EXPECT_NEAR (panel.pxPerSecond, (panel.getMaxPxPerSecond() - panel.getMinPxPerSecond()) * h * h + panel.getMinPxPerSecond(), 1.0e-3);
+        EXPECT_NEAR (panel.pxPerSemitone, (panel.getMaxPxPerSemitone() - panel.getMinPxPerSemitone()) * c.vertical / 1000.0 + panel.getMinPxPerSemitone(), 1.0e-3);
+        EXPECT_NEAR (panel.getAmplitudeScale(), (0.5 * 2.0 + 0.35) * panel.pxPerSemitone, 1.0e-3);
     }
 }
 
@@ -184,7 +184,7 @@ TEST (TrackPanelViewModel, DocumentLengthAndTimeZoom)
             panel.horizontalZoomSlider.setValue (h, juce::sendNotificationSync);
             const auto least = static_cast<float> (viewWidth) / panel.getDocumentLength();
             const auto expected = h == 0.0 ? least : h == 500.0 ? least + (1000.0f - least) / 4.0f : 1000.0f;
-            EXPECT_NEAR (panel.minPxPerSecond, least, 1.0e-3);
+            EXPECT_NEAR (panel.getMinPxPerSecond(), least, 1.0e-3);
             EXPECT_NEAR (panel.pxPerSecond, expected, 1.0e-3) << "h " << h;
             EXPECT_EQ (panel.getWidth(), juce::roundToInt (panel.getDocumentLength() * panel.pxPerSecond));
         }
@@ -260,7 +260,7 @@ TEST (TrackPanelViewModel, VerticalAutoZoomFitsTheVisibleNotesWithMargins)
     panel.verticalAutoZoom();
     const auto viewHeight = static_cast<float> (e.editor.trackViewport.getViewHeight());
     EXPECT_NEAR (panel.pxPerSemitone, viewHeight / 9.4f, 0.01f) << "59.2 .. 68.6";
-    const auto centrePitch = panel.highNote - 0.5f - (viewHeight / 2.0f - panel.getY()) / panel.pxPerSemitone + 0.5f;
+    const auto centrePitch = panel.getHighNote() - 0.5f - (viewHeight / 2.0f - panel.getY()) / panel.pxPerSemitone + 0.5f;
     EXPECT_NEAR (centrePitch, 63.9f, 0.05f);
 }
 
@@ -272,13 +272,13 @@ TEST (TrackPanelViewModel, ZoomFloorsStayPositiveAndFinite)
     // A view with no width used to give a zoom floor of 0, and with it infinite times.
     e.editor.trackViewport.setBounds (0, 0, 0, 0);
     panel.updateSize();
-    EXPECT_GT (panel.minPxPerSecond, 0.0f);
-    EXPECT_TRUE (std::isfinite (panel.minPxPerSecond));
-    EXPECT_GT (panel.minPxPerSemitone, 0.0f);
+    EXPECT_GT (panel.getMinPxPerSecond(), 0.0f);
+    EXPECT_TRUE (std::isfinite (panel.getMinPxPerSecond()));
+    EXPECT_GT (panel.getMinPxPerSemitone(), 0.0f);
 
     e.editor.setSize (0, 0);
     panel.updateSize();
-    EXPECT_GT (panel.minPxPerSemitone, 0.0f);
+    EXPECT_GT (panel.getMinPxPerSemitone(), 0.0f);
     EXPECT_TRUE (std::isfinite (panel.getVisiblePitchRange().first));
 }
 
