@@ -226,92 +226,22 @@ void MainComponent::setClipRange (int32_t clipId)
 }
 
 //==============================================================================
-void MainComponent::addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
-                                    double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
-                                    juce::OptionalScopedPointer<juce::AudioFormatReader> reader, bool isTransfer,
-                                    const juce::String& trackName, int32_t sourceId, const juce::String& clipName)
+void MainComponent::pendingClipApplied (bool keepScroll, bool scroll)
 {
-    PendingClipEntry entry;
-    entry.hostRegion = hostRegion;
-    entry.audioModification = audioModification;
-    entry.start = start;
-    entry.end = end;
-    entry.sourceStart = sourceStart;
-    entry.sourceEnd = sourceEnd;
-    entry.stretch = stretch;
-    entry.fadeIn = fadeIn;
-    entry.fadeOut = fadeOut;
-    entry.reader = std::move (reader);
-    entry.sourceId = sourceId;
-    entry.name = clipName;
-    entry.isTransfer = isTransfer;
-    entry.trackName = trackName;
-    pendingClips.push_back (std::move (entry));
+    updateViewOrderButton();
+
+    if (trackPanel != nullptr)
+        trackPanel->refreshAfterModelChange (keepScroll, scroll, false);
 }
 
-void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll)
+void MainComponent::pendingClipsApplied (std::optional<double> earliestStart, bool suppressScroll)
 {
-    appliedRegions.clear();
-
-    // Only the clips of the first application scroll the panel to where they start.
-    const bool firstApplication = ! clipsApplied;
-    std::optional<double> earliestStart;
-    bool anyApplied = false;
+    if (trackPanel != nullptr)
     {
-        const ScopedRenderLocks locks (this);
+        trackPanel->validateCurrentClip();
 
-        for (size_t i = pendingClips.size(); i-- > 0;)
-        {
-            const auto sourceId = pendingClipSourceId (pendingClips[i]);
-            const auto* source = model.findSource (sourceId);
-
-            if (source == nullptr)
-                continue;
-
-            auto entry = std::move (pendingClips[i]);
-
-            const auto clipId = addClipOfPendingEntry (entry, sourceId);
-
-            if (entry.hostRegion != nullptr)
-                regionToClipId.emplace (entry.hostRegion, clipId);
-
-            trackRenderers[clipId] = makeRenderState (entry, *source, clipId);
-
-            if (isStandalone())
-            {
-                updateResamplingRatios();
-                seekTracks (nullptr, -1, 0, true, false, false);
-            }
-
-            updateViewOrderButton();
-
-            if (trackPanel != nullptr)
-                trackPanel->refreshAfterModelChange (suppressScroll || clipsApplied, ! suppressScroll, false);
-
-            pendingClips.erase (pendingClips.begin() + static_cast<std::ptrdiff_t> (i));
-
-            if (firstApplication)
-                earliestStart = std::min (earliestStart.value_or (entry.start), entry.start);
-
-            clipsApplied = true;
-            anyApplied = true;
-            appliedRegions.insert (entry.hostRegion);
-        }
-
-        if (trackPanel != nullptr)
-        {
-            trackPanel->validateCurrentClip();
-
-            if (earliestStart.has_value() && ! suppressScroll)
-                trackPanel->scrollToTime (*earliestStart, true);
-        }
-    }
-
-    if (anyApplied)
-    {
-        // Outside the render locks: building engines must not hold up the processing threads.
-        assignResynthesisEngines();
-        notifyOtherInstances();
+        if (earliestStart.has_value() && ! suppressScroll)
+            trackPanel->scrollToTime (*earliestStart, true);
     }
 }
 
@@ -344,43 +274,22 @@ void MainComponent::refreshAfterDeletedClips()
     trackPanel->refreshAfterModelChange (true, false, false);
 }
 
-void MainComponent::resetDocument()
+void MainComponent::documentWillBeReset()
 {
     closeUndoRedoHistory();
 
     // No preview may play a track, clip or source that goes now.
     resetTransientState();
+}
+
+void MainComponent::clipsReset()
+{
+    if (trackPanel != nullptr)
     {
-        const ScopedRenderLocks locks (this);
-
-        while (! trackRenderers.empty())
-        {
-            const auto clipId = trackRenderers.begin()->first;
-            model.deleteClip (clipId);
-            trackRenderers.erase (clipId);
-        }
-
-        parkedTrackRenderers.clear();
-        model.deleteAllClips();
-
-        if (trackPanel != nullptr)
-        {
-            updateViewOrderButton();
-            trackPanel->refreshAfterModelChange (true, false, false);
-            trackPanel->validateCurrentClip();
-        }
+        updateViewOrderButton();
+        trackPanel->refreshAfterModelChange (true, false, false);
+        trackPanel->validateCurrentClip();
     }
-
-    assignResynthesisEngines();
-
-    // Removes every source with the history steps that name it, and the rest of the history.
-    model.removeAllSources();
-
-    // The host side looks clips and sources up through these on its own threads.
-    const ScopedRenderLocks locks (this);
-    modificationSourceIds.clear();
-    sourceModifications.clear();
-    regionToClipId.clear();
 }
 
 void MainComponent::updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart,

@@ -53,24 +53,19 @@ bool MainComponent::importMidiReference (const juce::String& path)
 }
 
 //==================================================================================================
-void MainComponent::writeVoiceState (juce::OutputStream& output)
+VoiceStateValues MainComponent::captureVoiceState() const
 {
-    sideBar->writeState (output);
+    return sideBar->voiceStateValues();
 }
 
-bool MainComponent::readVoiceState (juce::InputStream& input)
+void MainComponent::applyVoiceState (const VoiceStateValues& values)
 {
-    return sideBar->readState (input);
+    sideBar->applyVoiceState (values);
 }
 
-void MainComponent::writeHarmonyState (juce::OutputStream& output)
+void MainComponent::applyHarmonyVoices (const RenderParameters::VoiceSettingsList& voices)
 {
-    harmonizerPanel->writeState (output);
-}
-
-int32_t MainComponent::readHarmonyState (juce::InputStream& input)
-{
-    return harmonizerPanel->readState (input);
+    harmonizerPanel->showVoices (voices);
 }
 
 void MainComponent::documentWillBeReplaced()
