@@ -72,6 +72,7 @@ public:
     /** What the editor belongs to: set by whoever embeds it, together with its link
         (fileManagementPanel, pluginBase, araTrack); unattached until then. Any thread. */
     RunMode getRunMode() const noexcept override      { return runMode.load(); }
+    void setRunMode (RunMode newMode) noexcept         { runMode = newMode; }
 
     /** Bound to an ARA track. */
     bool isAraMode() const noexcept { return getRunMode() == RunMode::ara; }
