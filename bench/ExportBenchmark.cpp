@@ -1,5 +1,6 @@
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 

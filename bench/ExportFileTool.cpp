@@ -12,6 +12,7 @@
 #include "session/ExportTask.h"
 #include "resynthesis/TrackRenderState.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/SideBar.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -402,7 +402,7 @@ TEST (PlaybackPathRendering, AnalysedClipPlaysInsideItsRegionAndRestartsAfterAJu
     PlaybackPathFixture fixture;
     auto& editor = fixture.editor();
     const auto& voice = halfSecondVoice();
-    PlaybackRenderSession::addAnalysedClip (editor, makeResultFromVoice (voice),
+    PlaybackRenderSession::addAnalysedClip (editor.getSession(), makeResultFromVoice (voice),
                                             std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice", 0.0);
     editor.assignResynthesisEngines();
     fixture.setRegions ({ 0.0f, 0.25f });
@@ -444,7 +444,7 @@ TEST (PlaybackPathRendering, AStoppedHostHearsTheEditorsPreviewOfAnAnalysedClip)
     PlaybackPathFixture fixture;
     auto& editor = fixture.editor();
     const auto& voice = halfSecondVoice();
-    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, makeResultFromVoice (voice),
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor.getSession(), makeResultFromVoice (voice),
                                                                 std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate),
                                                                 "voice", 0.0);
     editor.assignResynthesisEngines();

@@ -137,7 +137,7 @@ TEST (TransferPlayback, RecordedInputBecomesAClipThatPlaysInPlaceOfTheInput)
         ASSERT_TRUE (PlaybackRenderSession::analyse (reader, analysed));
     }
 
-    PlaybackRenderSession::addAnalysedClip (editor, analysed, std::make_unique<MemoryAudioReader> (audio, PlaybackPathFixture::rate),
+    PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed, std::make_unique<MemoryAudioReader> (audio, PlaybackPathFixture::rate),
                                             "transfer", 0.0);
     editor.assignResynthesisEngines();
     // The render of an unedited clip is its source; at half volume it is told from the input.

@@ -45,7 +45,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    PlaybackRenderSession::addAnalysedClip (editor, analysed.result, std::move (analysed.renderReader), "voice");
+    PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed.result, std::move (analysed.renderReader), "voice");
     editor.stateValues.mainAudioPath = audioFile.getFullPathName();
     editor.setProcessingRegions ({ 0.0f, static_cast<float> (voice.audio.getNumSamples() / rate) });
 

@@ -95,7 +95,7 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
         editor->ownerKey = &document;
 
         for (int i = 0; i < clips; ++i)
-            PlaybackRenderSession::addAnalysedClip (*editor, result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
+            PlaybackRenderSession::addAnalysedClip (editor->getSession(), result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
 
         editor->cycleEnabled = true;
         editor->timeBar.setCycle (0.0f, 0.3f, true);

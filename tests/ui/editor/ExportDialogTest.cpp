@@ -1,5 +1,6 @@
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SungVoice.h"
 #include "support/TemporaryHome.h"
 
@@ -51,7 +52,7 @@ namespace
             MemoryAudioReader reader (voice.audio, voice.sampleRate);
             PitchTrackResult result;
             ASSERT_TRUE (PlaybackRenderSession::analyse (reader, result));
-            PlaybackRenderSession::addAnalysedClip (editor, result, std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "v");
+            PlaybackRenderSession::addAnalysedClip (editor.getSession(), result, std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "v");
         }
 
         juce::ScopedJuceInitialiser_GUI framework;

@@ -6,6 +6,7 @@
 #include "support/AudioFileChecks.h"
 #include "support/HostileProjects.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 
 #include "model/Clip.h"
 #include "session/ExportTask.h"
@@ -148,16 +149,16 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
         const auto project = folder.getChildFile ("case" + juce::String (index) + ".vpf");
         {
             RecordingEditor writer;
-            ASSERT_GE (HostileProjects::fillEditor (writer.editor, audio, analysis), 0);
+            ASSERT_GE (HostileProjects::fillEditor (writer.editor.getSession(), audio, analysis), 0);
             for (const auto& [clipId, state] : writer.editor.trackRenderers)
                 writer.editor.stateValues.rendererPaths[clipId] = audio.getFullPathName();
 
             if (c.hostile.changeEditor)
-                c.hostile.changeEditor (writer.editor);
+                c.hostile.changeEditor (writer.editor.getSession());
             if (c.beforeSave)
                 c.beforeSave (writer);
 
-            const auto bytes = c.wholeFile ? c.wholeFile() : HostileProjects::projectBytes (writer.editor, c.hostile);
+            const auto bytes = c.wholeFile ? c.wholeFile() : HostileProjects::projectBytes (writer.editor.getSession(), c.hostile);
             ASSERT_TRUE (project.replaceWithData (bytes.getData(), bytes.getSize()));
 
             // The same project beside the fuzz target's copy of the voice: a seed of its render mode.
@@ -168,7 +169,7 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
                 for (auto& entry : writer.editor.stateValues.rendererPaths)
                     entry.second = fuzzVoice;
 
-                const auto seed = HostileProjects::projectBytes (writer.editor, c.hostile);
+                const auto seed = HostileProjects::projectBytes (writer.editor.getSession(), c.hostile);
                 EXPECT_TRUE (corpus.getChildFile ("hostile-project-" + juce::String (index)).replaceWithData (seed.getData(), seed.getSize()));
             }
         }
@@ -223,7 +224,7 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
                 reader.editor.setSize (1400, 800);
                 EXPECT_TRUE (reader.editor.createComponentSnapshot (reader.editor.getLocalBounds()).isValid());
 
-                const auto played = PlaybackRenderSession::renderClip (reader.editor, clipId, 44100.0, 2.0 * clipSeconds);
+                const auto played = PlaybackRenderSession::renderClip (reader.editor.getSession(), clipId, 44100.0, 2.0 * clipSeconds);
                 EXPECT_GT (played.getNumSamples(), 0);
                 EXPECT_LE (peakOf (played), largestSample);
 

@@ -1,5 +1,6 @@
 #include "support/AudioFileChecks.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SungVoice.h"
 
 #include "model/Clip.h"
@@ -71,9 +72,9 @@ namespace
             PlaybackRenderSession::AnalysedFile analysed;
             EXPECT_TRUE (PlaybackRenderSession::analyseFile (first, analysed)) << analysed.error;
             const auto result = analysed.result;
-            const auto a = PlaybackRenderSession::addAnalysedClip (writer, result, std::move (analysed.renderReader), "a");
+            const auto a = PlaybackRenderSession::addAnalysedClip (writer.getSession(), result, std::move (analysed.renderReader), "a");
             EXPECT_TRUE (PlaybackRenderSession::analyseFile (second, analysed));
-            const auto b = PlaybackRenderSession::addAnalysedClip (writer, result, std::move (analysed.renderReader), "b", 2.0);
+            const auto b = PlaybackRenderSession::addAnalysedClip (writer.getSession(), result, std::move (analysed.renderReader), "b", 2.0);
             writer.stateValues.rendererPaths[a] = first.getFullPathName();
             writer.stateValues.rendererPaths[b] = second.getFullPathName();
 

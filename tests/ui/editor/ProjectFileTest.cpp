@@ -3,6 +3,7 @@
 #include "support/AudioFileChecks.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SungVoice.h"
 
 #include "analysis/PitchTrackTask.h"
@@ -78,7 +79,7 @@ namespace
         {
             PlaybackRenderSession::AnalysedFile analysed;
             ASSERT_TRUE (PlaybackRenderSession::analyseFile (audioFile, analysed)) << analysed.error;
-            const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysed.result, std::move (analysed.renderReader), "voice");
+            const auto clipId = PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed.result, std::move (analysed.renderReader), "voice");
             editor.stateValues.mainAudioPath = audioFile.getFullPathName();
 
             auto& source = *editor.model.getSources().begin()->second;
@@ -107,7 +108,7 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
     {
         RecordingEditor saver;
         fillEditor (saver.editor);
-        before = std::make_unique<DocumentSnapshot> (saver.editor);
+        before = std::make_unique<DocumentSnapshot> (saver.editor.getSession());
 
         // Without a project path Save asks, starting on the audio file's name with ".vpf".
         saver.chosenFile = project;
@@ -135,7 +136,7 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
     ASSERT_TRUE (opener.editor.openProjectFile (project.getFullPathName(), false));
     EXPECT_TRUE (opener.shown.empty());
 
-    EXPECT_EQ (DocumentSnapshot (opener.editor).differenceTo (*before), juce::String());
+    EXPECT_EQ (DocumentSnapshot (opener.editor.getSession()).differenceTo (*before), juce::String());
     EXPECT_TRUE (opener.editor.model.getHistory().empty()) << "a project holds no undo steps";
     EXPECT_EQ (opener.editor.model.getTempo(), 101.0);
     EXPECT_EQ (opener.editor.renderParameters.mainVoiceValues().pitchShift, -1.5);
@@ -204,7 +205,7 @@ TEST_F (ProjectFile, LoadMessagesHaveTheirExactTextsAndLeaveTheDocument)
         SCOPED_TRACE (c.file.getFileName());
         RecordingEditor editor;
         fillEditor (editor.editor);
-        const DocumentSnapshot before (editor.editor);
+        const DocumentSnapshot before (editor.editor.getSession());
 
         EXPECT_FALSE (editor.editor.openProjectFile (c.file.getFullPathName(), false));
         ASSERT_EQ (editor.shown.size(), 1u);
@@ -212,7 +213,7 @@ TEST_F (ProjectFile, LoadMessagesHaveTheirExactTextsAndLeaveTheDocument)
         EXPECT_EQ (editor.shown[0].title, c.title);
         EXPECT_EQ (editor.shown[0].text, c.text);
         EXPECT_EQ (editor.shown[0].blocking, c.blocking);
-        EXPECT_EQ (DocumentSnapshot (editor.editor).differenceTo (before), juce::String());
+        EXPECT_EQ (DocumentSnapshot (editor.editor.getSession()).differenceTo (before), juce::String());
         EXPECT_TRUE (editor.editor.currentProjectPath.isEmpty());
         EXPECT_FALSE (editor.editor.stateValues.damaged.load()) << "the message clears its flag";
         EXPECT_FALSE (editor.editor.stateValues.newerVersion.load());

@@ -34,7 +34,7 @@ namespace
         {
             MainComponentManager::create();
             const auto& voice = fourNotes();
-            audioClip = PlaybackRenderSession::addAnalysedClip (editor, makeResultFromVoice (voice),
+            audioClip = PlaybackRenderSession::addAnalysedClip (editor.getSession(), makeResultFromVoice (voice),
                                                                 std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate),
                                                                 "voice", clipStart);
             editor.assignResynthesisEngines();

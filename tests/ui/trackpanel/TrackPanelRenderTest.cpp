@@ -1,6 +1,7 @@
 #include "support/MemoryAudioReader.h"
 #include "support/NoteShiftChecks.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SungVoice.h"
 
 #include "model/Clip.h"
@@ -26,7 +27,7 @@ TEST (TrackPanelRender, ABodyDragOfTwoSemitonesIsRenderedTwoSemitonesHigher)
 
     MainComponent editor;
     editor.resized();
-    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysis,
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysis,
                                                                 std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
     auto& panel = *editor.trackPanel;
     panel.refreshAfterModelChange (false, false, false);
@@ -40,6 +41,6 @@ TEST (TrackPanelRender, ABodyDragOfTwoSemitonesIsRenderedTwoSemitonesHigher)
     Checks::raiseBodyByTwoSemitones (panel, static_cast<size_t> (item));
     ASSERT_EQ (editor.model.getHistoryIndex(), 0);
 
-    const auto rendered = PlaybackRenderSession::renderClip (editor, clipId, voice.sampleRate);
+    const auto rendered = PlaybackRenderSession::renderClip (editor.getSession(), clipId, voice.sampleRate);
     Checks::expectOnlyNoteRaised (voice.audio, rendered, voice.sampleRate, source->notes, note, { 57.0f, 59.0f });
 }
