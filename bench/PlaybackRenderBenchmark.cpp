@@ -42,7 +42,7 @@ namespace
             auto editor = std::make_unique<MainComponent>();
             const auto clipId = PlaybackRenderSession::addAnalysedClip (*editor, benchmarkAnalysis(),
                                                                         std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
-            editor->renderParameters.setMainPitchShift (3.0);
+            editor->getSession().renderParameters.setMainPitchShift (3.0);
             state.ResumeTiming();
 
             const auto output = PlaybackRenderSession::renderClip (*editor, clipId, outputRate);

@@ -131,8 +131,8 @@ int main (int argc, char** argv)
     GlobalThreadPool::createInstance();
     const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, result, std::move (analysed.renderReader),
                                                                 input.getFileNameWithoutExtension());
-    editor.renderParameters.setMainPitchShift (pitch);
-    editor.renderParameters.setMainFormantShift (formant);
+    editor.getSession().renderParameters.setMainPitchShift (pitch);
+    editor.getSession().renderParameters.setMainFormantShift (formant);
 
     begin = std::chrono::steady_clock::now();
     const auto rendered = PlaybackRenderSession::renderClip (editor, clipId, outputRate);

@@ -25,7 +25,7 @@ namespace
 
         {
             TrackRenderFixture fixture (voice, secondChannel);
-            fixture.editor.renderParameters.setMainPitchShift (0.5);
+            fixture.editor.getSession().renderParameters.setMainPitchShift (0.5);
 
             const float pitches[] = { 4.0f, 7.0f, -5.0f, 12.0f };
             std::vector<VoiceSettings> voices (voiceCount);
@@ -63,7 +63,7 @@ namespace
 
         JobStatus runJob() override
         {
-            editor.renderResources->signalRenderJobDone();
+            editor.getSession().renderResources->signalRenderJobDone();
             return jobHasFinished;
         }
 
@@ -81,15 +81,15 @@ namespace
         for (auto _ : state)
         {
             {
-                const juce::ScopedLock lock (editor.renderResources->renderJobLock);
-                editor.renderResources->renderJobsDone = 0;
-                editor.renderResources->renderJobsExpected = jobs;
+                const juce::ScopedLock lock (editor.getSession().renderResources->renderJobLock);
+                editor.getSession().renderResources->renderJobsDone = 0;
+                editor.getSession().renderResources->renderJobsExpected = jobs;
             }
 
             for (int i = 0; i < jobs; ++i)
                 pool.addJob (std::make_unique<EmptyRenderJob> (editor), false);
 
-            editor.renderResources->harmonyJobsEvent.wait (-1);
+            editor.getSession().renderResources->harmonyJobsEvent.wait (-1);
         }
 
         state.SetLabel (std::to_string (pool.getNumWorkerThreads()) + " workers");

@@ -382,6 +382,6 @@ TEST (HostileAudioRender, RingTargetIsNeverZeroForSupportedRates)
                                 juce::OptionalScopedPointer<juce::AudioFormatReader>());
 
         for (const double outputRate : outputRates)
-            EXPECT_GT (MainComponent::ringTargetFor (state, outputRate), 0) << analysisRate << " -> " << outputRate;
+            EXPECT_GT (EditingSession::ringTargetFor (state, outputRate), 0) << analysisRate << " -> " << outputRate;
     }
 }

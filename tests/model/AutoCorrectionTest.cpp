@@ -65,7 +65,7 @@ namespace
         }
 
         MainComponent editor;
-        DocumentModel& model = editor.model;
+        DocumentModel& model = editor.getSession().model;
         FixedReference reference;
     };
 }
@@ -100,7 +100,7 @@ TEST (ScaleSnapping, ScaleNotesComeFromAValidRootAndScaleOnly)
 TEST_F (CorrectionFixture, TheReferenceNoteWithTheBestOverlapOverDistanceWins)
 {
     EXPECT_EQ (model.referencePitchFor (1.0f, 2.0f, 60.0f), -1.0f) << "no reference attached";
-    editor.midiReferenceServices = &reference;
+    editor.getSession().midiReferenceServices = &reference;
     EXPECT_EQ (model.referencePitchFor (1.0f, 2.0f, 60.0f), -1.0f) << "nothing loaded";
 
     // Scores: 0.4 / (0.1 + 0.3) = 1 against 0.2 / (0 + 0.3) = 0.667.
@@ -250,7 +250,7 @@ TEST_F (CorrectionFixture, TheMidiReferenceSetsTheTargetWhereItOverlaps)
 {
     const auto id = addFlatNotes ({ 60.2f, 61.7f, 63.0f });
     auto& s = source (id);
-    editor.midiReferenceServices = &reference;
+    editor.getSession().midiReferenceServices = &reference;
 
     // A reference note over the middle note only, in the source's own time.
     const auto middleStart = s.timeOfFrame (s.notes[1].firstFrame);

@@ -33,9 +33,9 @@ protected:
 
     int32_t addClip (int32_t sourceId, double start, double end)
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         const auto id = model.addClip (sourceId, start, end, 0.0, end - start, 1.0, "Clip " + juce::String (model.nextClipId() + 1));
-        editor.trackRenderers[id] = std::make_unique<TrackRenderState>();
+        editor.getSession().trackRenderers[id] = std::make_unique<TrackRenderState>();
         model.rebuildClipOverlaps();
         model.rebuildHiddenRanges (true);
         return id;
@@ -52,5 +52,5 @@ protected:
     }
 
     MainComponent editor;
-    DocumentModel& model = editor.model;
+    DocumentModel& model = editor.getSession().model;
 };

@@ -21,15 +21,15 @@ namespace
     /** What the render-ahead pass looks up besides the curves: every render state's clip and source. */
     float readRenderStates (MainComponent& editor)
     {
-        const juce::ScopedLock pass (editor.renderLockA);
+        const juce::ScopedLock pass (editor.getSession().renderLockA);
         float sink = 0.0f;
 
-        for (const auto& [clipId, state] : editor.trackRenderers)
+        for (const auto& [clipId, state] : editor.getSession().trackRenderers)
         {
-            if (const auto* clip = editor.model.findClip (clipId))
+            if (const auto* clip = editor.getSession().model.findClip (clipId))
                 sink += static_cast<float> (clip->stretch + clip->start) + static_cast<float> (clip->lastFrame);
 
-            if (const auto* source = editor.model.findSource (state->sourceId))
+            if (const auto* source = editor.getSession().model.findSource (state->sourceId))
                 sink += static_cast<float> (source->frameCount());
         }
 
@@ -39,33 +39,33 @@ namespace
     /** What the editor's undo and redo of clip steps add to the model's step: the render states follow. */
     void undoLikeTheEditor (MainComponent& editor)
     {
-        editor.model.undoStep (false);
-        editor.syncTrackRenderers();
+        editor.getSession().model.undoStep (false);
+        editor.getSession().syncTrackRenderers();
     }
 
     void redoLikeTheEditor (MainComponent& editor)
     {
-        editor.model.redoStep (true);
-        editor.syncTrackRenderers();
+        editor.getSession().model.redoStep (true);
+        editor.getSession().syncTrackRenderers();
     }
 }
 
 TEST (ClipCuttingThreads, DeletionsAndTransfersWhileARendererReadsClipsAndSources)
 {
     MainComponent editor;
-    auto& model = editor.model;
+    auto& model = editor.getSession().model;
     std::vector<int32_t> sources, clips;
 
     for (uint32_t k = 0; k < 2; ++k)
     {
         sources.push_back (model.addSource (SourceData (&model, 0, makeRandomResult (31 + k, frames), 440.0f)));
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         clips.push_back (model.addClip (sources.back(), 2.5 * k, 2.5 * k + 2.0, 0.0, 2.0, 1.0, "Clip " + juce::String (k + 1)));
-        editor.trackRenderers[clips.back()] = std::make_unique<TrackRenderState>();
-        editor.trackRenderers[clips.back()]->sourceId = sources.back();
+        editor.getSession().trackRenderers[clips.back()] = std::make_unique<TrackRenderState>();
+        editor.getSession().trackRenderers[clips.back()]->sourceId = sources.back();
     }
 
-    editor.setProcessingRegions ({ 0.0f, 5.0f });
+    editor.getSession().setProcessingRegions ({ 0.0f, 5.0f });
     const DocumentSnapshot original (editor);
 
     RendererReadThread renderer (editor, readRenderStates);
@@ -81,10 +81,10 @@ TEST (ClipCuttingThreads, DeletionsAndTransfersWhileARendererReadsClipsAndSource
 
         // A recording inside the second clip cuts it in two, as the pending clips apply it.
         {
-            const MainComponent::ScopedRenderLocks locks (&editor);
+            const MainComponent::ScopedRenderLocks locks (&editor.getSession());
             juce::String name;
             model.addTransferredClip (sources[0], 3.0, 3.5, 0.0, 0.5, 1.0, name, true);
-            editor.syncTrackRenderers();
+            editor.getSession().syncTrackRenderers();
         }
         undoLikeTheEditor (editor);
         redoLikeTheEditor (editor);
@@ -97,5 +97,5 @@ TEST (ClipCuttingThreads, DeletionsAndTransfersWhileARendererReadsClipsAndSource
     EXPECT_TRUE (renderer.countersStayedValid());
     EXPECT_TRUE (std::isfinite (renderer.sink()));
     EXPECT_EQ (DocumentSnapshot (editor).differenceTo (original), juce::String()) << "every step taken back";
-    EXPECT_EQ (editor.trackRenderers.size(), 2u);
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 2u);
 }

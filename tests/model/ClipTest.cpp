@@ -123,7 +123,7 @@ TEST (ClipAraMode, HostEndDecidesTheLastFrameAtOnce)
     MainComponent editor;
     editor.setRunMode (RunMode::ara);
 
-    auto& model = editor.model;
+    auto& model = editor.getSession().model;
     auto source = std::make_unique<SourceData> (&model, 0, makeConstantResult (20, 44100.0, 220.0f), 440.0f);
     std::vector<float> times;
     for (int j = 0; j < 20; ++j)

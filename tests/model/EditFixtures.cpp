@@ -99,7 +99,7 @@ void DocumentSnapshot::addSource (const SourceData& s, bool withDrawnSpan)
 
 DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnSpan)
 {
-    const auto& model = editor.model;
+    const auto& model = editor.getSession().model;
 
     // Sources that only parked clips play are left out: the copies made for the pieces of a cut
     // stay in the model after its undo, waiting for redo, but play nowhere.
@@ -133,7 +133,7 @@ DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnS
         for (size_t row = 0; row < rows->size(); ++row)
             addValues (juce::String (name) + " harmony timeline " + juce::String ((int) row), toFlatValues ((*rows)[row]));
 
-    addValues ("processing regions", editor.processingRegionValues());
+    addValues ("processing regions", editor.getSession().processingRegionValues());
 }
 
 juce::String DocumentSnapshot::differenceTo (const DocumentSnapshot& other) const

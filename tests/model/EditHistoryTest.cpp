@@ -20,7 +20,7 @@ namespace
 
         int32_t addClip (int32_t sourceId, double start, double end)
         {
-            const MainComponent::ScopedRenderLocks locks (&editor);
+            const MainComponent::ScopedRenderLocks locks (&editor.getSession());
             return model.addClip (sourceId, start, end, 0.0, 0.0, 1.0, {});
         }
 
@@ -30,7 +30,7 @@ namespace
         }
 
         MainComponent editor;
-        DocumentModel& model = editor.model;
+        DocumentModel& model = editor.getSession().model;
     };
 
     /** Frames [first, end) raised by one, the rest 0. */
@@ -185,12 +185,12 @@ TEST_F (EditHistoryFixture, PushUndoPushDropsTheRedoBranch)
 TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
 {
     RecordingHost host;
-    editor.hostContentServices = &host;
+    editor.getSession().hostContentServices = &host;
 
     const auto a = addSource();
     const auto b = addSource();
     int modificationOfA = 0;
-    editor.sourceModifications[a] = &modificationOfA;
+    editor.getSession().sourceModifications[a] = &modificationOfA;
 
     editor.setRunMode (RunMode::ara);
 
@@ -203,7 +203,7 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     EXPECT_EQ (host.notices[0].flags, 28);
     EXPECT_EQ (host.resyncs, (std::vector<std::pair<bool, bool>> { { true, false } }));
     EXPECT_EQ (host.refreshes, 2);
-    EXPECT_TRUE (editor.isModified());
+    EXPECT_TRUE (editor.getSession().isModified());
     EXPECT_EQ (editor.getCommandStatusChangeCount() - refreshesBefore, 1) << "the menus refresh after a push";
 
     // Steps without a source re-announce everything once.
@@ -214,7 +214,7 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     EXPECT_EQ (host.resyncs, (std::vector<std::pair<bool, bool>> { { true, false }, { true, false } }));
 
     host.clear();
-    editor.notifyContentChanged (MainComponent::removedSources, false);
+    editor.getSession().notifyContentChanged (EditingSession::removedSources, false);
     EXPECT_EQ (host.resyncs, (std::vector<std::pair<bool, bool>> { { false, true } }));
     EXPECT_EQ (host.refreshes, 0);
 
@@ -232,14 +232,14 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     EXPECT_TRUE (host.notices.empty() && host.resyncs.empty());
 
     editor.setRunMode (RunMode::standalone);
-    editor.setModified (false);
+    editor.getSession().setModified (false);
     host.clear();
     model.pushHistory ({ makeRecord (EditKind::notePitch, a, 0, 2) }, -1);
     EXPECT_EQ (host.stateChanges, 0);
-    EXPECT_TRUE (editor.isModified());
+    EXPECT_TRUE (editor.getSession().isModified());
 
     editor.setRunMode (RunMode::unattached);
-    editor.hostContentServices = nullptr;
+    editor.getSession().hostContentServices = nullptr;
 }
 
 TEST_F (EditHistoryFixture, RemovingASourceKeepsTheStepsOfOtherKindsAndAResetClearsThem)
@@ -335,13 +335,13 @@ TEST_F (EditHistoryFixture, AudioTransferStepCutsAClipAndUndoJoinsItAgain)
     for (int i = 4; i < 7; ++i)
     {
         addClip (source, 0.0, 0.1);
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         model.removeClip (i);                       // parked ids are not handed out again
     }
 
     // The transfer from 6.5 to 7 s cut clip 3 at 6.5 s; its remainder became clip 7, the
     // transferred recording clip 8; the one region became two.
-    editor.setProcessingRegions ({ 0.0f, 10.0f });
+    editor.getSession().setProcessingRegions ({ 0.0f, 10.0f });
 
     auto* cut = model.findClip (3);
     const float oldEnd = static_cast<float> (cut->end), oldSourceEnd = static_cast<float> (cut->sourceEnd);
@@ -353,7 +353,7 @@ TEST_F (EditHistoryFixture, AudioTransferStepCutsAClipAndUndoJoinsItAgain)
     cut->end = 6.5;
     cut->sourceEnd = 0.5;
     cut->updateEndFrame();
-    editor.setProcessingRegions ({ 0.0f, 6.5f, 7.0f, 10.0f });
+    editor.getSession().setProcessingRegions ({ 0.0f, 6.5f, 7.0f, 10.0f });
 
     EditRecord transfer;
     transfer.kind = EditKind::audioTransfer;
@@ -371,7 +371,7 @@ TEST_F (EditHistoryFixture, AudioTransferStepCutsAClipAndUndoJoinsItAgain)
     EXPECT_EQ (model.findClip (remainder), nullptr);
     EXPECT_NE (model.findRemovedClip (remainder), nullptr);
     EXPECT_EQ (model.findClip (3)->end, static_cast<double> (oldEnd));
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.0f, 10.0f }));
+    EXPECT_EQ (editor.getSession().processingRegionValues(), (std::vector<float> { 0.0f, 10.0f }));
 
     model.redoStep (true);
     EXPECT_NE (model.findClip (transferred), nullptr);
@@ -388,7 +388,7 @@ TEST_F (EditHistoryFixture, DeleteNotesStepsRestoreTheRegionsOfTheirFirstAndLast
     const auto removed = addClip (source, 5.0, 8.0);
     const auto cutOff = addClip (source, 3.0, 4.0);   // cut off the trimmed clip by the step
 
-    editor.setProcessingRegions ({ 0.0f, 8.0f });
+    editor.getSession().setProcessingRegions ({ 0.0f, 8.0f });
 
     auto first = makeRecord (EditKind::deleteNotes, trimmed, 0, 0);
     first.oldInts = { 1 };
@@ -403,25 +403,25 @@ TEST_F (EditHistoryFixture, DeleteNotesStepsRestoreTheRegionsOfTheirFirstAndLast
 
     // What the note deletion did before pushing.
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         auto* clip = model.findClip (trimmed);
         clip->end = 2.0;
         clip->sourceEnd = 2.0;
         clip->updateEndFrame();
         model.removeClip (removed);
     }
-    editor.setProcessingRegions (second.newValues.size() > 4 ? std::vector<float> (second.newValues.begin() + 4, second.newValues.end())
+    editor.getSession().setProcessingRegions (second.newValues.size() > 4 ? std::vector<float> (second.newValues.begin() + 4, second.newValues.end())
                                                               : std::vector<float>());
     model.pushHistory ({ first, second }, -1);
 
     model.undoStep (true);
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.0f, 8.0f })) << "the regions before the first change";
+    EXPECT_EQ (editor.getSession().processingRegionValues(), (std::vector<float> { 0.0f, 8.0f })) << "the regions before the first change";
     EXPECT_EQ (model.findClip (trimmed)->end, 4.0);
     EXPECT_NE (model.findClip (removed), nullptr);
     EXPECT_EQ (model.findClip (cutOff), nullptr);
 
     model.redoStep (true);
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.0f, 2.0f, 3.0f, 5.0f })) << "the regions after the last change";
+    EXPECT_EQ (editor.getSession().processingRegionValues(), (std::vector<float> { 0.0f, 2.0f, 3.0f, 5.0f })) << "the regions after the last change";
     EXPECT_EQ (model.findClip (trimmed)->end, 2.0);
     EXPECT_EQ (model.findClip (removed), nullptr);
     EXPECT_NE (model.findClip (cutOff), nullptr);

@@ -18,7 +18,7 @@ namespace
 TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
 {
     MainComponent editor;
-    auto& model = editor.model;
+    auto& model = editor.getSession().model;
     const auto id = model.addSource (SourceData (&model, 0, makeRandomResult (17, frames), 440.0f));
     auto& source = *model.findSource (id);
     source.overtoneMagnitudes.emplace_back (std::vector<float> (frames, -0.2f));
@@ -27,7 +27,7 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
 
     int32_t clipId = -1;
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         clipId = model.addClip (id, 0.0, 2.0, 0.0, 2.0, 1.0, "Clip 1");
     }
 

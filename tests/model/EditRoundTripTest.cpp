@@ -46,7 +46,7 @@ namespace
                     source.overtoneMagnitudesBackup.push_back (magnitudes);
                 }
 
-                const MainComponent::ScopedRenderLocks locks (&editor);
+                const MainComponent::ScopedRenderLocks locks (&editor.getSession());
                 clips.push_back (model.addClip (id, 0.0, 2.0, 0.0, 2.0, 1.0, "Clip " + juce::String (k + 1)));
             }
 
@@ -56,7 +56,7 @@ namespace
             first.updateTemporaryNote();
 
             model.addHarmonyVoiceTimeline();
-            editor.setProcessingRegions ({ 0.25f, 1.5f });
+            editor.getSession().setProcessingRegions ({ 0.25f, 1.5f });
         }
 
         SourceData& source (size_t k) { return *model.findSource (sources[k]); }
@@ -117,7 +117,7 @@ namespace
         uint32_t seed;
         SeededRandom random;
         MainComponent editor;
-        DocumentModel& model = editor.model;
+        DocumentModel& model = editor.getSession().model;
         std::vector<int32_t> sources;
         std::vector<int32_t> clips;
         std::vector<int32_t> extraClips;
@@ -177,7 +177,7 @@ namespace
             record.oldValues = { 50.0f, 0.0f, 3.0f, -2.0f, 0.5f };
         if (kind == EditKind::processingRegion)
         {
-            record.oldValues = scene.editor.processingRegionValues();
+            record.oldValues = scene.editor.getSession().processingRegionValues();
             record.newValues = { 0.25f, value };
         }
         scene.model.pushHistory ({ record }, -1);
@@ -187,7 +187,7 @@ namespace
     void prepareTransfer (Scene& scene)
     {
         const auto source = scene.sources[0];
-        const MainComponent::ScopedRenderLocks locks (&scene.editor);
+        const MainComponent::ScopedRenderLocks locks (&scene.editor.getSession());
         scene.extraClips = { scene.model.addClip (source, 2.625, 2.875, 0.0, 0.25, 1.0, "covered"),
                              scene.model.addClip (source, 2.25, 3.5, 0.0, 1.25, 1.0, "cut"),
                              scene.model.addClip (source, 2.75, 3.75, 0.0, 1.0, 1.0, "trimmed") };
@@ -196,7 +196,7 @@ namespace
     void transferAudio (Scene& scene)
     {
         juce::String name;
-        const MainComponent::ScopedRenderLocks locks (&scene.editor);
+        const MainComponent::ScopedRenderLocks locks (&scene.editor.getSession());
         scene.model.addTransferredClip (scene.sources[0], 2.5, 3.0, 0.0, 0.5, 1.0, name, true);
     }
 
@@ -204,7 +204,7 @@ namespace
     void prepareNoteDeletion (Scene& scene)
     {
         const auto source = scene.sources[1];
-        const MainComponent::ScopedRenderLocks locks (&scene.editor);
+        const MainComponent::ScopedRenderLocks locks (&scene.editor.getSession());
         scene.extraClips = { scene.model.addClip (source, 3.0, 5.0, 0.0, 2.0, 1.0, "trimmed"),
                              scene.model.addClip (source, 6.0, 7.0, 0.0, 1.0, 1.0, "removed") };
     }

@@ -36,16 +36,16 @@ namespace
 
         int32_t addSource()
         {
-            return editor.model.addSource (SourceData (nullptr, 0, makeConstantResult (200, 44100.0, 220.0f), 440.0f));
+            return editor.getSession().model.addSource (SourceData (nullptr, 0, makeConstantResult (200, 44100.0, 220.0f), 440.0f));
         }
 
         int32_t addClipWithRenderer (int32_t sourceId, double start, double end)
         {
-            const MainComponent::ScopedRenderLocks locks (&editor);
-            const auto id = editor.model.addClip (sourceId, start, end, 0.0, 0.0, 1.0, {});
-            editor.trackRenderers[id] = std::make_unique<TrackRenderState>();
-            editor.model.rebuildClipOverlaps();
-            editor.model.rebuildHiddenRanges (true);
+            const MainComponent::ScopedRenderLocks locks (&editor.getSession());
+            const auto id = editor.getSession().model.addClip (sourceId, start, end, 0.0, 0.0, 1.0, {});
+            editor.getSession().trackRenderers[id] = std::make_unique<TrackRenderState>();
+            editor.getSession().model.rebuildClipOverlaps();
+            editor.getSession().model.rebuildHiddenRanges (true);
             return id;
         }
 
@@ -57,15 +57,15 @@ namespace
 
 TEST_F (EditorDocument, HeadlessEditorOwnsItsModel)
 {
-    EXPECT_EQ (editor.model.getOwner(), &editor);
-    EXPECT_FALSE (editor.isAraMode());
-    EXPECT_FALSE (editor.isStandalone());
-    EXPECT_FALSE (editor.model.isAraMode());
+    EXPECT_EQ (editor.getSession().model.getOwner(), &editor.getSession());
+    EXPECT_FALSE (editor.getSession().isAraMode());
+    EXPECT_FALSE (editor.getSession().isStandalone());
+    EXPECT_FALSE (editor.getSession().model.isAraMode());
     EXPECT_EQ (RenderResources::upperBandSize, 8192);
     EXPECT_EQ (RenderResources::upperBandLength, 512);
-    EXPECT_FALSE (editor.isModified());
-    editor.setModified (true);
-    EXPECT_TRUE (editor.isModified());
+    EXPECT_FALSE (editor.getSession().isModified());
+    editor.getSession().setModified (true);
+    EXPECT_TRUE (editor.getSession().isModified());
 }
 
 TEST_F (EditorDocument, DeletingAClipTakesItsRenderStateAndRefreshesThePanel)
@@ -74,19 +74,19 @@ TEST_F (EditorDocument, DeletingAClipTakesItsRenderStateAndRefreshesThePanel)
     const auto a = addClipWithRenderer (source, 0.0, 0.5);
     const auto b = addClipWithRenderer (source, 0.3, 0.9);
     const auto c = addClipWithRenderer (source, 0.6, 0.9);
-    ASSERT_FALSE (editor.model.getOverlapIntervals().empty());
+    ASSERT_FALSE (editor.getSession().model.getOverlapIntervals().empty());
 
-    editor.deleteClip (a);
-    EXPECT_EQ (editor.trackRenderers.count (a), 0u);
-    EXPECT_EQ (editor.model.findClip (a), nullptr);
+    editor.getSession().deleteClip (a);
+    EXPECT_EQ (editor.getSession().trackRenderers.count (a), 0u);
+    EXPECT_EQ (editor.getSession().model.findClip (a), nullptr);
     EXPECT_TRUE (panel.buttonShown) << "b and c still overlap";
     EXPECT_EQ (panel.refreshes, 1);
     EXPECT_EQ (panel.validations, 1);
 
-    editor.deleteClip (c);
+    editor.getSession().deleteClip (c);
     EXPECT_FALSE (panel.buttonShown);
-    EXPECT_EQ (editor.trackRenderers.size(), 1u);
-    EXPECT_NE (editor.model.findClip (b), nullptr);
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 1u);
+    EXPECT_NE (editor.getSession().model.findClip (b), nullptr);
 }
 
 TEST_F (EditorDocument, RemovingASourceGoesThroughTheEditor)
@@ -97,11 +97,11 @@ TEST_F (EditorDocument, RemovingASourceGoesThroughTheEditor)
     addClipWithRenderer (removed, 1.0, 2.0);
     const auto other = addClipWithRenderer (kept, 2.0, 3.0);
 
-    editor.model.removeSource (removed);
+    editor.getSession().model.removeSource (removed);
 
-    EXPECT_EQ (editor.model.findSource (removed), nullptr);
-    EXPECT_EQ (editor.trackRenderers.size(), 1u) << "the removed source's render states are gone";
-    EXPECT_EQ (editor.trackRenderers.count (other), 1u);
+    EXPECT_EQ (editor.getSession().model.findSource (removed), nullptr);
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 1u) << "the removed source's render states are gone";
+    EXPECT_EQ (editor.getSession().trackRenderers.count (other), 1u);
     EXPECT_EQ (panel.validations, 2) << "one editor-side deletion per clip";
 }
 
@@ -109,16 +109,16 @@ TEST_F (EditorDocument, AraModeSkipsThePanelRefreshAndKeepsTheSources)
 {
     editor.setRunMode (RunMode::ara);
 
-    auto* source = new SourceData (&editor.model, 0, makeConstantResult (100, 44100.0, 220.0f), 440.0f);
-    editor.model.insertSource (std::unique_ptr<SourceData> (source));   // the ARA side keeps ownership
+    auto* source = new SourceData (&editor.getSession().model, 0, makeConstantResult (100, 44100.0, 220.0f), 440.0f);
+    editor.getSession().model.insertSource (std::unique_ptr<SourceData> (source));   // the ARA side keeps ownership
     const auto clip = addClipWithRenderer (0, 0.0, 0.5);
 
-    editor.deleteClip (clip);
+    editor.getSession().deleteClip (clip);
     EXPECT_EQ (panel.refreshes, 0);
     EXPECT_EQ (panel.validations, 1);
 
-    editor.model.removeSource (0);
-    EXPECT_EQ (editor.model.findSource (0), nullptr);
+    editor.getSession().model.removeSource (0);
+    EXPECT_EQ (editor.getSession().model.findSource (0), nullptr);
     EXPECT_EQ (source->frameCount(), 100) << "not destroyed by the model";
     delete source;
 }

@@ -101,7 +101,7 @@ namespace
         }
 
         MainComponent editor;
-        DocumentModel& model = editor.model;
+        DocumentModel& model = editor.getSession().model;
     };
 
 }
@@ -171,7 +171,7 @@ TEST_F (HarmonyTimelines, ExpandAndClear)
 
     const auto sourceId = model.addSource (SourceData (&model, 0, makeConstantResult (300, 44100.0, 220.0f, { 0, 100, 299 }), 440.0f));
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         model.addClip (sourceId, 1.0, 2.5, 0.0, 1.5, 1.0, {});
     }
     const auto end = model.lastClipEnd();
@@ -219,7 +219,7 @@ TEST_F (HarmonyTimelines, NewRowsCoverTheArrangementWithoutARecord)
 {
     const auto sourceId = model.addSource (SourceData (&model, 0, makeConstantResult (300, 44100.0, 220.0f, { 0, 100, 299 }), 440.0f));
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         model.addClip (sourceId, 0.5, 2.0, 0.0, 1.5, 1.0, {});
     }
 

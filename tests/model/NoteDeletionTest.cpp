@@ -34,16 +34,16 @@ TEST_F (ClipCutting, DeletedNotesCutTheClipIntoPiecesThatUndoAndRedoExactly)
     {
         SCOPED_TRACE (deletion.name);
         MainComponent fresh;
-        auto& m = fresh.model;
+        auto& m = fresh.getSession().model;
         const auto sourceId = m.addSource (SourceData (&m, 0, makeConstantResult (sourceFrames, 44100.0, 220.0f,
                                                                                   { 0, 50, 100, 150, 200, 250, 300, 399 }), 440.0f));
         int32_t clipId = -1;
         {
-            const MainComponent::ScopedRenderLocks locks (&fresh);
+            const MainComponent::ScopedRenderLocks locks (&fresh.getSession());
             clipId = m.addClip (sourceId, 1.0, 4.0, 0.0, 3.0, 1.0, "Clip 1");
-            fresh.trackRenderers[clipId] = std::make_unique<TrackRenderState>();
+            fresh.getSession().trackRenderers[clipId] = std::make_unique<TrackRenderState>();
         }
-        fresh.setProcessingRegions ({ 0.0f, 10.0f });
+        fresh.getSession().setProcessingRegions ({ 0.0f, 10.0f });
 
         const auto& original = *m.findClip (clipId);
         ASSERT_EQ (original.lastFrame, 399);
@@ -90,15 +90,15 @@ TEST_F (ClipCutting, DeletedNotesCutTheClipIntoPiecesThatUndoAndRedoExactly)
         if (deletion.kept.empty())
         {
             EXPECT_NE (m.findRemovedClip (clipId), nullptr);
-            EXPECT_EQ (fresh.parkedTrackRenderers.count (clipId), 1u) << "its render state waits for undo";
-            EXPECT_EQ (fresh.trackRenderers.count (clipId), 0u);
+            EXPECT_EQ (fresh.getSession().parkedTrackRenderers.count (clipId), 1u) << "its render state waits for undo";
+            EXPECT_EQ (fresh.getSession().trackRenderers.count (clipId), 0u);
         }
 
         std::vector<float> regions { 0.0f };
         for (const auto& [first, end] : deletion.cuts)
             regions.insert (regions.end(), { timesBefore[static_cast<size_t> (first)], end == 399 ? endBefore : timesBefore[static_cast<size_t> (end)] });
         regions.push_back (10.0f);
-        EXPECT_EQ (fresh.processingRegionValues(), regions);
+        EXPECT_EQ (fresh.getSession().processingRegionValues(), regions);
 
         ASSERT_EQ (m.getHistory().size(), 1u);
         const auto& entry = m.getHistory().front();
@@ -136,7 +136,7 @@ TEST_F (ClipCutting, HeadTrimOfATimeShiftedSourceLeavesTheKeptNotesWhereTheyPlay
     const auto timesBefore = frameTimesOf (clipId);
     ASSERT_NEAR (timesBefore[0], 1.1f, 1e-6f);
 
-    editor.setProcessingRegions ({ 0.0f, 10.0f });
+    editor.getSession().setProcessingRegions ({ 0.0f, 10.0f });
     model.deleteNotes ({ { clipId, { 0, 3 } } });
 
     const auto& trimmed = *model.findClip (clipId);
@@ -155,7 +155,7 @@ TEST_F (ClipCutting, HeadTrimOfATimeShiftedSourceLeavesTheKeptNotesWhereTheyPlay
     EXPECT_EQ (piece.lastFrame, 399);
 
     // What leaves the regions is the deleted notes' time, not the lead-in.
-    const auto regions = editor.processingRegionValues();
+    const auto regions = editor.getSession().processingRegionValues();
     ASSERT_EQ (regions.size(), 6u);
     EXPECT_EQ (regions[1], 1.0f);
     EXPECT_NEAR (regions[2], timesBefore[50], 1e-6f);
@@ -168,7 +168,7 @@ TEST_F (ClipCutting, DeletingInSeveralClipsIsOneStepAndSelectionsWithoutFramesCh
     const auto first = addClip (addSource(), 1.0, 4.0);
     const auto second = addClip (addSource(), 5.0, 8.0);
     const auto third = addClip (addSource(), 9.0, 12.0);
-    editor.setProcessingRegions ({ 0.0f, 20.0f });
+    editor.getSession().setProcessingRegions ({ 0.0f, 20.0f });
     const DocumentSnapshot before (editor);
 
     // The temporary note and indices the source does not have cut nothing; an unknown clip is skipped.
@@ -198,7 +198,7 @@ TEST_F (ClipCutting, PiecesOfAStretchedClipKeepItsStretchAndTheirPlaces)
     const auto sourceId = addSource();
     int32_t clipId = -1;
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         clipId = model.addClip (sourceId, 1.0, 5.0, 0.0, 2.0, 2.0, "Clip 1");
     }
     const auto timesBefore = frameTimesOf (clipId);

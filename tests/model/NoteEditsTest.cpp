@@ -30,7 +30,7 @@ namespace
         const Note& note (size_t index) const { return source.notes[index]; }
 
         MainComponent editor;
-        DocumentModel& model = editor.model;
+        DocumentModel& model = editor.getSession().model;
         int32_t id;
         SourceData& source;
     };

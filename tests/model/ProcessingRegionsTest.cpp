@@ -53,11 +53,11 @@ TEST (ProcessingRegions, EditorAddsARegionAndRepaintsTheTrackPanelAndTimeBar)
     const juce::ScopedJuceInitialiser_GUI juce;
     MainComponent editor;
     auto& panel = FakeTrackPanel::installIn (editor);
-    editor.setProcessingRegions ({ 1.0f, 2.0f });
+    editor.getSession().setProcessingRegions ({ 1.0f, 2.0f });
 
-    editor.addProcessingRegion (2.0f, 4.0f);
+    editor.getSession().addProcessingRegion (2.0f, 4.0f);
 
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 1.0f, 4.0f }));
+    EXPECT_EQ (editor.getSession().processingRegionValues(), (std::vector<float> { 1.0f, 4.0f }));
     EXPECT_EQ (panel.calls, (std::vector<std::string> { "repaintPanel", "repaintTimeBar" }));
-    EXPECT_TRUE (editor.model.getHistory().empty()) << "adding a region records no step of its own";
+    EXPECT_TRUE (editor.getSession().model.getHistory().empty()) << "adding a region records no step of its own";
 }

@@ -13,12 +13,12 @@
 TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
 {
     MainComponent editor;
-    auto& model = editor.model;
+    auto& model = editor.getSession().model;
     const auto makeSource = [&model] { return SourceData (&model, 0, makeConstantResult (300, 44100.0, 220.0f, { 0, 100, 200, 299 }), 440.0f); };
 
     const auto edited = model.addSource (makeSource());
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         model.addClip (edited, 0.0, 1.5, 0.0, 0.0, 1.0, "Clip 1");
     }
 
@@ -48,7 +48,7 @@ TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
         {
             const auto extra = model.addSource (makeSource());
             {
-                const MainComponent::ScopedRenderLocks locks (&editor);
+                const MainComponent::ScopedRenderLocks locks (&editor.getSession());
                 model.addClip (extra, 1.0, 2.0, 0.0, 0.0, 1.0, {});
                 model.rebuildClipOverlaps();
                 model.rebuildHiddenRanges (true);

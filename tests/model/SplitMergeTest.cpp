@@ -41,7 +41,7 @@ namespace
         }
 
         MainComponent editor;
-        DocumentModel& model = editor.model;
+        DocumentModel& model = editor.getSession().model;
         int32_t id = -1;
         SourceData* source = nullptr;
         const std::vector<int32_t> missing = std::vector<int32_t> (6, -1);

@@ -32,7 +32,7 @@ namespace
         {
             id = model.addSource (SourceData (&model, 0, result, 440.0f));
             source = model.findSource (id);
-            const MainComponent::ScopedRenderLocks locks (&editor);
+            const MainComponent::ScopedRenderLocks locks (&editor.getSession());
             clipId = model.addClip (id, 0.0, 10.0, 0.0, 10.0, 1.0, "");
         }
 
@@ -65,7 +65,7 @@ namespace
         }
 
         MainComponent editor;
-        DocumentModel& model = editor.model;
+        DocumentModel& model = editor.getSession().model;
         int32_t id = -1;
         int32_t clipId = -1;
         SourceData* source = nullptr;
@@ -199,8 +199,8 @@ TEST_F (TimingFixture, ABoundaryAtTheLastFrameIsUnlimitedOnTheRight)
 TEST (TimingLimits, HighRateHopsMayGrowToHalfTheLargerBlock)
 {
     MainComponent editor;
-    const auto id = editor.model.addSource (SourceData (&editor.model, 0, makeConstantResult (200, 96000.0, 220.0f, { 0, 40, 100, 200 }), 440.0f));
-    const auto& source = *editor.model.findSource (id);
+    const auto id = editor.getSession().model.addSource (SourceData (&editor.getSession().model, 0, makeConstantResult (200, 96000.0, 220.0f, { 0, 40, 100, 200 }), 440.0f));
+    const auto& source = *editor.getSession().model.findSource (id);
     ASSERT_TRUE (source.highRate);
 
     const auto limits = source.computeTimingStretchLimits ({ 1 }, 1, false, 0);
@@ -284,8 +284,8 @@ TEST_F (TimingFixture, BoundaryMoveReachesTheFrameCountAndKeepsASingleRightFrame
     }
 
     MainComponent other;
-    const auto otherId = other.model.addSource (SourceData (&other.model, 0, makeConstantResult (200, 44100.0, 220.0f, { 0, 40, 100, 101, 200 }), 440.0f));
-    auto& single = *other.model.findSource (otherId);
+    const auto otherId = other.getSession().model.addSource (SourceData (&other.getSession().model, 0, makeConstantResult (200, 44100.0, 220.0f, { 0, 40, 100, 101, 200 }), 440.0f));
+    auto& single = *other.getSession().model.findSource (otherId);
     const auto before = single.frameTimesBackup;
     single.moveTiming ({ 1, 2 }, 1, false, 0, 0.005f, true, -1);
     EXPECT_EQ (single.frameHopsBackup[100], 256) << "a single right frame keeps its hop";

@@ -42,17 +42,17 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
     {
         SCOPED_TRACE (transfer.name);
         MainComponent fresh;
-        auto& m = fresh.model;
+        auto& m = fresh.getSession().model;
         const auto result = makeConstantResult (sourceFrames, 44100.0, 220.0f, { 0, 50, 100, 150, 200, 250, 300, 399 });
         const auto sourceId = m.addSource (SourceData (&m, 0, result, 440.0f));
         int32_t clipId = -1;
         {
-            const MainComponent::ScopedRenderLocks locks (&fresh);
+            const MainComponent::ScopedRenderLocks locks (&fresh.getSession());
             clipId = m.addClip (sourceId, transfer.clipStart, transfer.clipEnd, 0.0, transfer.clipEnd - transfer.clipStart, 1.0, "Clip 1");
-            fresh.trackRenderers[clipId] = std::make_unique<TrackRenderState>();
+            fresh.getSession().trackRenderers[clipId] = std::make_unique<TrackRenderState>();
             m.addClip (sourceId, 6.0, 7.0, 0.0, 1.0, 1.0, "Clip 2");   // elsewhere: never listed
         }
-        fresh.setProcessingRegions ({ 0.0f, 0.5f });
+        fresh.getSession().setProcessingRegions ({ 0.0f, 0.5f });
 
         auto& clip = *m.findClip (clipId);
         const auto [from, to] = transfer.range (clip);
@@ -65,7 +65,7 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
         juce::String name;
         int32_t newId = -1;
         {
-            const MainComponent::ScopedRenderLocks locks (&fresh);
+            const MainComponent::ScopedRenderLocks locks (&fresh.getSession());
             newId = m.addTransferredClip (recordingId, from, to, 0.0, to - from, 1.0, name, true);
         }
 
@@ -74,7 +74,7 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
         ASSERT_NE (m.findClip (newId), nullptr);
         EXPECT_EQ (m.findClip (newId)->name, "Clip 3");
         EXPECT_EQ (m.getClipOrder().front(), newId) << "the transfer goes to the front";
-        EXPECT_EQ (fresh.processingRegionValues(),
+        EXPECT_EQ (fresh.getSession().processingRegionValues(),
                    transfer.regionsAfter.empty() ? (std::vector<float> { 0.0f, 0.5f, (float) from, (float) to }) : transfer.regionsAfter);
 
         ASSERT_EQ (m.getHistory().size(), 1u);
@@ -102,7 +102,7 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
             EXPECT_EQ (record.oldInts, std::vector<int32_t> { clipId });
             EXPECT_EQ (record.newInts[0], transfer.action);
             EXPECT_EQ (regionsOf (record.oldValues, 1), (std::vector<float> { 0.0f, 0.5f }));
-            EXPECT_EQ (regionsOf (record.newValues, 1), fresh.processingRegionValues());
+            EXPECT_EQ (regionsOf (record.newValues, 1), fresh.getSession().processingRegionValues());
         }
 
         if (transfer.action == coveredAction)
@@ -111,7 +111,7 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
             EXPECT_EQ (record.oldValues[0] + record.oldValues[3] + record.newValues[0] + record.newValues[3], 0.0f);
             EXPECT_EQ (m.findClip (clipId), nullptr);
             EXPECT_NE (m.findRemovedClip (clipId), nullptr);
-            EXPECT_EQ (fresh.parkedTrackRenderers.count (clipId), 1u);
+            EXPECT_EQ (fresh.getSession().parkedTrackRenderers.count (clipId), 1u);
         }
         else if (transfer.action == cutAction)
         {
@@ -175,7 +175,7 @@ TEST_F (ClipCutting, TrimmingTheHeadOfATimeShiftedClipKeepsItsFramesInPlace)
 
     juce::String name ("Take 2");
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         model.addTransferredClip (recording, 0.5, 1.5, 0.0, 1.0, 1.0, name, true);
     }
     EXPECT_EQ (name, "Take 2") << "a given name stays";
@@ -193,7 +193,7 @@ TEST_F (ClipCutting, TrimmingTheHeadOfATimeShiftedClipKeepsItsFramesInPlace)
     const auto later = addClip (addSource (0.25f), 5.0, 7.0);
     const auto laterStart = model.findClip (later)->start, laterSourceStart = model.findClip (later)->sourceStart;
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         juce::String unnamed;
         model.addTransferredClip (recording, 4.5, 5.1, 0.0, 0.6, 1.0, unnamed, true);
     }
@@ -207,7 +207,7 @@ TEST_F (ClipCutting, AddedClipsWithoutTransferLeaveOthersAloneAndTheFirstSpansTh
     juce::String name;
     int32_t first = -1;
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         first = model.addTransferredClip (recording, 1.0, 2.0, 0.0, 1.0, 1.0, name, false);
     }
     EXPECT_EQ (first, 0);
@@ -221,25 +221,25 @@ TEST_F (ClipCutting, AddedClipsWithoutTransferLeaveOthersAloneAndTheFirstSpansTh
     const auto before = recordedTimes (*model.findClip (first));
     name = {};
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
         model.addTransferredClip (recording, 1.5, 3.0, 0.0, 1.5, 1.0, name, false);
     }
     EXPECT_EQ (recordedTimes (*model.findClip (first)), before) << "overlapped, not trimmed";
     EXPECT_TRUE (model.getHistory().empty());
     EXPECT_EQ (model.getHarmonyTimelines().front(), whole) << "only the first clip spans the timeline";
     EXPECT_FALSE (model.getOverlapIntervals().empty());
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 1.0f, 3.0f })) << "joined regions";
+    EXPECT_EQ (editor.getSession().processingRegionValues(), (std::vector<float> { 1.0f, 3.0f })) << "joined regions";
 
     // A model read from saved state keeps its stored timelines.
     MainComponent restored;
-    restored.model.setRestoredFromState (true);
-    const auto id = restored.model.addSource (SourceData (&restored.model, 0, makeConstantResult (sourceFrames, 44100.0, 220.0f), 440.0f));
+    restored.getSession().model.setRestoredFromState (true);
+    const auto id = restored.getSession().model.addSource (SourceData (&restored.getSession().model, 0, makeConstantResult (sourceFrames, 44100.0, 220.0f), 440.0f));
     {
-        const MainComponent::ScopedRenderLocks locks (&restored);
+        const MainComponent::ScopedRenderLocks locks (&restored.getSession());
         juce::String unnamed;
-        restored.model.addTransferredClip (id, 1.0, 2.0, 0.0, 1.0, 1.0, unnamed, false);
+        restored.getSession().model.addTransferredClip (id, 1.0, 2.0, 0.0, 1.0, 1.0, unnamed, false);
     }
-    EXPECT_EQ (restored.model.getHarmonyTimelines().front(), (std::vector<TimeRange> { { 0.0f, 0.0f } }));
+    EXPECT_EQ (restored.getSession().model.getHarmonyTimelines().front(), (std::vector<TimeRange> { { 0.0f, 0.0f } }));
 }
 
 TEST_F (ClipCutting, HostTimesAndClipOrder)

@@ -77,21 +77,21 @@ namespace
             const auto target = folder.getFile().getChildFile (name);
             juce::String error;
 
-            if (! editor.exportAudioTo (target, format, rate, bits, channels, background, cycle, error))
+            if (! editor.getSession().exportAudioTo (target, format, rate, bits, channels, background, cycle, error))
             {
                 lastError = error;
                 return {};
             }
 
-            editor.exportTask->waitUntilFinished();
-            lastError = editor.exportTask->getLastError();
+            editor.getSession().exportTask->waitUntilFinished();
+            lastError = editor.getSession().exportTask->getLastError();
             return target;
         }
 
         /** The clip's length at a rate: it ends with its last analysis frame. */
         int64_t clipLength (double rate) const
         {
-            const auto& state = *editor.firstClipRenderer();
+            const auto& state = *editor.getSession().firstClipRenderer();
             return std::llround (state.endSample * rate / state.sampleRate);
         }
 
@@ -153,7 +153,7 @@ TEST_F (AudioExport, AFormatThatRefusesTheSettingsLeavesTheOldFileAndWritesNothi
     {
         SCOPED_TRACE (format);
         juce::String error;
-        EXPECT_FALSE (editor.exportAudioTo (target, format, 44100.0, bits, 2, false, false, error));
+        EXPECT_FALSE (editor.getSession().exportAudioTo (target, format, 44100.0, bits, 2, false, false, error));
         EXPECT_TRUE (error.contains (target.getFullPathName())) << error;
         EXPECT_EQ (target.loadFileAsString(), "old");
     }
@@ -218,7 +218,7 @@ TEST_F (AudioExport, ResampledExportKeepsThePitchAndScalesTheLength)
 
 TEST_F (AudioExport, PitchEditOfThreeSemitonesIsMeasuredInTheExportedFile)
 {
-    editor.renderParameters.setMainPitchShift (3.0);
+    editor.getSession().renderParameters.setMainPitchShift (3.0);
     const auto file = exportTo ("up.flac", "Flac", 44100.0, 24, 1);
     ASSERT_TRUE (file.existsAsFile()) << lastError;
 
@@ -309,7 +309,7 @@ TEST_F (AudioExport, BackgroundSetsTheLengthAndTheVoiceKeepsItsGainPastTheBackgr
     juce::AudioBuffer<float> silence (1, 44100);
     silence.clear();
     {
-        const juce::ScopedLock lock (editor.renderLockA);
+        const juce::ScopedLock lock (editor.getSession().renderLockA);
         editor.sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (silence, true), 1);
     }
     editor.sideBar->setCrossFader (100.0);
@@ -323,7 +323,7 @@ TEST_F (AudioExport, BackgroundSetsTheLengthAndTheVoiceKeepsItsGainPastTheBackgr
     for (int i = 0; i < tone.getNumSamples(); ++i)
         tone.setSample (0, i, 0.1f * std::sin (0.05f * (float) i));
     {
-        const juce::ScopedLock lock (editor.renderLockA);
+        const juce::ScopedLock lock (editor.getSession().renderLockA);
         editor.sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (tone, true), 1);
     }
     editor.sideBar->setCrossFader (0.0);
@@ -338,14 +338,14 @@ TEST_F (AudioExport, FormatTextsChooseTheExtensionAndTheTargetStartsInTheLastFol
         { "Aiff", ".aiff" }, { "Wav", ".wav" }, { "Flac", ".flac" }, { "Ogg", ".flac" }, { "", ".flac" }, { "wav", ".flac" },
     };
     for (const auto& [format, extension] : extensions)
-        EXPECT_EQ (MainComponent::exportExtensionFor (format), extension) << format;
+        EXPECT_EQ (EditingSession::exportExtensionFor (format), extension) << format;
 
     const auto songs = folder.getFile().getChildFile ("songs");
-    editor.stateValues.mainAudioPath = songs.getChildFile ("take.wav").getFullPathName();
-    EXPECT_EQ (editor.defaultExportFile (".wav"), songs.getChildFile ("Export.wav"));
+    editor.getSession().stateValues.mainAudioPath = songs.getChildFile ("take.wav").getFullPathName();
+    EXPECT_EQ (editor.getSession().defaultExportFile (".wav"), songs.getChildFile ("Export.wav"));
 
     const auto file = exportTo ("elsewhere.aiff", "Aiff", 44100.0, 16, 1);
     ASSERT_TRUE (file.existsAsFile()) << lastError;
-    EXPECT_EQ (editor.defaultExportFile (".flac"), folder.getFile().getChildFile ("Export.flac"))
+    EXPECT_EQ (editor.getSession().defaultExportFile (".flac"), folder.getFile().getChildFile ("Export.flac"))
         << "the folder of the last export wins";
 }

@@ -43,13 +43,13 @@ TEST (AudioExportThreads, AnEditorClosedDuringItsExportLeavesTheOldFileOrTheWhol
             PlaybackRenderSession::addAnalysedClip (editor, analysisOfVoice(),
                                                     std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "v");
             juce::String error;
-            ASSERT_TRUE (editor.exportAudioTo (target, "Wav", 48000.0, 16, 2, false, false, error)) << error;
+            ASSERT_TRUE (editor.getSession().exportAudioTo (target, "Wav", 48000.0, 16, 2, false, false, error)) << error;
 
             // Progress is read on this thread while the export thread writes it.
             double last = 0.0;
             for (int i = 0; i < round * 50; ++i)
             {
-                const double now = editor.exportTask->getProgress();
+                const double now = editor.getSession().exportTask->getProgress();
                 EXPECT_GE (now, last);
                 EXPECT_LE (now, 1.0);
                 last = now;

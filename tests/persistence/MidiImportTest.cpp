@@ -250,24 +250,24 @@ TEST (MidiReferenceImport, AFileThatIsNoMidiKeepsTheCurrentReference)
 
     // Without a reference yet, a failed import leaves none and changes nothing.
     EXPECT_FALSE (editor.importMidiReference (notMidi.getFile().getFullPathName()));
-    EXPECT_FALSE (editor.isModified());
-    EXPECT_EQ (editor.getMidiReference(), editor.midiReference.get());
+    EXPECT_FALSE (editor.getSession().isModified());
+    EXPECT_EQ (editor.getSession().getMidiReference(), editor.getSession().midiReference.get());
 
     MidiImportInfo current;
     current.fileName = "take.mid";
     current.tempo = 96.0;
     current.tracks.push_back ({ "Vocal", { { 1.0f, 0.5f, 67, 0.5f } } });
-    editor.getMidiReferenceData().install (current);
-    editor.setModified (false);
+    editor.getSession().getMidiReferenceData().install (current);
+    editor.getSession().setModified (false);
 
     EXPECT_FALSE (editor.importMidiReference (notMidi.getFile().getFullPathName()));
-    EXPECT_FALSE (editor.isModified());
-    ASSERT_NE (editor.midiReference, nullptr);
+    EXPECT_FALSE (editor.getSession().isModified());
+    ASSERT_NE (editor.getSession().midiReference, nullptr);
 
-    const auto& info = editor.midiReference->getInfo();
+    const auto& info = editor.getSession().midiReference->getInfo();
     EXPECT_EQ (info.fileName, "take.mid");
     EXPECT_EQ (info.tempo, 96.0);
     EXPECT_EQ (info.tracks, current.tracks);
-    EXPECT_EQ (editor.midiReference->getSelectedTrackId(), 1);
+    EXPECT_EQ (editor.getSession().midiReference->getSelectedTrackId(), 1);
     EXPECT_EQ (juce::String (MidiReference::readErrorText), "Could not read the midi file...");
 }

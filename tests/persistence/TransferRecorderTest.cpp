@@ -300,21 +300,21 @@ TEST (EditorTransferRecording, TheEditorRecordsIntoItsTransferFolderAtTheOutputR
     juce::TemporaryFile folder;
 
     MainComponent editor;
-    EXPECT_TRUE (editor.transferFolder.getFullPathName().endsWith ("Pelinor/Transfer"));
-    editor.transferFolder = folder.getFile();
-    editor.outputSampleRate = 96000.0;
+    EXPECT_TRUE (editor.getSession().transferFolder.getFullPathName().endsWith ("Pelinor/Transfer"));
+    editor.getSession().transferFolder = folder.getFile();
+    editor.getSession().outputSampleRate = 96000.0;
 
-    editor.startTransferRecording (2, false);
-    EXPECT_TRUE (editor.isTransferRecording());
-    editor.writeTransferBlock (constantBlock (1, 512, 0.25f), -100);
-    EXPECT_EQ (editor.transferStartSample.load(), 0);
-    editor.stopTransferRecording();
-    EXPECT_FALSE (editor.isTransferRecording());
+    editor.getSession().startTransferRecording (2, false);
+    EXPECT_TRUE (editor.getSession().isTransferRecording());
+    editor.getSession().writeTransferBlock (constantBlock (1, 512, 0.25f), -100);
+    EXPECT_EQ (editor.getSession().transferStartSample.load(), 0);
+    editor.getSession().stopTransferRecording();
+    EXPECT_FALSE (editor.getSession().isTransferRecording());
 
     juce::File file;
     bool failed = true;
     int64_t refused = -1;
-    while (! editor.takeFinishedTransfer (file, failed, refused))
+    while (! editor.getSession().takeFinishedTransfer (file, failed, refused))
         std::this_thread::yield();
 
     EXPECT_FALSE (failed);

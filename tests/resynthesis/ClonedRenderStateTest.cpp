@@ -40,19 +40,19 @@ namespace
             clipId = PlaybackRenderSession::addAnalysedClip (
                 editor, makeConstantResult (frames, rate, 220.0f, { 0, 100, 200, 300, frames - 1 }),
                 std::make_unique<CountedReader> (readerDeletions), "lead");
-            auto& original = *editor.trackRenderers.at (clipId);
+            auto& original = *editor.getSession().trackRenderers.at (clipId);
             original.fadeIn = true;
             original.fadeOut = true;
             original.isTransfer = true;
-            editor.outputSampleRate = rate;
+            editor.getSession().outputSampleRate = rate;
         }
 
         /** Deletes the second note, which splits the clip in two; returns the new piece's id. */
         int32_t split()
         {
-            editor.model.deleteNotes ({ { clipId, { 1 } } });
+            editor.getSession().model.deleteNotes ({ { clipId, { 1 } } });
 
-            for (const auto& [id, clip] : editor.model.getClips())
+            for (const auto& [id, clip] : editor.getSession().model.getClips())
                 if (id != clipId)
                     return id;
 
@@ -77,11 +77,11 @@ TEST (ClonedRenderState, APieceOfASplitClipPlaysItsOwnSourceOverTheSharedReader)
     auto& editor = fixture.editor;
     const auto pieceId = fixture.split();
     ASSERT_GE (pieceId, 0) << "the deletion split the clip";
-    ASSERT_EQ (editor.trackRenderers.count (pieceId), 1u);
+    ASSERT_EQ (editor.getSession().trackRenderers.count (pieceId), 1u);
 
-    const auto& original = *editor.trackRenderers.at (fixture.clipId);
-    const auto& piece = *editor.trackRenderers.at (pieceId);
-    const auto* pieceClip = editor.model.findClip (pieceId);
+    const auto& original = *editor.getSession().trackRenderers.at (fixture.clipId);
+    const auto& piece = *editor.getSession().trackRenderers.at (pieceId);
+    const auto* pieceClip = editor.getSession().model.findClip (pieceId);
 
     EXPECT_EQ (piece.sourceId, pieceClip->sourceId) << "the piece's edits go to its own copy of the source";
     EXPECT_NE (piece.sourceId, original.sourceId);
@@ -101,16 +101,16 @@ TEST (ClonedRenderState, APieceOutlivesItsOriginalAndTheReaderGoesWithTheLastOfT
     const auto pieceId = fixture.split();
     ASSERT_GE (pieceId, 0);
 
-    editor.deleteClip (fixture.clipId);
-    ASSERT_EQ (editor.trackRenderers.count (fixture.clipId), 0u);
+    editor.getSession().deleteClip (fixture.clipId);
+    ASSERT_EQ (editor.getSession().trackRenderers.count (fixture.clipId), 0u);
     EXPECT_EQ (fixture.readerDeletions.load(), 0) << "the piece still reads it";
 
     const auto played = PlaybackRenderSession::renderClip (editor, pieceId, rate);
     EXPECT_GT (played.getNumSamples(), 0);
     EXPECT_GT (peakOf (played), 0.01f) << "the piece sounds on its own";
 
-    editor.deleteClip (pieceId);
-    EXPECT_TRUE (editor.trackRenderers.empty());
+    editor.getSession().deleteClip (pieceId);
+    EXPECT_TRUE (editor.getSession().trackRenderers.empty());
     EXPECT_EQ (fixture.readerDeletions.load(), 1);
 }
 
@@ -120,9 +120,9 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
 {
     SplitFixture fixture;
     auto& editor = fixture.editor;
-    editor.assignResynthesisEngines();
-    editor.seekTracks (nullptr, -1, 0, true, false, false);
-    editor.renderActive = true;
+    editor.getSession().assignResynthesisEngines();
+    editor.getSession().seekTracks (nullptr, -1, 0, true, false, false);
+    editor.getSession().renderActive = true;
 
     std::atomic<bool> done { false };
     PassCounter renderPasses, audioPasses;
@@ -132,7 +132,7 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
     {
         while (! done.load())
         {
-            editor.renderAhead();
+            editor.getSession().renderAhead();
             renderPasses.increment();
         }
     });
@@ -144,9 +144,9 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
         while (! done.load())
         {
             {
-                const juce::ScopedLock lock (editor.renderLockB);
+                const juce::ScopedLock lock (editor.getSession().renderLockB);
 
-                for (auto& [id, state] : editor.trackRenderers)
+                for (auto& [id, state] : editor.getSession().trackRenderers)
                 {
                     const juce::ScopedLock trackLock (state->lock);
                     const auto fill = state->ring.getFill();
@@ -166,7 +166,7 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
         const auto before = renderPasses.get();
         const auto pieceId = fixture.split();
         EXPECT_GE (pieceId, 0) << round;
-        editor.seekTracks (nullptr, -1, 0, true, false, false);
+        editor.getSession().seekTracks (nullptr, -1, 0, true, false, false);
         EXPECT_TRUE (renderPasses.waitFor (before + 2)) << "the render-ahead went on over the piece";
         editor.undo (1);
     }
@@ -178,5 +178,5 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
 
     EXPECT_TRUE (audioRead);
     EXPECT_EQ (badRings.load(), 0);
-    EXPECT_EQ (editor.trackRenderers.size(), 1u) << "each undo took its piece away again";
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 1u) << "each undo took its piece away again";
 }

@@ -25,20 +25,20 @@ namespace
             auto result = makeConstantResult (40, rate, 100.0f);
             std::fill (result.pitchCurve.begin(), result.pitchCurve.end(), fundamentalBin);
             result.channelsDiffer = channelsDiffer;
-            return editor.model.addSource (SourceData (&editor.model, 0, result, 440.0f));
+            return editor.getSession().model.addSource (SourceData (&editor.getSession().model, 0, result, 440.0f));
         }
 
         /** A track of the source from start to end (seconds). */
         TrackRenderState& addTrack (int32_t sourceId, double start, double end)
         {
-            const auto* source = editor.model.findSource (sourceId);
+            const auto* source = editor.getSession().model.findSource (sourceId);
             auto state = std::make_unique<TrackRenderState> (source->analysisBlockSize, source->hopSize, source->sampleRate, nullptr);
             state->sourceId = sourceId;
             state->startSample = static_cast<int32_t> (start * source->sampleRate);
             state->endSample = static_cast<int32_t> (end * source->sampleRate);
             state->endPadding = source->analysisBlockSize - state->endSample % source->hopSize;
             auto& added = *state;
-            editor.trackRenderers[nextClip++] = std::move (state);
+            editor.getSession().trackRenderers[nextClip++] = std::move (state);
             return added;
         }
 
@@ -86,8 +86,8 @@ TEST (EngineLanes, ATrackHoldsItsLaneUntilItsTailHasPlayed)
         const double secondStart = 1.0 + tailOf (first) + (afterTail ? 0.01 : -0.01);
         lanes.addTrack (source, secondStart, secondStart + 1.0);
 
-        lanes.editor.assignResynthesisEngines();
-        EXPECT_EQ (lanes.editor.renderResources->engineLanes.size(), afterTail ? 1u : 2u) << (afterTail ? "after" : "inside") << " the tail";
+        lanes.editor.getSession().assignResynthesisEngines();
+        EXPECT_EQ (lanes.editor.getSession().renderResources->engineLanes.size(), afterTail ? 1u : 2u) << (afterTail ? "after" : "inside") << " the tail";
     }
 }
 
@@ -98,53 +98,53 @@ TEST (EngineLanes, LanesHoldTheEnginesTheSourcesNeed)
     const auto mono = lanes.addSource (44100.0);
     lanes.addTrack (mono, 0.0, 1.0);
     lanes.addTrack (mono, 0.5, 1.5);
-    editor.assignResynthesisEngines();
+    editor.getSession().assignResynthesisEngines();
 
-    ASSERT_EQ (editor.renderResources->engineLanes.size(), 2u);
-    ASSERT_EQ (editor.renderResources->laneBuffers.size(), 2u);
-    ASSERT_EQ (editor.renderResources->laneFrameQueues.size(), 2u);
+    ASSERT_EQ (editor.getSession().renderResources->engineLanes.size(), 2u);
+    ASSERT_EQ (editor.getSession().renderResources->laneBuffers.size(), 2u);
+    ASSERT_EQ (editor.getSession().renderResources->laneFrameQueues.size(), 2u);
 
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto& lane = editor.renderResources->engineLanes[i];
+        const auto& lane = editor.getSession().renderResources->engineLanes[i];
         EXPECT_NE (lane.mainEngine, nullptr);
         EXPECT_EQ (lane.secondChannelEngine, nullptr);
         EXPECT_EQ (lane.mainEngineHighRate, nullptr);
         EXPECT_EQ (lane.secondChannelEngineHighRate, nullptr);
         EXPECT_EQ (lane.mainEngine->getBlockSize(), 4096);
         EXPECT_EQ (lane.mainEngine->getMaxBands(), 200);
-        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumChannels(), 2);
-        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumSamples(), 16384);
-        EXPECT_EQ (editor.renderResources->laneFrameQueues[i], (std::deque<std::pair<int32_t, int32_t>> (5, { 256, 256 })));
+        EXPECT_EQ (editor.getSession().renderResources->laneBuffers[i].getNumChannels(), 2);
+        EXPECT_EQ (editor.getSession().renderResources->laneBuffers[i].getNumSamples(), 16384);
+        EXPECT_EQ (editor.getSession().renderResources->laneFrameQueues[i], (std::deque<std::pair<int32_t, int32_t>> (5, { 256, 256 })));
     }
 
     // A lane keeps its engines and its frame queue when the lanes are assigned again.
-    auto* kept = editor.renderResources->engineLanes[0].mainEngine.get();
-    editor.renderResources->laneFrameQueues[0].front() = { 512, 300 };
+    auto* kept = editor.getSession().renderResources->engineLanes[0].mainEngine.get();
+    editor.getSession().renderResources->laneFrameQueues[0].front() = { 512, 300 };
 
     // A 96 kHz source gives every lane its high-rate engines and larger buffers.
     const auto high = lanes.addSource (96000.0);
     lanes.addTrack (high, 3.0, 3.5);
-    editor.assignResynthesisEngines();
+    editor.getSession().assignResynthesisEngines();
 
-    ASSERT_EQ (editor.renderResources->engineLanes.size(), 2u);
-    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine.get(), kept);
-    EXPECT_EQ (editor.renderResources->laneFrameQueues[0].front(), std::make_pair (512, 300));
+    ASSERT_EQ (editor.getSession().renderResources->engineLanes.size(), 2u);
+    EXPECT_EQ (editor.getSession().renderResources->engineLanes[0].mainEngine.get(), kept);
+    EXPECT_EQ (editor.getSession().renderResources->laneFrameQueues[0].front(), std::make_pair (512, 300));
 
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto& lane = editor.renderResources->engineLanes[i];
+        const auto& lane = editor.getSession().renderResources->engineLanes[i];
         ASSERT_NE (lane.mainEngineHighRate, nullptr);
         EXPECT_EQ (lane.mainEngineHighRate->getBlockSize(), 8192);
         EXPECT_EQ (lane.mainEngineHighRate->getMaxBands(), 400);
         EXPECT_EQ (lane.secondChannelEngine, nullptr) << "no source's channels differ";
-        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumSamples(), 32768);
+        EXPECT_EQ (editor.getSession().renderResources->laneBuffers[i].getNumSamples(), 32768);
     }
 
     // Once the high-rate track is gone the lanes still keep what they built.
-    editor.trackRenderers.erase (2);
-    editor.assignResynthesisEngines();
-    EXPECT_NE (editor.renderResources->engineLanes[1].mainEngineHighRate, nullptr);
+    editor.getSession().trackRenderers.erase (2);
+    editor.getSession().assignResynthesisEngines();
+    EXPECT_NE (editor.getSession().renderResources->engineLanes[1].mainEngineHighRate, nullptr);
 }
 
 TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersUse)
@@ -184,12 +184,12 @@ TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersU
         renderers.wrapper = c.wrapper;
         renderers.count = c.renderers;
 
-        editor.playbackRendererServices = c.services ? &renderers : nullptr;
+        editor.getSession().playbackRendererServices = c.services ? &renderers : nullptr;
         editor.setRunMode (c.ara ? RunMode::ara : RunMode::unattached);
         lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0).lane = c.laneInUse;
-        editor.assignResynthesisEngines();
+        editor.getSession().assignResynthesisEngines();
 
-        EXPECT_EQ (editor.renderResources->engineLanes.size(), c.expected) << c.name;
+        EXPECT_EQ (editor.getSession().renderResources->engineLanes.size(), c.expected) << c.name;
         editor.setRunMode (RunMode::unattached);
     }
 }
@@ -198,11 +198,11 @@ TEST (EngineLanes, StereoSourcesGetASecondChannelEngine)
 {
     LaneEditor lanes;
     lanes.addTrack (lanes.addSource (48000.0, true), 0.0, 1.0);
-    lanes.editor.assignResynthesisEngines();
+    lanes.editor.getSession().assignResynthesisEngines();
 
-    ASSERT_EQ (lanes.editor.renderResources->engineLanes.size(), 1u);
-    EXPECT_NE (lanes.editor.renderResources->engineLanes[0].secondChannelEngine, nullptr);
-    EXPECT_EQ (lanes.editor.renderResources->engineLanes[0].secondChannelEngineHighRate, nullptr);
+    ASSERT_EQ (lanes.editor.getSession().renderResources->engineLanes.size(), 1u);
+    EXPECT_NE (lanes.editor.getSession().renderResources->engineLanes[0].secondChannelEngine, nullptr);
+    EXPECT_EQ (lanes.editor.getSession().renderResources->engineLanes[0].secondChannelEngineHighRate, nullptr);
 }
 
 TEST (EngineLanes, EveryLaneHasOnePairPerHarmonyVoice)
@@ -212,54 +212,54 @@ TEST (EngineLanes, EveryLaneHasOnePairPerHarmonyVoice)
     const auto source = lanes.addSource (44100.0);
     lanes.addTrack (source, 0.0, 1.0);
     lanes.addTrack (source, 0.2, 1.0);
-    editor.harmonyVoiceCount = 3;
-    editor.assignResynthesisEngines();
+    editor.getSession().harmonyVoiceCount = 3;
+    editor.getSession().assignResynthesisEngines();
 
-    ASSERT_EQ (editor.renderResources->voiceEngines.size(), 2u);
+    ASSERT_EQ (editor.getSession().renderResources->voiceEngines.size(), 2u);
     std::vector<ResynthesisEngine*> firstEngines;
 
     for (size_t i = 0; i < 2; ++i)
     {
-        ASSERT_EQ (editor.renderResources->voiceEngines[i].size(), 3u);
-        ASSERT_EQ (editor.renderResources->voiceBuffers[i].size(), 3u);
+        ASSERT_EQ (editor.getSession().renderResources->voiceEngines[i].size(), 3u);
+        ASSERT_EQ (editor.getSession().renderResources->voiceBuffers[i].size(), 3u);
 
         for (size_t v = 0; v < 3; ++v)
         {
-            EXPECT_NE (editor.renderResources->voiceEngines[i][v].engine, nullptr);
-            EXPECT_EQ (editor.renderResources->voiceEngines[i][v].engineHighRate, nullptr);
-            EXPECT_EQ (editor.renderResources->voiceBuffers[i][v].getNumSamples(), 16384);
-            EXPECT_TRUE (editor.renderResources->voiceBuffers[i][v].hasBeenCleared());
+            EXPECT_NE (editor.getSession().renderResources->voiceEngines[i][v].engine, nullptr);
+            EXPECT_EQ (editor.getSession().renderResources->voiceEngines[i][v].engineHighRate, nullptr);
+            EXPECT_EQ (editor.getSession().renderResources->voiceBuffers[i][v].getNumSamples(), 16384);
+            EXPECT_TRUE (editor.getSession().renderResources->voiceBuffers[i][v].hasBeenCleared());
         }
 
-        firstEngines.push_back (editor.renderResources->voiceEngines[i][0].engine.get());
+        firstEngines.push_back (editor.getSession().renderResources->voiceEngines[i][0].engine.get());
     }
 
     // Removing a voice removes the last pair of every lane and keeps the others.
-    editor.harmonyVoiceCount = 2;
-    editor.assignResynthesisEngines();
+    editor.getSession().harmonyVoiceCount = 2;
+    editor.getSession().assignResynthesisEngines();
 
     for (size_t i = 0; i < 2; ++i)
     {
-        EXPECT_EQ (editor.renderResources->voiceEngines[i].size(), 2u);
-        EXPECT_EQ (editor.renderResources->voiceBuffers[i].size(), 2u);
-        EXPECT_EQ (editor.renderResources->voiceEngines[i][0].engine.get(), firstEngines[i]);
+        EXPECT_EQ (editor.getSession().renderResources->voiceEngines[i].size(), 2u);
+        EXPECT_EQ (editor.getSession().renderResources->voiceBuffers[i].size(), 2u);
+        EXPECT_EQ (editor.getSession().renderResources->voiceEngines[i][0].engine.get(), firstEngines[i]);
     }
 
     // Fewer overlapping tracks: the surplus lane goes with its pairs.
-    editor.trackRenderers.erase (1);
-    editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.renderResources->engineLanes.size(), 1u);
-    EXPECT_EQ (editor.renderResources->voiceEngines.size(), 1u);
-    EXPECT_EQ (editor.renderResources->voiceBuffers.size(), 1u);
-    EXPECT_EQ (editor.renderResources->laneBuffers.size(), 1u);
-    EXPECT_EQ (editor.renderResources->laneFrameQueues.size(), 1u);
+    editor.getSession().trackRenderers.erase (1);
+    editor.getSession().assignResynthesisEngines();
+    EXPECT_EQ (editor.getSession().renderResources->engineLanes.size(), 1u);
+    EXPECT_EQ (editor.getSession().renderResources->voiceEngines.size(), 1u);
+    EXPECT_EQ (editor.getSession().renderResources->voiceBuffers.size(), 1u);
+    EXPECT_EQ (editor.getSession().renderResources->laneBuffers.size(), 1u);
+    EXPECT_EQ (editor.getSession().renderResources->laneFrameQueues.size(), 1u);
 
     // Without track render states nothing changes.
-    editor.trackRenderers.clear();
-    editor.harmonyVoiceCount = 5;
-    editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.renderResources->engineLanes.size(), 1u);
-    EXPECT_EQ (editor.renderResources->voiceEngines[0].size(), 2u);
+    editor.getSession().trackRenderers.clear();
+    editor.getSession().harmonyVoiceCount = 5;
+    editor.getSession().assignResynthesisEngines();
+    EXPECT_EQ (editor.getSession().renderResources->engineLanes.size(), 1u);
+    EXPECT_EQ (editor.getSession().renderResources->voiceEngines[0].size(), 2u);
 }
 
 TEST (EngineLanes, EnginesAreTunedToTheFundamentalsOfAllSources)
@@ -267,16 +267,16 @@ TEST (EngineLanes, EnginesAreTunedToTheFundamentalsOfAllSources)
     LaneEditor lanes;
     auto& editor = lanes.editor;
     lanes.addTrack (lanes.addSource (44100.0, false, 40.0f), 0.0, 1.0);
-    editor.harmonyVoiceCount = 1;
-    editor.assignResynthesisEngines();
+    editor.getSession().harmonyVoiceCount = 1;
+    editor.getSession().assignResynthesisEngines();
 
-    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine->getActiveBands(), 51) << "floor (2048 / 40)";
+    EXPECT_EQ (editor.getSession().renderResources->engineLanes[0].mainEngine->getActiveBands(), 51) << "floor (2048 / 40)";
 
     // A lower voice among the sources, even without a track of its own, retunes every engine.
     lanes.addSource (44100.0, false, 30.0f);
-    editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine->getActiveBands(), 68) << "floor (2048 / 30)";
-    EXPECT_EQ (editor.renderResources->voiceEngines[0][0].engine->getActiveBands(), 68);
+    editor.getSession().assignResynthesisEngines();
+    EXPECT_EQ (editor.getSession().renderResources->engineLanes[0].mainEngine->getActiveBands(), 68) << "floor (2048 / 30)";
+    EXPECT_EQ (editor.getSession().renderResources->voiceEngines[0][0].engine->getActiveBands(), 68);
 }
 
 TEST (EngineLanes, EnginesAreBuiltBeforeTheyAreInstalled)
@@ -284,23 +284,23 @@ TEST (EngineLanes, EnginesAreBuiltBeforeTheyAreInstalled)
     LaneEditor lanes;
     auto& editor = lanes.editor;
     lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0);
-    editor.harmonyVoiceCount = 1;
+    editor.getSession().harmonyVoiceCount = 1;
 
-    const auto requirements = EngineLaneRequirements::of (editor.trackRenderers, editor.model, editor.harmonyVoiceCount.load(), 0);
+    const auto requirements = EngineLaneRequirements::of (editor.getSession().trackRenderers, editor.getSession().model, editor.getSession().harmonyVoiceCount.load(), 0);
     EXPECT_EQ (requirements.laneCount, 1);
     EXPECT_EQ (requirements.voiceCount, 1);
 
-    EngineLaneAssignment assignment (*editor.renderResources, requirements);
-    EXPECT_TRUE (editor.renderResources->engineLanes.empty()) << "building changes nothing the renderer reads";
+    EngineLaneAssignment assignment (*editor.getSession().renderResources, requirements);
+    EXPECT_TRUE (editor.getSession().renderResources->engineLanes.empty()) << "building changes nothing the renderer reads";
 
     {
-        const juce::ScopedLock lock (editor.renderLockA);
-        assignment.install (*editor.renderResources);
+        const juce::ScopedLock lock (editor.getSession().renderLockA);
+        assignment.install (*editor.getSession().renderResources);
     }
 
-    ASSERT_EQ (editor.renderResources->engineLanes.size(), 1u);
-    EXPECT_NE (editor.renderResources->engineLanes[0].mainEngine, nullptr);
-    EXPECT_EQ (editor.renderResources->voiceEngines[0].size(), 1u);
+    ASSERT_EQ (editor.getSession().renderResources->engineLanes.size(), 1u);
+    EXPECT_NE (editor.getSession().renderResources->engineLanes[0].mainEngine, nullptr);
+    EXPECT_EQ (editor.getSession().renderResources->voiceEngines[0].size(), 1u);
 }
 
 TEST (EngineLanes, ResetReturnsEveryEngineToItsStartState)
@@ -308,12 +308,12 @@ TEST (EngineLanes, ResetReturnsEveryEngineToItsStartState)
     LaneEditor lanes;
     auto& editor = lanes.editor;
     lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0);
-    editor.harmonyVoiceCount = 2;
-    editor.assignResynthesisEngines();
+    editor.getSession().harmonyVoiceCount = 2;
+    editor.getSession().assignResynthesisEngines();
 
     std::vector<float> input (4096, 0.1f), output (16384);
-    std::vector<ResynthesisEngine*> engines { editor.renderResources->engineLanes[0].mainEngine.get(), editor.renderResources->voiceEngines[0][0].engine.get(),
-                                              editor.renderResources->voiceEngines[0][1].engine.get() };
+    std::vector<ResynthesisEngine*> engines { editor.getSession().renderResources->engineLanes[0].mainEngine.get(), editor.getSession().renderResources->voiceEngines[0][0].engine.get(),
+                                              editor.getSession().renderResources->voiceEngines[0][1].engine.get() };
 
     for (auto* engine : engines)
     {
@@ -326,7 +326,7 @@ TEST (EngineLanes, ResetReturnsEveryEngineToItsStartState)
         ASSERT_TRUE (engine->isDirty());
     }
 
-    editor.resetResynthesisEngines();
+    editor.getSession().resetResynthesisEngines();
 
     for (auto* engine : engines)
     {

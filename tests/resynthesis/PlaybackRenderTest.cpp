@@ -43,7 +43,7 @@ namespace
         const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysisOfVoice(),
                                                                     std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "voice",
                                                                     start);
-        editor.renderParameters.setMainPitchShift (semitones);
+        editor.getSession().renderParameters.setMainPitchShift (semitones);
         return PlaybackRenderSession::renderClip (editor, clipId, outputRate);
     }
 

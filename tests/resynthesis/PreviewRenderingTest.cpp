@@ -174,7 +174,7 @@ TEST (PreviewRendering, ResamplesToTheOutputRate)
     harness.prepare (previewRequestFor (fixture, 30, 60, outputRate));
 
     ASSERT_TRUE (harness.preview.renderNextFrame());
-    const auto* clip = fixture.editor.model.findClip (fixture.clipId);
+    const auto* clip = fixture.editor.getSession().model.findClip (fixture.clipId);
 
     {
         // The ring lock is taken after the preview's own, as the preview takes them.
@@ -306,13 +306,13 @@ TEST (PreviewRendering, SharedEnginesGoToOnePreviewAtATime)
         EXPECT_TRUE (MainComponentManager::isRegistered (&first.editor));
 
         PreviewHarness firstRequest (first), secondRequest (second);
-        EXPECT_TRUE (MainComponentManager::runWithSharedEngines (*first.editor.previewRendering, firstRequest.request (20, 30)));
+        EXPECT_TRUE (MainComponentManager::runWithSharedEngines (*first.editor.getSession().previewRendering, firstRequest.request (20, 30)));
         EXPECT_TRUE (MainComponentManager::areSharedEnginesBusy());
 
         // A second preview while the engines are lent stays stopped.
-        EXPECT_FALSE (MainComponentManager::runWithSharedEngines (*second.editor.previewRendering, secondRequest.request (20, 30)));
-        EXPECT_FALSE (second.editor.previewRendering->hasEngines());
-        EXPECT_FALSE (second.editor.previewRendering->isThreadRunning());
+        EXPECT_FALSE (MainComponentManager::runWithSharedEngines (*second.editor.getSession().previewRendering, secondRequest.request (20, 30)));
+        EXPECT_FALSE (second.editor.getSession().previewRendering->hasEngines());
+        EXPECT_FALSE (second.editor.getSession().previewRendering->isThreadRunning());
 
         // Resetting an editor whose preview holds nothing leaves the engines with the other one.
         second.editor.resetTransientState();
@@ -320,10 +320,10 @@ TEST (PreviewRendering, SharedEnginesGoToOnePreviewAtATime)
 
         first.editor.resetTransientState();
         EXPECT_FALSE (MainComponentManager::areSharedEnginesBusy());
-        EXPECT_FALSE (first.editor.previewRendering->isThreadRunning());
-        EXPECT_FALSE (first.editor.previewRendering->hasEngines());
+        EXPECT_FALSE (first.editor.getSession().previewRendering->isThreadRunning());
+        EXPECT_FALSE (first.editor.getSession().previewRendering->hasEngines());
 
-        EXPECT_TRUE (MainComponentManager::runWithSharedEngines (*second.editor.previewRendering, secondRequest.request (20, 30)));
+        EXPECT_TRUE (MainComponentManager::runWithSharedEngines (*second.editor.getSession().previewRendering, secondRequest.request (20, 30)));
     }
 
     // The editor's destruction stopped its preview and gave the engines back.

@@ -38,16 +38,16 @@ namespace
             {
                 int32_t taken = 0;
                 {
-                    const juce::ScopedLock lock (editor.previewRingLock);
-                    taken = std::min (block.getNumSamples(), editor.previewRing->getFill());
+                    const juce::ScopedLock lock (editor.getSession().previewRingLock);
+                    taken = std::min (block.getNumSamples(), editor.getSession().previewRing->getFill());
 
                     if (taken > 0)
-                        editor.previewRing->read (block, 0, taken, true);
+                        editor.getSession().previewRing->read (block, 0, taken, true);
                 }
 
                 if (taken == 0)
                 {
-                    editor.previewRingReady.wait (2);
+                    editor.getSession().previewRingReady.wait (2);
                     continue;
                 }
 
@@ -77,7 +77,7 @@ TEST (PreviewRenderingThreads, StartAndStopWhileTheAudioSideReads)
     {
         TrackRenderFixture fixture (voice, true);
         auto& editor = fixture.editor;
-        auto& preview = *editor.previewRendering;
+        auto& preview = *editor.getSession().previewRendering;
         PreviewReader reader (editor);
         std::thread audio ([&reader] { reader.run(); });
 
@@ -119,7 +119,7 @@ TEST (PreviewRenderingThreads, EditorDestroyedWhileAPreviewRuns)
     for (int round = 0; round < 3; ++round)
     {
         auto fixture = std::make_unique<TrackRenderFixture> (voice, true);
-        auto& preview = *fixture->editor.previewRendering;
+        auto& preview = *fixture->editor.getSession().previewRendering;
         ASSERT_TRUE (MainComponentManager::runWithSharedEngines (preview, previewRequestFor (*fixture, 12, 20)));
 
         // Still rendering towards the ring's minimum, or already waiting for the audio side.

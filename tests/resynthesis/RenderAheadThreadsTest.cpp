@@ -30,14 +30,14 @@ namespace
         for (int i = 0; i < clips; ++i)
             PlaybackRenderSession::addAnalysedClip (*editor, result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
 
-        editor->outputSampleRate = outputRate;
-        editor->cycleEnabled = true;
+        editor->getSession().outputSampleRate = outputRate;
+        editor->getSession().cycleEnabled = true;
         editor->timeBar.setCycle (0.0f, 0.3f, true);   // plays on and on
-        editor->updateResamplingRatios();
-        editor->assignResynthesisEngines();
-        editor->seekTracks (nullptr, -1, 0, true, false, false);
-        editor->renderActive = true;
-        requestProcessing (*editor);
+        editor->getSession().updateResamplingRatios();
+        editor->getSession().assignResynthesisEngines();
+        editor->getSession().seekTracks (nullptr, -1, 0, true, false, false);
+        editor->getSession().renderActive = true;
+        requestProcessing (editor->getSession());
         return editor;
     }
 }
@@ -57,11 +57,11 @@ TEST (RenderAheadThreads, AudioSideReadsAndSeeksWhileTheProcessingThreadsRender)
 
             for (int block = 0; block < 400; ++block)
             {
-                for (auto& [clipId, state] : editor->trackRenderers)
+                for (auto& [clipId, state] : editor->getSession().trackRenderers)
                 {
                     if (state->ring.getFill() < 512)
                     {
-                        requestProcessing (*editor);
+                        requestProcessing (editor->getSession());
                         state->readyEvent.wait (2);
                     }
 
@@ -72,10 +72,10 @@ TEST (RenderAheadThreads, AudioSideReadsAndSeeksWhileTheProcessingThreadsRender)
                 }
 
                 if (block % 37 == 5)
-                    editor->restartTrackPlayback (nullptr, -1, 4800 * (block % 5));   // seeks at once
+                    editor->getSession().restartTrackPlayback (nullptr, -1, 4800 * (block % 5));   // seeks at once
 
                 if (block % 23 == 7)
-                    for (auto& [clipId, state] : editor->trackRenderers)   // recorded for the next service
+                    for (auto& [clipId, state] : editor->getSession().trackRenderers)   // recorded for the next service
                         state->requestSeek ({ nullptr, clipId, 9600, true, true, false });
             }
 
@@ -96,14 +96,14 @@ TEST (RenderAheadThreads, AudioSideReadsAndSeeksWhileTheProcessingThreadsRender)
             }
 
             readAtLastChange = samplesRead.load();
-            editor->outputSampleRate = (round++ % 2 == 0) ? 44100.0 : 48000.0;
-            editor->updateResamplingRatios();
+            editor->getSession().outputSampleRate = (round++ % 2 == 0) ? 44100.0 : 48000.0;
+            editor->getSession().updateResamplingRatios();
         }
 
         audio.join();
         EXPECT_GT (samplesRead.load(), 0);
 
-        for (auto& [clipId, state] : editor->trackRenderers)
+        for (auto& [clipId, state] : editor->getSession().trackRenderers)
             EXPECT_LE (state->ring.getFill(), PlaybackRingBuffer::capacity);
     }
 
@@ -118,7 +118,7 @@ TEST (RenderAheadThreads, EditorRemovedWhileItsTrackRenders)
     for (int round = 0; round < 6; ++round)
     {
         auto editor = makePlayingEditor (2, round % 2 == 0 ? 44100.0 : 96000.0);
-        auto& state = *editor->trackRenderers.begin()->second;
+        auto& state = *editor->getSession().trackRenderers.begin()->second;
         std::atomic<bool> stop { false };
 
         // The audio side keeps the rings draining, so the processing threads keep rendering.
@@ -128,7 +128,7 @@ TEST (RenderAheadThreads, EditorRemovedWhileItsTrackRenders)
 
             while (! stop.load())
                 for (auto* e : { editor.get(), survivor.get() })
-                    for (auto& [clipId, s] : e->trackRenderers)
+                    for (auto& [clipId, s] : e->getSession().trackRenderers)
                     {
                         s->readyEvent.wait (2);
                         const juce::ScopedLock sl (s->lock);
@@ -144,7 +144,7 @@ TEST (RenderAheadThreads, EditorRemovedWhileItsTrackRenders)
                 if (state.ringPosition > 0)
                     break;
             }
-            requestProcessing (*editor);
+            requestProcessing (editor->getSession());
             state.readyEvent.wait (2);
         }
 
@@ -153,7 +153,7 @@ TEST (RenderAheadThreads, EditorRemovedWhileItsTrackRenders)
         editor.reset();
     }
 
-    EXPECT_TRUE (survivor->renderActive.load());
+    EXPECT_TRUE (survivor->getSession().renderActive.load());
     survivor.reset();
     GlobalThreadPool::deleteInstance();
 }

@@ -153,12 +153,12 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
 
         voices = changed;
 
-        editTimelines (editor.model, random, edits);
+        editTimelines (editor.getSession().model, random, edits);
 
-        editor.renderParameters.setMainPitchShift (edits % 3 == 0 ? 0.0 : random.uniform (-2.0, 2.0));
-        editor.renderParameters.setMainFormantShift (random.uniform (-1.0, 1.0));
-        editor.renderParameters.setMainVolume (random.uniform (50.0, 100.0));
-        editor.renderParameters.setMainPan (random.uniform (-100.0, 100.0));
+        editor.getSession().renderParameters.setMainPitchShift (edits % 3 == 0 ? 0.0 : random.uniform (-2.0, 2.0));
+        editor.getSession().renderParameters.setMainFormantShift (random.uniform (-1.0, 1.0));
+        editor.getSession().renderParameters.setMainVolume (random.uniform (50.0, 100.0));
+        editor.getSession().renderParameters.setMainPan (random.uniform (-100.0, 100.0));
 
         const auto frame = static_cast<size_t> (random.uniform (0.0, static_cast<double> (frames - 1)));
         source.pitch.set (frame, source.originalPitch[frame] + static_cast<float> (random.uniform (-1.0, 1.0)));
@@ -175,8 +175,8 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
     EXPECT_TRUE (loop.countsInRange);
     EXPECT_TRUE (loop.finite);
     EXPECT_GT (edits, 0);
-    EXPECT_FALSE (editor.model.getHistory().empty());
-    EXPECT_EQ (*editor.model.harmonyTimelinesForRendering(), editor.model.getWorkingHarmonyTimelines())
+    EXPECT_FALSE (editor.getSession().model.getHistory().empty());
+    EXPECT_EQ (*editor.getSession().model.harmonyTimelinesForRendering(), editor.getSession().model.getWorkingHarmonyTimelines())
         << "the renderers were given the last working rows";
-    EXPECT_EQ (editor.renderResources->renderJobsDone.load(), editor.renderResources->renderJobsExpected.load()) << "the last frame's jobs all finished";
+    EXPECT_EQ (editor.getSession().renderResources->renderJobsDone.load(), editor.getSession().renderResources->renderJobsExpected.load()) << "the last frame's jobs all finished";
 }

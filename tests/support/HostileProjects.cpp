@@ -42,12 +42,12 @@ namespace
 
     SourceData& sourceOf (MainComponent& editor)
     {
-        return *editor.model.getSources().begin()->second;
+        return *editor.getSession().model.getSources().begin()->second;
     }
 
     Clip& clipOf (MainComponent& editor)
     {
-        return *editor.model.getClips().begin()->second;
+        return *editor.getSession().model.getClips().begin()->second;
     }
 
     /** Sets every value of a curve from the given frame on. */
@@ -142,14 +142,14 @@ int32_t HostileProjects::fillEditor (MainComponent& editor, const juce::File& au
         return -1;
 
     const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysis, std::move (opened.reader), "voice");
-    editor.stateValues.mainAudioPath = audio.getFullPathName();
+    editor.getSession().stateValues.mainAudioPath = audio.getFullPathName();
     return clipId;
 }
 
 juce::MemoryBlock HostileProjects::projectBytes (MainComponent& editor, const Case& hostile)
 {
     juce::MemoryOutputStream plain;
-    editor.writeState (plain);
+    editor.getSession().writeState (plain);
     auto stream = plain.getMemoryBlock();
 
     if (hostile.changeStream)

@@ -67,17 +67,17 @@ int32_t PlaybackRenderSession::addAnalysedClip (MainComponent& editor, const Pit
 {
     // The analysis intake builds the source, then the pending clip becomes a clip with its render state.
     const double seconds = reader->sampleRate > 0.0 ? static_cast<double> (reader->lengthInSamples) / reader->sampleRate : 0.0;
-    const int32_t sourceId = editor.addSourceFromResult (result, nullptr, name, {}, false);
+    const int32_t sourceId = editor.getSession().addSourceFromResult (result, nullptr, name, {}, false);
 
-    editor.addPendingClip (nullptr, nullptr, start, start + seconds, 0.0, seconds, 1.0, false, false,
+    editor.getSession().addPendingClip (nullptr, nullptr, start, start + seconds, 0.0, seconds, 1.0, false, false,
                            { reader.release(), true }, false, name, sourceId, name);
 
     std::set<HostObject> applied;
-    editor.applyPendingClips (applied, true);
+    editor.getSession().applyPendingClips (applied, true);
 
     int32_t clipId = -1;
 
-    for (const auto& [id, state] : editor.trackRenderers)
+    for (const auto& [id, state] : editor.getSession().trackRenderers)
         if (state != nullptr && state->sourceId == sourceId)
             clipId = std::max (clipId, id);
 
@@ -92,18 +92,18 @@ namespace
 juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& editor, int32_t clipId, double outputRate,
                                                            double longestSeconds)
 {
-    auto& state = *editor.trackRenderers.at (clipId);
+    auto& state = *editor.getSession().trackRenderers.at (clipId);
     const int64_t start = std::llround (static_cast<double> (state.startSample) / state.sampleRate * outputRate);
     auto end = std::llround (static_cast<double> (state.endSample) / state.sampleRate * outputRate);
 
     if (longestSeconds > 0.0)
         end = std::min<int64_t> (end, start + std::llround (longestSeconds * outputRate));
 
-    editor.outputSampleRate = outputRate;
-    editor.updateResamplingRatios();
-    editor.assignResynthesisEngines();
-    editor.seekTracks (nullptr, clipId, start, true, false, false);
-    editor.renderActive = true;
+    editor.getSession().outputSampleRate = outputRate;
+    editor.getSession().updateResamplingRatios();
+    editor.getSession().assignResynthesisEngines();
+    editor.getSession().seekTracks (nullptr, clipId, start, true, false, false);
+    editor.getSession().renderActive = true;
 
     juce::AudioBuffer<float> output (2, static_cast<int> (std::max<int64_t> (0, end - start)));
     output.clear();
@@ -114,9 +114,9 @@ juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& edito
     // A render-ahead that stops making progress ends the render instead of spinning.
     while (collected < output.getNumSamples() && idleServices < maxIdleServices)
     {
-        const bool stillRendering = editor.renderActive.load();
+        const bool stillRendering = editor.getSession().renderActive.load();
         const auto positionBefore = state.position;
-        editor.renderAhead();
+        editor.getSession().renderAhead();
 
         const juce::ScopedLock sl (state.lock);
         const int32_t n = std::min (state.ring.getFill(), output.getNumSamples() - collected);
@@ -129,7 +129,7 @@ juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& edito
         idleServices = n == 0 && state.position == positionBefore ? idleServices + 1 : 0;
     }
 
-    editor.renderActive = false;
+    editor.getSession().renderActive = false;
     output.setSize (2, collected, true);
     return output;
 }

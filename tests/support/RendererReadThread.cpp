@@ -7,10 +7,10 @@
 
 bool readLikeARenderer (MainComponent& editor, float& sink)
 {
-    const juce::ScopedLock pass (editor.renderLockA);
+    const juce::ScopedLock pass (editor.getSession().renderLockA);
     bool countersValid = true;
 
-    for (const auto& entry : editor.model.getClips())
+    for (const auto& entry : editor.getSession().model.getClips())
     {
         const auto& clip = *entry.second;
         const auto* source = clip.source();
@@ -35,7 +35,7 @@ bool readLikeARenderer (MainComponent& editor, float& sink)
               + static_cast<float> (clip.end) + source->timeShift.load();
     }
 
-    for (const auto& timeline : *editor.model.harmonyTimelinesForRendering())
+    for (const auto& timeline : *editor.getSession().model.harmonyTimelinesForRendering())
         for (const auto& range : timeline)
             sink += range.end - range.start;
 

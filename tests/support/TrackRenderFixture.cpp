@@ -29,12 +29,12 @@ TrackRenderFixture::TrackRenderFixture (const GeneratedVoice& voiceToRender, boo
     result.channelsDiffer = channelsDiffer;
     hop = result.hopSize;
 
-    sourceId = editor.model.addSource (SourceData (&editor.model, 0, result, 440.0f));
+    sourceId = editor.getSession().model.addSource (SourceData (&editor.getSession().model, 0, result, 440.0f));
     const double seconds = voice.numSamples() / voice.sampleRate;
 
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
-        clipId = editor.model.addClip (sourceId, 0.0, seconds, 0.0, seconds, 1.0, "voice");
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
+        clipId = editor.getSession().model.addClip (sourceId, 0.0, seconds, 0.0, seconds, 1.0, "voice");
     }
 
     auto state = std::make_unique<TrackRenderState> (result.blockSize, result.hopSize, voice.sampleRate,
@@ -43,11 +43,11 @@ TrackRenderFixture::TrackRenderFixture (const GeneratedVoice& voiceToRender, boo
     state->setRangeSeconds (0.0, seconds, 0.0, seconds, 0.0);
 
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
-        editor.trackRenderers[clipId] = std::move (state);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
+        editor.getSession().trackRenderers[clipId] = std::move (state);
     }
 
-    editor.assignResynthesisEngines();
+    editor.getSession().assignResynthesisEngines();
     this->state().lane = 0;
     seek (0);
 }
@@ -56,25 +56,25 @@ TrackRenderFixture::~TrackRenderFixture() = default;
 
 SourceData& TrackRenderFixture::source() const
 {
-    return *editor.model.findSource (sourceId);
+    return *editor.getSession().model.findSource (sourceId);
 }
 
 TrackRenderState& TrackRenderFixture::state() const
 {
-    return *editor.trackRenderers.at (clipId);
+    return *editor.getSession().trackRenderers.at (clipId);
 }
 
 void TrackRenderFixture::seek (int32_t position)
 {
-    editor.seekTrackRenderer (state(), editor.model.findClip (clipId), position, voice.sampleRate, false, false, false);
+    editor.getSession().seekTrackRenderer (state(), editor.getSession().model.findClip (clipId), position, voice.sampleRate, false, false, false);
 }
 
 int32_t TrackRenderFixture::renderBlock (bool realtime)
 {
     int32_t count = hop;
     {
-        const juce::ScopedLock lock (editor.renderLockA);
-        editor.renderTrackBlock (&state(), clipId, realtime, blockBuffer, &count);
+        const juce::ScopedLock lock (editor.getSession().renderLockA);
+        editor.getSession().renderTrackBlock (&state(), clipId, realtime, blockBuffer, &count);
     }
 
     state().position += count;
@@ -106,8 +106,8 @@ juce::AudioBuffer<float> TrackRenderFixture::renderFrames (int32_t frames, std::
     {
         int32_t count = hop;
         {
-            const juce::ScopedLock lock (editor.renderLockA);
-            renderTrackFrames (editor.frameRenderContext(), blockBuffer, state(), clipId, sourceId, &count, i == 0, false, true);
+            const juce::ScopedLock lock (editor.getSession().renderLockA);
+            renderTrackFrames (editor.getSession().frameRenderContext(), blockBuffer, state(), clipId, sourceId, &count, i == 0, false, true);
         }
 
         append (collected, used, blockBuffer, count);
@@ -125,15 +125,15 @@ juce::AudioBuffer<float> TrackRenderFixture::renderFrames (int32_t frames, std::
 void TrackRenderFixture::setVoices (const std::vector<VoiceSettings>& voices)
 {
     editor.harmonizerPanel->publishVoiceSettings (voices);
-    editor.harmonyVoiceCount = static_cast<int32_t> (voices.size());
-    editor.assignResynthesisEngines();
+    editor.getSession().harmonyVoiceCount = static_cast<int32_t> (voices.size());
+    editor.getSession().assignResynthesisEngines();
 }
 
 void TrackRenderFixture::setHarmonyRanges (const std::vector<TimeRange>& ranges)
 {
     // As the harmony control bar and the track panel would: Clear, then one committed range each.
-    editor.model.clearHarmonyTimeline (0);
+    editor.getSession().model.clearHarmonyTimeline (0);
 
     for (const auto& range : ranges)
-        editor.model.addHarmonyRange (0, range.start, range.end, true);
+        editor.getSession().model.addHarmonyRange (0, range.start, range.end, true);
 }
