@@ -58,7 +58,6 @@ class EditingSession : public PitchTrackEditor,
                        public DocumentOwner,
                        public RenderLocks
 {
-protected:
     // Declared before the model, which asks for it while it is destroyed.
     std::atomic<RunMode> runMode { RunMode::unattached };
 
@@ -72,6 +71,8 @@ public:
     /** What the editor belongs to: set by whoever embeds it, together with its link
         (fileManagementPanel, pluginBase, araTrack); unattached until then. Any thread. */
     RunMode getRunMode() const noexcept override      { return runMode.load(); }
+
+    /** Set by whoever embeds the session, with its link; the view tells its panels. */
     void setRunMode (RunMode newMode) noexcept         { runMode = newMode; }
 
     /** Bound to an ARA track. */
@@ -550,8 +551,8 @@ public:
     juce::WaitableEvent previewRingReady;                 // automatic reset; signalled after each write
     std::unique_ptr<PreviewRendering> previewRendering;   // built on the three above, destroyed before them
 
-protected:
-
+    /** The processing threads serve the session from the first call until the second; the view
+        registers it once it is built and unregisters it before anything rendered goes. */
     void registerForProcessing();
     void unregisterFromProcessing();
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 FakeTrackPanel::FakeTrackPanel (MainComponent& editor)
-    : TrackPanel (&editor, &editor.model, &editor.trackViewport, GlobalPropertiesFile::getInstance())
+    : TrackPanel (&editor, &editor.getSession().model, &editor.trackViewport, GlobalPropertiesFile::getInstance())
 {
 }
 

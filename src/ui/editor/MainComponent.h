@@ -78,9 +78,8 @@ class TrackRenderState;
 class TransferRecorder;
 struct ViewState;
 
-/** The editor of one track (plug-ins) or one document (standalone): the view over its editing
-    session (EditingSession, its base for now): the component, its commands, keys, layout and child
-    views. The session's operations stay callable on the editor.
+/** The editor of one track (plug-ins) or one document (standalone): the view over the editing
+    session it owns (getSession): the component, its commands, keys, layout and child views.
 
     Several subsystems define members of this class in their own folders; this file holds the
     members they share.
@@ -90,10 +89,15 @@ class MainComponent : public juce::Component,
                       public juce::MenuBarModel,
                       public juce::ApplicationCommandTarget,
                       public juce::FocusChangeListener,
-                      public EditingSession,
                       public SessionView
 {
+    // Declared first: the session outlives every child view, which may reach it while it goes.
+    EditingSession session;
+
 public:
+    using ScopedRenderLocks = ::ScopedRenderLocks;
+    using DeferredMessage = EditingSession::DeferredMessage;
+
     /** What an editor belongs to, given at construction; nothing of it is owned. */
     struct Links
     {
@@ -115,8 +119,8 @@ public:
     ~MainComponent() override;
 
     /** The headless side of the editor: document, render states, locks and I/O. */
-    EditingSession& getSession() noexcept               { return *this; }
-    const EditingSession& getSession() const noexcept   { return *this; }
+    EditingSession& getSession() noexcept               { return session; }
+    const EditingSession& getSession() const noexcept   { return session; }
 
     /** Message thread: the track panel takes the run mode's initial zoom and overlay buttons
         (src/ui/trackpanel/MainComponentTrackPanel.cpp). */
@@ -531,7 +535,6 @@ public:
     /** Writes the notes of every clip with the document's tempo and the beat grid's signature
         through a temporary file beside the target; the note count, or -1 with the reason. */
     int exportMidiTo (const juce::File& target, juce::String& error);
-    using EditingSession::exportMidiTo;
 
     //==============================================================================
     // The export dialog (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
@@ -691,7 +694,7 @@ public:
     void setHostTransferActive (bool on);
 
 
-    TimeBar timeBar { renderParameters };            // the cycle range
+    TimeBar timeBar { session.renderParameters };            // the cycle range
 
     /** The time bar's marker request and cycle state reach the transport (src/ui/trackpanel/MainComponentTimeBar.cpp). */
     void timeBarChanged();

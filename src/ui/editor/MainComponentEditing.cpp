@@ -36,8 +36,8 @@ void MainComponent::stepThroughHistory (int32_t count, bool backwards)
     for (int32_t i = 0; i < count; ++i)
     {
         const bool last = i == count - 1;
-        const auto& history = model.getHistory();
-        const auto index = model.getHistoryIndex();
+        const auto& history = session.model.getHistory();
+        const auto index = session.model.getHistoryIndex();
         const bool hasStep = backwards ? index >= 0 : index + 1 < static_cast<int32_t> (history.size());
 
         if (! hasStep)
@@ -47,7 +47,7 @@ void MainComponent::stepThroughHistory (int32_t count, bool backwards)
             continue;
         }
 
-        const auto record = backwards ? model.currentEditRecord() : model.nextEditRecord();
+        const auto record = backwards ? session.model.currentEditRecord() : session.model.nextEditRecord();
 
         switch (classifyEditKind (record.kind))
         {
@@ -85,16 +85,16 @@ bool MainComponent::trackPanelStep (bool last, bool backwards)
 
     // Without a track panel the model steps alone.
     if (backwards)
-        model.undoStep (last);
+        session.model.undoStep (last);
     else
-        model.redoStep (last);
+        session.model.redoStep (last);
 
     return false;
 }
 
 UndoFocus MainComponent::modelStep (bool last, bool backwards)
 {
-    auto focus = backwards ? model.undoStep (last) : model.redoStep (last);
+    auto focus = backwards ? session.model.undoStep (last) : session.model.redoStep (last);
     focus.withPitch = false;
 
     if (last && focus.startTime >= 0.0f && trackPanel != nullptr)
@@ -116,19 +116,19 @@ void MainComponent::stepHarmonyVoice (const EditRecord& record, bool last, bool 
 void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool backwards)
 {
     if (backwards)
-        model.undoStep (last);
+        session.model.undoStep (last);
     else
-        model.redoStep (last);
+        session.model.redoStep (last);
 
     const double value = backwards ? record.valueBefore() : record.valueAfter();
 
     // The parameters hold the value; the side bar's slider follows them.
     switch (record.kind)
     {
-        case EditKind::mainPitchShift:   renderParameters.setMainPitchShift (value); break;
-        case EditKind::mainFormantShift: renderParameters.setMainFormantShift (value); break;
-        case EditKind::mainVolume:       renderParameters.setMainVolume (value); break;
-        case EditKind::mainPan:          renderParameters.setMainPan (value); break;
+        case EditKind::mainPitchShift:   session.renderParameters.setMainPitchShift (value); break;
+        case EditKind::mainFormantShift: session.renderParameters.setMainFormantShift (value); break;
+        case EditKind::mainVolume:       session.renderParameters.setMainVolume (value); break;
+        case EditKind::mainPan:          session.renderParameters.setMainPan (value); break;
         default: break;
     }
 
@@ -139,13 +139,13 @@ void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool
 void MainComponent::stepClipChange (bool last, bool backwards, bool dropsPendingEdit)
 {
     {
-        const ScopedRenderLocks locks (this);
+        const ScopedRenderLocks locks (&session);
         trackPanelStep (last, backwards);
-        syncTrackRenderers();
+        session.syncTrackRenderers();
     }
 
     // The tracks that play changed; outside the render locks, as building engines takes long.
-    assignResynthesisEngines();
+    session.assignResynthesisEngines();
 
     if (trackPanel != nullptr)
     {
@@ -170,7 +170,7 @@ void MainComponent::stepClipChange (bool last, bool backwards, bool dropsPending
 void MainComponent::stepProcessingRegion (const EditRecord& record, bool last, bool backwards)
 {
     modelStep (last, backwards);
-    setProcessingRegions (backwards ? record.oldValues : record.newValues);
+    session.setProcessingRegions (backwards ? record.oldValues : record.newValues);
 
     if (trackPanel != nullptr)
     {
@@ -184,14 +184,14 @@ void MainComponent::stepProcessingRegion (const EditRecord& record, bool last, b
 
 void MainComponent::refreshAfterTimingSteps()
 {
-    if (isStandalone())
+    if (session.isStandalone())
     {
         setClipRange (0);
     }
-    else if (! isAraMode())
+    else if (! session.isAraMode())
     {
         std::vector<int32_t> clipIds;
-        for (const auto& entry : trackRenderers)
+        for (const auto& entry : session.trackRenderers)
             clipIds.push_back (entry.first);
 
         for (auto clipId : clipIds)
@@ -207,22 +207,22 @@ void MainComponent::refreshAfterTimingSteps()
 void MainComponent::updateViewOrderButton()
 {
     if (trackPanel != nullptr)
-        trackPanel->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
+        trackPanel->setViewOrderButtonVisible (! session.model.getOverlapIntervals().empty());
 }
 
 //==============================================================================
 void MainComponent::setClipRange (int32_t clipId)
 {
     {
-        const ScopedRenderLocks locks (this);
-        updateRendererForClip (clipId);
+        const ScopedRenderLocks locks (&session);
+        session.updateRendererForClip (clipId);
     }
 
     if (trackPanel != nullptr)
         trackPanel->repaintPanel();
 
     // Outside the render locks: building engines must not hold up the processing threads.
-    assignResynthesisEngines();
+    session.assignResynthesisEngines();
 }
 
 //==============================================================================
@@ -258,7 +258,7 @@ void MainComponent::clipDeleted()
 
     updateViewOrderButton();
 
-    if (isAraMode())
+    if (session.isAraMode())
         clipDeletedInAraMode = true;
     else
         trackPanel->refreshAfterModelChange (true, false, false);
@@ -298,23 +298,23 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
 {
     closeUndoRedoHistory();
 
-    const auto found = regionToClipId.find (hostRegion);
+    const auto found = session.regionToClipId.find (hostRegion);
 
-    if (found == regionToClipId.end())
+    if (found == session.regionToClipId.end())
     {
-        PendingClipEntry::update (pendingClips, hostRegion, start, end, sourceStart, sourceEnd, stretch, fadeIn,
+        PendingClipEntry::update (session.pendingClips, hostRegion, start, end, sourceStart, sourceEnd, stretch, fadeIn,
                                   fadeOut, name);
         return;
     }
 
     const auto clipId = found->second;
     {
-        const ScopedRenderLocks locks (this);
-        model.setClipTimes (clipId, start, end, sourceStart, sourceEnd, stretch, name);
+        const ScopedRenderLocks locks (&session);
+        session.model.setClipTimes (clipId, start, end, sourceStart, sourceEnd, stretch, name);
 
-        if (const auto state = trackRenderers.find (clipId); state != trackRenderers.end())
+        if (const auto state = session.trackRenderers.find (clipId); state != session.trackRenderers.end())
         {
-            if (const auto* clip = model.findClip (clipId))
+            if (const auto* clip = session.model.findClip (clipId))
                 state->second->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart,
                                                 clip->sourceEnd, clip->timeOffset());
 
@@ -329,5 +329,5 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
         }
     }
 
-    assignResynthesisEngines();
+    session.assignResynthesisEngines();
 }

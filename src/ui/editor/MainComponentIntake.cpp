@@ -18,7 +18,7 @@ float MainComponent::referenceFrequencyEntered() const
 void MainComponent::documentTempoChanged()
 {
     if (sidePanelServices != nullptr)
-        sidePanelServices->setTempoText (model.getTempo());
+        sidePanelServices->setTempoText (session.model.getTempo());
 }
 
 void MainComponent::sourcesChanged()
@@ -36,13 +36,13 @@ void MainComponent::sourceDataLoaded()
 void MainComponent::scalesDetected (const std::vector<ScaleCandidate>& scales, bool applyScale)
 {
     if (sidePanelServices != nullptr)
-        sidePanelServices->showDetectedScale (detectedTonic, detectedScale, applyScale);
+        sidePanelServices->showDetectedScale (session.detectedTonic, session.detectedScale, applyScale);
 
     // The detected key fills the side bar's choice only while none is made.
     const bool noScaleChosen = sideBar->selectedScale().first < 0;
     sideBar->setDetectedScales (scales);
     if (applyScale && noScaleChosen)
-        sideBar->setScale (detectedTonic, detectedScale, false);
+        sideBar->setScale (session.detectedTonic, session.detectedScale, false);
 }
 
 //==============================================================================

@@ -33,12 +33,12 @@ namespace
 
 ARADocumentController* MainComponent::documentController() const noexcept
 {
-    return isAraMode() && araTrack != nullptr ? araTrack->getController() : nullptr;
+    return session.isAraMode() && araTrack != nullptr ? araTrack->getController() : nullptr;
 }
 
 const ProjectIdentifier* MainComponent::ownerId() const noexcept
 {
-    return isStandalone() ? nullptr : ownerKey;
+    return session.isStandalone() ? nullptr : session.ownerKey;
 }
 
 std::vector<MainComponent*> MainComponent::otherTracks() const
@@ -56,11 +56,11 @@ std::vector<MainComponent*> MainComponent::otherTracks() const
 
     auto* editorManager = MainComponentManager::getInstance();
 
-    if (isStandalone() || editorManager == nullptr)
+    if (session.isStandalone() || editorManager == nullptr)
         return others;
 
     for (auto* editor : editorManager->editors)
-        if (editor != this && ! editor->isStandalone() && editor->isAraMode() == isAraMode()
+        if (editor != this && ! editor->getSession().isStandalone() && editor->getSession().isAraMode() == session.isAraMode()
             && editor->ownerId() == ownerId())
             others.push_back (editor);
 
@@ -77,11 +77,11 @@ void MainComponent::notifyOtherInstances()
 {
     ++otherInstanceNotices;
 
-    if (isStandalone())
+    if (session.isStandalone())
         return;
 
     // A plain plug-in forgets its own cached entries too; an ARA track leaves its own alone.
-    if (! isAraMode())
+    if (! session.isAraMode())
         forgetOtherInstance (this);
 
     for (auto* other : otherTracks())
@@ -92,15 +92,15 @@ void MainComponent::refreshOtherInstances()
 {
     ++otherInstanceRefreshes;
 
-    if (isStandalone())
+    if (session.isStandalone())
         return;
 
-    if (isAraMode())
+    if (session.isAraMode())
     {
         if (auto* controller = documentController())
             controller->refreshOtherTracks (araTrack);
-        else if (hostContentServices != nullptr)
-            hostContentServices->refreshAllTracks();
+        else if (session.hostContentServices != nullptr)
+            session.hostContentServices->refreshAllTracks();
         return;
     }
 

@@ -206,13 +206,13 @@ void HarmonizerPanel::rowsChanged()
     }
 
     {
-        const juce::ScopedLock lock (owner->renderLockA);
+        const juce::ScopedLock lock (owner->getSession().renderLockA);
         publishVoiceSettings (std::move (settings));
-        owner->harmonyVoiceCount = getNumVoices();
+        owner->getSession().harmonyVoiceCount = getNumVoices();
     }
 
     // Builds the engines outside the render locks and swaps them in under renderLockA itself.
-    owner->assignResynthesisEngines();
+    owner->getSession().assignResynthesisEngines();
 }
 
 void HarmonizerPanel::voiceValuesChanged()
@@ -244,7 +244,7 @@ void HarmonizerPanel::soloChanged (const VoicePanel& row, bool soloed)
 void HarmonizerPanel::pushVoiceRecord (EditRecord record)
 {
     if (owner != nullptr)
-        owner->model.pushHistory ({ std::move (record) }, -1);
+        owner->getSession().model.pushHistory ({ std::move (record) }, -1);
 }
 
 void HarmonizerPanel::recordVoiceChange (const VoicePanel* row, int type, float oldValue, float newValue)

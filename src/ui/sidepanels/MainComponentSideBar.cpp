@@ -34,7 +34,7 @@ void MainComponent::midiReferenceInstalled()
 
 bool MainComponent::importMidiReference (const juce::String& path)
 {
-    const auto ok = getMidiReferenceData().importFile (path);
+    const auto ok = session.getMidiReferenceData().importFile (path);
 
     if (! ok)
     {
@@ -48,7 +48,7 @@ bool MainComponent::importMidiReference (const juce::String& path)
     }
 
     midiReferenceInstalled();
-    notifyContentChanged (-1, false);
+    session.notifyContentChanged (-1, false);
     return true;
 }
 

@@ -102,12 +102,12 @@ void SideBar::backgroundTrackButtonClicked()
 
 MidiReference& SideBar::midiReference() const
 {
-    return owner.getMidiReferenceData();
+    return owner.getSession().getMidiReferenceData();
 }
 
 const MidiImportInfo& SideBar::midiReferenceInfo() const
 {
     // Without a reference loaded yet, none is made just to be read.
     static const MidiImportInfo none;
-    return owner.midiReference != nullptr ? owner.midiReference->getInfo() : none;
+    return owner.getSession().midiReference != nullptr ? owner.getSession().midiReference->getInfo() : none;
 }

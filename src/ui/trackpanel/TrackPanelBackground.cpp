@@ -50,13 +50,13 @@ bool TrackPanel::showsPitchLines() const
 
 bool TrackPanel::showsTrackName() const
 {
-    return owner != nullptr && ! owner->isStandalone() && owner->sideBar != nullptr
+    return owner != nullptr && ! owner->getSession().isStandalone() && owner->sideBar != nullptr
         && owner->sideBar->showsTrackName();
 }
 
 TrackPanel::HostTrack TrackPanel::ownerHostTrack() const
 {
-    if (owner == nullptr || owner->isStandalone())
+    if (owner == nullptr || owner->getSession().isStandalone())
         return {};
     if (owner->araTrack != nullptr)
         return { owner->araTrack->getTrackName(), juce::Colour (owner->araTrack->getTrackColour()) };

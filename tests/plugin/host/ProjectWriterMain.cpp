@@ -46,8 +46,8 @@ int main (int argc, char** argv)
     }
 
     PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed.result, std::move (analysed.renderReader), "voice");
-    editor.stateValues.mainAudioPath = audioFile.getFullPathName();
-    editor.setProcessingRegions ({ 0.0f, static_cast<float> (voice.audio.getNumSamples() / rate) });
+    editor.getSession().stateValues.mainAudioPath = audioFile.getFullPathName();
+    editor.getSession().setProcessingRegions ({ 0.0f, static_cast<float> (voice.audio.getNumSamples() / rate) });
 
-    return editor.saveProjectTo (projectFile.getFullPathName()) ? 0 : 1;
+    return editor.getSession().saveProjectTo (projectFile.getFullPathName()) ? 0 : 1;
 }

@@ -85,8 +85,8 @@ TEST (HarmonizerPanelThreads, VoiceRowsChangeWhileATrackRenders)
     EXPECT_TRUE (finite);
     EXPECT_GT (edits, 0);
     EXPECT_EQ (static_cast<int> (panel.voiceSettings()->size()), panel.getNumVoices()) << "the last rows were published";
-    EXPECT_EQ (editor.harmonyVoiceCount.load(), panel.getNumVoices());
-    EXPECT_EQ (editor.renderResources->renderJobsDone.load(), editor.renderResources->renderJobsExpected.load());
+    EXPECT_EQ (editor.getSession().harmonyVoiceCount.load(), panel.getNumVoices());
+    EXPECT_EQ (editor.getSession().renderResources->renderJobsDone.load(), editor.getSession().renderResources->renderJobsExpected.load());
 
     GlobalThreadPool::deleteInstance();
 }

@@ -58,7 +58,7 @@ TEST_F (SideBarMainVoice, ThreeSemitonesOnThePitchSliderAreHeardAndUndoRestoresT
     auto& slider = child<juce::Slider> (*editor->sideBar, "mainPitchSlider");
     clickSliderAt (slider, 3.0);
     ASSERT_EQ (slider.getValue(), 3.0);
-    ASSERT_EQ (editor->model.getHistory().size(), 1u) << "the release records one step";
+    ASSERT_EQ (editor->getSession().model.getHistory().size(), 1u) << "the release records one step";
 
     const auto rendered = PlaybackRenderSession::renderClip (editor->getSession(), clip, 44100.0);
     ASSERT_GT (rendered.getNumSamples(), 0);

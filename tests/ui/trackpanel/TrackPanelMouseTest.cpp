@@ -221,7 +221,7 @@ TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureSti
     ASSERT_TRUE (panel.lassoActive);
 
     // Recording starts in the middle of the gesture.
-    document.editor->transferFileOpen = true;
+    document.editor->getSession().transferFileOpen = true;
     mouse.drag ({ 900.0f, 900.0f });
     mouse.release ({ 900.0f, 900.0f });
     EXPECT_FALSE (panel.lassoActive);

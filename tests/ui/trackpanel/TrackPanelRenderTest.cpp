@@ -33,13 +33,13 @@ TEST (TrackPanelRender, ABodyDragOfTwoSemitonesIsRenderedTwoSemitonesHigher)
     panel.refreshAfterModelChange (false, false, false);
 
     // The note sung at 61.
-    const auto* source = editor.model.findSource (editor.model.findClip (clipId)->sourceId);
+    const auto* source = editor.getSession().model.findSource (editor.getSession().model.findClip (clipId)->sourceId);
     const int item = Checks::itemAtPitch (panel, *source, 61.0f);
     ASSERT_GE (item, 0);
     const auto note = source->notes[static_cast<size_t> (panel.itemNoteIndices[static_cast<size_t> (item)])];
 
     Checks::raiseBodyByTwoSemitones (panel, static_cast<size_t> (item));
-    ASSERT_EQ (editor.model.getHistoryIndex(), 0);
+    ASSERT_EQ (editor.getSession().model.getHistoryIndex(), 0);
 
     const auto rendered = PlaybackRenderSession::renderClip (editor.getSession(), clipId, voice.sampleRate);
     Checks::expectOnlyNoteRaised (voice.audio, rendered, voice.sampleRate, source->notes, note, { 57.0f, 59.0f });
