@@ -1,5 +1,6 @@
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 
@@ -39,22 +40,22 @@ namespace
         {
             state.PauseTiming();
             auto editor = std::make_unique<MainComponent>();
-            PlaybackRenderSession::addAnalysedClip (*editor, benchmarkAnalysis(),
+            PlaybackRenderSession::addAnalysedClip (editor->getSession(), benchmarkAnalysis(),
                                                     std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
-            editor->renderParameters.setMainPitchShift (3.0);
+            editor->getSession().renderParameters.setMainPitchShift (3.0);
 
             if (background)
             {
                 auto copy = voice.audio;
-                const juce::ScopedLock lock (editor->renderLockA);
+                const juce::ScopedLock lock (editor->getSession().renderLockA);
                 editor->sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (copy, true), 1);
             }
             state.ResumeTiming();
 
             juce::String error;
-            if (! editor->exportAudioTo (target.getFile(), "Wav", exportRate, 24, 2, background, false, error))
+            if (! editor->getSession().exportAudioTo (target.getFile(), "Wav", exportRate, 24, 2, background, false, error))
                 state.SkipWithError (error.toRawUTF8());
-            editor->exportTask->waitUntilFinished();
+            editor->getSession().exportTask->waitUntilFinished();
             exported += seconds;
 
             state.PauseTiming();

@@ -12,6 +12,7 @@
 #include "session/ExportTask.h"
 #include "resynthesis/TrackRenderState.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/SideBar.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -125,12 +126,12 @@ namespace
         const auto path = input.getFullPathName();
 
         // The loader's own rule: only the exact ".vpf" is a project.
-        if (path.endsWith (MainComponent::projectExtension))
+        if (path.endsWith (EditingSession::projectExtension))
         {
             if (! editor.openProjectFile (path, false))
                 return (error = "could not open the project " + path, false);
 
-            if (editor.firstClipRenderer() == nullptr)
+            if (editor.getSession().firstClipRenderer() == nullptr)
                 return (error = "the project " + path + " holds no clip to export", false);
 
             return true;
@@ -141,15 +142,15 @@ namespace
         if (! PlaybackRenderSession::analyseFile (input, analysed))
             return (error = analysed.error, false);
 
-        PlaybackRenderSession::addAnalysedClip (editor, analysed.result, std::move (analysed.renderReader),
+        PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed.result, std::move (analysed.renderReader),
                                                 input.getFileNameWithoutExtension());
-        editor.stateValues.mainAudioPath = path;
+        editor.getSession().stateValues.mainAudioPath = path;
         return true;
     }
 
     bool exportAudio (MainComponent& editor, const Options& options, const juce::String& format, juce::String& error)
     {
-        const auto* state = editor.firstClipRenderer();
+        const auto* state = editor.getSession().firstClipRenderer();
         const double rate = options.rate > 0.0 ? options.rate : state->sampleRate;
         const int channels = options.mono ? 1 : 2;
         const bool cycle = options.cycleStart >= 0.0f;
@@ -157,17 +158,17 @@ namespace
         if (cycle)
             editor.timeBar.setCycle (options.cycleStart, options.cycleEnd, true);
 
-        if (! editor.exportAudioTo (options.output, format, rate, options.bits, channels, false, cycle, error))
+        if (! editor.getSession().exportAudioTo (options.output, format, rate, options.bits, channels, false, cycle, error))
             return false;
 
-        editor.exportTask->waitUntilFinished();
-        error = editor.exportTask->getLastError();
+        editor.getSession().exportTask->waitUntilFinished();
+        error = editor.getSession().exportTask->getLastError();
 
         if (error.isNotEmpty())
             return false;
 
         std::printf ("wrote %s: %s, %d samples, %.0f Hz, %d channel(s), %d bit\n", options.output.getFullPathName().toRawUTF8(),
-                     format.toRawUTF8(), (int) editor.exportTask->getLength(), rate, channels, options.bits);
+                     format.toRawUTF8(), (int) editor.getSession().exportTask->getLength(), rate, channels, options.bits);
         return true;
     }
 }
@@ -210,7 +211,7 @@ int main (int argc, char** argv)
         else
         {
             if (options.pitch)
-                editor.renderParameters.setMainPitchShift (*options.pitch);
+                editor.getSession().renderParameters.setMainPitchShift (*options.pitch);
 
             if (format.isNotEmpty())
                 status = exportAudio (editor, options, format, error) ? 0 : fail (error);
@@ -222,9 +223,9 @@ int main (int argc, char** argv)
                 if (status == 0)
                     std::printf ("wrote %s: MIDI, %d notes\n", options.output.getFullPathName().toRawUTF8(), notes);
             }
-            else if (editor.saveProjectTo (options.output.getFullPathName()))
+            else if (editor.getSession().saveProjectTo (options.output.getFullPathName()))
                 std::printf ("wrote %s: project, %d clip(s)\n", options.output.getFullPathName().toRawUTF8(),
-                             (int) editor.model.getClips().size());
+                             (int) editor.getSession().model.getClips().size());
             else
                 status = 1;   // the editor's message said why
         }

@@ -2,7 +2,6 @@
 #include "support/PlaybackRenderSession.h"
 #include "support/SceneVoices.h"
 #include "support/SungVoice.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,18 +38,18 @@ namespace
         for (auto _ : state)
         {
             state.PauseTiming();
-            auto editor = std::make_unique<MainComponent>();
-            const auto clipId = PlaybackRenderSession::addAnalysedClip (*editor, benchmarkAnalysis(),
+            auto session = std::make_unique<EditingSession>();
+            const auto clipId = PlaybackRenderSession::addAnalysedClip (*session, benchmarkAnalysis(),
                                                                         std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
-            editor->renderParameters.setMainPitchShift (3.0);
+            session->renderParameters.setMainPitchShift (3.0);
             state.ResumeTiming();
 
-            const auto output = PlaybackRenderSession::renderClip (*editor, clipId, outputRate);
+            const auto output = PlaybackRenderSession::renderClip (*session, clipId, outputRate);
             benchmark::DoNotOptimize (output.getReadPointer (0));
             rendered += seconds;
 
             state.PauseTiming();
-            editor.reset();
+            session.reset();
             state.ResumeTiming();
         }
 

@@ -27,7 +27,7 @@ namespace
         samples.clear();
         samples.setSample (0, 0, 0.5f);
 
-        for (auto& [clipId, state] : editor.trackRenderers)
+        for (auto& [clipId, state] : editor.getSession().trackRenderers)
         {
             const juce::ScopedLock sl (state->lock);
             state->ring.clear();
@@ -57,7 +57,7 @@ namespace
         processor.setPlayHead (&head);
 
         auto& editor = processor.getPluginBase()->getEditor();
-        editor.setProcessingRegions ({ 0.0f, 100000.0f });
+        editor.getSession().setProcessingRegions ({ 0.0f, 100000.0f });
 
         for (int32_t clipId = 0; clipId < tracks; ++clipId)
         {
@@ -65,11 +65,11 @@ namespace
             track->setRangeSeconds (0.0, 100000.0, 0.0, 100000.0, 0.0);
             track->position = track->endSample;   // rendered to its end: the reader never waits
             track->active = true;
-            const ScopedRenderLocks locks (&editor);
-            editor.trackRenderers[clipId] = std::move (track);
+            const ScopedRenderLocks locks (&editor.getSession());
+            editor.getSession().trackRenderers[clipId] = std::move (track);
         }
 
-        const juce::ScopedLock holdRenderers (editor.renderLockA);
+        const juce::ScopedLock holdRenderers (editor.getSession().renderLockA);
         const int32_t ringBlocks = (PlaybackRingBuffer::capacity - blockSize) / blockSize;
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;

@@ -1,5 +1,5 @@
 // pelinor-render IN.wav OUT.wav [--pitch SEMITONES] [--formant SEMITONES] [--rate HZ]: analyses the
-// file, places it as one clip in an editor without a window, shifts the main voice's pitch and
+// file, places it as one clip in an editing session without a view, shifts the main voice's pitch and
 // formants, renders the clip through the render-ahead into its playback ring at the output rate
 // (default: the file's) and writes what the ring gives as a 32-bit float WAV.
 
@@ -9,7 +9,6 @@
 #include "model/EngineGeometry.h"
 #include "persistence/FileReplacement.h"
 #include "support/PlaybackRenderSession.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -124,18 +123,18 @@ int main (int argc, char** argv)
     const double outputRate = rate > 0.0 ? rate : analysed.sampleRate;
     const double analysisSeconds = secondsSince (begin);
 
-    MainComponent editor;
+    EditingSession session;
 
-    // Made after the editor, so that it renders ahead on this thread only, while the second-channel
+    // Made after the session, so that it renders ahead on this thread only, while the second-channel
     // and harmony jobs of its frames run on the pool's workers as in the editor.
     GlobalThreadPool::createInstance();
-    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, result, std::move (analysed.renderReader),
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (session, result, std::move (analysed.renderReader),
                                                                 input.getFileNameWithoutExtension());
-    editor.renderParameters.setMainPitchShift (pitch);
-    editor.renderParameters.setMainFormantShift (formant);
+    session.renderParameters.setMainPitchShift (pitch);
+    session.renderParameters.setMainFormantShift (formant);
 
     begin = std::chrono::steady_clock::now();
-    const auto rendered = PlaybackRenderSession::renderClip (editor, clipId, outputRate);
+    const auto rendered = PlaybackRenderSession::renderClip (session, clipId, outputRate);
     const double renderSeconds = secondsSince (begin);
     GlobalThreadPool::deleteInstance();
 

@@ -1,7 +1,6 @@
 #include "analysis/GlobalThreadPool.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include "support/SceneVoices.h"
 #include "support/SungVoice.h"
@@ -25,7 +24,7 @@ namespace
 
         {
             TrackRenderFixture fixture (voice, secondChannel);
-            fixture.editor.renderParameters.setMainPitchShift (0.5);
+            fixture.session.renderParameters.setMainPitchShift (0.5);
 
             const float pitches[] = { 4.0f, 7.0f, -5.0f, 12.0f };
             std::vector<VoiceSettings> voices (voiceCount);
@@ -59,15 +58,15 @@ namespace
     /** A render job that does nothing but count itself done, as the harmony jobs do. */
     struct EmptyRenderJob : public GlobalThreadPoolJob
     {
-        explicit EmptyRenderJob (MainComponent& editorToSignal) : editor (editorToSignal) {}
+        explicit EmptyRenderJob (EditingSession& sessionToSignal) : session (sessionToSignal) {}
 
         JobStatus runJob() override
         {
-            editor.renderResources->signalRenderJobDone();
+            session.renderResources->signalRenderJobDone();
             return jobHasFinished;
         }
 
-        MainComponent& editor;
+        EditingSession& session;
     };
 
     /** What forking and joining costs without any synthesis: three jobs per frame on a pool of the
@@ -75,21 +74,21 @@ namespace
     void forkAndJoinEmptyJobs (benchmark::State& state)
     {
         GlobalThreadPool pool (static_cast<int> (state.range (0)));
-        MainComponent editor;
+        EditingSession session;
         constexpr int jobs = 3;
 
         for (auto _ : state)
         {
             {
-                const juce::ScopedLock lock (editor.renderResources->renderJobLock);
-                editor.renderResources->renderJobsDone = 0;
-                editor.renderResources->renderJobsExpected = jobs;
+                const juce::ScopedLock lock (session.renderResources->renderJobLock);
+                session.renderResources->renderJobsDone = 0;
+                session.renderResources->renderJobsExpected = jobs;
             }
 
             for (int i = 0; i < jobs; ++i)
-                pool.addJob (std::make_unique<EmptyRenderJob> (editor), false);
+                pool.addJob (std::make_unique<EmptyRenderJob> (session), false);
 
-            editor.renderResources->harmonyJobsEvent.wait (-1);
+            session.renderResources->harmonyJobsEvent.wait (-1);
         }
 
         state.SetLabel (std::to_string (pool.getNumWorkerThreads()) + " workers");

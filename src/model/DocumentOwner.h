@@ -12,7 +12,7 @@ class RenderLocks;
 
 /** What a document and the process-wide registries below the editor ask of the editor that owns
     the document: its run mode and render locks, the render states of its clips, the host and menu
-    notices, and the processing regions. MainComponent implements it. Message thread, except where
+    notices, and the processing regions. EditingSession implements it. Message thread, except where
     said. */
 class DocumentOwner
 {

@@ -22,7 +22,7 @@ struct EditorStateValues
     bool amplitudeZoomFitted = false;
     bool linkPlayback = false;
     bool noteView = true;
-    double outputVolume = 0.0;
+    double outputVolume = 1.0;   // the control bar's volume, full until it moves
     int32_t lastSourceAnalysisValue = -1;
     juce::String audioOpenError;   // the last audio file a read could not use, named, with the reason
 

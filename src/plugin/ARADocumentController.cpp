@@ -485,7 +485,7 @@ void ARADocumentController::restoreRemovedTrackState (ARATrack& track)
     const auto block = std::move (found->second);
     manager->removedTrackStates.erase (found);
     juce::MemoryInputStream stream (block, false);
-    track.getEditor().readState (stream);
+    track.getEditor().getSession().readState (stream);
 }
 
 void ARADocumentController::willRemoveRegionSequenceFromDocument (ARA::PlugIn::Document*, ARA::PlugIn::RegionSequence* removed) noexcept
@@ -520,7 +520,7 @@ void ARADocumentController::storeRemovedTrackState (ARATrack& track)
         return;
 
     juce::MemoryOutputStream stream;
-    track.getEditor().writeState (stream);
+    track.getEditor().getSession().writeState (stream);
     manager->removedTrackStates[track.orderIndex()] = stream.getMemoryBlock();
 }
 
@@ -531,7 +531,7 @@ void ARADocumentController::parkRegisteredSources (const ARATrack& track)
     if (registry == nullptr)
         return;
 
-    const DocumentOwner* editor = &track.getEditor();
+    const DocumentOwner* editor = &track.getEditor().getSession();
     auto& registered = registry->registeredSources;
 
     for (size_t i = registered.size(); i-- > 0;)
@@ -769,7 +769,7 @@ ARATrack* ARADocumentController::trackHoldingModification (const ARA::PlugIn::Au
     const auto key = hostObjectOf (modification);
     const auto tracks = collectTracks();
     const auto found = std::find_if (tracks.begin(), tracks.end(),
-                                     [key] (ARATrack* t) { return t->getEditor().modificationSourceIds.count (key) != 0; });
+                                     [key] (ARATrack* t) { return t->getEditor().getSession().modificationSourceIds.count (key) != 0; });
     return found != tracks.end() ? *found : nullptr;
 }
 
@@ -778,7 +778,7 @@ ARATrack* ARADocumentController::trackHoldingRegion (const ARA::PlugIn::Playback
     const auto key = ARATrack::toHostObject (const_cast<ARA::PlugIn::PlaybackRegion*> (&region));
     const auto tracks = collectTracks();
     const auto found = std::find_if (tracks.begin(), tracks.end(),
-                                     [key] (ARATrack* t) { return t->getEditor().regionToClipId.count (key) != 0; });
+                                     [key] (ARATrack* t) { return t->getEditor().getSession().regionToClipId.count (key) != 0; });
     return found != tracks.end() ? *found : nullptr;
 }
 

@@ -108,11 +108,11 @@ bool ARADocumentController::doStoreObjectsToArchive (ARA::PlugIn::HostArchiveWri
         for (auto* track : tracks)
         {
             auto& editor = track->getEditor();
-            if (editor.modificationSourceIds.count (key) == 0)
+            if (editor.getSession().modificationSourceIds.count (key) == 0)
                 continue;
 
             const auto offset = offsetOf (data);
-            lastWrote = editor.model.writeSourceReference (key, editor.modificationSourceIds, data);
+            lastWrote = editor.getSession().model.writeSourceReference (key, editor.getSession().modificationSourceIds, data);
 
             if (lastWrote)
                 modificationEntries.push_back ({ persistentIdOf (*modification), track->orderIndex(), offset, offsetOf (data) - offset });
@@ -150,7 +150,7 @@ bool ARADocumentController::doStoreObjectsToArchive (ARA::PlugIn::HostArchiveWri
         {
             const auto offset = offsetOf (data);
             auto& editor = track->getEditor();
-            editor.writeState (data);
+            editor.getSession().writeState (data);
             MainComponent::writeTrackChooserRow (this, &editor, data);
             trackEntries.push_back ({ track->orderIndex(), offset, offsetOf (data) - offset });
         }
@@ -231,7 +231,7 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ARA::PlugIn::HostArchiv
     if (input.isDamaged())
     {
         for (auto* track : tracks)
-            track->getEditor().damagedData = true;
+            track->getEditor().getSession().damagedData = true;
         return false;
     }
 
@@ -240,7 +240,7 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ARA::PlugIn::HostArchiv
     if (version >= 2)
     {
         for (auto* track : tracks)
-            track->getEditor().newerVersion = true;
+            track->getEditor().getSession().newerVersion = true;
         return true;
     }
 
@@ -342,7 +342,7 @@ bool ARADocumentController::doRestoreObjectsFromArchive (ARA::PlugIn::HostArchiv
             {
                 auto stream = streamAt (data, e.offset);
                 auto& editor = (*owner)->getEditor();
-                if (editor.readState (*stream))
+                if (editor.getSession().readState (*stream))
                     MainComponent::readTrackChooserRow (this, &editor, *stream);
             }
             else if (auto* manager = MainComponentManager::getInstance())
@@ -375,7 +375,7 @@ void ARATrack::restoreModificationData (ARA::PlugIn::AudioModification* modifica
 
     handedOverModifications.insert (modification);
     handedOverIds.insert (::persistentIdOf (*modification));
-    getEditor().loadSourceData (toHostObject (modification), ::persistentIdOf (*modification), data, version);
+    getEditor().getSession().loadSourceData (toHostObject (modification), ::persistentIdOf (*modification), data, version);
     trackModifications.erase (modification);
 }
 

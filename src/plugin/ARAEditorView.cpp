@@ -115,7 +115,7 @@ bool ARAEditorView::withinPlayStateGuard (const MainComponent& editor) const
     if (! HostEnvironment::current().isAax())
         return false;
 
-    const auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - editor.playStateTime);
+    const auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - editor.getSession().playStateTime);
     return elapsed < playStateGuardSeconds;
 }
 

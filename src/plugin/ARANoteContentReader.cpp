@@ -66,16 +66,16 @@ ARANoteContentReader::ARANoteContentReader (ARATrack& track, ARA::PlugIn::AudioM
                                             const ARA::ARAContentTimeRange* range)
 {
     const auto& editor = track.getEditor();
-    if (const auto entry = editor.modificationSourceIds.find (ARATrack::toHostObject (&modification));
-        entry != editor.modificationSourceIds.end())
+    if (const auto entry = editor.getSession().modificationSourceIds.find (ARATrack::toHostObject (&modification));
+        entry != editor.getSession().modificationSourceIds.end())
         appendEditorNotes (editor, entry->second, -1, range);
 }
 
 ARANoteContentReader::ARANoteContentReader (ARATrack& track, ARA::PlugIn::PlaybackRegion& region, const ARA::ARAContentTimeRange* range)
 {
     const auto& editor = track.getEditor();
-    if (const auto entry = editor.regionToClipId.find (ARATrack::toHostObject (&region)); entry != editor.regionToClipId.end())
-        if (const auto* clip = editor.model.findClip (entry->second))
+    if (const auto entry = editor.getSession().regionToClipId.find (ARATrack::toHostObject (&region)); entry != editor.getSession().regionToClipId.end())
+        if (const auto* clip = editor.getSession().model.findClip (entry->second))
             appendEditorNotes (editor, clip->sourceId, entry->second, range);
 }
 
@@ -102,13 +102,13 @@ void ARANoteContentReader::append (const ARA::ARAContentTimeRange* range, const 
 void ARANoteContentReader::appendEditorNotes (const MainComponent& editor, int32_t sourceId, int32_t clipId,
                                               const ARA::ARAContentTimeRange* range)
 {
-    const auto* source = editor.model.findSource (sourceId);
+    const auto* source = editor.getSession().model.findSource (sourceId);
     if (source == nullptr)
         return;
 
-    const auto* clip = clipId >= 0 ? editor.model.findClip (clipId) : nullptr;
+    const auto* clip = clipId >= 0 ? editor.getSession().model.findClip (clipId) : nullptr;
 
-    for (const auto& n : editor.buildHostNoteList (*source, clip))
+    for (const auto& n : editor.getSession().buildHostNoteList (*source, clip))
         append (range, makeNote (n.start, n.end, n.frequency, n.pitch, n.level));
 }
 

@@ -30,9 +30,9 @@ ARATrack::ARATrack (ARADocumentController* c, ARA::PlugIn::RegionSequence* seque
     : controller (c), regionSequence (sequence), editor (std::make_unique<MainComponent>())
 {
     editor->araTrack = this;
-    editor->araTrackServices = this;
-    editor->hostContentServices = this;
-    editor->ownerKey = controller;
+    editor->getSession().araTrackServices = this;
+    editor->getSession().hostContentServices = this;
+    editor->getSession().ownerKey = controller;
     editor->setRunMode (RunMode::ara);
     editor->bindCommands (nullptr);
 
@@ -138,12 +138,12 @@ void ARATrack::reapplyHostLoop()
     {
         loopStartSeconds = float (start);
         loopEndSeconds = float (end);
-        editor->hostTransport.loopStart = loopStartSeconds.load();
-        editor->hostTransport.loopEnd = loopEndSeconds.load();
+        editor->getSession().hostTransport.loopStart = loopStartSeconds.load();
+        editor->getSession().hostTransport.loopEnd = loopEndSeconds.load();
     }
 
-    editor->hostTransport.loopOn = hostLoopOn.load();
-    editor->hostTransport.loopChanged = true;
+    editor->getSession().hostTransport.loopOn = hostLoopOn.load();
+    editor->getSession().hostTransport.loopChanged = true;
     loopChanged = true;
 }
 
@@ -153,7 +153,7 @@ void ARATrack::updateHostState()
         return;
 
     // Engines are built outside the render locks (assignResynthesisEngines takes what it needs).
-    editor->assignResynthesisEngines();
+    editor->getSession().assignResynthesisEngines();
 }
 
 void ARATrack::notifyHostContentChanged (bool refreshAll, bool allSources)
@@ -228,7 +228,7 @@ void ARATrack::addPlaybackRegion (ARA::PlugIn::PlaybackRegion& region)
     auto* modification = region.getAudioModification();
 
     if (handedOverModifications.count (modification) == 0 && trackModifications.count (modification) == 0)
-        editor->attachRegisteredSource (toHostObject (modification));
+        editor->getSession().attachRegisteredSource (toHostObject (modification));
 }
 
 void ARATrack::removePlaybackRegion (ARA::PlugIn::PlaybackRegion& region)
@@ -273,8 +273,8 @@ void ARATrack::syncModifications()
     if (modifications.empty())
         return;
 
-    editor->addPendingAnalyses (modifications, modificationIds, sourceIds);
-    editor->addFinishedAnalyses();
+    editor->getSession().addPendingAnalyses (modifications, modificationIds, sourceIds);
+    editor->getSession().addFinishedAnalyses();
 }
 
 void ARATrack::forgetPendingModification (ARA::PlugIn::AudioModification* modification, const juce::String& persistentId)
@@ -332,7 +332,7 @@ void ARATrack::addPendingRegions()
         const auto found = controller->findSourceReader (source);
         juce::OptionalScopedPointer<juce::AudioFormatReader> reader (found.reader, ! found.kept);
 
-        editor->addPendingClip (toHostObject (region), toHostObject (modification), region->getStartInPlaybackTime(),
+        editor->getSession().addPendingClip (toHostObject (region), toHostObject (modification), region->getStartInPlaybackTime(),
                                 region->getEndInPlaybackTime(), region->getStartInAudioModificationTime(),
                                 region->getEndInAudioModificationTime(), stretchFor (p, source),
                                 (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtHead) != 0,
@@ -348,7 +348,7 @@ void ARATrack::addPendingRegions()
     }
 
     std::set<HostObject> applied;
-    editor->applyPendingClips (applied, false);
+    editor->getSession().applyPendingClips (applied, false);
 
     if (handedOver && controller != nullptr)
         controller->refreshAllTracks();

@@ -26,7 +26,7 @@ namespace
 
     double outputRateOf (const MainComponent& editor)
     {
-        const double rate = editor.outputSampleRate.load();
+        const double rate = editor.getSession().outputSampleRate.load();
         return rate > 0.0 ? rate : EngineGeometry::defaultSampleRate;
     }
 }
@@ -94,7 +94,7 @@ void PluginBase::setHostLoop (double startQuarters, double endQuarters, bool on)
     hostLoopEnd = endQuarters;
     hostLoopOn = on;
 
-    auto& transport = editor->hostTransport;
+    auto& transport = editor->getSession().hostTransport;
     transport.loopStart = loopStartSeconds.load();
     transport.loopEnd = loopEndSeconds.load();
     transport.loopOn = on;
@@ -187,7 +187,7 @@ void PluginBase::setHostTrackIdentifier (const juce::String& identifier)
     hostTrackIdentifier = identifier;
     const auto* newKey = HostIdentifierMap::ownerKeyFor (identifier);
     ownerKey = newKey;
-    editor->ownerKey = newKey;
+    editor->getSession().ownerKey = newKey;
 
     HostTempoMap::copyPoints (oldKey, newKey, MainComponentManager::containsOwner (oldKey));
 

@@ -114,7 +114,7 @@ void PluginProcessor::createPluginBaseIfNeeded()
     base->setHostTrackIdentifier (identifier);
 
     auto& editor = base->getEditor();
-    editor.hostContentServices = &hostNotices;
+    editor.getSession().hostContentServices = &hostNotices;
     editor.setHostPosition (preparedBlockSize, preparedSampleRate, getTotalNumOutputChannels() > 1);
 
     // The audio thread finds the entry made: it never allocates one for the base.
@@ -233,11 +233,11 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start,
     ensureTempoPlaceholder (position);
     updateBaseFromHost (position);
 
-    if (editor.pluginAttached)
+    if (editor.getSession().pluginAttached)
     {
         auto& entry = transportStateFor (&editor);
 
-        if ((editor.transportState.load() == 1) != position.playing)
+        if ((editor.getSession().transportState.load() == 1) != position.playing)
             editor.setScrubState (position.playing ? 1 : 0);
 
         entry.lastPlaying = position.playing;
@@ -248,7 +248,7 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start,
     editor.setHostPosition (preparedBlockSize, getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate,
                             getTotalNumOutputChannels() > 1);
 
-    if (! editor.transferRecording.load())
+    if (! editor.getSession().transferRecording.load())
         writeOutput (buffer, start, n, position);
     else if (! position.playing)
         endTransferRecording (editor);
@@ -299,24 +299,24 @@ void PluginProcessor::updateBaseFromHost (const HostPosition& position)
     const double played = position.playing ? std::max (0.0, position.seconds - latency) : position.seconds;
 
     base.hostPlayPosition = static_cast<float> (played);
-    editor.hostTransport.playPosition = static_cast<float> (played);
+    editor.getSession().hostTransport.playPosition = static_cast<float> (played);
     base.setHostLoop (position.loopStart, position.loopEnd, position.looping);
     base.setHostTempo (position.bpm, position.numerator, position.denominator);
 }
 
 void PluginProcessor::checkParkedRenderers (MainComponent& editor, const HostPosition& position)
 {
-    const double outputRate = editor.outputSampleRate.load();
-    const int32_t hostBlock = editor.hostBlockSize.load();
+    const double outputRate = editor.getSession().outputSampleRate.load();
+    const int32_t hostBlock = editor.getSession().hostBlockSize.load();
     const auto hostSample = static_cast<int32_t> (std::min<int64_t> (position.samplePosition, std::numeric_limits<int32_t>::max()));
 
     if (outputRate <= 0.0)
         return;
 
     // The render states are read under the lock the message thread changes them under.
-    const juce::ScopedLock lockB (editor.renderLockB);
+    const juce::ScopedLock lockB (editor.getSession().renderLockB);
 
-    for (const auto& [clipId, state] : editor.trackRenderers)
+    for (const auto& [clipId, state] : editor.getSession().trackRenderers)
     {
         const auto lead = static_cast<int32_t> (std::ceil (hostBlock / outputRate * state->sampleRate));
         const int64_t lo = state->startSample - lead;
@@ -332,7 +332,7 @@ void PluginProcessor::checkParkedRenderers (MainComponent& editor, const HostPos
 
         // A renderer still parked before a track the host is about to reach starts there.
         if (! state->seekPending.load() && (! state->active.load() || (renderPosition < lo && lo <= h && h <= hi)))
-            editor.restartTrackPlayback (nullptr, clipId, hostSample);
+            editor.getSession().restartTrackPlayback (nullptr, clipId, hostSample);
     }
 }
 
@@ -345,7 +345,7 @@ void PluginProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int start, 
     const auto hostSample = static_cast<int32_t> (std::min<int64_t> (position.samplePosition, std::numeric_limits<int32_t>::max()));
     bool overlaps = false;
 
-    editor.processingRegions.forEachCommitted ([&] (const TimeRange& region)
+    editor.getSession().processingRegions.forEachCommitted ([&] (const TimeRange& region)
     {
         overlaps = overlaps || (region.start <= blockEnd && region.end >= blockStart);
     });
@@ -359,21 +359,21 @@ void PluginProcessor::writeOutput (juce::AudioBuffer<float>& buffer, int start, 
         if (range.numSamples >= 1)
         {
             buffer.clear (start, n);
-            editor.fillOutputBlock (range, hostSample);
+            editor.getSession().fillOutputBlock (range, hostSample);
         }
     }
     else
     {
         // The rings advance, the rendered audio is dropped, the host keeps its input.
         workBuffer.clear();
-        editor.fillOutputBlock (juce::AudioSourceChannelInfo (&workBuffer, 0, n), hostSample);
+        editor.getSession().fillOutputBlock (juce::AudioSourceChannelInfo (&workBuffer, 0, n), hostSample);
     }
 
     // A stopped host hears only the preview, never its input.
     if (! position.playing)
     {
         buffer.clear (start, n);
-        editor.mixPreviewSound (overlaps ? range : juce::AudioSourceChannelInfo (&buffer, start, n));
+        editor.getSession().mixPreviewSound (overlaps ? range : juce::AudioSourceChannelInfo (&buffer, start, n));
     }
 }
 
@@ -382,10 +382,10 @@ void PluginProcessor::recordTransferBlock (juce::AudioBuffer<float>& buffer, int
     auto& editor = pluginBase->getEditor();
     const double rate = getSampleRate() > 0.0 ? getSampleRate() : preparedSampleRate;
 
-    if (editor.transferSampleRate.load() != rate)
+    if (editor.getSession().transferSampleRate.load() != rate)
     {
-        editor.transferSampleRate = rate;
-        editor.transferPeakHop = EngineGeometry::hopSizeFor (rate);
+        editor.getSession().transferSampleRate = rate;
+        editor.getSession().transferPeakHop = EngineGeometry::hopSizeFor (rate);
     }
 
     if (n + position.signedSamplePosition <= 0)
@@ -393,26 +393,26 @@ void PluginProcessor::recordTransferBlock (juce::AudioBuffer<float>& buffer, int
 
     const TempoPoint point { position.seconds, position.quarterNotes, position.bpm,
                              position.numerator, position.denominator, false };
-    editor.lastRecordedHostSample = static_cast<int32_t> (position.signedSamplePosition);
+    editor.getSession().lastRecordedHostSample = static_cast<int32_t> (position.signedSamplePosition);
 
     // Capacity was reserved when the recording was armed; a host that changes tempo more often
     // than that keeps its last points unrecorded rather than allocating here.
-    auto& points = editor.recordedTempoPoints;
+    auto& points = editor.getSession().recordedTempoPoints;
 
-    if (! point.sameTempoAndSignature (editor.lastRecordedTempoPoint) && points.size() < points.capacity())
+    if (! point.sameTempoAndSignature (editor.getSession().lastRecordedTempoPoint) && points.size() < points.capacity())
         points.push_back (point);
 
-    editor.lastRecordedTempoPoint = point;
+    editor.getSession().lastRecordedTempoPoint = point;
 
     // A view of the chunk: the buffer keeps its input.
     const juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
-    editor.writeTransferBlock (block, position.signedSamplePosition);
+    editor.getSession().writeTransferBlock (block, position.signedSamplePosition);
 }
 
 void PluginProcessor::endTransferRecording (MainComponent& editor)
 {
     // Clears the recording flag only when a file was begun: an armed recording waits for the host.
-    editor.stopTransferRecording();
+    editor.getSession().stopTransferRecording();
 }
 
 //==============================================================================
@@ -422,7 +422,7 @@ void PluginProcessor::handleHostPosition (int32_t n, const HostPosition& positio
     auto& entry = transportStateFor (&editor);
 
     if (! environment.isAax())
-        editor.realtimeRendering = ! isNonRealtime();
+        editor.getSession().realtimeRendering = ! isNonRealtime();
 
     const auto s = static_cast<int32_t> (std::clamp<int64_t> (position.signedSamplePosition,
                                                               std::numeric_limits<int32_t>::min() + 1,
@@ -436,14 +436,14 @@ void PluginProcessor::handleHostPosition (int32_t n, const HostPosition& positio
 
         // GarageBand and Logic record forward jumps as gaps: only a backward jump ends there.
         if (s >= 0 && entry.lastHostSample != 0 && (! environment.isLogicOrGarageBand() || backwards)
-            && editor.transferRecording.load())
+            && editor.getSession().transferRecording.load())
             endTransferRecording (editor);
 
         if (regions == nullptr)
-            editor.restartTrackPlayback (nullptr, -1, hostSample);
+            editor.getSession().restartTrackPlayback (nullptr, -1, hostSample);
         else
             for (const auto region : *regions)
-                editor.restartTrackPlayback (region, -1, hostSample);
+                editor.getSession().restartTrackPlayback (region, -1, hostSample);
 
         entry.regions.clear();
     }
@@ -454,21 +454,21 @@ void PluginProcessor::handleHostPosition (int32_t n, const HostPosition& positio
         {
             if (std::find (entry.regions.begin(), entry.regions.end(), region) == entry.regions.end())
             {
-                editor.restartTrackPlayback (region, -1, hostSample);
+                editor.getSession().restartTrackPlayback (region, -1, hostSample);
                 continue;
             }
 
             bool parked = false;
             {
-                const juce::ScopedLock lockA (editor.renderLockA);
+                const juce::ScopedLock lockA (editor.getSession().renderLockA);
 
-                if (const auto id = editor.regionToClipId.find (region); id != editor.regionToClipId.end())
-                    if (const auto state = editor.trackRenderers.find (id->second); state != editor.trackRenderers.end())
+                if (const auto id = editor.getSession().regionToClipId.find (region); id != editor.getSession().regionToClipId.end())
+                    if (const auto state = editor.getSession().trackRenderers.find (id->second); state != editor.getSession().trackRenderers.end())
                         parked = ! state->second->active.load();
             }
 
             if (parked)
-                editor.restartTrackPlayback (region, -1, hostSample);
+                editor.getSession().restartTrackPlayback (region, -1, hostSample);
         }
 
         entry.regions.assign (regions->begin(), regions->end());
@@ -520,7 +520,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     {
         SerializationOutputStream output (&target);
-        editor.writeState (output);
+        editor.getSession().writeState (output);
         MainComponent::writeTrackChooserRow (key, &editor, output);
         HostTempoMap::writePoints (key, output);
     }
@@ -616,20 +616,20 @@ void PluginProcessor::restoreState (const void* data, int sizeInBytes)
 
     if (input.isDamaged())
     {
-        editor.damagedData = true;
-        editor.stateValues.damaged = true;
+        editor.getSession().damagedData = true;
+        editor.getSession().stateValues.damaged = true;
         return;
     }
 
-    if (editor.readState (input))
+    if (editor.getSession().readState (input))
     {
         const auto key = pluginBase->getOwnerKey();
         MainComponent::readTrackChooserRow (key, &editor, input);
         HostTempoMap::readPoints (key, input);
     }
 
-    if (editor.stateValues.damaged)
-        editor.damagedData = true;
+    if (editor.getSession().stateValues.damaged)
+        editor.getSession().damagedData = true;
 
     pluginBase->stateRestored = true;
 }

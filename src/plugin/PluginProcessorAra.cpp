@@ -33,22 +33,22 @@ namespace
     /** Whether one of the renderer's regions on the sequence plays the clip the editor previews. */
     bool rendersPreviewedClip (const ARA::PlugIn::EditorRenderer& renderer, const ARA::PlugIn::RegionSequence& sequence, MainComponent& editor)
     {
-        const auto previewed = editor.previewedClipId.load();
+        const auto previewed = editor.getSession().previewedClipId.load();
 
         if (previewed < 0)
             return false;
 
         // The clip map changes under the render locks; while the message thread holds them this
         // block goes without the preview rather than wait.
-        const juce::ScopedTryLock lockB (editor.renderLockB);
+        const juce::ScopedTryLock lockB (editor.getSession().renderLockB);
 
         if (! lockB.isLocked())
             return false;
 
         for (auto* region : renderer.getPlaybackRegions())
             if (region->getRegionSequence() == &sequence)
-                if (const auto found = editor.regionToClipId.find (ARATrack::toHostObject (region));
-                    found != editor.regionToClipId.end() && found->second == previewed)
+                if (const auto found = editor.getSession().regionToClipId.find (ARATrack::toHostObject (region));
+                    found != editor.getSession().regionToClipId.end() && found->second == previewed)
                     return true;
 
         return false;
@@ -147,7 +147,7 @@ void PluginProcessor::setNonRealtime (bool isNonRealtime) noexcept
     }
 
     if (editor != nullptr)
-        editor->realtimeRendering = ! isNonRealtime;
+        editor->getSession().realtimeRendering = ! isNonRealtime;
 }
 
 //==============================================================================
@@ -275,7 +275,7 @@ void PluginProcessor::servePlaybackRenderer (ARADocumentController& document, co
     {
         auto* track = document.trackForRegionSequence (sequence);
 
-        if (track == nullptr || ! track->getEditor().pluginAttached)
+        if (track == nullptr || ! track->getEditor().getSession().pluginAttached)
             continue;
 
         blockRegions.clear();
@@ -304,7 +304,7 @@ void PluginProcessor::servePlaybackGroup (ARATrack& track, juce::AudioBuffer<flo
     {
         auto& entry = transportStateFor (&editor);
 
-        if ((editor.transportState.load() == 1) != position.playing)
+        if ((editor.getSession().transportState.load() == 1) != position.playing)
             editor.setScrubState (position.playing ? 1 : 0);
 
         entry.lastPlaying = position.playing;
@@ -315,7 +315,7 @@ void PluginProcessor::servePlaybackGroup (ARATrack& track, juce::AudioBuffer<flo
     const auto range = rangeAfterPreRoll (buffer, n, position);
 
     if (range.numSamples > 0 && follows)
-        editor.fillOutputBlock (range, hostSampleOf (position), &blockRegions);
+        editor.getSession().fillOutputBlock (range, hostSampleOf (position), &blockRegions);
 
     InstanceUseCounts::decrement (&editor);
 }
@@ -352,7 +352,7 @@ void PluginProcessor::serveEditorRenderer (ARADocumentController& document, cons
 
         auto& editor = track->getEditor();
         const double played = position.playing ? std::max (0.0, position.seconds - latency) : position.seconds;
-        editor.hostTransport.playPosition = static_cast<float> (played);
+        editor.getSession().hostTransport.playPosition = static_cast<float> (played);
         track->setHostLoop (position.loopStart, position.loopEnd, position.looping);
 
         // A playback renderer that uses the track while the host stands owns its play state.
@@ -360,7 +360,7 @@ void PluginProcessor::serveEditorRenderer (ARADocumentController& document, cons
         {
             auto& entry = transportStateFor (&editor);
 
-            if ((editor.transportState.load() == 1) != position.playing
+            if ((editor.getSession().transportState.load() == 1) != position.playing
                 && (entry.lastPlaying != position.playing || environment.isAax()))
                 editor.setScrubState (position.playing ? 1 : 0);
 
@@ -368,6 +368,6 @@ void PluginProcessor::serveEditorRenderer (ARADocumentController& document, cons
         }
 
         if (! renderer.getRegionSequences().empty() || rendersPreviewedClip (renderer, *sequence, editor))
-            editor.mixPreviewSound (range);
+            editor.getSession().mixPreviewSound (range);
     }
 }

@@ -16,7 +16,11 @@ EditingSession::EditingSession()
 {
 }
 
-EditingSession::~EditingSession() = default;
+EditingSession::~EditingSession()
+{
+    // A running export renders the render states and the model: it stops before they go.
+    exportTask.reset();
+}
 
 void EditingSession::setModified (bool isModified)
 {

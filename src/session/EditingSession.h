@@ -15,13 +15,16 @@
 #include "persistence/EditorStateValues.h"
 #include "resynthesis/RenderParameters.h"
 #include "session/SessionView.h"
+#include "session/VoiceStateValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class AraTrackServices;
@@ -55,7 +58,6 @@ class EditingSession : public PitchTrackEditor,
                        public DocumentOwner,
                        public RenderLocks
 {
-protected:
     // Declared before the model, which asks for it while it is destroyed.
     std::atomic<RunMode> runMode { RunMode::unattached };
 
@@ -69,6 +71,9 @@ public:
     /** What the editor belongs to: set by whoever embeds it, together with its link
         (fileManagementPanel, pluginBase, araTrack); unattached until then. Any thread. */
     RunMode getRunMode() const noexcept override      { return runMode.load(); }
+
+    /** Set by whoever embeds the session, with its link; the view tells its panels. */
+    void setRunMode (RunMode newMode) noexcept         { runMode = newMode; }
 
     /** Bound to an ARA track. */
     bool isAraMode() const noexcept { return getRunMode() == RunMode::ara; }
@@ -134,8 +139,8 @@ public:
 
     //==============================================================================
     // The editor state stream (src/session/EditingSessionStateStream.cpp). Caller's thread. The
-    // side bar's and the harmony panel's parts come from the view; a session needs one to write
-    // or read a stream.
+    // side bar's part comes from the view's controls; a session without a view writes the part it
+    // last read (or a fresh side bar's), with its own main voice and MIDI reference.
 
     /** Writes the whole session and its view's part and clears the modified flag. */
     void writeState (juce::OutputStream& output);
@@ -150,10 +155,24 @@ public:
 
     /** Empties clips, render states, sources and the host maps before a load; the view drops what
         it shows of them. */
-    virtual void resetDocument() = 0;
+    void resetDocument();
 
     static constexpr int32_t stateVersion = 1;
     EditorStateValues stateValues;
+
+    /** The side bar's part of the stream as last read; a session without a view writes it back. */
+    VoiceStateValues voiceState;
+
+    /** The side bar's part as the stream gets it: with a view its controls, else voiceState; the
+        main voice and the MIDI reference are always the session's. */
+    VoiceStateValues voiceValuesForState() const;
+
+    /** The main voice as the stream stores it: pitch, formants, volume, pan. */
+    std::array<float, 4> mainVoiceForState() const;
+
+    /** A read part's main voice goes to the render parameters, its MIDI reference (with its track,
+        display and transposition) to the session's reference. */
+    void applyStoredVoice (const VoiceStateValues& values);
 
     /** What the plug-in core's audio callback publishes of the host: play position (seconds) and
         the loop, with a flag that the update clears. */
@@ -359,6 +378,49 @@ public:
     std::unique_ptr<TrackRenderState> makeRenderState (PendingClipEntry& entry, const SourceData& source,
                                                        int32_t clipId) const;
 
+    /** Takes over every pending source whose analysis result or restored data is available. */
+    void addFinishedAnalyses();
+
+    /** Adds a source built from the result and records which modification it belongs to. */
+    int32_t addSourceFromResult (PitchTrackResult result, HostObject modification, const juce::String& modificationName,
+                                 const juce::String& sourceKey, bool refresh);
+
+    /** Reads a source from the stream into the model, replacing the modification's old source
+        (under the render locks) and keeping its id. */
+    void loadSourceData (HostObject modification, const juce::String& name, juce::InputStream& stream,
+                         int32_t archiveVersion);
+
+    /** Shows a source that another track or an earlier copy of the modification owns for the bound
+        modification; the new source id, or -1 when none is found. */
+    int32_t linkSourceData (HostObject lookup, HostObject fallback, HostObject modification, const juce::String& name);
+
+    /** ARA: binds a modification the track was given to a source another track or the
+        modification it was copied from already has, or marks it as waiting for its own data. */
+    void attachRegisteredSource (HostObject modification);
+
+    /** Detects the key of the document's voiced pitches; the view shows it. */
+    void refreshAfterAnalysisLoad (bool applyScale);
+
+    /** Queues a clip until its source is in the model. */
+    void addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
+                         double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
+                         juce::OptionalScopedPointer<juce::AudioFormatReader> reader, bool isTransfer,
+                         const juce::String& trackName, int32_t sourceId, const juce::String& clipName);
+
+    /** Turns every pending clip whose source is in the model into a clip with a render state, newest
+        first; the others keep waiting. appliedRegions is emptied and receives the host regions applied. */
+    void applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll);
+
+    // PitchTrackEditor: the overlay and the screen are the view's; without one nothing shows.
+    void showAnalysisProgress (const juce::String& title, const juce::String& text, double progress,
+                               bool takeFocus) override;
+    void hideAnalysisProgress() override;
+    bool isOnScreen() const override;
+    void refreshAfterPitchTracking() override;
+
+    /** The view refreshes its commands and menu items. */
+    void commandStatusChanged() override;
+
     std::vector<PendingAnalysis> pendingAnalyses;
     std::map<juce::String, int32_t> sourceKeyIds;         // source key to source id
     std::map<HostObject, juce::String> modificationNames;
@@ -489,14 +551,20 @@ public:
     juce::WaitableEvent previewRingReady;                 // automatic reset; signalled after each write
     std::unique_ptr<PreviewRendering> previewRendering;   // built on the three above, destroyed before them
 
-protected:
-
+    /** The processing threads serve the session from the first call until the second; the view
+        registers it once it is built and unregisters it before anything rendered goes. */
     void registerForProcessing();
     void unregisterFromProcessing();
 
 
 private:
     std::atomic<bool> modified { false };
+
+    void takeOverResult (const PendingAnalysis& pending);
+    void takeOverAraEntry (size_t index, int32_t trackKey);
+
+    bool readVoiceState (juce::InputStream& input);
+    int32_t readHarmonyVoices (juce::InputStream& input);
 
     struct BackgroundPreparation
     {

@@ -11,8 +11,10 @@
 #include "analysis/AudioFileOpener.h"
 #include "analysis/PitchTrackThreadJob.h"
 #include "persistence/CheckedInputStream.h"
+#include "persistence/MidiReference.h"
 #include "persistence/StreamVectors.h"
 #include "resynthesis/TrackRenderState.h"
+#include "session/HarmonyVoiceBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -274,15 +276,12 @@ void EditingSession::writeState (juce::OutputStream& output)
     output.writeInt (v.scrollY);
     output.writeBool (v.colourRelativeToNote);
     output.writeBool (v.amplitudeZoomFitted);
-    jassert (view != nullptr);
-    if (view != nullptr)
-        view->writeVoiceState (output);
+    voiceValuesForState().write (output);
     output.writeBool (cycleEnabled.load());
     output.writeBool (v.linkPlayback);
     output.writeBool (v.noteView);
     output.writeDouble (v.outputVolume);
-    if (view != nullptr)
-        view->writeHarmonyState (output);
+    HarmonyVoiceBlock::write (*renderParameters.voiceSettings(), output);
     output.writeInt (v.lastSourceAnalysisValue);
     output.writeInt (harmonyVoiceCount.load());
     output.writeBool (clipsApplied);
@@ -294,7 +293,6 @@ void EditingSession::writeState (juce::OutputStream& output)
 bool EditingSession::readState (juce::InputStream& stream, std::map<juce::String, HostObject> hostObjects)
 {
     // A correction preview belongs to the notes that are about to be replaced.
-    jassert (view != nullptr);
     if (view != nullptr)
         view->documentWillBeReplaced();
 
@@ -352,14 +350,14 @@ bool EditingSession::readState (juce::InputStream& stream, std::map<juce::String
     const auto colourRelativeToNote = input.readBool();
     const auto amplitudeZoomFitted = input.readBool();
 
-    if (view == nullptr || ! view->readVoiceState (input))
+    if (! readVoiceState (input))
         return failDamaged();
 
     const auto cycleOn = input.readBool();
     const auto linkPlayback = input.readBool();
     const auto noteView = input.readBool();
     const auto storedOutputVolume = input.readDouble();
-    const auto voices = view->readHarmonyState (input);
+    const auto voices = readHarmonyVoices (input);
     const auto lastSourceAnalysisValue = input.readInt();
     const auto voiceCount = input.readInt();
     const auto firstClipApplied = input.readBool();
@@ -512,6 +510,81 @@ bool EditingSession::readState (juce::InputStream& stream, std::map<juce::String
         view->documentReplaced();
 
     return true;
+}
+
+//==============================================================================
+VoiceStateValues EditingSession::voiceValuesForState() const
+{
+    if (view != nullptr)
+        return view->captureVoiceState();
+
+    auto values = voiceState;
+    values.mainVoice = mainVoiceForState();
+
+    if (midiReference != nullptr)
+    {
+        values.reference = midiReference->getInfo();
+        values.reference.path.clear();
+    }
+
+    return values;
+}
+
+std::array<float, 4> EditingSession::mainVoiceForState() const
+{
+    const auto voice = renderParameters.mainVoiceValues();
+    return { static_cast<float> (voice.pitchShift), static_cast<float> (voice.formantShift),
+             static_cast<float> (voice.volume), static_cast<float> (voice.pan) };
+}
+
+void EditingSession::applyStoredVoice (const VoiceStateValues& values)
+{
+    renderParameters.setMainPitchShift (values.mainVoice[0]);
+    renderParameters.setMainFormantShift (values.mainVoice[1]);
+    renderParameters.setMainVolume (values.mainVoice[2]);
+    renderParameters.setMainPan (values.mainVoice[3]);
+
+    // The path is not stored: a restored reference has none.
+    auto& reference = getMidiReferenceData();
+    reference.install (MidiImportInfo (values.reference));
+    reference.setSelectedTrackId (values.midiTrackId);
+    reference.setShown (values.showMidiReference);
+    reference.setTranspose (values.transpose);
+}
+
+bool EditingSession::readVoiceState (juce::InputStream& input)
+{
+    VoiceStateValues values;
+
+    if (! values.read (input))
+        return false;
+
+    voiceState = std::move (values);
+
+    if (view != nullptr)
+        view->applyVoiceState (voiceState);
+    else
+        applyStoredVoice (voiceState);
+
+    return true;
+}
+
+int32_t EditingSession::readHarmonyVoices (juce::InputStream& input)
+{
+    RenderParameters::VoiceSettingsList voices;
+
+    if (! HarmonyVoiceBlock::read (input, voices))
+        return -1;
+
+    const auto count = static_cast<int32_t> (voices.size());
+
+    // The view's rows publish what they show.
+    if (view != nullptr)
+        view->applyHarmonyVoices (voices);
+    else
+        renderParameters.publishVoiceSettings (std::move (voices));
+
+    return count;
 }
 
 void EditingSession::collectTrackData()

@@ -8,25 +8,25 @@
 
 void DocumentAudioSource::prepareToPlay (int samplesPerBlockExpected, double)
 {
-    document.hostBlockSize = samplesPerBlockExpected;
+    document.getSession().hostBlockSize = samplesPerBlockExpected;
 }
 
 void DocumentAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
     info.clearActiveBufferRegion();
 
-    if (document.transportState.load() != 1 || info.buffer->getNumChannels() == 0)
+    if (document.getSession().transportState.load() != 1 || info.buffer->getNumChannels() == 0)
         return;
 
     {
         // The message thread changes the track list under both render locks; it holds renderLockB
         // only briefly, so the device thread tries that one and plays silence rather than wait.
-        const juce::ScopedTryLock trackListLock (document.renderLockB);
+        const juce::ScopedTryLock trackListLock (document.getSession().renderLockB);
 
         if (! trackListLock.isLocked())
             return;
 
-        for (auto& [clipId, state] : document.trackRenderers)
+        for (auto& [clipId, state] : document.getSession().trackRenderers)
         {
             const juce::ScopedLock sl (state->lock);
             state->ring.read (*info.buffer, info.startSample, std::min (info.numSamples, state->ring.getFill()), false);
@@ -38,32 +38,32 @@ void DocumentAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo&
     for (int c = 0; c < std::min (2, info.buffer->getNumChannels()); ++c)
         peak = std::max (peak, info.buffer->getMagnitude (c, info.startSample, info.numSamples));
 
-    document.outputPeak = peak;
-    document.playHeadPosition.fetch_add (info.numSamples);
-    requestProcessing (document);
+    document.getSession().outputPeak = peak;
+    document.getSession().playHeadPosition.fetch_add (info.numSamples);
+    requestProcessing (document.getSession());
 }
 
 void DocumentAudioSource::togglePlayback (MainComponent& document)
 {
-    if (document.transportState.load() == 1 || document.trackRenderers.empty())
+    if (document.getSession().transportState.load() == 1 || document.getSession().trackRenderers.empty())
     {
-        document.transportState = 0;
-        document.renderActive = false;
+        document.getSession().transportState = 0;
+        document.getSession().renderActive = false;
         return;
     }
 
     document.resetTransientState();
-    document.seekTracks (nullptr, -1, document.playHeadPosition.load(), true, false, true);
-    document.realtimeRendering = true;
-    document.renderActive = true;
-    document.transportState = 1;
-    requestProcessing (document);
+    document.getSession().seekTracks (nullptr, -1, document.getSession().playHeadPosition.load(), true, false, true);
+    document.getSession().realtimeRendering = true;
+    document.getSession().renderActive = true;
+    document.getSession().transportState = 1;
+    requestProcessing (document.getSession());
 }
 
 void DocumentAudioSource::stopPlayback (MainComponent& document)
 {
-    document.transportState = 0;
-    document.renderActive = false;
-    document.seekTracks (nullptr, -1, 0, true, true, true);
-    document.playHeadPosition = 0;
+    document.getSession().transportState = 0;
+    document.getSession().renderActive = false;
+    document.getSession().seekTracks (nullptr, -1, 0, true, true, true);
+    document.getSession().playHeadPosition = 0;
 }

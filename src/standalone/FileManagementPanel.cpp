@@ -144,7 +144,7 @@ bool FileManagementPanel::openDocument (const juce::String& path)
     }
 
     // A load starts from the beginning.
-    target->playHeadPosition = 0;
+    target->getSession().playHeadPosition = 0;
 
     if (! target->openProjectFile (path, false))
     {
@@ -237,10 +237,10 @@ bool FileManagementPanel::staysOpen (MainComponent& document)
     }
 
     // Only a "Yes" that saved clears the flag.
-    const bool wasModified = document.isModified();
+    const bool wasModified = document.getSession().isModified();
     const bool staysOpen = document.closeWithSavePrompt();
 
-    if (wasModified && ! document.isModified())
+    if (wasModified && ! document.getSession().isModified())
         noteSaved (document);
 
     return staysOpen;
@@ -258,7 +258,7 @@ bool FileManagementPanel::saveDocument (MainComponent& document, bool asAnother)
 
 void FileManagementPanel::noteSaved (const MainComponent& document)
 {
-    addToRecentFiles (document.currentProjectPath);
+    addToRecentFiles (document.getSession().currentProjectPath);
     updateTabNames();
 }
 
@@ -330,7 +330,7 @@ void FileManagementPanel::removeDocument (MainComponent* document)
 
 bool FileManagementPanel::isAnyDocumentModified() const
 {
-    return std::any_of (documents.begin(), documents.end(), [] (const auto& d) { return d->isModified(); });
+    return std::any_of (documents.begin(), documents.end(), [] (const auto& d) { return d->getSession().isModified(); });
 }
 
 void FileManagementPanel::updateDocumentEdited()
@@ -535,7 +535,7 @@ bool FileManagementPanel::hasFile (const MainComponent& document)
 
 juce::String FileManagementPanel::shownPath (const MainComponent& document)
 {
-    return document.currentProjectPath.isNotEmpty() ? document.currentProjectPath : document.stateValues.mainAudioPath;
+    return document.getSession().currentProjectPath.isNotEmpty() ? document.getSession().currentProjectPath : document.getSession().stateValues.mainAudioPath;
 }
 
 FileTabButton* FileManagementPanel::tabOf (const MainComponent* document) const

@@ -100,8 +100,8 @@ void StandaloneProcessor::addDocument (MainComponent* document)
     if (document == nullptr)
         return;
 
-    document->outputSampleRate = currentSampleRate();
-    document->updateResamplingRatios();
+    document->getSession().outputSampleRate = currentSampleRate();
+    document->getSession().updateResamplingRatios();
 
     if (sources.count (document) == 0)
     {
@@ -131,8 +131,8 @@ void StandaloneProcessor::updateDocumentSampleRates()
 
     for (auto* document : documents)
     {
-        document->outputSampleRate = rate;
-        document->updateResamplingRatios();
+        document->getSession().outputSampleRate = rate;
+        document->getSession().updateResamplingRatios();
     }
 }
 

@@ -338,9 +338,9 @@ TEST_P (HostileAudioRender, EndsWithTheRightLengthAndOnlyFiniteSamples)
     PitchTrackResult result;
     ASSERT_TRUE (PlaybackRenderSession::analyse (*analysed.reader, result));
 
-    MainComponent editor;
-    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, result, std::move (rendered.reader), "hostile");
-    const auto output = PlaybackRenderSession::renderClip (editor, clipId, c.outputRate);
+    EditingSession session;
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (session, result, std::move (rendered.reader), "hostile");
+    const auto output = PlaybackRenderSession::renderClip (session, clipId, c.outputRate);
 
     const double expected = double (toneSamples) * c.outputRate / rate;
     EXPECT_NEAR (output.getNumSamples(), expected, 1.0);
@@ -382,6 +382,6 @@ TEST (HostileAudioRender, RingTargetIsNeverZeroForSupportedRates)
                                 juce::OptionalScopedPointer<juce::AudioFormatReader>());
 
         for (const double outputRate : outputRates)
-            EXPECT_GT (MainComponent::ringTargetFor (state, outputRate), 0) << analysisRate << " -> " << outputRate;
+            EXPECT_GT (EditingSession::ringTargetFor (state, outputRate), 0) << analysisRate << " -> " << outputRate;
     }
 }

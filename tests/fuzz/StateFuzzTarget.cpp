@@ -1,7 +1,7 @@
 // Feeds one input to the container and to every reader of stored state, each on its own: the
 // plain bytes and, where they open as one, the payload of a container; and to an ARA document as
 // its host's archive. Built with PELINOR_FUZZ_RENDER, it instead opens each input as a project of
-// a standalone editor beside a small real audio file and renders a second of what loads: a
+// a standalone session beside a small real audio file and renders a second of what loads: a
 // sample that is not finite or above the renderer's limit is a finding as well. Any crash,
 // sanitizer report, hang or allocation beyond the fuzzer's limits is a finding.
 
@@ -15,10 +15,10 @@
 #include "support/HostileProjects.h"
 #include "support/PlaybackRenderSession.h"
 #include "support/SimulatedAraHost.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
+#include "session/HarmonyVoiceBlock.h"
+#include "session/VoiceStateValues.h"
 #include "ui/editor/MainComponentManager.h"
-#include "ui/sidepanels/HarmonizerPanel.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <cmath>
 #include <cstddef>
@@ -58,7 +58,7 @@ namespace
     }
 
     void readBlocks (juce::InputStream& (*open) (juce::MemoryInputStream&, std::unique_ptr<juce::InputStream>&),
-                     const uint8_t* data, size_t size, MainComponent& editor)
+                     const uint8_t* data, size_t size, EditingSession& session)
     {
         const auto each = [&] (auto&& reader)
         {
@@ -69,13 +69,9 @@ namespace
 
         each ([] (juce::InputStream& in) { SourceData::readChecked (nullptr, in, 1); });
         each ([] (juce::InputStream& in) { DocumentModel model (nullptr); model.read (in, 1, { 0 }); });
-        each ([&] (juce::InputStream& in) { editor.sideBar->readState (in); });
-        each ([&] (juce::InputStream& in) { editor.harmonizerPanel->readState (in); });
-        each ([&] (juce::InputStream& in)
-        {
-            editor.readState (in);
-            MainComponent::readTrackChooserRow (nullptr, &editor, in);
-        });
+        each ([] (juce::InputStream& in) { VoiceStateValues().read (in); });
+        each ([] (juce::InputStream& in) { RenderParameters::VoiceSettingsList voices; HarmonyVoiceBlock::read (in, voices); });
+        each ([&] (juce::InputStream& in) { session.readState (in); });
     }
 
     juce::InputStream& plain (juce::MemoryInputStream& source, std::unique_ptr<juce::InputStream>&)
@@ -127,26 +123,26 @@ namespace
     struct StateTarget
     {
         Process process;
-        MainComponent editor;
+        EditingSession session;
         AraDocument araDocument;
 
         void run (const uint8_t* data, size_t size)
         {
             readVectors (data, size);
-            readBlocks (plain, data, size, editor);
+            readBlocks (plain, data, size, session);
 
             juce::MemoryInputStream source (data, size, false);
             SerializationInputStream container (source);
 
             // Callers read nothing from a damaged container; an intact one is read by every reader.
             if (! container.isDamaged() && (container.getTag() == 2 || container.getTag() == 4))
-                readBlocks (contained, data, size, editor);
+                readBlocks (contained, data, size, session);
 
             araDocument.restore (data, size);
         }
     };
 
-    /** A standalone editor that opens each input as its project, beside the seeds' audio file. */
+    /** A standalone session that opens each input as its project, beside the seeds' audio file. */
     struct RenderTarget
     {
         static constexpr float largestSample = 20.0f;   // the renderer's output limit
@@ -157,8 +153,8 @@ namespace
             if (! HostileProjects::writeVoice (HostileProjects::fuzzVoiceFile()))
                 std::abort();
 
-            editor.setRunMode (RunMode::standalone);
-            editor.messageHandler = [] (const EditorMessage&, juce::String&) { return EditorMessage::cancel; };
+            // Without a view it shows no message: every question counts as cancelled.
+            session.setRunMode (RunMode::standalone);
         }
 
         void run (const uint8_t* data, size_t size)
@@ -166,13 +162,13 @@ namespace
             juce::MemoryInputStream source (data, size, false);
             SerializationInputStream container (source);
 
-            editor.stateValues.damaged = false;
-            editor.stateValues.newerVersion = false;
+            session.stateValues.damaged = false;
+            session.stateValues.newerVersion = false;
 
-            if (container.isDamaged() || ! editor.readState (container) || editor.trackRenderers.empty())
+            if (container.isDamaged() || ! session.readState (container) || session.trackRenderers.empty())
                 return;
 
-            const auto audio = PlaybackRenderSession::renderClip (editor, editor.trackRenderers.begin()->first, 44100.0, renderSeconds);
+            const auto audio = PlaybackRenderSession::renderClip (session, session.trackRenderers.begin()->first, 44100.0, renderSeconds);
 
             float peak = 0.0f;
 
@@ -196,7 +192,7 @@ namespace
         }
 
         Process process;
-        MainComponent editor;
+        EditingSession session;
     };
 }
 

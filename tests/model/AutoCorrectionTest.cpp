@@ -5,7 +5,7 @@
 #include "model/MidiReferenceServices.h"
 #include "model/ScaleSnapping.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "dsp/SignalProcessing.h"
 
@@ -64,8 +64,8 @@ namespace
             return all;
         }
 
-        MainComponent editor;
-        DocumentModel& model = editor.model;
+        EditingSession session;
+        DocumentModel& model = session.model;
         FixedReference reference;
     };
 }
@@ -100,7 +100,7 @@ TEST (ScaleSnapping, ScaleNotesComeFromAValidRootAndScaleOnly)
 TEST_F (CorrectionFixture, TheReferenceNoteWithTheBestOverlapOverDistanceWins)
 {
     EXPECT_EQ (model.referencePitchFor (1.0f, 2.0f, 60.0f), -1.0f) << "no reference attached";
-    editor.midiReferenceServices = &reference;
+    session.midiReferenceServices = &reference;
     EXPECT_EQ (model.referencePitchFor (1.0f, 2.0f, 60.0f), -1.0f) << "nothing loaded";
 
     // Scores: 0.4 / (0.1 + 0.3) = 1 against 0.2 / (0 + 0.3) = 0.667.
@@ -250,7 +250,7 @@ TEST_F (CorrectionFixture, TheMidiReferenceSetsTheTargetWhereItOverlaps)
 {
     const auto id = addFlatNotes ({ 60.2f, 61.7f, 63.0f });
     auto& s = source (id);
-    editor.midiReferenceServices = &reference;
+    session.midiReferenceServices = &reference;
 
     // A reference note over the middle note only, in the source's own time.
     const auto middleStart = s.timeOfFrame (s.notes[1].firstFrame);
@@ -269,15 +269,15 @@ TEST_F (CorrectionFixture, CancelRestoresTheCommittedStateExactly)
     const auto first = model.addSource (SourceData (&model, 0, makeRandomResult (31, 360), 440.0f));
     const auto second = addFlatNotes ({ 60.4f, 61.6f, 63.2f });
     const NoteSelection selection { { first, allNotes (source (first)) }, { second, { 1, 2 } } };
-    const DocumentSnapshot before (editor, true);
+    const DocumentSnapshot before (session, true);
 
     model.autoPitchCorrectSelection (selection, 0.1f, 0.0f, 0.8f, { 60, 62, 64, 65 }, false, -1, false);
-    EXPECT_NE (DocumentSnapshot (editor, true).differenceTo (before), juce::String());
+    EXPECT_NE (DocumentSnapshot (session, true).differenceTo (before), juce::String());
     EXPECT_EQ (source (second).dirtyFirstFrame.load(), source (second).segments[1].start);
     EXPECT_EQ (source (second).dirtyLastFrame.load(), source (second).segments[2].end);
 
     model.cancelAutoPitchCorrection (selection);
-    EXPECT_EQ (DocumentSnapshot (editor, true).differenceTo (before), juce::String());
+    EXPECT_EQ (DocumentSnapshot (session, true).differenceTo (before), juce::String());
 
     for (auto id : { first, second })
     {

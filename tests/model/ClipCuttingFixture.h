@@ -6,14 +6,14 @@
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-/** A plain plug-in's editor with sources of seven notes, [0, 50), [50, 100) ... [250, 300) and
+/** A plain plug-in's session with sources of seven notes, [0, 50), [50, 100) ... [250, 300) and
     [300, 399) of 400 frames (2.32 s at 44.1 kHz), whose clips get render states. */
 class ClipCutting : public ::testing::Test
 {
@@ -33,9 +33,9 @@ protected:
 
     int32_t addClip (int32_t sourceId, double start, double end)
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         const auto id = model.addClip (sourceId, start, end, 0.0, end - start, 1.0, "Clip " + juce::String (model.nextClipId() + 1));
-        editor.trackRenderers[id] = std::make_unique<TrackRenderState>();
+        session.trackRenderers[id] = std::make_unique<TrackRenderState>();
         model.rebuildClipOverlaps();
         model.rebuildHiddenRanges (true);
         return id;
@@ -51,6 +51,6 @@ protected:
         return times;
     }
 
-    MainComponent editor;
-    DocumentModel& model = editor.model;
+    EditingSession session;
+    DocumentModel& model = session.model;
 };

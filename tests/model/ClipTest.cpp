@@ -3,7 +3,7 @@
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -120,10 +120,10 @@ TEST_F (ClipConversions, MissingSourceOrFramesGiveZeros)
 
 TEST (ClipAraMode, HostEndDecidesTheLastFrameAtOnce)
 {
-    MainComponent editor;
-    editor.setRunMode (RunMode::ara);
+    EditingSession session;
+    session.setRunMode (RunMode::ara);
 
-    auto& model = editor.model;
+    auto& model = session.model;
     auto source = std::make_unique<SourceData> (&model, 0, makeConstantResult (20, 44100.0, 220.0f), 440.0f);
     std::vector<float> times;
     for (int j = 0; j < 20; ++j)

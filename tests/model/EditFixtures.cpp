@@ -3,7 +3,7 @@
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include <cmath>
 #include <cstring>
@@ -97,9 +97,9 @@ void DocumentSnapshot::addSource (const SourceData& s, bool withDrawnSpan)
     curve ("edit ranges", ranges);
 }
 
-DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnSpan)
+DocumentSnapshot::DocumentSnapshot (const EditingSession& session, bool withDrawnSpan)
 {
-    const auto& model = editor.model;
+    const auto& model = session.model;
 
     // Sources that only parked clips play are left out: the copies made for the pieces of a cut
     // stay in the model after its undo, waiting for redo, but play nowhere.
@@ -133,7 +133,7 @@ DocumentSnapshot::DocumentSnapshot (const MainComponent& editor, bool withDrawnS
         for (size_t row = 0; row < rows->size(); ++row)
             addValues (juce::String (name) + " harmony timeline " + juce::String ((int) row), toFlatValues ((*rows)[row]));
 
-    addValues ("processing regions", editor.processingRegionValues());
+    addValues ("processing regions", session.processingRegionValues());
 }
 
 juce::String DocumentSnapshot::differenceTo (const DocumentSnapshot& other) const

@@ -10,7 +10,7 @@
 #include <vector>
 
 class DocumentModel;
-class MainComponent;
+class EditingSession;
 class SourceData;
 
 /** Everything an edit, its undo or its redo can change in a document, kept as bytes so that two
@@ -20,7 +20,7 @@ class SourceData;
 class DocumentSnapshot
 {
 public:
-    DocumentSnapshot (const MainComponent& editor, bool withDrawnSpan = false);
+    DocumentSnapshot (const EditingSession& session, bool withDrawnSpan = false);
 
     /** Empty when equal, else the first part that differs. */
     juce::String differenceTo (const DocumentSnapshot& other) const;
@@ -39,7 +39,7 @@ private:
 /** The first curve or segment whose live and backup copies differ, or empty. */
 juce::String describeLiveBackupDifference (const SourceData& source);
 
-/** A host side that counts what the editor told it. */
+/** A host side that counts what the session told it. */
 struct RecordingHost : HostContentServices
 {
     struct Notice { HostObject modification; int32_t flags; };

@@ -4,7 +4,8 @@
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
+#include "support/RecordingSessionView.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace
 
         int32_t addClip (int32_t sourceId, double start, double end)
         {
-            const MainComponent::ScopedRenderLocks locks (&editor);
+            const EditingSession::ScopedRenderLocks locks (&session);
             return model.addClip (sourceId, start, end, 0.0, 0.0, 1.0, {});
         }
 
@@ -29,8 +30,8 @@ namespace
             return model.findSource (sourceId)->frameEditCounts.values();
         }
 
-        MainComponent editor;
-        DocumentModel& model = editor.model;
+        EditingSession session;
+        DocumentModel& model = session.model;
     };
 
     /** Frames [first, end) raised by one, the rest 0. */
@@ -185,26 +186,27 @@ TEST_F (EditHistoryFixture, PushUndoPushDropsTheRedoBranch)
 TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
 {
     RecordingHost host;
-    editor.hostContentServices = &host;
+    session.hostContentServices = &host;
 
     const auto a = addSource();
     const auto b = addSource();
     int modificationOfA = 0;
-    editor.sourceModifications[a] = &modificationOfA;
+    session.sourceModifications[a] = &modificationOfA;
 
-    editor.setRunMode (RunMode::ara);
+    session.setRunMode (RunMode::ara);
+    RecordingSessionView view (session);
 
     // One notice per record of a source step: flags 28 for a known modification, the whole track
-    // otherwise; every track repaints. The run mode's side bar asked for refreshes of its own before.
-    const auto refreshesBefore = editor.getCommandStatusChangeCount();
+    // otherwise; every track repaints.
+    const auto refreshesBefore = view.count ("commandStatusChanged");
     model.pushHistory ({ makeRecord (EditKind::notePitch, a, 0, 2), makeRecord (EditKind::notePitch, b, 0, 2) }, -1);
     ASSERT_EQ (host.notices.size(), 1u);
     EXPECT_EQ (host.notices[0].modification, &modificationOfA);
     EXPECT_EQ (host.notices[0].flags, 28);
     EXPECT_EQ (host.resyncs, (std::vector<std::pair<bool, bool>> { { true, false } }));
     EXPECT_EQ (host.refreshes, 2);
-    EXPECT_TRUE (editor.isModified());
-    EXPECT_EQ (editor.getCommandStatusChangeCount() - refreshesBefore, 1) << "the menus refresh after a push";
+    EXPECT_TRUE (session.isModified());
+    EXPECT_EQ (view.count ("commandStatusChanged") - refreshesBefore, 1) << "the menus refresh after a push";
 
     // Steps without a source re-announce everything once.
     host.clear();
@@ -214,7 +216,7 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     EXPECT_EQ (host.resyncs, (std::vector<std::pair<bool, bool>> { { true, false }, { true, false } }));
 
     host.clear();
-    editor.notifyContentChanged (MainComponent::removedSources, false);
+    session.notifyContentChanged (EditingSession::removedSources, false);
     EXPECT_EQ (host.resyncs, (std::vector<std::pair<bool, bool>> { { false, true } }));
     EXPECT_EQ (host.refreshes, 0);
 
@@ -225,21 +227,21 @@ TEST_F (EditHistoryFixture, StepsTellTheHostWhatChanged)
     EXPECT_EQ (host.resyncs.size(), 2u);
 
     // Without ARA a plug-in announces a state change; the standalone program only marks itself modified.
-    editor.setRunMode (RunMode::plugin);
+    session.setRunMode (RunMode::plugin);
     host.clear();
     model.pushHistory ({ makeRecord (EditKind::notePitch, a, 0, 2), makeRecord (EditKind::notePitch, b, 0, 2) }, -1);
     EXPECT_EQ (host.stateChanges, 2);
     EXPECT_TRUE (host.notices.empty() && host.resyncs.empty());
 
-    editor.setRunMode (RunMode::standalone);
-    editor.setModified (false);
+    session.setRunMode (RunMode::standalone);
+    session.setModified (false);
     host.clear();
     model.pushHistory ({ makeRecord (EditKind::notePitch, a, 0, 2) }, -1);
     EXPECT_EQ (host.stateChanges, 0);
-    EXPECT_TRUE (editor.isModified());
+    EXPECT_TRUE (session.isModified());
 
-    editor.setRunMode (RunMode::unattached);
-    editor.hostContentServices = nullptr;
+    session.setRunMode (RunMode::unattached);
+    session.hostContentServices = nullptr;
 }
 
 TEST_F (EditHistoryFixture, RemovingASourceKeepsTheStepsOfOtherKindsAndAResetClearsThem)
@@ -335,13 +337,13 @@ TEST_F (EditHistoryFixture, AudioTransferStepCutsAClipAndUndoJoinsItAgain)
     for (int i = 4; i < 7; ++i)
     {
         addClip (source, 0.0, 0.1);
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         model.removeClip (i);                       // parked ids are not handed out again
     }
 
     // The transfer from 6.5 to 7 s cut clip 3 at 6.5 s; its remainder became clip 7, the
     // transferred recording clip 8; the one region became two.
-    editor.setProcessingRegions ({ 0.0f, 10.0f });
+    session.setProcessingRegions ({ 0.0f, 10.0f });
 
     auto* cut = model.findClip (3);
     const float oldEnd = static_cast<float> (cut->end), oldSourceEnd = static_cast<float> (cut->sourceEnd);
@@ -353,7 +355,7 @@ TEST_F (EditHistoryFixture, AudioTransferStepCutsAClipAndUndoJoinsItAgain)
     cut->end = 6.5;
     cut->sourceEnd = 0.5;
     cut->updateEndFrame();
-    editor.setProcessingRegions ({ 0.0f, 6.5f, 7.0f, 10.0f });
+    session.setProcessingRegions ({ 0.0f, 6.5f, 7.0f, 10.0f });
 
     EditRecord transfer;
     transfer.kind = EditKind::audioTransfer;
@@ -364,20 +366,20 @@ TEST_F (EditHistoryFixture, AudioTransferStepCutsAClipAndUndoJoinsItAgain)
     transfer.oldValues = { 6.0f, 0.0f, oldEnd, oldSourceEnd, 0.0f, 10.0f };
     transfer.newValues = { 6.5f, 0.5f, 7.0f, 1.0f, 0.0f, 6.5f, 7.0f, 10.0f };
     model.pushHistory ({ transfer }, transferred);
-    const DocumentSnapshot afterTransfer (editor);
+    const DocumentSnapshot afterTransfer (session);
 
     EXPECT_EQ (model.undoStep (true), (UndoFocus { 6.5f, 7.0f, true }));
     EXPECT_EQ (model.findClip (transferred), nullptr);
     EXPECT_EQ (model.findClip (remainder), nullptr);
     EXPECT_NE (model.findRemovedClip (remainder), nullptr);
     EXPECT_EQ (model.findClip (3)->end, static_cast<double> (oldEnd));
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.0f, 10.0f }));
+    EXPECT_EQ (session.processingRegionValues(), (std::vector<float> { 0.0f, 10.0f }));
 
     model.redoStep (true);
     EXPECT_NE (model.findClip (transferred), nullptr);
     EXPECT_NE (model.findClip (remainder), nullptr);
     EXPECT_EQ (model.findClip (3)->end, 6.5);
-    EXPECT_EQ (DocumentSnapshot (editor).differenceTo (afterTransfer), juce::String());
+    EXPECT_EQ (DocumentSnapshot (session).differenceTo (afterTransfer), juce::String());
 
 }
 
@@ -388,7 +390,7 @@ TEST_F (EditHistoryFixture, DeleteNotesStepsRestoreTheRegionsOfTheirFirstAndLast
     const auto removed = addClip (source, 5.0, 8.0);
     const auto cutOff = addClip (source, 3.0, 4.0);   // cut off the trimmed clip by the step
 
-    editor.setProcessingRegions ({ 0.0f, 8.0f });
+    session.setProcessingRegions ({ 0.0f, 8.0f });
 
     auto first = makeRecord (EditKind::deleteNotes, trimmed, 0, 0);
     first.oldInts = { 1 };
@@ -403,25 +405,25 @@ TEST_F (EditHistoryFixture, DeleteNotesStepsRestoreTheRegionsOfTheirFirstAndLast
 
     // What the note deletion did before pushing.
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         auto* clip = model.findClip (trimmed);
         clip->end = 2.0;
         clip->sourceEnd = 2.0;
         clip->updateEndFrame();
         model.removeClip (removed);
     }
-    editor.setProcessingRegions (second.newValues.size() > 4 ? std::vector<float> (second.newValues.begin() + 4, second.newValues.end())
+    session.setProcessingRegions (second.newValues.size() > 4 ? std::vector<float> (second.newValues.begin() + 4, second.newValues.end())
                                                               : std::vector<float>());
     model.pushHistory ({ first, second }, -1);
 
     model.undoStep (true);
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.0f, 8.0f })) << "the regions before the first change";
+    EXPECT_EQ (session.processingRegionValues(), (std::vector<float> { 0.0f, 8.0f })) << "the regions before the first change";
     EXPECT_EQ (model.findClip (trimmed)->end, 4.0);
     EXPECT_NE (model.findClip (removed), nullptr);
     EXPECT_EQ (model.findClip (cutOff), nullptr);
 
     model.redoStep (true);
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.0f, 2.0f, 3.0f, 5.0f })) << "the regions after the last change";
+    EXPECT_EQ (session.processingRegionValues(), (std::vector<float> { 0.0f, 2.0f, 3.0f, 5.0f })) << "the regions after the last change";
     EXPECT_EQ (model.findClip (trimmed)->end, 2.0);
     EXPECT_EQ (model.findClip (removed), nullptr);
     EXPECT_NE (model.findClip (cutOff), nullptr);
@@ -433,21 +435,21 @@ TEST_F (EditHistoryFixture, UndoTakesBackSuccessiveRecordsOfOneSourceLastFirst)
     // the first one's new values. Taking them back in stored order would stop halfway.
     const auto source = addSource();
     auto* data = model.findSource (source);
-    const DocumentSnapshot before (editor);
+    const DocumentSnapshot before (session);
 
     const auto first = data->editNotePitch ({ 1 }, 2.0f, true);
     const auto second = data->editNotePitch ({ 1 }, -3.0f, true);
     ASSERT_EQ (second.oldValues, first.newValues);
 
     model.pushHistory ({ first, second }, -1);
-    const DocumentSnapshot after (editor);
+    const DocumentSnapshot after (session);
 
     for (int round = 0; round < 2; ++round)
     {
         model.undoStep (false);
-        EXPECT_EQ (DocumentSnapshot (editor).differenceTo (before), juce::String());
+        EXPECT_EQ (DocumentSnapshot (session).differenceTo (before), juce::String());
 
         model.redoStep (false);
-        EXPECT_EQ (DocumentSnapshot (editor).differenceTo (after), juce::String());
+        EXPECT_EQ (DocumentSnapshot (session).differenceTo (after), juce::String());
     }
 }

@@ -3,7 +3,7 @@
 
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "support/RendererReadThread.h"
 #include "support/SeededRandom.h"
@@ -17,8 +17,8 @@ namespace
 
 TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
 {
-    MainComponent editor;
-    auto& model = editor.model;
+    EditingSession session;
+    auto& model = session.model;
     const auto id = model.addSource (SourceData (&model, 0, makeRandomResult (17, frames), 440.0f));
     auto& source = *model.findSource (id);
     source.overtoneMagnitudes.emplace_back (std::vector<float> (frames, -0.2f));
@@ -27,13 +27,13 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
 
     int32_t clipId = -1;
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         clipId = model.addClip (id, 0.0, 2.0, 0.0, 2.0, 1.0, "Clip 1");
     }
 
-    const DocumentSnapshot original (editor);
+    const DocumentSnapshot original (session);
 
-    RendererReadThread renderer (editor);
+    RendererReadThread renderer (session);
     ASSERT_TRUE (renderer.waitForPasses (1)) << "the renderer never read";
 
     SeededRandom random (99);
@@ -108,6 +108,6 @@ TEST (EditHistoryThreads, EditsUndoAndRedoWhileARendererReads)
 
     EXPECT_GT (renderer.passes(), 1);
     EXPECT_TRUE (renderer.countersStayedValid()) << "no counter went below 0";
-    EXPECT_EQ (DocumentSnapshot (editor).differenceTo (original), juce::String()) << "everything undone";
+    EXPECT_EQ (DocumentSnapshot (session).differenceTo (original), juce::String()) << "everything undone";
     EXPECT_EQ (source.frameEditCounts.values(), std::vector<int32_t> (frames, 0));
 }

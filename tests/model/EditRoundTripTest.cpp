@@ -6,7 +6,7 @@
 #include "model/NoteQueries.h"
 #include "model/ScaleSnapping.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "support/SeededRandom.h"
 
@@ -46,7 +46,7 @@ namespace
                     source.overtoneMagnitudesBackup.push_back (magnitudes);
                 }
 
-                const MainComponent::ScopedRenderLocks locks (&editor);
+                const EditingSession::ScopedRenderLocks locks (&session);
                 clips.push_back (model.addClip (id, 0.0, 2.0, 0.0, 2.0, 1.0, "Clip " + juce::String (k + 1)));
             }
 
@@ -56,7 +56,7 @@ namespace
             first.updateTemporaryNote();
 
             model.addHarmonyVoiceTimeline();
-            editor.setProcessingRegions ({ 0.25f, 1.5f });
+            session.setProcessingRegions ({ 0.25f, 1.5f });
         }
 
         SourceData& source (size_t k) { return *model.findSource (sources[k]); }
@@ -116,8 +116,8 @@ namespace
 
         uint32_t seed;
         SeededRandom random;
-        MainComponent editor;
-        DocumentModel& model = editor.model;
+        EditingSession session;
+        DocumentModel& model = session.model;
         std::vector<int32_t> sources;
         std::vector<int32_t> clips;
         std::vector<int32_t> extraClips;
@@ -177,7 +177,7 @@ namespace
             record.oldValues = { 50.0f, 0.0f, 3.0f, -2.0f, 0.5f };
         if (kind == EditKind::processingRegion)
         {
-            record.oldValues = scene.editor.processingRegionValues();
+            record.oldValues = scene.session.processingRegionValues();
             record.newValues = { 0.25f, value };
         }
         scene.model.pushHistory ({ record }, -1);
@@ -187,7 +187,7 @@ namespace
     void prepareTransfer (Scene& scene)
     {
         const auto source = scene.sources[0];
-        const MainComponent::ScopedRenderLocks locks (&scene.editor);
+        const EditingSession::ScopedRenderLocks locks (&scene.session);
         scene.extraClips = { scene.model.addClip (source, 2.625, 2.875, 0.0, 0.25, 1.0, "covered"),
                              scene.model.addClip (source, 2.25, 3.5, 0.0, 1.25, 1.0, "cut"),
                              scene.model.addClip (source, 2.75, 3.75, 0.0, 1.0, 1.0, "trimmed") };
@@ -196,7 +196,7 @@ namespace
     void transferAudio (Scene& scene)
     {
         juce::String name;
-        const MainComponent::ScopedRenderLocks locks (&scene.editor);
+        const EditingSession::ScopedRenderLocks locks (&scene.session);
         scene.model.addTransferredClip (scene.sources[0], 2.5, 3.0, 0.0, 0.5, 1.0, name, true);
     }
 
@@ -204,7 +204,7 @@ namespace
     void prepareNoteDeletion (Scene& scene)
     {
         const auto source = scene.sources[1];
-        const MainComponent::ScopedRenderLocks locks (&scene.editor);
+        const EditingSession::ScopedRenderLocks locks (&scene.session);
         scene.extraClips = { scene.model.addClip (source, 3.0, 5.0, 0.0, 2.0, 1.0, "trimmed"),
                              scene.model.addClip (source, 6.0, 7.0, 0.0, 1.0, 1.0, "removed") };
     }
@@ -357,14 +357,14 @@ TEST (EditRoundTrip, EveryKindPreviewsCommitsUndoesAndRedoesExactly)
             reference.random.uniform();
             reference.random.uniform();
 
-            const DocumentSnapshot before (scene.editor);
+            const DocumentSnapshot before (scene.session);
 
             if (editCase.previews)
             {
                 editCase.edit (scene, first, false, true);
                 editCase.edit (scene, last, false, false);
                 editCase.edit (reference, last, false, false);
-                EXPECT_EQ (DocumentSnapshot (scene.editor, true).differenceTo (DocumentSnapshot (reference.editor, true)), juce::String())
+                EXPECT_EQ (DocumentSnapshot (scene.session, true).differenceTo (DocumentSnapshot (reference.session, true)), juce::String())
                     << "two previews against one of the last value";
                 EXPECT_TRUE (scene.model.getHistory().empty()) << "previews record nothing";
             }
@@ -377,17 +377,17 @@ TEST (EditRoundTrip, EveryKindPreviewsCommitsUndoesAndRedoesExactly)
             for (size_t k = 0; k < scene.sources.size(); ++k)
                 EXPECT_EQ (describeLiveBackupDifference (scene.source (k)), juce::String()) << "live equals backup after the commit";
 
-            const DocumentSnapshot after (scene.editor);
+            const DocumentSnapshot after (scene.session);
 
             for (int round = 0; round < 2; ++round)
             {
                 scene.model.undoStep (round == 0);
                 scene.refreshTemporaryNote();
-                EXPECT_EQ (DocumentSnapshot (scene.editor).differenceTo (before), juce::String()) << "undo, round " << round;
+                EXPECT_EQ (DocumentSnapshot (scene.session).differenceTo (before), juce::String()) << "undo, round " << round;
 
                 scene.model.redoStep (round == 0);
                 scene.refreshTemporaryNote();
-                EXPECT_EQ (DocumentSnapshot (scene.editor).differenceTo (after), juce::String()) << "redo, round " << round;
+                EXPECT_EQ (DocumentSnapshot (scene.session).differenceTo (after), juce::String()) << "redo, round " << round;
             }
         }
     }

@@ -4,7 +4,7 @@
 #include "model/DocumentModel.h"
 #include "model/EditRecord.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +100,8 @@ namespace
             expectUndoRedoExact (c.before, c.after);
         }
 
-        MainComponent editor;
-        DocumentModel& model = editor.model;
+        EditingSession session;
+        DocumentModel& model = session.model;
     };
 
 }
@@ -171,7 +171,7 @@ TEST_F (HarmonyTimelines, ExpandAndClear)
 
     const auto sourceId = model.addSource (SourceData (&model, 0, makeConstantResult (300, 44100.0, 220.0f, { 0, 100, 299 }), 440.0f));
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         model.addClip (sourceId, 1.0, 2.5, 0.0, 1.5, 1.0, {});
     }
     const auto end = model.lastClipEnd();
@@ -219,7 +219,7 @@ TEST_F (HarmonyTimelines, NewRowsCoverTheArrangementWithoutARecord)
 {
     const auto sourceId = model.addSource (SourceData (&model, 0, makeConstantResult (300, 44100.0, 220.0f, { 0, 100, 299 }), 440.0f));
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         model.addClip (sourceId, 0.5, 2.0, 0.0, 1.5, 1.0, {});
     }
 

@@ -33,13 +33,13 @@ TEST_F (ClipCutting, DeletedNotesCutTheClipIntoPiecesThatUndoAndRedoExactly)
     for (const auto& deletion : deletionCases)
     {
         SCOPED_TRACE (deletion.name);
-        MainComponent fresh;
+        EditingSession fresh;
         auto& m = fresh.model;
         const auto sourceId = m.addSource (SourceData (&m, 0, makeConstantResult (sourceFrames, 44100.0, 220.0f,
                                                                                   { 0, 50, 100, 150, 200, 250, 300, 399 }), 440.0f));
         int32_t clipId = -1;
         {
-            const MainComponent::ScopedRenderLocks locks (&fresh);
+            const EditingSession::ScopedRenderLocks locks (&fresh);
             clipId = m.addClip (sourceId, 1.0, 4.0, 0.0, 3.0, 1.0, "Clip 1");
             fresh.trackRenderers[clipId] = std::make_unique<TrackRenderState>();
         }
@@ -136,7 +136,7 @@ TEST_F (ClipCutting, HeadTrimOfATimeShiftedSourceLeavesTheKeptNotesWhereTheyPlay
     const auto timesBefore = frameTimesOf (clipId);
     ASSERT_NEAR (timesBefore[0], 1.1f, 1e-6f);
 
-    editor.setProcessingRegions ({ 0.0f, 10.0f });
+    session.setProcessingRegions ({ 0.0f, 10.0f });
     model.deleteNotes ({ { clipId, { 0, 3 } } });
 
     const auto& trimmed = *model.findClip (clipId);
@@ -155,7 +155,7 @@ TEST_F (ClipCutting, HeadTrimOfATimeShiftedSourceLeavesTheKeptNotesWhereTheyPlay
     EXPECT_EQ (piece.lastFrame, 399);
 
     // What leaves the regions is the deleted notes' time, not the lead-in.
-    const auto regions = editor.processingRegionValues();
+    const auto regions = session.processingRegionValues();
     ASSERT_EQ (regions.size(), 6u);
     EXPECT_EQ (regions[1], 1.0f);
     EXPECT_NEAR (regions[2], timesBefore[50], 1e-6f);
@@ -168,13 +168,13 @@ TEST_F (ClipCutting, DeletingInSeveralClipsIsOneStepAndSelectionsWithoutFramesCh
     const auto first = addClip (addSource(), 1.0, 4.0);
     const auto second = addClip (addSource(), 5.0, 8.0);
     const auto third = addClip (addSource(), 9.0, 12.0);
-    editor.setProcessingRegions ({ 0.0f, 20.0f });
-    const DocumentSnapshot before (editor);
+    session.setProcessingRegions ({ 0.0f, 20.0f });
+    const DocumentSnapshot before (session);
 
     // The temporary note and indices the source does not have cut nothing; an unknown clip is skipped.
     model.deleteNotes ({ { first, { -1, 7, 70 } }, { 42, { 1 } } });
     EXPECT_TRUE (model.getHistory().empty());
-    EXPECT_EQ (DocumentSnapshot (editor).differenceTo (before), juce::String());
+    EXPECT_EQ (DocumentSnapshot (session).differenceTo (before), juce::String());
 
     model.deleteNotes ({ { third, { 2 } }, { first, { 0, 1, 2, 3, 4, 5, 6 } }, { second, { 6 } } });
     ASSERT_EQ (model.getHistory().size(), 1u);
@@ -186,11 +186,11 @@ TEST_F (ClipCutting, DeletingInSeveralClipsIsOneStepAndSelectionsWithoutFramesCh
     EXPECT_EQ (records[2].newInts, std::vector<int32_t> { 3 }) << "the one new clip takes the next id";
     EXPECT_EQ (model.findClip (3)->name, "Clip 4");
 
-    const DocumentSnapshot after (editor);
+    const DocumentSnapshot after (session);
     model.undoStep (true);
-    EXPECT_EQ (DocumentSnapshot (editor).differenceTo (before), juce::String()) << "the regions before the first change";
+    EXPECT_EQ (DocumentSnapshot (session).differenceTo (before), juce::String()) << "the regions before the first change";
     model.redoStep (true);
-    EXPECT_EQ (DocumentSnapshot (editor).differenceTo (after), juce::String()) << "the regions after the last";
+    EXPECT_EQ (DocumentSnapshot (session).differenceTo (after), juce::String()) << "the regions after the last";
 }
 
 TEST_F (ClipCutting, PiecesOfAStretchedClipKeepItsStretchAndTheirPlaces)
@@ -198,7 +198,7 @@ TEST_F (ClipCutting, PiecesOfAStretchedClipKeepItsStretchAndTheirPlaces)
     const auto sourceId = addSource();
     int32_t clipId = -1;
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         clipId = model.addClip (sourceId, 1.0, 5.0, 0.0, 2.0, 2.0, "Clip 1");
     }
     const auto timesBefore = frameTimesOf (clipId);

@@ -4,7 +4,7 @@
 #include "model/DocumentModel.h"
 #include "model/NoteQueries.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "dsp/NotePitchEstimation.h"
 #include "dsp/SignalProcessing.h"
@@ -29,8 +29,8 @@ namespace
         const NoteSegment& segment (size_t note) const { return source.segments[note]; }
         const Note& note (size_t index) const { return source.notes[index]; }
 
-        MainComponent editor;
-        DocumentModel& model = editor.model;
+        EditingSession session;
+        DocumentModel& model = session.model;
         int32_t id;
         SourceData& source;
     };

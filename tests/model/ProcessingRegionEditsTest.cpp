@@ -1,5 +1,5 @@
 #include "model/DocumentModel.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +17,20 @@ TEST (ProcessingRegionEdits, CutsSplitTrimAndDropShortLeftovers)
 
     for (const auto& cut : cuts)
     {
-        MainComponent editor;
-        editor.setProcessingRegions (cut.before);
-        editor.removeProcessingRegion (cut.from, cut.to, false);
-        EXPECT_EQ (editor.processingRegionValues(), cut.after) << cut.from << " to " << cut.to;
-        EXPECT_EQ (toFlatValues (editor.processingRegions.working()), cut.after);
-        EXPECT_TRUE (editor.model.getHistory().empty());
+        EditingSession session;
+        session.setProcessingRegions (cut.before);
+        session.removeProcessingRegion (cut.from, cut.to, false);
+        EXPECT_EQ (session.processingRegionValues(), cut.after) << cut.from << " to " << cut.to;
+        EXPECT_EQ (toFlatValues (session.processingRegions.working()), cut.after);
+        EXPECT_TRUE (session.model.getHistory().empty());
     }
 
     // Recorded, even when it changes nothing.
-    MainComponent editor;
-    editor.setProcessingRegions ({ 1.0f, 2.0f });
-    editor.removeProcessingRegion (5.0f, 6.0f, true);
-    ASSERT_EQ (editor.model.getHistory().size(), 1u);
-    const auto record = editor.model.currentEditRecord();
+    EditingSession session;
+    session.setProcessingRegions ({ 1.0f, 2.0f });
+    session.removeProcessingRegion (5.0f, 6.0f, true);
+    ASSERT_EQ (session.model.getHistory().size(), 1u);
+    const auto record = session.model.currentEditRecord();
     EXPECT_EQ (record.kind, EditKind::processingRegion);
     EXPECT_EQ (record.rangeStart, 5.0f);
     EXPECT_EQ (record.rangeEnd, 6.0f);
@@ -40,9 +40,9 @@ TEST (ProcessingRegionEdits, CutsSplitTrimAndDropShortLeftovers)
 
 TEST (ProcessingRegionEdits, MergeJoinsOverlappingAndTouchingRegionsInStartOrder)
 {
-    MainComponent editor;
-    editor.processingRegions.setWorking ({ { 1.0f, 2.0f }, { 1.5f, 3.0f }, { 3.0f, 4.0f }, { 6.0f, 7.0f }, { 6.5f, 6.75f }, { 8.0f, 9.0f } });
-    editor.mergeProcessingRegions();
-    EXPECT_EQ (toFlatValues (editor.processingRegions.working()), (std::vector<float> { 1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f }));
-    EXPECT_TRUE (editor.processingRegions.committed().empty()) << "the committed list follows only when the caller copies it";
+    EditingSession session;
+    session.processingRegions.setWorking ({ { 1.0f, 2.0f }, { 1.5f, 3.0f }, { 3.0f, 4.0f }, { 6.0f, 7.0f }, { 6.5f, 6.75f }, { 8.0f, 9.0f } });
+    session.processingRegions.merge();
+    EXPECT_EQ (toFlatValues (session.processingRegions.working()), (std::vector<float> { 1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f }));
+    EXPECT_TRUE (session.processingRegions.committed().empty()) << "the committed list follows only when the caller copies it";
 }

@@ -1,7 +1,7 @@
 #include "model/EditRecord.h"
 #include "model/ProcessingRegions.h"
-#include "support/EditorServiceFakes.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
+#include "support/RecordingSessionView.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +48,15 @@ TEST (ProcessingRegions, RemoveAnswersTheCommittedValuesFromBeforeTheCut)
     EXPECT_EQ (regions.committedValues(), (std::vector<float> { 1.0f, 2.0f, 3.0f, 6.0f }));
 }
 
-TEST (ProcessingRegions, EditorAddsARegionAndRepaintsTheTrackPanelAndTimeBar)
+TEST (ProcessingRegions, SessionAddsARegionAndTellsTheView)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    MainComponent editor;
-    FakeTrackPanel panel { editor };
-    editor.setProcessingRegions ({ 1.0f, 2.0f });
+    EditingSession session;
+    RecordingSessionView view (session);
+    session.setProcessingRegions ({ 1.0f, 2.0f });
 
-    editor.addProcessingRegion (2.0f, 4.0f);
+    session.addProcessingRegion (2.0f, 4.0f);
 
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 1.0f, 4.0f }));
-    EXPECT_EQ (panel.calls, (std::vector<std::string> { "repaintPanel", "repaintTimeBar" }));
-    EXPECT_TRUE (editor.model.getHistory().empty()) << "adding a region records no step of its own";
+    EXPECT_EQ (session.processingRegionValues(), (std::vector<float> { 1.0f, 4.0f }));
+    EXPECT_EQ (view.calls, (std::vector<std::string> { "processingRegionsChanged" }));
+    EXPECT_TRUE (session.model.getHistory().empty()) << "adding a region records no step of its own";
 }

@@ -2,7 +2,7 @@
 
 #include "model/Clip.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "support/RendererReadThread.h"
 
@@ -12,17 +12,17 @@
 
 TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
 {
-    MainComponent editor;
-    auto& model = editor.model;
+    EditingSession session;
+    auto& model = session.model;
     const auto makeSource = [&model] { return SourceData (&model, 0, makeConstantResult (300, 44100.0, 220.0f, { 0, 100, 200, 299 }), 440.0f); };
 
     const auto edited = model.addSource (makeSource());
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         model.addClip (edited, 0.0, 1.5, 0.0, 0.0, 1.0, "Clip 1");
     }
 
-    RendererReadThread renderer (editor);
+    RendererReadThread renderer (session);
     ASSERT_TRUE (renderer.waitForPasses (1)) << "the renderer never read";
 
     auto* source = model.findSource (edited);
@@ -48,7 +48,7 @@ TEST (SourceDataThreads, RenderersReadWhileEditsAndSourceChangesRun)
         {
             const auto extra = model.addSource (makeSource());
             {
-                const MainComponent::ScopedRenderLocks locks (&editor);
+                const EditingSession::ScopedRenderLocks locks (&session);
                 model.addClip (extra, 1.0, 2.0, 0.0, 0.0, 1.0, {});
                 model.rebuildClipOverlaps();
                 model.rebuildHiddenRanges (true);

@@ -3,7 +3,7 @@
 
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "dsp/NotePitchEstimation.h"
 
@@ -29,19 +29,19 @@ namespace
         /** Undo gives back the document before the step, redo the one after it, twice over. */
         void expectExactRoundTrip (const DocumentSnapshot& before, const char* what)
         {
-            const DocumentSnapshot after (editor);
+            const DocumentSnapshot after (session);
 
             for (int round = 0; round < 2; ++round)
             {
                 model.undoStep (true);
-                EXPECT_EQ (DocumentSnapshot (editor).differenceTo (before), juce::String()) << what << ": undo";
+                EXPECT_EQ (DocumentSnapshot (session).differenceTo (before), juce::String()) << what << ": undo";
                 model.redoStep (true);
-                EXPECT_EQ (DocumentSnapshot (editor).differenceTo (after), juce::String()) << what << ": redo";
+                EXPECT_EQ (DocumentSnapshot (session).differenceTo (after), juce::String()) << what << ": redo";
             }
         }
 
-        MainComponent editor;
-        DocumentModel& model = editor.model;
+        EditingSession session;
+        DocumentModel& model = session.model;
         int32_t id = -1;
         SourceData* source = nullptr;
         const std::vector<int32_t> missing = std::vector<int32_t> (6, -1);
@@ -55,7 +55,7 @@ TEST_F (SplitMergeFixture, SplittingTheFirstAndTheLastNote)
     const auto first = source->notes[0];
     const auto firstSegment = source->segments[0];
 
-    const DocumentSnapshot beforeFirst (editor);
+    const DocumentSnapshot beforeFirst (session);
     source->splitNote (0, first.firstFrame + first.length() / 2, -1);
     ASSERT_EQ (source->notes.size(), count + 1);
 
@@ -76,7 +76,7 @@ TEST_F (SplitMergeFixture, SplittingTheFirstAndTheLastNote)
     const auto lastIndex = static_cast<int32_t> (source->notes.size()) - 1;
     const auto last = source->notes.back();
     const auto lastSegment = source->segments.back();
-    const DocumentSnapshot beforeLast (editor);
+    const DocumentSnapshot beforeLast (session);
     source->splitNote (lastIndex, last.firstFrame + 5, -1);
 
     const auto& lastRecord = model.currentEditRecord();
@@ -98,7 +98,7 @@ TEST_F (SplitMergeFixture, SplittingANoteInTheMiddle)
 
     const auto note = source->notes[k];
     const auto middle = note.firstFrame + note.length() / 2;
-    const DocumentSnapshot before (editor);
+    const DocumentSnapshot before (session);
     source->splitNote (static_cast<int32_t> (k), middle, 7);
 
     EXPECT_EQ (model.getHistory().back().focusClipId, 7);
@@ -129,7 +129,7 @@ TEST_F (SplitMergeFixture, MergingTheFirstAndTheLastTwoNotes)
     makeSource (4);
     const auto count = source->notes.size();
 
-    const DocumentSnapshot beforeFirst (editor);
+    const DocumentSnapshot beforeFirst (session);
     const auto meeting = source->notes[0].endFrame;
     const auto end = source->notes[1].endFrame;
     const auto nextSegment = source->segments[2];
@@ -150,7 +150,7 @@ TEST_F (SplitMergeFixture, MergingTheFirstAndTheLastTwoNotes)
 
     const auto last = static_cast<int32_t> (source->notes.size()) - 2;
     const auto previousSegment = source->segments[static_cast<size_t> (last - 1)];
-    const DocumentSnapshot beforeLast (editor);
+    const DocumentSnapshot beforeLast (session);
     source->mergeNotes (last, -1);
     const auto& lastRecord = model.currentEditRecord();
     EXPECT_EQ (slot (lastRecord.oldInts, 3), missing) << "no note after the pair";
@@ -160,7 +160,7 @@ TEST_F (SplitMergeFixture, MergingTheFirstAndTheLastTwoNotes)
 
     model.undoStep (false);
     model.undoStep (false);
-    EXPECT_EQ (DocumentSnapshot (editor).differenceTo (beforeFirst), juce::String()) << "both undone";
+    EXPECT_EQ (DocumentSnapshot (session).differenceTo (beforeFirst), juce::String()) << "both undone";
 }
 
 TEST_F (SplitMergeFixture, UndoOfASplitMeasuresTheNeighbourAgain)

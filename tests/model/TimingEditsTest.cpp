@@ -5,7 +5,7 @@
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "dsp/SignalProcessing.h"
 
@@ -32,7 +32,7 @@ namespace
         {
             id = model.addSource (SourceData (&model, 0, result, 440.0f));
             source = model.findSource (id);
-            const MainComponent::ScopedRenderLocks locks (&editor);
+            const EditingSession::ScopedRenderLocks locks (&session);
             clipId = model.addClip (id, 0.0, 10.0, 0.0, 10.0, 1.0, "");
         }
 
@@ -64,8 +64,8 @@ namespace
             return bytes;
         }
 
-        MainComponent editor;
-        DocumentModel& model = editor.model;
+        EditingSession session;
+        DocumentModel& model = session.model;
         int32_t id = -1;
         int32_t clipId = -1;
         SourceData* source = nullptr;
@@ -198,9 +198,9 @@ TEST_F (TimingFixture, ABoundaryAtTheLastFrameIsUnlimitedOnTheRight)
 
 TEST (TimingLimits, HighRateHopsMayGrowToHalfTheLargerBlock)
 {
-    MainComponent editor;
-    const auto id = editor.model.addSource (SourceData (&editor.model, 0, makeConstantResult (200, 96000.0, 220.0f, { 0, 40, 100, 200 }), 440.0f));
-    const auto& source = *editor.model.findSource (id);
+    EditingSession session;
+    const auto id = session.model.addSource (SourceData (&session.model, 0, makeConstantResult (200, 96000.0, 220.0f, { 0, 40, 100, 200 }), 440.0f));
+    const auto& source = *session.model.findSource (id);
     ASSERT_TRUE (source.highRate);
 
     const auto limits = source.computeTimingStretchLimits ({ 1 }, 1, false, 0);
@@ -283,7 +283,7 @@ TEST_F (TimingFixture, BoundaryMoveReachesTheFrameCountAndKeepsASingleRightFrame
         EXPECT_EQ (hopSum (100, 200), 100 * 256 - roundHalfAway (static_cast<double> (0.005f) * 44100.0));
     }
 
-    MainComponent other;
+    EditingSession other;
     const auto otherId = other.model.addSource (SourceData (&other.model, 0, makeConstantResult (200, 44100.0, 220.0f, { 0, 40, 100, 101, 200 }), 440.0f));
     auto& single = *other.model.findSource (otherId);
     const auto before = single.frameTimesBackup;

@@ -41,13 +41,13 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
     for (const auto& transfer : transferCases)
     {
         SCOPED_TRACE (transfer.name);
-        MainComponent fresh;
+        EditingSession fresh;
         auto& m = fresh.model;
         const auto result = makeConstantResult (sourceFrames, 44100.0, 220.0f, { 0, 50, 100, 150, 200, 250, 300, 399 });
         const auto sourceId = m.addSource (SourceData (&m, 0, result, 440.0f));
         int32_t clipId = -1;
         {
-            const MainComponent::ScopedRenderLocks locks (&fresh);
+            const EditingSession::ScopedRenderLocks locks (&fresh);
             clipId = m.addClip (sourceId, transfer.clipStart, transfer.clipEnd, 0.0, transfer.clipEnd - transfer.clipStart, 1.0, "Clip 1");
             fresh.trackRenderers[clipId] = std::make_unique<TrackRenderState>();
             m.addClip (sourceId, 6.0, 7.0, 0.0, 1.0, 1.0, "Clip 2");   // elsewhere: never listed
@@ -65,7 +65,7 @@ TEST_F (ClipCutting, TransfersReplaceWhatTheyCoverAndUndoAndRedoExactly)
         juce::String name;
         int32_t newId = -1;
         {
-            const MainComponent::ScopedRenderLocks locks (&fresh);
+            const EditingSession::ScopedRenderLocks locks (&fresh);
             newId = m.addTransferredClip (recordingId, from, to, 0.0, to - from, 1.0, name, true);
         }
 
@@ -175,7 +175,7 @@ TEST_F (ClipCutting, TrimmingTheHeadOfATimeShiftedClipKeepsItsFramesInPlace)
 
     juce::String name ("Take 2");
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         model.addTransferredClip (recording, 0.5, 1.5, 0.0, 1.0, 1.0, name, true);
     }
     EXPECT_EQ (name, "Take 2") << "a given name stays";
@@ -193,7 +193,7 @@ TEST_F (ClipCutting, TrimmingTheHeadOfATimeShiftedClipKeepsItsFramesInPlace)
     const auto later = addClip (addSource (0.25f), 5.0, 7.0);
     const auto laterStart = model.findClip (later)->start, laterSourceStart = model.findClip (later)->sourceStart;
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         juce::String unnamed;
         model.addTransferredClip (recording, 4.5, 5.1, 0.0, 0.6, 1.0, unnamed, true);
     }
@@ -207,7 +207,7 @@ TEST_F (ClipCutting, AddedClipsWithoutTransferLeaveOthersAloneAndTheFirstSpansTh
     juce::String name;
     int32_t first = -1;
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         first = model.addTransferredClip (recording, 1.0, 2.0, 0.0, 1.0, 1.0, name, false);
     }
     EXPECT_EQ (first, 0);
@@ -221,21 +221,21 @@ TEST_F (ClipCutting, AddedClipsWithoutTransferLeaveOthersAloneAndTheFirstSpansTh
     const auto before = recordedTimes (*model.findClip (first));
     name = {};
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
+        const EditingSession::ScopedRenderLocks locks (&session);
         model.addTransferredClip (recording, 1.5, 3.0, 0.0, 1.5, 1.0, name, false);
     }
     EXPECT_EQ (recordedTimes (*model.findClip (first)), before) << "overlapped, not trimmed";
     EXPECT_TRUE (model.getHistory().empty());
     EXPECT_EQ (model.getHarmonyTimelines().front(), whole) << "only the first clip spans the timeline";
     EXPECT_FALSE (model.getOverlapIntervals().empty());
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 1.0f, 3.0f })) << "joined regions";
+    EXPECT_EQ (session.processingRegionValues(), (std::vector<float> { 1.0f, 3.0f })) << "joined regions";
 
     // A model read from saved state keeps its stored timelines.
-    MainComponent restored;
+    EditingSession restored;
     restored.model.setRestoredFromState (true);
     const auto id = restored.model.addSource (SourceData (&restored.model, 0, makeConstantResult (sourceFrames, 44100.0, 220.0f), 440.0f));
     {
-        const MainComponent::ScopedRenderLocks locks (&restored);
+        const EditingSession::ScopedRenderLocks locks (&restored);
         juce::String unnamed;
         restored.model.addTransferredClip (id, 1.0, 2.0, 0.0, 1.0, 1.0, unnamed, false);
     }

@@ -2,13 +2,13 @@
 #include "support/MemoryAudioReader.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/PlaybackRenderSession.h"
+#include "support/RecordingSessionView.h"
 #include "support/SungVoice.h"
 
 #include "analysis/PitchTrackTask.h"
 #include "session/ExportTask.h"
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,8 @@ namespace
     protected:
         AudioExport()
         {
-            editor.setRunMode (RunMode::standalone);
-            editor.messageHandler = [this] (const EditorMessage& m, juce::String&) { messages.add (m.title + ": " + m.text); return 0; };
-            clipId = PlaybackRenderSession::addAnalysedClip (editor, analysisOfVoice(),
+            session.setRunMode (RunMode::standalone);
+            clipId = PlaybackRenderSession::addAnalysedClip (session, analysisOfVoice(),
                                                              std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "voice");
         }
 
@@ -77,29 +76,29 @@ namespace
             const auto target = folder.getFile().getChildFile (name);
             juce::String error;
 
-            if (! editor.exportAudioTo (target, format, rate, bits, channels, background, cycle, error))
+            if (! session.exportAudioTo (target, format, rate, bits, channels, background, cycle, error))
             {
                 lastError = error;
                 return {};
             }
 
-            editor.exportTask->waitUntilFinished();
-            lastError = editor.exportTask->getLastError();
+            session.exportTask->waitUntilFinished();
+            lastError = session.exportTask->getLastError();
             return target;
         }
 
         /** The clip's length at a rate: it ends with its last analysis frame. */
         int64_t clipLength (double rate) const
         {
-            const auto& state = *editor.firstClipRenderer();
+            const auto& state = *session.firstClipRenderer();
             return std::llround (state.endSample * rate / state.sampleRate);
         }
 
         juce::ScopedJuceInitialiser_GUI framework;
         juce::TemporaryFile folder { juce::File(), juce::File::createTempFile ("export") };
-        MainComponent editor;
+        EditingSession session;
         int32_t clipId = -1;
-        juce::StringArray messages;
+        RecordingSessionView view { session };   // takes the messages a standalone program shows
         juce::String lastError;
 
         void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
@@ -153,7 +152,7 @@ TEST_F (AudioExport, AFormatThatRefusesTheSettingsLeavesTheOldFileAndWritesNothi
     {
         SCOPED_TRACE (format);
         juce::String error;
-        EXPECT_FALSE (editor.exportAudioTo (target, format, 44100.0, bits, 2, false, false, error));
+        EXPECT_FALSE (session.exportAudioTo (target, format, 44100.0, bits, 2, false, false, error));
         EXPECT_TRUE (error.contains (target.getFullPathName())) << error;
         EXPECT_EQ (target.loadFileAsString(), "old");
     }
@@ -185,7 +184,7 @@ TEST_F (AudioExport, UneditedExportAtTheVoiceRateIsWhatPlaybackRenders)
     ASSERT_TRUE (file.existsAsFile()) << lastError;
     const auto exported = readBack (file);
 
-    MainComponent player;
+    EditingSession player;
     const auto playerClip = PlaybackRenderSession::addAnalysedClip (player, analysisOfVoice(),
                                                                     std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "voice");
     const auto played = PlaybackRenderSession::renderClip (player, playerClip, voice().sampleRate);
@@ -218,7 +217,7 @@ TEST_F (AudioExport, ResampledExportKeepsThePitchAndScalesTheLength)
 
 TEST_F (AudioExport, PitchEditOfThreeSemitonesIsMeasuredInTheExportedFile)
 {
-    editor.renderParameters.setMainPitchShift (3.0);
+    session.renderParameters.setMainPitchShift (3.0);
     const auto file = exportTo ("up.flac", "Flac", 44100.0, 24, 1);
     ASSERT_TRUE (file.existsAsFile()) << lastError;
 
@@ -240,7 +239,7 @@ TEST_F (AudioExport, PitchEditOfThreeSemitonesIsMeasuredInTheExportedFile)
 TEST_F (AudioExport, CycleFromTwoToFourSecondsIsTheDocumentThereWithFadesAtBothEnds)
 {
     const auto whole = readBack (exportTo ("whole.wav", "Wav", 44100.0, 32, 2));
-    editor.timeBar.setCycle (2.0f, 4.0f, true);
+    session.renderParameters.setCycle (2.0f, 4.0f);
     const auto file = exportTo ("cycle.wav", "Wav", 44100.0, 32, 2, false, true);
     ASSERT_TRUE (file.existsAsFile()) << lastError;
     EXPECT_EQ (soxInfo (file).samples, 88200);
@@ -309,10 +308,10 @@ TEST_F (AudioExport, BackgroundSetsTheLengthAndTheVoiceKeepsItsGainPastTheBackgr
     juce::AudioBuffer<float> silence (1, 44100);
     silence.clear();
     {
-        const juce::ScopedLock lock (editor.renderLockA);
-        editor.sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (silence, true), 1);
+        const juce::ScopedLock lock (session.renderLockA);
+        session.renderParameters.setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (silence, true), 1);
     }
-    editor.sideBar->setCrossFader (100.0);
+    session.renderParameters.setCrossFader (100.0);
 
     const auto quiet = readBack (exportTo ("quiet.wav", "Wav", 44100.0, 32, 2, true));
     ASSERT_EQ (quiet.getNumSamples(), clipLength (44100.0));
@@ -323,10 +322,10 @@ TEST_F (AudioExport, BackgroundSetsTheLengthAndTheVoiceKeepsItsGainPastTheBackgr
     for (int i = 0; i < tone.getNumSamples(); ++i)
         tone.setSample (0, i, 0.1f * std::sin (0.05f * (float) i));
     {
-        const juce::ScopedLock lock (editor.renderLockA);
-        editor.sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (tone, true), 1);
+        const juce::ScopedLock lock (session.renderLockA);
+        session.renderParameters.setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (tone, true), 1);
     }
-    editor.sideBar->setCrossFader (0.0);
+    session.renderParameters.setCrossFader (0.0);
 
     const auto file = exportTo ("long.wav", "Wav", 48000.0, 16, 2, true);
     EXPECT_EQ (soxInfo (file).samples, std::llround (tone.getNumSamples() * 48000.0 / 44100.0));
@@ -338,14 +337,14 @@ TEST_F (AudioExport, FormatTextsChooseTheExtensionAndTheTargetStartsInTheLastFol
         { "Aiff", ".aiff" }, { "Wav", ".wav" }, { "Flac", ".flac" }, { "Ogg", ".flac" }, { "", ".flac" }, { "wav", ".flac" },
     };
     for (const auto& [format, extension] : extensions)
-        EXPECT_EQ (MainComponent::exportExtensionFor (format), extension) << format;
+        EXPECT_EQ (EditingSession::exportExtensionFor (format), extension) << format;
 
     const auto songs = folder.getFile().getChildFile ("songs");
-    editor.stateValues.mainAudioPath = songs.getChildFile ("take.wav").getFullPathName();
-    EXPECT_EQ (editor.defaultExportFile (".wav"), songs.getChildFile ("Export.wav"));
+    session.stateValues.mainAudioPath = songs.getChildFile ("take.wav").getFullPathName();
+    EXPECT_EQ (session.defaultExportFile (".wav"), songs.getChildFile ("Export.wav"));
 
     const auto file = exportTo ("elsewhere.aiff", "Aiff", 44100.0, 16, 1);
     ASSERT_TRUE (file.existsAsFile()) << lastError;
-    EXPECT_EQ (editor.defaultExportFile (".flac"), folder.getFile().getChildFile ("Export.flac"))
+    EXPECT_EQ (session.defaultExportFile (".flac"), folder.getFile().getChildFile ("Export.flac"))
         << "the folder of the last export wins";
 }

@@ -23,9 +23,9 @@ namespace
     }
 }
 
-// An editor closed while it exports stops the export thread: the target is then either the old
+// A session closed while it exports stops the export thread: the target is then either the old
 // file or the complete export, never a part of it, whenever the stop comes.
-TEST (AudioExportThreads, AnEditorClosedDuringItsExportLeavesTheOldFileOrTheWholeOne)
+TEST (AudioExportThreads, ASessionClosedDuringItsExportLeavesTheOldFileOrTheWholeOne)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
     const juce::TemporaryFile folder;
@@ -38,18 +38,17 @@ TEST (AudioExportThreads, AnEditorClosedDuringItsExportLeavesTheOldFileOrTheWhol
     {
         ASSERT_TRUE (target.replaceWithText ("old"));
         {
-            MainComponent editor;
-            editor.messageHandler = [] (const EditorMessage&, juce::String&) { return 0; };
-            PlaybackRenderSession::addAnalysedClip (editor, analysisOfVoice(),
+            EditingSession session;
+            PlaybackRenderSession::addAnalysedClip (session, analysisOfVoice(),
                                                     std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "v");
             juce::String error;
-            ASSERT_TRUE (editor.exportAudioTo (target, "Wav", 48000.0, 16, 2, false, false, error)) << error;
+            ASSERT_TRUE (session.exportAudioTo (target, "Wav", 48000.0, 16, 2, false, false, error)) << error;
 
             // Progress is read on this thread while the export thread writes it.
             double last = 0.0;
             for (int i = 0; i < round * 50; ++i)
             {
-                const double now = editor.exportTask->getProgress();
+                const double now = session.exportTask->getProgress();
                 EXPECT_GE (now, last);
                 EXPECT_LE (now, 1.0);
                 last = now;

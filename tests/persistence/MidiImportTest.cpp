@@ -1,7 +1,6 @@
 #include "persistence/MidiFileImport.h"
 #include "persistence/MidiFileWriting.h"
 #include "persistence/MidiReference.h"
-#include "ui/editor/MainComponent.h"
 
 #include "support/SeededRandom.h"
 
@@ -238,36 +237,4 @@ TEST (MidiReferenceImport, TheChosenTrackIsWhatCorrectionReads)
 
     reference.setSelectedTrackId (0);
     EXPECT_EQ (reference.selectedMidiReferenceTrack().size(), 3u);
-}
-
-TEST (MidiReferenceImport, AFileThatIsNoMidiKeepsTheCurrentReference)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    juce::TemporaryFile notMidi (".mid");
-    ASSERT_TRUE (notMidi.getFile().replaceWithText ("RIFF but no music"));
-
-    MainComponent editor;
-
-    // Without a reference yet, a failed import leaves none and changes nothing.
-    EXPECT_FALSE (editor.importMidiReference (notMidi.getFile().getFullPathName()));
-    EXPECT_FALSE (editor.isModified());
-    EXPECT_EQ (editor.getMidiReference(), editor.midiReference.get());
-
-    MidiImportInfo current;
-    current.fileName = "take.mid";
-    current.tempo = 96.0;
-    current.tracks.push_back ({ "Vocal", { { 1.0f, 0.5f, 67, 0.5f } } });
-    editor.getMidiReferenceData().install (current);
-    editor.setModified (false);
-
-    EXPECT_FALSE (editor.importMidiReference (notMidi.getFile().getFullPathName()));
-    EXPECT_FALSE (editor.isModified());
-    ASSERT_NE (editor.midiReference, nullptr);
-
-    const auto& info = editor.midiReference->getInfo();
-    EXPECT_EQ (info.fileName, "take.mid");
-    EXPECT_EQ (info.tempo, 96.0);
-    EXPECT_EQ (info.tracks, current.tracks);
-    EXPECT_EQ (editor.midiReference->getSelectedTrackId(), 1);
-    EXPECT_EQ (juce::String (MidiReference::readErrorText), "Could not read the midi file...");
 }

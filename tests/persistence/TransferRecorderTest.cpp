@@ -1,6 +1,6 @@
 #include "persistence/TransferFileNames.h"
 #include "persistence/TransferRecorder.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -299,22 +299,22 @@ TEST (EditorTransferRecording, TheEditorRecordsIntoItsTransferFolderAtTheOutputR
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::TemporaryFile folder;
 
-    MainComponent editor;
-    EXPECT_TRUE (editor.transferFolder.getFullPathName().endsWith ("Pelinor/Transfer"));
-    editor.transferFolder = folder.getFile();
-    editor.outputSampleRate = 96000.0;
+    EditingSession session;
+    EXPECT_TRUE (session.transferFolder.getFullPathName().endsWith ("Pelinor/Transfer"));
+    session.transferFolder = folder.getFile();
+    session.outputSampleRate = 96000.0;
 
-    editor.startTransferRecording (2, false);
-    EXPECT_TRUE (editor.isTransferRecording());
-    editor.writeTransferBlock (constantBlock (1, 512, 0.25f), -100);
-    EXPECT_EQ (editor.transferStartSample.load(), 0);
-    editor.stopTransferRecording();
-    EXPECT_FALSE (editor.isTransferRecording());
+    session.startTransferRecording (2, false);
+    EXPECT_TRUE (session.isTransferRecording());
+    session.writeTransferBlock (constantBlock (1, 512, 0.25f), -100);
+    EXPECT_EQ (session.transferStartSample.load(), 0);
+    session.stopTransferRecording();
+    EXPECT_FALSE (session.isTransferRecording());
 
     juce::File file;
     bool failed = true;
     int64_t refused = -1;
-    while (! editor.takeFinishedTransfer (file, failed, refused))
+    while (! session.takeFinishedTransfer (file, failed, refused))
         std::this_thread::yield();
 
     EXPECT_FALSE (failed);

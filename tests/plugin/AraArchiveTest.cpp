@@ -66,7 +66,7 @@ TEST_F (AraArchive, TwoTracksStoreEveryEntryAndARestoreBringsSourcesResultsAndSt
 {
     const auto lead = addAnalysedTrack ("Lead", 0);
     addAnalysedTrack ("Second", 1);
-    editorOf (lead.sequence).setProcessingRegions ({ 0.5f, 1.5f });
+    editorOf (lead.sequence).getSession().setProcessingRegions ({ 0.5f, 1.5f });
 
     const auto stored = host.storeArchive();
     ASSERT_GE (stored, 0);
@@ -110,15 +110,15 @@ TEST_F (AraArchive, TwoTracksStoreEveryEntryAndARestoreBringsSourcesResultsAndSt
     EXPECT_TRUE (hasPitchTrackResult ("source-Second"));
 
     for (auto* sequence : sequences)
-        EXPECT_EQ (editorOf (sequence).model.getSources().size(), 1u) << "the stored source data, not a new analysis";
-    EXPECT_EQ (editorOf (sequences[0]).processingRegionValues(), (std::vector<float> { 0.5f, 1.5f })) << "the track's state";
+        EXPECT_EQ (editorOf (sequence).getSession().model.getSources().size(), 1u) << "the stored source data, not a new analysis";
+    EXPECT_EQ (editorOf (sequences[0]).getSession().processingRegionValues(), (std::vector<float> { 0.5f, 1.5f })) << "the track's state";
 }
 
 TEST_F (AraArchive, AStateForATrackNotMadeYetIsParkedAndAppliedWhenItComes)
 {
     addAnalysedTrack ("Lead", 0);
     const auto second = addAnalysedTrack ("Second", 1);
-    editorOf (second.sequence).setProcessingRegions ({ 2.0f, 3.0f });
+    editorOf (second.sequence).getSession().setProcessingRegions ({ 2.0f, 3.0f });
     const auto stored = host.storeArchive();
 
     host.destroyDocument();
@@ -133,7 +133,7 @@ TEST_F (AraArchive, AStateForATrackNotMadeYetIsParkedAndAppliedWhenItComes)
     ARA::PlugIn::RegionSequence* later = nullptr;
     host.edit ([&] { later = host.addRegionSequence ("Second", 1); });
     EXPECT_EQ (manager->parkedStates.count (1), 0u);
-    EXPECT_EQ (editorOf (later).processingRegionValues(), (std::vector<float> { 2.0f, 3.0f }));
+    EXPECT_EQ (editorOf (later).getSession().processingRegionValues(), (std::vector<float> { 2.0f, 3.0f }));
 }
 
 TEST_F (AraArchive, EmptyNewerDamagedAndUnwritableArchives)
@@ -166,13 +166,13 @@ TEST_F (AraArchive, EmptyNewerDamagedAndUnwritableArchives)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        editor.damagedData = false;
-        editor.newerVersion = false;
+        editor.getSession().damagedData = false;
+        editor.getSession().newerVersion = false;
         host.archives.push_back (c.archive);
         EXPECT_EQ (host.restoreArchive (int (host.archives.size()) - 1), c.restored);
-        EXPECT_EQ (editor.damagedData.load(), c.damaged);
-        EXPECT_EQ (editor.newerVersion.load(), c.newer);
-        EXPECT_EQ (editor.model.getClips().size(), 1u) << "nothing of the document changed";
+        EXPECT_EQ (editor.getSession().damagedData.load(), c.damaged);
+        EXPECT_EQ (editor.getSession().newerVersion.load(), c.newer);
+        EXPECT_EQ (editor.getSession().model.getClips().size(), 1u) << "nothing of the document changed";
     }
 
     host.failArchiveWrites = true;

@@ -24,8 +24,8 @@ TEST_F (AraClipDeletion, TheHostsDeletedClipLeavesThePanelAtTheEndOfItsEditCycle
 
     auto& editor = editorOf (lead.sequence);
     ASSERT_NE (editor.trackPanel, nullptr);
-    const auto found = editor.regionToClipId.find (ARATrack::toHostObject (lead.region));
-    ASSERT_NE (found, editor.regionToClipId.end()) << "the region became a clip";
+    const auto found = editor.getSession().regionToClipId.find (ARATrack::toHostObject (lead.region));
+    ASSERT_NE (found, editor.getSession().regionToClipId.end()) << "the region became a clip";
     const auto deletedClip = found->second;
     editor.trackPanel->refreshAfterModelChange (true, false, false);
     ASSERT_TRUE (panelShows (*editor.trackPanel, deletedClip));

@@ -18,7 +18,7 @@ TEST_F (AraDocument, FirstSequenceAdoptsTheEditorTrackAndTheSecondGetsItsOwn)
 {
     auto* waiting = controller().standaloneEditorTrack();
     auto* waitingEditor = &waiting->getEditor();
-    waitingEditor->setProcessingRegions ({ 1.0f, 2.0f });   // an edit made before the host had a track
+    waitingEditor->getSession().setProcessingRegions ({ 1.0f, 2.0f });   // an edit made before the host had a track
 
     EXPECT_EQ (waiting->orderIndex(), -1);
     EXPECT_TRUE (waiting->getTrackName().isEmpty());
@@ -33,7 +33,7 @@ TEST_F (AraDocument, FirstSequenceAdoptsTheEditorTrackAndTheSecondGetsItsOwn)
     auto* adopted = controller().trackForRegionSequence (first);
     EXPECT_EQ (adopted, waiting);
     EXPECT_EQ (&adopted->getEditor(), waitingEditor) << "the same editor, edits and all";
-    EXPECT_EQ (waitingEditor->processingRegionValues(), (std::vector<float> { 1.0f, 2.0f }));
+    EXPECT_EQ (waitingEditor->getSession().processingRegionValues(), (std::vector<float> { 1.0f, 2.0f }));
     EXPECT_EQ (adopted->orderIndex(), 0);
     EXPECT_EQ (adopted->getTrackName(), "Lead");
     EXPECT_EQ (controller().getEditorTrack(), nullptr);
@@ -44,13 +44,13 @@ TEST_F (AraDocument, FirstSequenceAdoptsTheEditorTrackAndTheSecondGetsItsOwn)
     EXPECT_NE (&other->getEditor(), waitingEditor);
     EXPECT_EQ (controller().collectTracks().size(), 2u);
     EXPECT_EQ (waitingEditor->ownerId(), static_cast<const ProjectIdentifier*> (&controller()));
-    EXPECT_TRUE (waitingEditor->isAraMode());
+    EXPECT_TRUE (waitingEditor->getSession().isAraMode());
 }
 
 TEST_F (AraDocument, HostUndoOfATrackRemovalAndItsRedoBringTheStateBack)
 {
     const auto track = addAnalysedTrack ("Lead", 0);
-    editorOf (track.sequence).setProcessingRegions ({ 0.5f, 1.5f });
+    editorOf (track.sequence).getSession().setProcessingRegions ({ 0.5f, 1.5f });
     auto& removed = MainComponentManager::getInstance()->removedTrackStates;
 
     host.removeTrackForUndo (*track.sequence);
@@ -64,21 +64,21 @@ TEST_F (AraDocument, HostUndoOfATrackRemovalAndItsRedoBringTheStateBack)
 
     ASSERT_NE (back, nullptr);
     auto& editor = editorOf (back);
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 0.5f, 1.5f }));
+    EXPECT_EQ (editor.getSession().processingRegionValues(), (std::vector<float> { 0.5f, 1.5f }));
     EXPECT_TRUE (removed.empty()) << "the block is used once";
-    EXPECT_EQ (editor.model.getClips().size(), 1u) << "the region came back as a clip";
+    EXPECT_EQ (editor.getSession().model.getClips().size(), 1u) << "the region came back as a clip";
 }
 
 TEST_F (AraDocument, WithoutUndoDeactivationARemovedTrackStoresNothing)
 {
     const auto track = addAnalysedTrack ("Lead", 0);
-    editorOf (track.sequence).setProcessingRegions ({ 0.5f, 1.5f });
+    editorOf (track.sequence).getSession().setProcessingRegions ({ 0.5f, 1.5f });
 
     host.removeTrackForUndo (*track.sequence, false);
     EXPECT_TRUE (MainComponentManager::getInstance()->removedTrackStates.empty());
 
     auto* back = host.restoreRemovedTrack();
-    EXPECT_TRUE (editorOf (back).processingRegionValues().empty());
+    EXPECT_TRUE (editorOf (back).getSession().processingRegionValues().empty());
 }
 
 TEST_F (AraDocument, AnOrderIndexChangeAloneTellsTheHostEverythingChanged)
@@ -133,7 +133,7 @@ TEST_F (AraDocument, AClonedModificationStartsFromItsTemplatesData)
     };
 
     const auto track = addAnalysedTrack ("Lead", 0);
-    auto* araEditor = static_cast<DocumentOwner*> (&editorOf (track.sequence));
+    auto* araEditor = static_cast<DocumentOwner*> (&editorOf (track.sequence).getSession());
     MainComponent plainEditor;
     auto& registry = *RestoredStateRegistry::getInstance();
     const auto templateKey = ARATrack::toHostObject (track.modification);
@@ -146,7 +146,7 @@ TEST_F (AraDocument, AClonedModificationStartsFromItsTemplatesData)
             const int32_t frames = candidate == parked ? 100 : candidate == araRegistered ? 200 : 300;
             auto* data = new SourceData (nullptr, 0, makeConstantResult (frames, 44100.0, 220.0f), 440.0f);
             auto& list = candidate == parked ? registry.parkedSources : registry.registeredSources;
-            list.push_back ({ templateKey, candidate == parked ? nullptr : (candidate == araRegistered ? araEditor : &plainEditor),
+            list.push_back ({ templateKey, candidate == parked ? nullptr : (candidate == araRegistered ? araEditor : &plainEditor.getSession()),
                               data, candidate == parked ? 4 : -1 });
         }
 
@@ -279,7 +279,7 @@ TEST_F (AraDocument, DestroyingAWaitingModificationLeavesEveryTrack)
             {
                 auto* track = controller().trackForRegionSequence (sequence);
                 ASSERT_TRUE (track->handedOverModifications.count (modification));
-                ASSERT_EQ (track->getEditor().pendingAnalyses.size(), 1u);
+                ASSERT_EQ (track->getEditor().getSession().pendingAnalyses.size(), 1u);
                 ASSERT_EQ (track->pendingRegions.size(), 1u);
             }
 
@@ -291,7 +291,7 @@ TEST_F (AraDocument, DestroyingAWaitingModificationLeavesEveryTrack)
             auto* track = controller().trackForRegionSequence (sequence);
             EXPECT_FALSE (track->holdsModification (modification)) << id;
             EXPECT_TRUE (track->trackModificationIds.empty() && track->handedOverIds.empty()) << id;
-            EXPECT_TRUE (track->getEditor().pendingAnalyses.empty()) << id << ": its pending source went too";
+            EXPECT_TRUE (track->getEditor().getSession().pendingAnalyses.empty()) << id << ": its pending source went too";
             EXPECT_TRUE (track->pendingRegions.empty()) << id;
         }
 
@@ -313,9 +313,9 @@ TEST_F (AraDocument, ATrackDeletedOutsideTheRemovalHookLeavesNoSourceNamingItsEd
 
     const auto registerFor = [&] (MainComponent& editor)
     {
-        registry.registeredSources.push_back ({ &registry, &editor,
+        registry.registeredSources.push_back ({ &registry, &editor.getSession(),
                                                 new SourceData (nullptr, 0, makeConstantResult (50, 44100.0, 220.0f), 440.0f), -1 });
-        return static_cast<DocumentOwner*> (&editor);
+        return static_cast<DocumentOwner*> (&editor.getSession());
     };
     const auto named = [&] (const DocumentOwner* editor)
     {
@@ -347,18 +347,18 @@ TEST_F (AraDocument, ARegionWaitsForSamplesAccessAndItsAnalysis)
     const auto track = addAnalysedTrack ("Lead", 0, false);
     auto* araTrack = controller().trackForRegionSequence (track.sequence);
     EXPECT_EQ (araTrack->pendingRegions.size(), 1u);
-    EXPECT_TRUE (araTrack->getEditor().model.getClips().empty());
+    EXPECT_TRUE (araTrack->getEditor().getSession().model.getClips().empty());
 
     host.enableSamplesAccess (*track.source, true);
 
     EXPECT_TRUE (araTrack->pendingRegions.empty());
     EXPECT_TRUE (araTrack->hasAddedRegion (track.region));
-    ASSERT_EQ (araTrack->getEditor().model.getClips().size(), 1u);
-    EXPECT_EQ (araTrack->getEditor().regionToClipId.count (ARATrack::toHostObject (track.region)), 1u);
+    ASSERT_EQ (araTrack->getEditor().getSession().model.getClips().size(), 1u);
+    EXPECT_EQ (araTrack->getEditor().getSession().regionToClipId.count (ARATrack::toHostObject (track.region)), 1u);
 
     // Removing the region takes its clip along.
     host.edit ([&] { host.destroyRegion (*track.region); });
-    EXPECT_TRUE (araTrack->getEditor().model.getClips().empty());
+    EXPECT_TRUE (araTrack->getEditor().getSession().model.getClips().empty());
     EXPECT_FALSE (araTrack->holdsRegion (track.region));
 }
 
@@ -461,8 +461,8 @@ TEST_F (AraDocument, ASourceRenameMovesItsResultAndAColourChangeLeavesTheClip)
 {
     const auto track = addAnalysedTrack ("Lead", 0);
     auto& editor = editorOf (track.sequence);
-    ASSERT_EQ (editor.model.getClips().size(), 1u);
-    const auto& clip = *editor.model.getClips().begin()->second;
+    ASSERT_EQ (editor.getSession().model.getClips().size(), 1u);
+    const auto& clip = *editor.getSession().model.getClips().begin()->second;
     struct Placement { double start, end, sourceStart, stretch; juce::String name; };
     const Placement before { clip.start, clip.end, clip.sourceStart, clip.stretch, clip.name };
 
@@ -472,8 +472,8 @@ TEST_F (AraDocument, ASourceRenameMovesItsResultAndAColourChangeLeavesTheClip)
 
     host.edit ([&] { host.updateRegion (*track.region, [] (auto& r) { r.colour = ARA::ARAColor { 0.2f, 0.4f, 0.9f }; }); });
 
-    ASSERT_EQ (editor.model.getClips().size(), 1u);
-    const auto& after = *editor.model.getClips().begin()->second;
+    ASSERT_EQ (editor.getSession().model.getClips().size(), 1u);
+    const auto& after = *editor.getSession().model.getClips().begin()->second;
     EXPECT_EQ (after.start, before.start);
     EXPECT_EQ (after.end, before.end);
     EXPECT_EQ (after.sourceStart, before.sourceStart);

@@ -109,23 +109,23 @@ TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAn
 
     // The real analysis reads the host's samples; the editor takes the result in its update.
     auto& editor = editorOf (sequence);
-    for (int i = 0; i < 1200 && editor.model.getClips().empty(); ++i)
+    for (int i = 0; i < 1200 && editor.getSession().model.getClips().empty(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    ASSERT_EQ (editor.model.getClips().size(), 1u);
+    ASSERT_EQ (editor.getSession().model.getClips().size(), 1u);
 
     editor.setSize (1200, 700);
     editor.resized();
     auto& panel = *editor.trackPanel;
     panel.refreshAfterModelChange (false, false, false);
 
-    const auto* clip = editor.model.getClips().begin()->second.get();
-    const auto* source = editor.model.findSource (clip->sourceId);
+    const auto* clip = editor.getSession().model.getClips().begin()->second.get();
+    const auto* source = editor.getSession().model.findSource (clip->sourceId);
     ASSERT_NE (source, nullptr);
     const int item = NoteShiftChecks::itemAtPitch (panel, *source, 61.0f);
     ASSERT_GE (item, 0);
     const auto shifted = source->notes[static_cast<size_t> (panel.itemNoteIndices[static_cast<size_t> (item)])];
     NoteShiftChecks::raiseBodyByTwoSemitones (panel, static_cast<size_t> (item));
-    ASSERT_EQ (editor.model.getHistoryIndex(), 0);
+    ASSERT_EQ (editor.getSession().model.getHistoryIndex(), 0);
 
     // The host renders offline: every block waits for its ring, so the output is deterministic.
     BoundProcessor bound (host, ARA::kARAPlaybackRendererRole);
@@ -196,10 +196,10 @@ TEST_F (AraRenderers, AStoppedSteinbergHostKeepsThePlayStateWhereOtherHostsStopI
         bound.roles().addPlaybackRegion (*track.region);
         bound.processor.prepareToPlay (rate, blockSize);
         bound.process (inside, true);
-        ASSERT_EQ (editor.transportState.load(), 1);
+        ASSERT_EQ (editor.getSession().transportState.load(), 1);
 
         EXPECT_EQ (bound.process (inside + blockSize, false).getMagnitude (0, blockSize), 0.0f);
-        EXPECT_EQ (editor.transportState.load(), c.playStateAfter) << static_cast<int> (c.host);
+        EXPECT_EQ (editor.getSession().transportState.load(), c.playStateAfter) << static_cast<int> (c.host);
     }
 }
 
@@ -212,9 +212,9 @@ TEST_F (AraRenderers, UnderAaxOfflineRenderingReachesTheServedTracksEditor)
     bound.roles().addPlaybackRegion (*track.region);
 
     bound.processor.setNonRealtime (true);
-    EXPECT_FALSE (editor.realtimeRendering.load());
+    EXPECT_FALSE (editor.getSession().realtimeRendering.load());
     bound.processor.setNonRealtime (false);
-    EXPECT_TRUE (editor.realtimeRendering.load());
+    EXPECT_TRUE (editor.getSession().realtimeRendering.load());
 }
 
 //==============================================================================
@@ -286,18 +286,18 @@ TEST_F (AraRenderers, AnEditorRendererOfRegionsMixesOnlyThePreviewOfItsRegionsCl
     editing.roles().addEditorRegion (*lead.region);
     editing.processor.prepareToPlay (rate, blockSize);
 
-    const auto clip = editor.regionToClipId.find (ARATrack::toHostObject (lead.region));
-    ASSERT_NE (clip, editor.regionToClipId.end());
+    const auto clip = editor.getSession().regionToClipId.find (ARATrack::toHostObject (lead.region));
+    ASSERT_NE (clip, editor.getSession().regionToClipId.end());
 
     const auto fillPreview = [&editor]
     {
         juce::AudioBuffer<float> block (2, 4 * blockSize);
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, block.getNumSamples());
-        const juce::ScopedLock sl (editor.previewRingLock);
-        editor.previewRing->clear();
-        editor.previewRing->write (block, 0, block.getNumSamples(), 0);
-        editor.previewActive = true;
+        const juce::ScopedLock sl (editor.getSession().previewRingLock);
+        editor.getSession().previewRing->clear();
+        editor.getSession().previewRing->write (block, 0, block.getNumSamples(), 0);
+        editor.getSession().previewActive = true;
     };
 
     struct Case { int32_t previewed; float heard; };
@@ -305,7 +305,7 @@ TEST_F (AraRenderers, AnEditorRendererOfRegionsMixesOnlyThePreviewOfItsRegionsCl
     {
         SCOPED_TRACE (c.previewed);
         fillPreview();
-        editor.previewedClipId = c.previewed;
+        editor.getSession().previewedClipId = c.previewed;
         const auto out = editing.process (0, false);
         EXPECT_FLOAT_EQ (out.getSample (0, blockSize / 2), c.heard);
         EXPECT_FLOAT_EQ (out.getSample (1, blockSize / 2), c.heard);
@@ -339,8 +339,8 @@ TEST_F (AraRenderers, PrepareWithoutATrackChangesOnlyTheProcessor)
     EXPECT_EQ (editing.processor.getPreparedSampleRate(), 48000.0);
 
     // No role object serves a track: every sequence track takes the host's settings.
-    EXPECT_EQ (editor.outputSampleRate.load(), 48000.0);
-    EXPECT_EQ (editor.hostBlockSize.load(), 256);
+    EXPECT_EQ (editor.getSession().outputSampleRate.load(), 48000.0);
+    EXPECT_EQ (editor.getSession().hostBlockSize.load(), 256);
 }
 
 //==============================================================================
@@ -432,7 +432,7 @@ TEST_F (AraRenderers, UnderAaxTheWindowKeepsItsTrackWithinPointFourSecondsOfAPla
 
     // The lead track's play state just changed: the window stays, and so does the track it shows.
     auto& leadEditor = editorOf (lead.sequence);
-    leadEditor.playStateTime = juce::Time::getHighResolutionTicks();
+    leadEditor.getSession().playStateTime = juce::Time::getHighResolutionTicks();
     Selection select;
     select.regions = { lead.region };
     both.roles().notifySelection (select);
@@ -440,7 +440,7 @@ TEST_F (AraRenderers, UnderAaxTheWindowKeepsItsTrackWithinPointFourSecondsOfAPla
     EXPECT_EQ (controller().trackOfRenderer (renderer), rendererTrack) << "a refused switch keeps the renderer's track";
 
     // Half a second later the same selection is a repeat the host sends: handled once, so a new one.
-    leadEditor.playStateTime -= juce::Time::secondsToHighResolutionTicks (0.5);
+    leadEditor.getSession().playStateTime -= juce::Time::secondsToHighResolutionTicks (0.5);
     both.roles().notifySelection (select);
     EXPECT_EQ (pluginWindow.mainComponent, &rendererTrack->getEditor());
 

@@ -29,7 +29,7 @@ TEST_F (AraContents, HostAudioOfTwoTracksIsAnalysedAndBecomesClips)
 
     const auto clipOf = [&] (int i) -> const Clip*
     {
-        const auto& clips = editorOf (sequences[i]).model.getClips();
+        const auto& clips = editorOf (sequences[i]).getSession().model.getClips();
         return clips.empty() ? nullptr : clips.begin()->second.get();
     };
 
@@ -70,9 +70,9 @@ TEST_F (AraContents, AccessWithdrawnDuringTheAnalysisCancelsItAndAccessBackReque
     EXPECT_FALSE (hasPitchTrackResult ("voice-long"));
 
     host.enableSamplesAccess (*source, true);
-    for (int i = 0; i < 2400 && editor.model.getClips().empty(); ++i)
+    for (int i = 0; i < 2400 && editor.getSession().model.getClips().empty(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     EXPECT_TRUE (hasPitchTrackResult ("voice-long"));
-    EXPECT_EQ (editor.model.getClips().size(), 1u);
+    EXPECT_EQ (editor.getSession().model.getClips().size(), 1u);
 }

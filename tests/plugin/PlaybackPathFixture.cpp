@@ -44,8 +44,8 @@ TrackRenderState& PlaybackPathFixture::addTrack (int32_t clipId, double startSec
     auto state = std::make_unique<TrackRenderState>();
     state->setRangeSeconds (startSeconds, endSeconds, 0.0, endSeconds - startSeconds, 0.0);
     auto& result = *state;
-    const ScopedRenderLocks locks (&editor());
-    editor().trackRenderers[clipId] = std::move (state);
+    const ScopedRenderLocks locks (&editor().getSession());
+    editor().getSession().trackRenderers[clipId] = std::move (state);
     return result;
 }
 

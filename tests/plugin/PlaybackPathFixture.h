@@ -52,7 +52,7 @@ public:
     TrackRenderState& addTrack (int32_t clipId, double startSeconds, double endSeconds);
     void primeRing (TrackRenderState& state, int32_t firstPosition, int32_t count, float value, bool renderedToEnd);
 
-    void setRegions (std::vector<float> flatRanges)   { editor().setProcessingRegions (flatRanges); }
+    void setRegions (std::vector<float> flatRanges)   { editor().getSession().setProcessingRegions (flatRanges); }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     TemporaryHome home;

@@ -35,7 +35,7 @@ namespace
     class PlaybackPath : public ::testing::Test, public PlaybackPathFixture
     {
     protected:
-        std::unique_ptr<juce::ScopedLock> holdRenderers = std::make_unique<juce::ScopedLock> (editor().renderLockA);
+        std::unique_ptr<juce::ScopedLock> holdRenderers = std::make_unique<juce::ScopedLock> (editor().getSession().renderLockA);
 
         void TearDown() override   { holdRenderers.reset(); }
     };
@@ -96,7 +96,7 @@ TEST (OutputBudget, NinetyPercentOfTheBlockLessTwoMilliseconds)
                            { 1024, 96000.0, 7.6 } };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (MainComponent::outputBudgetMs (c.block, c.rate), c.ms, 1e-3) << c.block << " at " << c.rate;
+        EXPECT_NEAR (EditingSession::outputBudgetMs (c.block, c.rate), c.ms, 1e-3) << c.block << " at " << c.rate;
 }
 
 //==============================================================================
@@ -216,7 +216,7 @@ TEST_F (PlaybackPath, StoppedHostHearsOnlyThePreviewInsideAndOutsideRegions)
         EXPECT_TRUE (allEqual (out, 0, blockSize, 0.0f)) << start;
     }
 
-    EXPECT_EQ (editor().transportState.load(), 0);
+    EXPECT_EQ (editor().getSession().transportState.load(), 0);
 }
 
 TEST_F (PlaybackPath, HostJumpsRestartTheRenderersAsTheTableSays)
@@ -335,12 +335,12 @@ TEST_F (PlaybackPath, HostPlayFlagDrivesThePlayState)
 {
     addTrack (0, 100.0, 110.0);
     process (0, true);
-    EXPECT_EQ (editor().transportState.load(), 1);
-    EXPECT_TRUE (editor().renderActive.load());
+    EXPECT_EQ (editor().getSession().transportState.load(), 1);
+    EXPECT_TRUE (editor().getSession().renderActive.load());
 
     process (blockSize, false);
-    EXPECT_EQ (editor().transportState.load(), 0);
-    EXPECT_FALSE (editor().renderActive.load());
+    EXPECT_EQ (editor().getSession().transportState.load(), 0);
+    EXPECT_FALSE (editor().getSession().renderActive.load());
 }
 
 TEST_F (PlaybackPath, SteadyPlaybackAllocatesNothing)
@@ -402,9 +402,9 @@ TEST (PlaybackPathRendering, AnalysedClipPlaysInsideItsRegionAndRestartsAfterAJu
     PlaybackPathFixture fixture;
     auto& editor = fixture.editor();
     const auto& voice = halfSecondVoice();
-    PlaybackRenderSession::addAnalysedClip (editor, makeResultFromVoice (voice),
+    PlaybackRenderSession::addAnalysedClip (editor.getSession(), makeResultFromVoice (voice),
                                             std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice", 0.0);
-    editor.assignResynthesisEngines();
+    editor.getSession().assignResynthesisEngines();
     fixture.setRegions ({ 0.0f, 0.25f });
     fixture.processor->setNonRealtime (true);   // waits for the renderers without a budget
 
@@ -444,27 +444,27 @@ TEST (PlaybackPathRendering, AStoppedHostHearsTheEditorsPreviewOfAnAnalysedClip)
     PlaybackPathFixture fixture;
     auto& editor = fixture.editor();
     const auto& voice = halfSecondVoice();
-    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, makeResultFromVoice (voice),
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor.getSession(), makeResultFromVoice (voice),
                                                                 std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate),
                                                                 "voice", 0.0);
-    editor.assignResynthesisEngines();
+    editor.getSession().assignResynthesisEngines();
     fixture.processor->setNonRealtime (true);   // the callback waits for the preview without a budget
     fixture.process (0, false);
 
     editor.previewClipWithVoiceSettings (clipId, 10, 40);
-    ASSERT_TRUE (editor.previewActive.load());
+    ASSERT_TRUE (editor.getSession().previewActive.load());
 
     constexpr int blocks = 10;
     constexpr int block = PlaybackPathFixture::blockSize;
     juce::AudioBuffer<float> played (2, blocks * block);
     // Once the ring is ahead, each block waits for what it lacks.
-    auto& preview = *editor.previewRendering;
+    auto& preview = *editor.getSession().previewRendering;
     while (! preview.isIdle() && preview.isThreadRunning())
         std::this_thread::yield();
 
     for (int b = 0; b < blocks; ++b)
     {
-        while (editor.previewRing->getFill() < block && preview.isThreadRunning())
+        while (editor.getSession().previewRing->getFill() < block && preview.isThreadRunning())
             std::this_thread::yield();
 
         const auto out = fixture.process (b * block, false);
@@ -487,7 +487,7 @@ TEST (StandaloneOutput, VolumeAndPeakApplyOnceToTheMixOfAllTracks)
     MainComponent editor;
     editor.setRunMode (RunMode::standalone);
     // The rendered frames carry the main voice's volume already; the output applies only the bar's.
-    editor.renderParameters.setMainVolume (50.0);
+    editor.getSession().renderParameters.setMainVolume (50.0);
     editor.controlBar->volumeSlider.setValue (0.5, juce::sendNotificationSync);
 
     for (int32_t clipId = 0; clipId < 2; ++clipId)
@@ -501,16 +501,16 @@ TEST (StandaloneOutput, VolumeAndPeakApplyOnceToTheMixOfAllTracks)
         state->ringPosition = 1024;
         state->position = state->endSample;
         state->active = true;
-        const ScopedRenderLocks locks (&editor);
-        editor.trackRenderers[clipId] = std::move (state);
+        const ScopedRenderLocks locks (&editor.getSession());
+        editor.getSession().trackRenderers[clipId] = std::move (state);
     }
 
-    editor.transportState = 1;
+    editor.getSession().transportState = 1;
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
     editor.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
 
     EXPECT_TRUE (allEqual (buffer, 0, 512, 0.2f));   // (0.2 + 0.2) x 0.5
-    EXPECT_FLOAT_EQ (editor.outputPeak.load(), 0.2f);
-    editor.transportState = 0;
+    EXPECT_FLOAT_EQ (editor.getSession().outputPeak.load(), 0.2f);
+    editor.getSession().transportState = 0;
 }

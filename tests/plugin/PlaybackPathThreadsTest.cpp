@@ -20,14 +20,14 @@ namespace
 
     int32_t addClip (MainComponent& editor, double start, uint32_t seed)
     {
-        const auto source = editor.addSourceFromResult (makeConstantResult (frames, 44100.0, 220.0f, { 0, 80, 160, frames - 1 }),
+        const auto source = editor.getSession().addSourceFromResult (makeConstantResult (frames, 44100.0, 220.0f, { 0, 80, 160, frames - 1 }),
                                                         nullptr, {}, {}, false);
-        editor.addPendingClip (nullptr, nullptr, start, start + 1.2, 0.0, 1.2, 1.0, true, true,
+        editor.getSession().addPendingClip (nullptr, nullptr, start, start + 1.2, 0.0, 1.2, 1.0, true, true,
                                { new MemoryAudioReader (makeRandomAudio (1, frames * 256, seed), 44100.0), true },
                                true, "take", source, {});
         std::set<HostObject> applied;
-        editor.applyPendingClips (applied, true);
-        return editor.model.getClips().rbegin()->first;
+        editor.getSession().applyPendingClips (applied, true);
+        return editor.getSession().model.getClips().rbegin()->first;
     }
 
     /** One host: blocks of a fixed size that play on, jump now and then and stop for a while. */
@@ -77,7 +77,7 @@ TEST (PlaybackPathThreads, EditsSeeksAndDeletionsWhileTwoHostsPlay)
     {
         fixture->setRegions ({ 0.0f, 1.0f, 1.5f, 2.5f });
         addClip (fixture->editor(), 0.0, 1);
-        fixture->editor().seekTracks (nullptr, -1, 0, true, false, false);
+        fixture->editor().getSession().seekTracks (nullptr, -1, 0, true, false, false);
     }
 
     std::atomic<bool> done { false };
@@ -93,9 +93,9 @@ TEST (PlaybackPathThreads, EditsSeeksAndDeletionsWhileTwoHostsPlay)
         const auto clip = addClip (editor, 0.1 * round, uint32_t (20 + round));
 
         editor.setClipRange (clip);
-        editor.seekTracks (nullptr, -1, 4410 * round, true, true, false);
+        editor.getSession().seekTracks (nullptr, -1, 4410 * round, true, true, false);
         fixture->setRegions ({ 0.05f * round, 1.0f + 0.05f * round });
-        editor.addProcessingRegion (2.0f, 2.6f);
+        editor.getSession().addProcessingRegion (2.0f, 2.6f);
         editor.moveProcessingRegionEdge (0, false, 1.4f, round % 3 == 0);
 
         // Each host must have served blocks between the edits.
@@ -103,7 +103,7 @@ TEST (PlaybackPathThreads, EditsSeeksAndDeletionsWhileTwoHostsPlay)
         secondPasses.waitFor (secondPasses.get() + 3);
 
         if (round % 3 == 2)
-            editor.deleteClip (clip);
+            editor.getSession().deleteClip (clip);
     }
 
     done = true;

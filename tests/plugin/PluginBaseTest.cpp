@@ -58,7 +58,7 @@ TEST_F (PluginBaseTest, InstancesWithTheSameTrackIdentifierShareOneOwnerKeyAndIt
     a.setHostTrackIdentifier ("track-7");
     const auto* key = HostIdentifierMap::ownerKeyFor ("track-7");
     EXPECT_EQ (a.getOwnerKey(), key);
-    EXPECT_EQ (a.getEditor().ownerKey, key);
+    EXPECT_EQ (a.getEditor().getSession().ownerKey, key);
     EXPECT_EQ (beatsToSeconds (key, 2.0), 2.0);   // the 60 BPM map went with it
 
     const auto* before = a.getOwnerKey();
@@ -90,7 +90,7 @@ TEST_F (PluginBaseTest, PendingLoopIsConvertedAgainWithTheChangedTempo)
     EXPECT_FLOAT_EQ (base.loopStartSeconds.load(), 4.0f);
     EXPECT_FLOAT_EQ (base.loopEndSeconds.load(), 8.0f);
     EXPECT_EQ (base.hostLoopStart.load(), 4.0);
-    EXPECT_FLOAT_EQ (base.getEditor().hostTransport.loopEnd.load(), 8.0f);
+    EXPECT_FLOAT_EQ (base.getEditor().getSession().hostTransport.loopEnd.load(), 8.0f);
 
     resetTempoMap (nullptr);
 }

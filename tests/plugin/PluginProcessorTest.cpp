@@ -196,7 +196,7 @@ TEST_F (Processor, AContentChangeOfAPlainInstanceTellsTheHost)
         auto& editor = processor.getPluginBase()->getEditor();
 
         for (int edit = 0; edit < 3; ++edit)
-            editor.notifyContentChanged (-1, true);
+            editor.getSession().notifyContentChanged (-1, true);
 
         if (environment->isAax())
         {
@@ -209,7 +209,7 @@ TEST_F (Processor, AContentChangeOfAPlainInstanceTellsTheHost)
             EXPECT_EQ (host.allDetails, 3);
         }
 
-        EXPECT_TRUE (editor.isModified());
+        EXPECT_TRUE (editor.getSession().isModified());
         processor.removeListener (&host);
     }
 }

@@ -66,21 +66,21 @@ TEST_F (PluginState, AnotherInstanceTakesTheDocumentAndTheTempoPointsItsOwnBlock
 {
     PluginProcessor first;
     first.createPluginBaseIfNeeded();
-    first.getPluginBase()->getEditor().setProcessingRegions ({ 1.0f, 2.0f, 4.0f, 6.5f });
+    first.getPluginBase()->getEditor().getSession().setProcessingRegions ({ 1.0f, 2.0f, 4.0f, 6.5f });
     HostTempoMap::replaceRange (nullptr, { { 0.0, 0.0, 90.0, 3, 4, false } });
     const auto block = stateOf (first);
 
     // The same instance gets its own block back: it is not read.
-    first.getPluginBase()->getEditor().setProcessingRegions ({ 8.0f, 9.0f });
+    first.getPluginBase()->getEditor().getSession().setProcessingRegions ({ 8.0f, 9.0f });
     first.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    EXPECT_EQ (first.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 8.0f, 9.0f }));
+    EXPECT_EQ (first.getPluginBase()->getEditor().getSession().processingRegionValues(), (std::vector<float> { 8.0f, 9.0f }));
 
     resetTempoMap (nullptr);
     PluginProcessor second;
     second.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     auto& editor = second.getPluginBase()->getEditor();
-    EXPECT_EQ (editor.processingRegionValues(), (std::vector<float> { 1.0f, 2.0f, 4.0f, 6.5f }));
-    EXPECT_FALSE (editor.damagedData.load());
+    EXPECT_EQ (editor.getSession().processingRegionValues(), (std::vector<float> { 1.0f, 2.0f, 4.0f, 6.5f }));
+    EXPECT_FALSE (editor.getSession().damagedData.load());
 
     const juce::ScopedReadLock lock (hostTempoMapLock);
     const auto* map = HostTempoMap::find (nullptr);
@@ -94,7 +94,7 @@ TEST_F (PluginState, DamagedBlocksSetTheDamagedFlagAndReadNothing)
 {
     PluginProcessor first;
     first.createPluginBaseIfNeeded();
-    first.getPluginBase()->getEditor().setProcessingRegions ({ 1.0f, 2.0f });
+    first.getPluginBase()->getEditor().getSession().setProcessingRegions ({ 1.0f, 2.0f });
     const auto good = stateOf (first);
 
     std::vector<juce::MemoryBlock> damaged;
@@ -108,8 +108,8 @@ TEST_F (PluginState, DamagedBlocksSetTheDamagedFlagAndReadNothing)
         PluginProcessor second;
         second.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
         auto& editor = second.getPluginBase()->getEditor();
-        EXPECT_TRUE (editor.damagedData.load()) << block.getSize();
-        EXPECT_TRUE (editor.processingRegionValues().empty());
+        EXPECT_TRUE (editor.getSession().damagedData.load()) << block.getSize();
+        EXPECT_TRUE (editor.getSession().processingRegionValues().empty());
     }
 }
 
@@ -119,13 +119,13 @@ TEST_F (PluginState, LogicRebuildsTheBaseOnceAStateWasStored)
                                                    HostEnvironment::WrapperType::wrapperType_AudioUnit });
     PluginProcessor processor;
     processor.createPluginBaseIfNeeded();
-    processor.getPluginBase()->getEditor().setProcessingRegions ({ 3.0f, 4.0f });
+    processor.getPluginBase()->getEditor().getSession().setProcessingRegions ({ 3.0f, 4.0f });
     const auto block = stateOf (processor);
-    processor.getPluginBase()->getEditor().setProcessingRegions ({ 8.0f, 9.0f });
+    processor.getPluginBase()->getEditor().getSession().setProcessingRegions ({ 8.0f, 9.0f });
 
     // A fresh base reads the block, though it came from this instance.
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    EXPECT_EQ (processor.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 3.0f, 4.0f }));
+    EXPECT_EQ (processor.getPluginBase()->getEditor().getSession().processingRegionValues(), (std::vector<float> { 3.0f, 4.0f }));
 }
 
 // Hosts restore from threads of their own. Locking the message thread from there would hang a
@@ -135,9 +135,9 @@ TEST_F (PluginState, ARestoreFromAnotherThreadIsPostedAndItsBlockIsTheStateUntil
 {
     PluginProcessor first;
     first.createPluginBaseIfNeeded();
-    first.getPluginBase()->getEditor().setProcessingRegions ({ 1.0f, 2.0f });
+    first.getPluginBase()->getEditor().getSession().setProcessingRegions ({ 1.0f, 2.0f });
     const auto block = stateOf (first);
-    first.getPluginBase()->getEditor().setProcessingRegions ({ 5.0f, 6.0f });
+    first.getPluginBase()->getEditor().getSession().setProcessingRegions ({ 5.0f, 6.0f });
     const auto newer = stateOf (first);
 
     PluginProcessor second;
@@ -153,11 +153,11 @@ TEST_F (PluginState, ARestoreFromAnotherThreadIsPostedAndItsBlockIsTheStateUntil
     host.join();
 
     EXPECT_TRUE (second.hasPendingState());
-    EXPECT_TRUE (editor.processingRegionValues().empty()) << "nothing is read off the message thread";
+    EXPECT_TRUE (editor.getSession().processingRegionValues().empty()) << "nothing is read off the message thread";
     EXPECT_EQ (stateOf (second), newer);
 
     ASSERT_TRUE (MessageLoopWaits::runUntil ([&second] { return ! second.hasPendingState(); }));
-    EXPECT_EQ (second.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 5.0f, 6.0f }));
+    EXPECT_EQ (second.getPluginBase()->getEditor().getSession().processingRegionValues(), (std::vector<float> { 5.0f, 6.0f }));
     EXPECT_NE (stateOf (second), newer) << "the restored instance writes its own state again";
 
     // A restore on the message thread supersedes one still waiting.
@@ -166,5 +166,5 @@ TEST_F (PluginState, ARestoreFromAnotherThreadIsPostedAndItsBlockIsTheStateUntil
     EXPECT_FALSE (second.hasPendingState());
     // The waiting restore's posted update runs and finds nothing to do.
     ASSERT_TRUE (MessageLoopWaits::runPostedMessages());
-    EXPECT_EQ (second.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 5.0f, 6.0f }));
+    EXPECT_EQ (second.getPluginBase()->getEditor().getSession().processingRegionValues(), (std::vector<float> { 5.0f, 6.0f }));
 }

@@ -17,7 +17,7 @@ namespace
     {
         PluginProcessor source;
         source.createPluginBaseIfNeeded();
-        source.getPluginBase()->getEditor().setProcessingRegions ({ start, start + 1.0f });
+        source.getPluginBase()->getEditor().getSession().setProcessingRegions ({ start, start + 1.0f });
         juce::MemoryBlock block;
         source.getStateInformation (block);
         return block;
@@ -78,7 +78,7 @@ TEST (PluginStateThreads, RestoresFromAHostThreadWhileTheAudioThreadPlays)
 
     EXPECT_TRUE (MessageLoopWaits::runUntil ([&processor] { return ! processor.hasPendingState(); }));
     EXPECT_EQ (emptySaves.load(), 0);
-    EXPECT_EQ (processor.getPluginBase()->getEditor().processingRegionValues(), (std::vector<float> { 3.0f, 4.0f }))
+    EXPECT_EQ (processor.getPluginBase()->getEditor().getSession().processingRegionValues(), (std::vector<float> { 3.0f, 4.0f }))
         << "the last block handed over is the one restored";
 
     resetTempoMap (nullptr);

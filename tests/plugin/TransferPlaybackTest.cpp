@@ -75,7 +75,7 @@ namespace
         {
             editor.periodicUpdate();
 
-            if (! editor.model.getClips().empty() && ! editor.trackRenderers.empty())
+            if (! editor.getSession().model.getClips().empty() && ! editor.getSession().trackRenderers.empty())
                 return true;
 
             juce::MessageManager::getInstance()->runDispatchLoopUntil (roundMs);
@@ -96,7 +96,7 @@ TEST (TransferPlayback, RecordedInputBecomesAClipThatPlaysInPlaceOfTheInput)
     constexpr int block = PlaybackPathFixture::blockSize;
     const int blocks = voice.numSamples() / block;
 
-    editor.transferFolder = fixture.home.folder().getChildFile ("Transfer");
+    editor.getSession().transferFolder = fixture.home.folder().getChildFile ("Transfer");
     fixture.playHead.info.setBpm (100.0);
     editor.setHostTransferActive (true);
 
@@ -113,11 +113,11 @@ TEST (TransferPlayback, RecordedInputBecomesAClipThatPlaysInPlaceOfTheInput)
 
     auto stopped = voiceBlock (voice, 0, block);
     fixture.processInPlace (stopped, blocks * block, false);
-    EXPECT_FALSE (editor.transferRecording.load());
-    ASSERT_EQ (editor.recordedTempoPoints.size(), 1u);
-    EXPECT_EQ (editor.recordedTempoPoints.front().bpm, 100.0);
+    EXPECT_FALSE (editor.getSession().transferRecording.load());
+    ASSERT_EQ (editor.getSession().recordedTempoPoints.size(), 1u);
+    EXPECT_EQ (editor.getSession().recordedTempoPoints.front().bpm, 100.0);
 
-    const auto result = editor.transferRecorder->finish();
+    const auto result = editor.getSession().transferRecorder->finish();
     ASSERT_FALSE (result.failed);
     ASSERT_TRUE (result.file.existsAsFile());
 
@@ -137,11 +137,11 @@ TEST (TransferPlayback, RecordedInputBecomesAClipThatPlaysInPlaceOfTheInput)
         ASSERT_TRUE (PlaybackRenderSession::analyse (reader, analysed));
     }
 
-    PlaybackRenderSession::addAnalysedClip (editor, analysed, std::make_unique<MemoryAudioReader> (audio, PlaybackPathFixture::rate),
+    PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed, std::make_unique<MemoryAudioReader> (audio, PlaybackPathFixture::rate),
                                             "transfer", 0.0);
-    editor.assignResynthesisEngines();
+    editor.getSession().assignResynthesisEngines();
     // The render of an unedited clip is its source; at half volume it is told from the input.
-    editor.renderParameters.setMainVolume (50.0);
+    editor.getSession().renderParameters.setMainVolume (50.0);
     fixture.setRegions ({ 0.0f, 0.5f });
     fixture.processor->setNonRealtime (true);
 
@@ -184,7 +184,7 @@ TEST (TransferPlayback, AClosedRecordingIsAnalysedIntoAClipThatTheStateCarriesTo
 {
     PlaybackPathFixture fixture;
     auto& editor = fixture.editor();
-    editor.transferFolder = fixture.home.folder().getChildFile ("Transfer");
+    editor.getSession().transferFolder = fixture.home.folder().getChildFile ("Transfer");
     fixture.playHead.info.setBpm (100.0);
     constexpr int64_t hostStart = 44100;   // 1 s into the song
 
@@ -194,23 +194,23 @@ TEST (TransferPlayback, AClosedRecordingIsAnalysedIntoAClipThatTheStateCarriesTo
     recordThroughProcessor (fixture, sungSecond(), hostStart);
     ASSERT_TRUE (waitForClip (editor)) << "the recording never became a clip: " << (messages.empty() ? juce::String() : messages.front());
     EXPECT_TRUE (messages.empty()) << messages.front();
-    EXPECT_FALSE (editor.transferFileOpen);
+    EXPECT_FALSE (editor.getSession().transferFileOpen);
 
-    const auto& clip = *editor.model.getClips().begin()->second;
+    const auto& clip = *editor.getSession().model.getClips().begin()->second;
     EXPECT_NEAR (clip.start, 1.0, 0.01);
-    const auto& source = *editor.model.getSources().begin()->second;
+    const auto& source = *editor.getSession().model.getSources().begin()->second;
     EXPECT_GE (source.notes.size(), 2u) << "the two sung notes";
 
     // A plain plug-in processes only inside its regions: the recorded span becomes one.
-    const auto regions = editor.processingRegionValues();
+    const auto regions = editor.getSession().processingRegionValues();
     ASSERT_EQ (regions.size(), 2u);
     EXPECT_NEAR (regions[0], 1.0f, 0.01f);
     EXPECT_NEAR (regions[1], 1.0f + sungSecond().numSamples() / PlaybackPathFixture::rate, 0.05f);
 
-    const auto& renderer = *editor.trackRenderers.begin()->second;
+    const auto& renderer = *editor.getSession().trackRenderers.begin()->second;
     const auto path = renderer.name;
     EXPECT_TRUE (renderer.isTransfer);
-    EXPECT_TRUE (juce::File (path).isAChildOf (editor.transferFolder)) << path;
+    EXPECT_TRUE (juce::File (path).isAChildOf (editor.getSession().transferFolder)) << path;
     EXPECT_NE (renderer.getSharedSource(), nullptr);
 
     {
@@ -227,13 +227,13 @@ TEST (TransferPlayback, AClosedRecordingIsAnalysedIntoAClipThatTheStateCarriesTo
     PluginProcessor reopened;
     reopened.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     auto& other = reopened.getPluginBase()->getEditor();
-    ASSERT_EQ (other.model.getClips().size(), 1u);
-    ASSERT_EQ (other.trackRenderers.size(), 1u);
-    EXPECT_FALSE (other.damagedData.load());
-    EXPECT_EQ (other.trackRenderers.begin()->second->name, path);
-    EXPECT_NE (other.trackRenderers.begin()->second->getSharedSource(), nullptr) << "the renderer reads the file again";
-    EXPECT_NEAR (other.model.getClips().begin()->second->start, 1.0, 0.01);
-    EXPECT_EQ (other.model.getSources().begin()->second->notes.size(), source.notes.size());
+    ASSERT_EQ (other.getSession().model.getClips().size(), 1u);
+    ASSERT_EQ (other.getSession().trackRenderers.size(), 1u);
+    EXPECT_FALSE (other.getSession().damagedData.load());
+    EXPECT_EQ (other.getSession().trackRenderers.begin()->second->name, path);
+    EXPECT_NE (other.getSession().trackRenderers.begin()->second->getSharedSource(), nullptr) << "the renderer reads the file again";
+    EXPECT_NEAR (other.getSession().model.getClips().begin()->second->start, 1.0, 0.01);
+    EXPECT_EQ (other.getSession().model.getSources().begin()->second->notes.size(), source.notes.size());
 
     resetTempoMap (nullptr);
 }
@@ -245,7 +245,7 @@ TEST (TransferPlayback, ARecordingThatCouldNotBeWrittenIsReportedAndAddsNothing)
     auto& editor = fixture.editor();
     const auto blocker = fixture.home.folder().getChildFile ("NotAFolder");
     ASSERT_TRUE (blocker.replaceWithText ("a file where the folder should be"));
-    editor.transferFolder = blocker.getChildFile ("Transfer");
+    editor.getSession().transferFolder = blocker.getChildFile ("Transfer");
 
     std::vector<juce::String> messages;
     editor.messageHandler = [&] (const EditorMessage& message, juce::String&) { messages.push_back (message.text); return 0; };
@@ -261,10 +261,10 @@ TEST (TransferPlayback, ARecordingThatCouldNotBeWrittenIsReportedAndAddsNothing)
 
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages.front(), "Could not write the transfer file...");
-    EXPECT_TRUE (editor.pendingAnalyses.empty());
-    EXPECT_TRUE (editor.model.getClips().empty());
-    EXPECT_FALSE (editor.transferFileOpen);
-    EXPECT_FALSE (editor.transferRecording.load()) << "the switch is off again";
+    EXPECT_TRUE (editor.getSession().pendingAnalyses.empty());
+    EXPECT_TRUE (editor.getSession().model.getClips().empty());
+    EXPECT_FALSE (editor.getSession().transferFileOpen);
+    EXPECT_FALSE (editor.getSession().transferRecording.load()) << "the switch is off again";
 
     // A later update finds nothing more to hand over.
     editor.periodicUpdate();

@@ -1,4 +1,4 @@
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "support/AnalysisResultFixtures.h"
 #include "support/MemoryAudioReader.h"
@@ -31,37 +31,49 @@ namespace
         std::atomic<int>& deletions;
     };
 
-    /** An editor with one analysed clip of four notes from time 0, its render state reading a
+    /** A session with one analysed clip of four notes from time 0, its render state reading a
         counted reader. */
     struct SplitFixture
     {
         SplitFixture()
         {
             clipId = PlaybackRenderSession::addAnalysedClip (
-                editor, makeConstantResult (frames, rate, 220.0f, { 0, 100, 200, 300, frames - 1 }),
+                session, makeConstantResult (frames, rate, 220.0f, { 0, 100, 200, 300, frames - 1 }),
                 std::make_unique<CountedReader> (readerDeletions), "lead");
-            auto& original = *editor.trackRenderers.at (clipId);
+            auto& original = *session.trackRenderers.at (clipId);
             original.fadeIn = true;
             original.fadeOut = true;
             original.isTransfer = true;
-            editor.outputSampleRate = rate;
+            session.outputSampleRate = rate;
         }
 
         /** Deletes the second note, which splits the clip in two; returns the new piece's id. */
         int32_t split()
         {
-            editor.model.deleteNotes ({ { clipId, { 1 } } });
+            session.model.deleteNotes ({ { clipId, { 1 } } });
 
-            for (const auto& [id, clip] : editor.model.getClips())
+            for (const auto& [id, clip] : session.model.getClips())
                 if (id != clipId)
                     return id;
 
             return -1;
         }
 
+        /** What the editor's undo of the deletion does below its view: the model's step and the
+            render states under the render locks, then the engines for the tracks that play. */
+        void undoSplit()
+        {
+            {
+                const EditingSession::ScopedRenderLocks locks (&session);
+                session.model.undoStep (true);
+                session.syncTrackRenderers();
+            }
+            session.assignResynthesisEngines();
+        }
+
         juce::ScopedJuceInitialiser_GUI juce;
         std::atomic<int> readerDeletions { 0 };
-        MainComponent editor;
+        EditingSession session;
         int32_t clipId = -1;
     };
 
@@ -74,14 +86,14 @@ namespace
 TEST (ClonedRenderState, APieceOfASplitClipPlaysItsOwnSourceOverTheSharedReader)
 {
     SplitFixture fixture;
-    auto& editor = fixture.editor;
+    auto& session = fixture.session;
     const auto pieceId = fixture.split();
     ASSERT_GE (pieceId, 0) << "the deletion split the clip";
-    ASSERT_EQ (editor.trackRenderers.count (pieceId), 1u);
+    ASSERT_EQ (session.trackRenderers.count (pieceId), 1u);
 
-    const auto& original = *editor.trackRenderers.at (fixture.clipId);
-    const auto& piece = *editor.trackRenderers.at (pieceId);
-    const auto* pieceClip = editor.model.findClip (pieceId);
+    const auto& original = *session.trackRenderers.at (fixture.clipId);
+    const auto& piece = *session.trackRenderers.at (pieceId);
+    const auto* pieceClip = session.model.findClip (pieceId);
 
     EXPECT_EQ (piece.sourceId, pieceClip->sourceId) << "the piece's edits go to its own copy of the source";
     EXPECT_NE (piece.sourceId, original.sourceId);
@@ -97,20 +109,20 @@ TEST (ClonedRenderState, APieceOfASplitClipPlaysItsOwnSourceOverTheSharedReader)
 TEST (ClonedRenderState, APieceOutlivesItsOriginalAndTheReaderGoesWithTheLastOfThem)
 {
     SplitFixture fixture;
-    auto& editor = fixture.editor;
+    auto& session = fixture.session;
     const auto pieceId = fixture.split();
     ASSERT_GE (pieceId, 0);
 
-    editor.deleteClip (fixture.clipId);
-    ASSERT_EQ (editor.trackRenderers.count (fixture.clipId), 0u);
+    session.deleteClip (fixture.clipId);
+    ASSERT_EQ (session.trackRenderers.count (fixture.clipId), 0u);
     EXPECT_EQ (fixture.readerDeletions.load(), 0) << "the piece still reads it";
 
-    const auto played = PlaybackRenderSession::renderClip (editor, pieceId, rate);
+    const auto played = PlaybackRenderSession::renderClip (session, pieceId, rate);
     EXPECT_GT (played.getNumSamples(), 0);
     EXPECT_GT (peakOf (played), 0.01f) << "the piece sounds on its own";
 
-    editor.deleteClip (pieceId);
-    EXPECT_TRUE (editor.trackRenderers.empty());
+    session.deleteClip (pieceId);
+    EXPECT_TRUE (session.trackRenderers.empty());
     EXPECT_EQ (fixture.readerDeletions.load(), 1);
 }
 
@@ -119,10 +131,10 @@ TEST (ClonedRenderState, APieceOutlivesItsOriginalAndTheReaderGoesWithTheLastOfT
 TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
 {
     SplitFixture fixture;
-    auto& editor = fixture.editor;
-    editor.assignResynthesisEngines();
-    editor.seekTracks (nullptr, -1, 0, true, false, false);
-    editor.renderActive = true;
+    auto& session = fixture.session;
+    session.assignResynthesisEngines();
+    session.seekTracks (nullptr, -1, 0, true, false, false);
+    session.renderActive = true;
 
     std::atomic<bool> done { false };
     PassCounter renderPasses, audioPasses;
@@ -132,7 +144,7 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
     {
         while (! done.load())
         {
-            editor.renderAhead();
+            session.renderAhead();
             renderPasses.increment();
         }
     });
@@ -144,9 +156,9 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
         while (! done.load())
         {
             {
-                const juce::ScopedLock lock (editor.renderLockB);
+                const juce::ScopedLock lock (session.renderLockB);
 
-                for (auto& [id, state] : editor.trackRenderers)
+                for (auto& [id, state] : session.trackRenderers)
                 {
                     const juce::ScopedLock trackLock (state->lock);
                     const auto fill = state->ring.getFill();
@@ -166,9 +178,9 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
         const auto before = renderPasses.get();
         const auto pieceId = fixture.split();
         EXPECT_GE (pieceId, 0) << round;
-        editor.seekTracks (nullptr, -1, 0, true, false, false);
+        session.seekTracks (nullptr, -1, 0, true, false, false);
         EXPECT_TRUE (renderPasses.waitFor (before + 2)) << "the render-ahead went on over the piece";
-        editor.undo (1);
+        fixture.undoSplit();
     }
 
     const bool audioRead = audioPasses.waitFor (1);
@@ -178,5 +190,5 @@ TEST (ClonedRenderStateThreads, SplitsAndUndosWhileRenderingAndPlaying)
 
     EXPECT_TRUE (audioRead);
     EXPECT_EQ (badRings.load(), 0);
-    EXPECT_EQ (editor.trackRenderers.size(), 1u) << "each undo took its piece away again";
+    EXPECT_EQ (session.trackRenderers.size(), 1u) << "each undo took its piece away again";
 }

@@ -5,7 +5,7 @@
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
 #include "resynthesis/VoiceEnginePair.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "support/AnalysisResultFixtures.h"
 
@@ -15,7 +15,7 @@ namespace
 {
     using Span = EngineLaneRequirements::TrackSpan;
 
-    /** An editor whose tracks are render states without audio: the lanes only look at where the
+    /** A session whose tracks are render states without audio: the lanes only look at where the
         tracks lie and at their sources. */
     struct LaneEditor
     {
@@ -25,24 +25,24 @@ namespace
             auto result = makeConstantResult (40, rate, 100.0f);
             std::fill (result.pitchCurve.begin(), result.pitchCurve.end(), fundamentalBin);
             result.channelsDiffer = channelsDiffer;
-            return editor.model.addSource (SourceData (&editor.model, 0, result, 440.0f));
+            return session.model.addSource (SourceData (&session.model, 0, result, 440.0f));
         }
 
         /** A track of the source from start to end (seconds). */
         TrackRenderState& addTrack (int32_t sourceId, double start, double end)
         {
-            const auto* source = editor.model.findSource (sourceId);
+            const auto* source = session.model.findSource (sourceId);
             auto state = std::make_unique<TrackRenderState> (source->analysisBlockSize, source->hopSize, source->sampleRate, nullptr);
             state->sourceId = sourceId;
             state->startSample = static_cast<int32_t> (start * source->sampleRate);
             state->endSample = static_cast<int32_t> (end * source->sampleRate);
             state->endPadding = source->analysisBlockSize - state->endSample % source->hopSize;
             auto& added = *state;
-            editor.trackRenderers[nextClip++] = std::move (state);
+            session.trackRenderers[nextClip++] = std::move (state);
             return added;
         }
 
-        MainComponent editor;
+        EditingSession session;
         int32_t nextClip = 0;
     };
 
@@ -86,65 +86,65 @@ TEST (EngineLanes, ATrackHoldsItsLaneUntilItsTailHasPlayed)
         const double secondStart = 1.0 + tailOf (first) + (afterTail ? 0.01 : -0.01);
         lanes.addTrack (source, secondStart, secondStart + 1.0);
 
-        lanes.editor.assignResynthesisEngines();
-        EXPECT_EQ (lanes.editor.renderResources->engineLanes.size(), afterTail ? 1u : 2u) << (afterTail ? "after" : "inside") << " the tail";
+        lanes.session.assignResynthesisEngines();
+        EXPECT_EQ (lanes.session.renderResources->engineLanes.size(), afterTail ? 1u : 2u) << (afterTail ? "after" : "inside") << " the tail";
     }
 }
 
 TEST (EngineLanes, LanesHoldTheEnginesTheSourcesNeed)
 {
     LaneEditor lanes;
-    auto& editor = lanes.editor;
+    auto& session = lanes.session;
     const auto mono = lanes.addSource (44100.0);
     lanes.addTrack (mono, 0.0, 1.0);
     lanes.addTrack (mono, 0.5, 1.5);
-    editor.assignResynthesisEngines();
+    session.assignResynthesisEngines();
 
-    ASSERT_EQ (editor.renderResources->engineLanes.size(), 2u);
-    ASSERT_EQ (editor.renderResources->laneBuffers.size(), 2u);
-    ASSERT_EQ (editor.renderResources->laneFrameQueues.size(), 2u);
+    ASSERT_EQ (session.renderResources->engineLanes.size(), 2u);
+    ASSERT_EQ (session.renderResources->laneBuffers.size(), 2u);
+    ASSERT_EQ (session.renderResources->laneFrameQueues.size(), 2u);
 
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto& lane = editor.renderResources->engineLanes[i];
+        const auto& lane = session.renderResources->engineLanes[i];
         EXPECT_NE (lane.mainEngine, nullptr);
         EXPECT_EQ (lane.secondChannelEngine, nullptr);
         EXPECT_EQ (lane.mainEngineHighRate, nullptr);
         EXPECT_EQ (lane.secondChannelEngineHighRate, nullptr);
         EXPECT_EQ (lane.mainEngine->getBlockSize(), 4096);
         EXPECT_EQ (lane.mainEngine->getMaxBands(), 200);
-        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumChannels(), 2);
-        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumSamples(), 16384);
-        EXPECT_EQ (editor.renderResources->laneFrameQueues[i], (std::deque<std::pair<int32_t, int32_t>> (5, { 256, 256 })));
+        EXPECT_EQ (session.renderResources->laneBuffers[i].getNumChannels(), 2);
+        EXPECT_EQ (session.renderResources->laneBuffers[i].getNumSamples(), 16384);
+        EXPECT_EQ (session.renderResources->laneFrameQueues[i], (std::deque<std::pair<int32_t, int32_t>> (5, { 256, 256 })));
     }
 
     // A lane keeps its engines and its frame queue when the lanes are assigned again.
-    auto* kept = editor.renderResources->engineLanes[0].mainEngine.get();
-    editor.renderResources->laneFrameQueues[0].front() = { 512, 300 };
+    auto* kept = session.renderResources->engineLanes[0].mainEngine.get();
+    session.renderResources->laneFrameQueues[0].front() = { 512, 300 };
 
     // A 96 kHz source gives every lane its high-rate engines and larger buffers.
     const auto high = lanes.addSource (96000.0);
     lanes.addTrack (high, 3.0, 3.5);
-    editor.assignResynthesisEngines();
+    session.assignResynthesisEngines();
 
-    ASSERT_EQ (editor.renderResources->engineLanes.size(), 2u);
-    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine.get(), kept);
-    EXPECT_EQ (editor.renderResources->laneFrameQueues[0].front(), std::make_pair (512, 300));
+    ASSERT_EQ (session.renderResources->engineLanes.size(), 2u);
+    EXPECT_EQ (session.renderResources->engineLanes[0].mainEngine.get(), kept);
+    EXPECT_EQ (session.renderResources->laneFrameQueues[0].front(), std::make_pair (512, 300));
 
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto& lane = editor.renderResources->engineLanes[i];
+        const auto& lane = session.renderResources->engineLanes[i];
         ASSERT_NE (lane.mainEngineHighRate, nullptr);
         EXPECT_EQ (lane.mainEngineHighRate->getBlockSize(), 8192);
         EXPECT_EQ (lane.mainEngineHighRate->getMaxBands(), 400);
         EXPECT_EQ (lane.secondChannelEngine, nullptr) << "no source's channels differ";
-        EXPECT_EQ (editor.renderResources->laneBuffers[i].getNumSamples(), 32768);
+        EXPECT_EQ (session.renderResources->laneBuffers[i].getNumSamples(), 32768);
     }
 
     // Once the high-rate track is gone the lanes still keep what they built.
-    editor.trackRenderers.erase (2);
-    editor.assignResynthesisEngines();
-    EXPECT_NE (editor.renderResources->engineLanes[1].mainEngineHighRate, nullptr);
+    session.trackRenderers.erase (2);
+    session.assignResynthesisEngines();
+    EXPECT_NE (session.renderResources->engineLanes[1].mainEngineHighRate, nullptr);
 }
 
 TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersUse)
@@ -179,18 +179,18 @@ TEST (EngineLanes, AnAraTrackUnderAaxKeepsTheLanesItsTracksAndTheHostsRenderersU
     for (const auto& c : cases)
     {
         LaneEditor lanes;
-        auto& editor = lanes.editor;
+        auto& session = lanes.session;
         Renderers renderers;
         renderers.wrapper = c.wrapper;
         renderers.count = c.renderers;
 
-        editor.playbackRendererServices = c.services ? &renderers : nullptr;
-        editor.setRunMode (c.ara ? RunMode::ara : RunMode::unattached);
+        session.playbackRendererServices = c.services ? &renderers : nullptr;
+        session.setRunMode (c.ara ? RunMode::ara : RunMode::unattached);
         lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0).lane = c.laneInUse;
-        editor.assignResynthesisEngines();
+        session.assignResynthesisEngines();
 
-        EXPECT_EQ (editor.renderResources->engineLanes.size(), c.expected) << c.name;
-        editor.setRunMode (RunMode::unattached);
+        EXPECT_EQ (session.renderResources->engineLanes.size(), c.expected) << c.name;
+        session.setRunMode (RunMode::unattached);
     }
 }
 
@@ -198,122 +198,122 @@ TEST (EngineLanes, StereoSourcesGetASecondChannelEngine)
 {
     LaneEditor lanes;
     lanes.addTrack (lanes.addSource (48000.0, true), 0.0, 1.0);
-    lanes.editor.assignResynthesisEngines();
+    lanes.session.assignResynthesisEngines();
 
-    ASSERT_EQ (lanes.editor.renderResources->engineLanes.size(), 1u);
-    EXPECT_NE (lanes.editor.renderResources->engineLanes[0].secondChannelEngine, nullptr);
-    EXPECT_EQ (lanes.editor.renderResources->engineLanes[0].secondChannelEngineHighRate, nullptr);
+    ASSERT_EQ (lanes.session.renderResources->engineLanes.size(), 1u);
+    EXPECT_NE (lanes.session.renderResources->engineLanes[0].secondChannelEngine, nullptr);
+    EXPECT_EQ (lanes.session.renderResources->engineLanes[0].secondChannelEngineHighRate, nullptr);
 }
 
 TEST (EngineLanes, EveryLaneHasOnePairPerHarmonyVoice)
 {
     LaneEditor lanes;
-    auto& editor = lanes.editor;
+    auto& session = lanes.session;
     const auto source = lanes.addSource (44100.0);
     lanes.addTrack (source, 0.0, 1.0);
     lanes.addTrack (source, 0.2, 1.0);
-    editor.harmonyVoiceCount = 3;
-    editor.assignResynthesisEngines();
+    session.harmonyVoiceCount = 3;
+    session.assignResynthesisEngines();
 
-    ASSERT_EQ (editor.renderResources->voiceEngines.size(), 2u);
+    ASSERT_EQ (session.renderResources->voiceEngines.size(), 2u);
     std::vector<ResynthesisEngine*> firstEngines;
 
     for (size_t i = 0; i < 2; ++i)
     {
-        ASSERT_EQ (editor.renderResources->voiceEngines[i].size(), 3u);
-        ASSERT_EQ (editor.renderResources->voiceBuffers[i].size(), 3u);
+        ASSERT_EQ (session.renderResources->voiceEngines[i].size(), 3u);
+        ASSERT_EQ (session.renderResources->voiceBuffers[i].size(), 3u);
 
         for (size_t v = 0; v < 3; ++v)
         {
-            EXPECT_NE (editor.renderResources->voiceEngines[i][v].engine, nullptr);
-            EXPECT_EQ (editor.renderResources->voiceEngines[i][v].engineHighRate, nullptr);
-            EXPECT_EQ (editor.renderResources->voiceBuffers[i][v].getNumSamples(), 16384);
-            EXPECT_TRUE (editor.renderResources->voiceBuffers[i][v].hasBeenCleared());
+            EXPECT_NE (session.renderResources->voiceEngines[i][v].engine, nullptr);
+            EXPECT_EQ (session.renderResources->voiceEngines[i][v].engineHighRate, nullptr);
+            EXPECT_EQ (session.renderResources->voiceBuffers[i][v].getNumSamples(), 16384);
+            EXPECT_TRUE (session.renderResources->voiceBuffers[i][v].hasBeenCleared());
         }
 
-        firstEngines.push_back (editor.renderResources->voiceEngines[i][0].engine.get());
+        firstEngines.push_back (session.renderResources->voiceEngines[i][0].engine.get());
     }
 
     // Removing a voice removes the last pair of every lane and keeps the others.
-    editor.harmonyVoiceCount = 2;
-    editor.assignResynthesisEngines();
+    session.harmonyVoiceCount = 2;
+    session.assignResynthesisEngines();
 
     for (size_t i = 0; i < 2; ++i)
     {
-        EXPECT_EQ (editor.renderResources->voiceEngines[i].size(), 2u);
-        EXPECT_EQ (editor.renderResources->voiceBuffers[i].size(), 2u);
-        EXPECT_EQ (editor.renderResources->voiceEngines[i][0].engine.get(), firstEngines[i]);
+        EXPECT_EQ (session.renderResources->voiceEngines[i].size(), 2u);
+        EXPECT_EQ (session.renderResources->voiceBuffers[i].size(), 2u);
+        EXPECT_EQ (session.renderResources->voiceEngines[i][0].engine.get(), firstEngines[i]);
     }
 
     // Fewer overlapping tracks: the surplus lane goes with its pairs.
-    editor.trackRenderers.erase (1);
-    editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.renderResources->engineLanes.size(), 1u);
-    EXPECT_EQ (editor.renderResources->voiceEngines.size(), 1u);
-    EXPECT_EQ (editor.renderResources->voiceBuffers.size(), 1u);
-    EXPECT_EQ (editor.renderResources->laneBuffers.size(), 1u);
-    EXPECT_EQ (editor.renderResources->laneFrameQueues.size(), 1u);
+    session.trackRenderers.erase (1);
+    session.assignResynthesisEngines();
+    EXPECT_EQ (session.renderResources->engineLanes.size(), 1u);
+    EXPECT_EQ (session.renderResources->voiceEngines.size(), 1u);
+    EXPECT_EQ (session.renderResources->voiceBuffers.size(), 1u);
+    EXPECT_EQ (session.renderResources->laneBuffers.size(), 1u);
+    EXPECT_EQ (session.renderResources->laneFrameQueues.size(), 1u);
 
     // Without track render states nothing changes.
-    editor.trackRenderers.clear();
-    editor.harmonyVoiceCount = 5;
-    editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.renderResources->engineLanes.size(), 1u);
-    EXPECT_EQ (editor.renderResources->voiceEngines[0].size(), 2u);
+    session.trackRenderers.clear();
+    session.harmonyVoiceCount = 5;
+    session.assignResynthesisEngines();
+    EXPECT_EQ (session.renderResources->engineLanes.size(), 1u);
+    EXPECT_EQ (session.renderResources->voiceEngines[0].size(), 2u);
 }
 
 TEST (EngineLanes, EnginesAreTunedToTheFundamentalsOfAllSources)
 {
     LaneEditor lanes;
-    auto& editor = lanes.editor;
+    auto& session = lanes.session;
     lanes.addTrack (lanes.addSource (44100.0, false, 40.0f), 0.0, 1.0);
-    editor.harmonyVoiceCount = 1;
-    editor.assignResynthesisEngines();
+    session.harmonyVoiceCount = 1;
+    session.assignResynthesisEngines();
 
-    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine->getActiveBands(), 51) << "floor (2048 / 40)";
+    EXPECT_EQ (session.renderResources->engineLanes[0].mainEngine->getActiveBands(), 51) << "floor (2048 / 40)";
 
     // A lower voice among the sources, even without a track of its own, retunes every engine.
     lanes.addSource (44100.0, false, 30.0f);
-    editor.assignResynthesisEngines();
-    EXPECT_EQ (editor.renderResources->engineLanes[0].mainEngine->getActiveBands(), 68) << "floor (2048 / 30)";
-    EXPECT_EQ (editor.renderResources->voiceEngines[0][0].engine->getActiveBands(), 68);
+    session.assignResynthesisEngines();
+    EXPECT_EQ (session.renderResources->engineLanes[0].mainEngine->getActiveBands(), 68) << "floor (2048 / 30)";
+    EXPECT_EQ (session.renderResources->voiceEngines[0][0].engine->getActiveBands(), 68);
 }
 
 TEST (EngineLanes, EnginesAreBuiltBeforeTheyAreInstalled)
 {
     LaneEditor lanes;
-    auto& editor = lanes.editor;
+    auto& session = lanes.session;
     lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0);
-    editor.harmonyVoiceCount = 1;
+    session.harmonyVoiceCount = 1;
 
-    const auto requirements = EngineLaneRequirements::of (editor.trackRenderers, editor.model, editor.harmonyVoiceCount.load(), 0);
+    const auto requirements = EngineLaneRequirements::of (session.trackRenderers, session.model, session.harmonyVoiceCount.load(), 0);
     EXPECT_EQ (requirements.laneCount, 1);
     EXPECT_EQ (requirements.voiceCount, 1);
 
-    EngineLaneAssignment assignment (*editor.renderResources, requirements);
-    EXPECT_TRUE (editor.renderResources->engineLanes.empty()) << "building changes nothing the renderer reads";
+    EngineLaneAssignment assignment (*session.renderResources, requirements);
+    EXPECT_TRUE (session.renderResources->engineLanes.empty()) << "building changes nothing the renderer reads";
 
     {
-        const juce::ScopedLock lock (editor.renderLockA);
-        assignment.install (*editor.renderResources);
+        const juce::ScopedLock lock (session.renderLockA);
+        assignment.install (*session.renderResources);
     }
 
-    ASSERT_EQ (editor.renderResources->engineLanes.size(), 1u);
-    EXPECT_NE (editor.renderResources->engineLanes[0].mainEngine, nullptr);
-    EXPECT_EQ (editor.renderResources->voiceEngines[0].size(), 1u);
+    ASSERT_EQ (session.renderResources->engineLanes.size(), 1u);
+    EXPECT_NE (session.renderResources->engineLanes[0].mainEngine, nullptr);
+    EXPECT_EQ (session.renderResources->voiceEngines[0].size(), 1u);
 }
 
 TEST (EngineLanes, ResetReturnsEveryEngineToItsStartState)
 {
     LaneEditor lanes;
-    auto& editor = lanes.editor;
+    auto& session = lanes.session;
     lanes.addTrack (lanes.addSource (44100.0), 0.0, 1.0);
-    editor.harmonyVoiceCount = 2;
-    editor.assignResynthesisEngines();
+    session.harmonyVoiceCount = 2;
+    session.assignResynthesisEngines();
 
     std::vector<float> input (4096, 0.1f), output (16384);
-    std::vector<ResynthesisEngine*> engines { editor.renderResources->engineLanes[0].mainEngine.get(), editor.renderResources->voiceEngines[0][0].engine.get(),
-                                              editor.renderResources->voiceEngines[0][1].engine.get() };
+    std::vector<ResynthesisEngine*> engines { session.renderResources->engineLanes[0].mainEngine.get(), session.renderResources->voiceEngines[0][0].engine.get(),
+                                              session.renderResources->voiceEngines[0][1].engine.get() };
 
     for (auto* engine : engines)
     {
@@ -326,7 +326,7 @@ TEST (EngineLanes, ResetReturnsEveryEngineToItsStartState)
         ASSERT_TRUE (engine->isDirty());
     }
 
-    editor.resetResynthesisEngines();
+    session.resetResynthesisEngines();
 
     for (auto* engine : engines)
     {

@@ -1,7 +1,6 @@
 #include "analysis/GlobalThreadPool.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include "resynthesis/SpectrumProbe.h"
 #include "support/SungVoice.h"
@@ -139,10 +138,10 @@ TEST_F (HarmonyRendering, MutedVoicesAreNotWaitedFor)
 
         const auto output = fixture.renderSamples (seconds (0.5));
 
-        EXPECT_EQ (fixture.editor.renderResources->renderJobsExpected.load(), 3);
-        EXPECT_EQ (fixture.editor.renderResources->renderJobsDone.load(), 3);
+        EXPECT_EQ (fixture.session.renderResources->renderJobsExpected.load(), 3);
+        EXPECT_EQ (fixture.session.renderResources->renderJobsDone.load(), 3);
 
-        for (auto& buffer : fixture.editor.renderResources->voiceBuffers[0])
+        for (auto& buffer : fixture.session.renderResources->voiceBuffers[0])
             EXPECT_TRUE (buffer.hasBeenCleared());
 
         if (c.silentOutput)
@@ -172,7 +171,7 @@ TEST_F (HarmonyRendering, PanSilencesTheOtherSideOnStereoOutputs)
     {
         SCOPED_TRACE (c.name);
         TrackRenderFixture fixture (steadyA3());
-        fixture.editor.stereoOutput = c.stereoOutput;
+        fixture.session.stereoOutput = c.stereoOutput;
         VoiceSettings voice;
         voice.pitch = 3.0f;
         voice.pan = c.pan;
@@ -191,7 +190,7 @@ TEST_F (HarmonyRendering, PanSilencesTheOtherSideOnStereoOutputs)
 
     // The main voice's pan 100 silences its left side too.
     TrackRenderFixture fixture (steadyA3());
-    fixture.editor.renderParameters.setMainPan (100.0);
+    fixture.session.renderParameters.setMainPan (100.0);
     const auto output = fixture.renderSamples (seconds (0.5));
     EXPECT_EQ (output.getMagnitude (0, 0, output.getNumSamples()), 0.0f);
     EXPECT_GT (output.getMagnitude (1, 0, output.getNumSamples()), 0.05f);
@@ -208,7 +207,7 @@ TEST_F (HarmonyRendering, TheSecondChannelRendersTheRightChannel)
             ASSERT_EQ (unedited.getSample (channel, n), steadyA3 (2).audio.getSample (channel, n)) << channel << ", " << n;
 
     // Shifted, the right channel is resynthesised from its own samples (0.7 of the left).
-    fixture.editor.renderParameters.setMainPitchShift (2.0);
+    fixture.session.renderParameters.setMainPitchShift (2.0);
     fixture.seek (0);
     const auto shifted = fixture.renderSamples (seconds (0.7));
     const int from = seconds (0.3), length = seconds (0.3);
@@ -223,7 +222,7 @@ TEST (HarmonyRenderingWithoutPool, JobsRunOnTheRenderingThread)
     ASSERT_EQ (GlobalThreadPool::getInstance(), nullptr);
 
     TrackRenderFixture fixture (steadyA3 (2), true);
-    fixture.editor.renderParameters.setMainPitchShift (1.0);
+    fixture.session.renderParameters.setMainPitchShift (1.0);
     VoiceSettings octave;
     octave.pitch = 12.0f;
     fixture.setVoices ({ octave, octave });
@@ -231,8 +230,8 @@ TEST (HarmonyRenderingWithoutPool, JobsRunOnTheRenderingThread)
 
     const auto output = fixture.renderSamples (seconds (0.7));
 
-    EXPECT_EQ (fixture.editor.renderResources->renderJobsDone.load(), 2);
-    for (auto& buffer : fixture.editor.renderResources->voiceBuffers[0])
+    EXPECT_EQ (fixture.session.renderResources->renderJobsDone.load(), 2);
+    for (auto& buffer : fixture.session.renderResources->voiceBuffers[0])
         EXPECT_FALSE (buffer.hasBeenCleared()) << "the voices were rendered";
 
     const int from = seconds (0.3), length = seconds (0.3);

@@ -3,7 +3,6 @@
 #include "support/MemoryAudioReader.h"
 #include "support/NoteShiftChecks.h"
 #include "support/SungVoice.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +38,12 @@ namespace
 
     juce::AudioBuffer<float> render (double semitones, double outputRate, double start = 0.0)
     {
-        MainComponent editor;
-        const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysisOfVoice(),
+        EditingSession session;
+        const auto clipId = PlaybackRenderSession::addAnalysedClip (session, analysisOfVoice(),
                                                                     std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate), "voice",
                                                                     start);
-        editor.renderParameters.setMainPitchShift (semitones);
-        return PlaybackRenderSession::renderClip (editor, clipId, outputRate);
+        session.renderParameters.setMainPitchShift (semitones);
+        return PlaybackRenderSession::renderClip (session, clipId, outputRate);
     }
 
     /** Per-frame fundamental (Hz, 0 where unvoiced) of audio, by the pitch-track job. */

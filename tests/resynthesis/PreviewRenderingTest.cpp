@@ -6,7 +6,6 @@
 #include "resynthesis/PreviewRendering.h"
 #include "resynthesis/ResynthesisEngine.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/MainComponentManager.h"
 
 #include "PreviewRequest.h"
 #include "support/SceneVoices.h"
@@ -174,7 +173,7 @@ TEST (PreviewRendering, ResamplesToTheOutputRate)
     harness.prepare (previewRequestFor (fixture, 30, 60, outputRate));
 
     ASSERT_TRUE (harness.preview.renderNextFrame());
-    const auto* clip = fixture.editor.model.findClip (fixture.clipId);
+    const auto* clip = fixture.session.model.findClip (fixture.clipId);
 
     {
         // The ring lock is taken after the preview's own, as the preview takes them.
@@ -295,39 +294,4 @@ TEST (PreviewRendering, MonoGivesEqualChannelsStereoRendersTheRightChannel)
     }
 
     GlobalThreadPool::deleteInstance();
-}
-
-TEST (PreviewRendering, SharedEnginesGoToOnePreviewAtATime)
-{
-    MainComponentManager::create();
-    const auto voice = makeVoice (1);
-    {
-        TrackRenderFixture first (voice), second (voice);
-        EXPECT_TRUE (MainComponentManager::isRegistered (&first.editor));
-
-        PreviewHarness firstRequest (first), secondRequest (second);
-        EXPECT_TRUE (MainComponentManager::runWithSharedEngines (*first.editor.previewRendering, firstRequest.request (20, 30)));
-        EXPECT_TRUE (MainComponentManager::areSharedEnginesBusy());
-
-        // A second preview while the engines are lent stays stopped.
-        EXPECT_FALSE (MainComponentManager::runWithSharedEngines (*second.editor.previewRendering, secondRequest.request (20, 30)));
-        EXPECT_FALSE (second.editor.previewRendering->hasEngines());
-        EXPECT_FALSE (second.editor.previewRendering->isThreadRunning());
-
-        // Resetting an editor whose preview holds nothing leaves the engines with the other one.
-        second.editor.resetTransientState();
-        EXPECT_TRUE (MainComponentManager::areSharedEnginesBusy());
-
-        first.editor.resetTransientState();
-        EXPECT_FALSE (MainComponentManager::areSharedEnginesBusy());
-        EXPECT_FALSE (first.editor.previewRendering->isThreadRunning());
-        EXPECT_FALSE (first.editor.previewRendering->hasEngines());
-
-        EXPECT_TRUE (MainComponentManager::runWithSharedEngines (*second.editor.previewRendering, secondRequest.request (20, 30)));
-    }
-
-    // The editor's destruction stopped its preview and gave the engines back.
-    EXPECT_FALSE (MainComponentManager::areSharedEnginesBusy());
-    EXPECT_TRUE (MainComponentManager::getInstance()->editors.empty());
-    MainComponentManager::destroy();
 }

@@ -19,7 +19,7 @@ inline PreviewRendering::Request previewRequestFor (TrackRenderFixture& fixture,
 {
     PreviewRendering::Request request;
     request.trackState = &fixture.state();
-    request.clip = fixture.editor.model.findClip (fixture.clipId);
+    request.clip = fixture.session.model.findClip (fixture.clipId);
     request.source = &fixture.source();
     request.startFrame = first;
     request.endFrame = last;
@@ -59,7 +59,7 @@ struct PreviewHarness
 
     int32_t expectedPosition (int32_t frame) const
     {
-        const auto* clip = fixture.editor.model.findClip (fixture.clipId);
+        const auto* clip = fixture.session.model.findClip (fixture.clipId);
         return static_cast<int32_t> (std::round (rate * static_cast<double> (clip->timeAtFrame (frame))));
     }
 

@@ -1,4 +1,4 @@
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "AllocationCounter.h"
 #include "support/AnalysisResultFixtures.h"
@@ -11,7 +11,6 @@
 #include "resynthesis/FrameRenderHelpers.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ namespace
         return voice;
     }
 
-    /** An editor with one clip of the voice per start time (seconds), rendering at the output rate. */
+    /** A session with one clip of the voice per start time (seconds), rendering at the output rate. */
     struct PlaybackFixture
     {
         PlaybackFixture (const GeneratedVoice& voice, const std::vector<double>& starts, double outputRate, int32_t hostBlock = 512)
@@ -43,16 +42,16 @@ namespace
             const auto result = makeResultFromVoice (voice);
 
             for (const double start : starts)
-                clipIds.push_back (PlaybackRenderSession::addAnalysedClip (editor, result,
+                clipIds.push_back (PlaybackRenderSession::addAnalysedClip (session, result,
                                        std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "clip", start));
 
-            editor.outputSampleRate = outputRate;
-            editor.hostBlockSize = hostBlock;
-            editor.updateResamplingRatios();
-            editor.assignResynthesisEngines();
+            session.outputSampleRate = outputRate;
+            session.hostBlockSize = hostBlock;
+            session.updateResamplingRatios();
+            session.assignResynthesisEngines();
         }
 
-        TrackRenderState& track (size_t index) const    { return *editor.trackRenderers.at (clipIds.at (index)); }
+        TrackRenderState& track (size_t index) const    { return *session.trackRenderers.at (clipIds.at (index)); }
 
         /** Everything the ring holds, as the audio thread would take it. */
         juce::AudioBuffer<float> drain (size_t index)
@@ -64,9 +63,9 @@ namespace
             return out;
         }
 
-        void seekAll (int32_t position)   { editor.seekTracks (nullptr, -1, position, true, false, false); }
+        void seekAll (int32_t position)   { session.seekTracks (nullptr, -1, position, true, false, false); }
 
-        MainComponent editor;
+        EditingSession session;
         std::vector<int32_t> clipIds;
     };
 
@@ -100,12 +99,12 @@ namespace
         juce::int64 position = 0;
     };
 
-    CallbackSource& loadBackground (MainComponent& editor, juce::int64 length, float value)
+    CallbackSource& loadBackground (EditingSession& session, juce::int64 length, float value)
     {
         auto source = std::make_unique<CallbackSource> (length, value);
         auto& ref = *source;
-        const juce::ScopedLock lock (editor.renderLockA);
-        editor.sideBar->setBackgroundSource (std::move (source), 1);
+        const juce::ScopedLock lock (session.renderLockA);
+        session.renderParameters.setBackgroundSource (std::move (source), 1);
         return ref;
     }
 }
@@ -113,10 +112,10 @@ namespace
 TEST (RenderAhead, WaitsBySecondsBufferedOrOneSecondWhenIdle)
 {
     PlaybackFixture fixture (voiceAt (48000.0), { 0.0 }, 48000.0);
-    EXPECT_EQ (fixture.editor.renderAhead(), 1000);   // not active
+    EXPECT_EQ (fixture.session.renderAhead(), 1000);   // not active
 
     fixture.seekAll (0);
-    fixture.editor.renderActive = true;
+    fixture.session.renderActive = true;
 
     {
         auto& state = fixture.track (0);
@@ -125,26 +124,26 @@ TEST (RenderAhead, WaitsBySecondsBufferedOrOneSecondWhenIdle)
     }
 
     // One block of 256 on top of 4320: round (1000 x 4576 / 48000).
-    EXPECT_EQ (fixture.editor.renderAhead(), 95);
+    EXPECT_EQ (fixture.session.renderAhead(), 95);
     EXPECT_EQ (fixture.track (0).ring.getFill(), 4576);
 
     // Nothing in range.
-    fixture.editor.seekTracks (nullptr, -1, 10 * 48000, true, false, false);
-    EXPECT_EQ (fixture.editor.renderAhead(), 1000);
+    fixture.session.seekTracks (nullptr, -1, 10 * 48000, true, false, false);
+    EXPECT_EQ (fixture.session.renderAhead(), 1000);
 }
 
 TEST (RenderAhead, TracksShareTheLanesAndGiveThemUpOutOfRange)
 {
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0, 0.0, 0.0 }, 44100.0);
     {
-        const juce::ScopedLock lock (fixture.editor.renderLockA);
-        ASSERT_EQ (fixture.editor.renderResources->engineLanes.size(), 3u);
-        fixture.editor.renderResources->engineLanes.pop_back();
+        const juce::ScopedLock lock (fixture.session.renderLockA);
+        ASSERT_EQ (fixture.session.renderResources->engineLanes.size(), 3u);
+        fixture.session.renderResources->engineLanes.pop_back();
     }
 
     fixture.seekAll (0);
-    fixture.editor.renderActive = true;
-    fixture.editor.renderAhead();
+    fixture.session.renderActive = true;
+    fixture.session.renderAhead();
 
     EXPECT_EQ (fixture.track (0).lane, 0);
     EXPECT_EQ (fixture.track (1).lane, 1);
@@ -152,8 +151,8 @@ TEST (RenderAhead, TracksShareTheLanesAndGiveThemUpOutOfRange)
     EXPECT_EQ (fixture.track (2).ring.getFill(), 0);
 
     // The first track leaves its range; the third takes its lane at the next call.
-    fixture.editor.seekTracks (nullptr, fixture.clipIds[0], 5 * 44100, true, false, false);
-    fixture.editor.renderAhead();
+    fixture.session.seekTracks (nullptr, fixture.clipIds[0], 5 * 44100, true, false, false);
+    fixture.session.renderAhead();
 
     EXPECT_EQ (fixture.track (0).lane, -1);
     EXPECT_EQ (fixture.track (2).lane, 0);
@@ -163,14 +162,14 @@ TEST (RenderAhead, TracksShareTheLanesAndGiveThemUpOutOfRange)
 TEST (RenderAhead, RendersOnlyWithinOneOutputBlockOfTheStartAndFillsTheGapWithSilence)
 {
     PlaybackFixture fixture (voiceAt (44100.0), { 1.0 }, 44100.0, 512);
-    fixture.editor.renderActive = true;
+    fixture.session.renderActive = true;
 
     fixture.seekAll (44100 - 600);
-    EXPECT_EQ (fixture.editor.renderAhead(), 1000);
+    EXPECT_EQ (fixture.session.renderAhead(), 1000);
     EXPECT_EQ (fixture.track (0).ring.getFill(), 0);
 
     fixture.seekAll (44100 - 300);
-    fixture.editor.renderAhead();
+    fixture.session.renderAhead();
     auto& state = fixture.track (0);
     EXPECT_EQ (state.ring.nextPosition(), 44100 - 300);
     EXPECT_EQ (state.ringPosition, 44100 + 256);
@@ -187,18 +186,18 @@ TEST (RenderAhead, RendersOnlyWithinOneOutputBlockOfTheStartAndFillsTheGapWithSi
 TEST (RenderAhead, SeekRecordedDuringARenderIsPerformedFirstByTheNextCall)
 {
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0 }, 44100.0);
-    auto& background = loadBackground (fixture.editor, 1 << 20, 0.0f);
+    auto& background = loadBackground (fixture.session, 1 << 20, 0.0f);
     auto& state = fixture.track (0);
     background.onRead = [&] { state.requestSeek ({ nullptr, fixture.clipIds[0], 10240, true, false, false }); };
 
     fixture.seekAll (0);
-    fixture.editor.renderActive = true;
-    EXPECT_EQ (fixture.editor.renderAhead(), 0);
+    fixture.session.renderActive = true;
+    EXPECT_EQ (fixture.session.renderAhead(), 0);
     EXPECT_TRUE (state.seekPending.load());
     EXPECT_EQ (state.ringPosition, 256);
 
     background.onRead = nullptr;
-    fixture.editor.renderAhead();
+    fixture.session.renderAhead();
     EXPECT_FALSE (state.seekPending.load());
     EXPECT_EQ (state.ringPosition, 10240 + 256);
     EXPECT_EQ (state.ring.getFill(), 256);   // the seek emptied the ring
@@ -208,15 +207,15 @@ TEST (RenderAhead, CycleWrapsEveryTrackToItsStart)
 {
     const auto& voice = voiceAt (44100.0, 4.2);
     PlaybackFixture fixture (voice, { 0.0, 0.0 }, 44100.0);
-    fixture.editor.cycleEnabled = true;
-    fixture.editor.timeBar.setCycle (2.0f, 4.0f, true);
+    fixture.session.cycleEnabled = true;
+    fixture.session.renderParameters.setCycle (2.0f, 4.0f);
     fixture.seekAll (176400 - 3 * 256 - 100);
-    fixture.editor.renderActive = true;
+    fixture.session.renderActive = true;
 
     bool wrapped = false;
     for (int call = 0; call < 20 && ! wrapped; ++call)
     {
-        fixture.editor.renderAhead();
+        fixture.session.renderAhead();
         wrapped = fixture.track (0).ringPosition < 100000 && fixture.track (1).ringPosition < 100000;
     }
 
@@ -229,31 +228,31 @@ TEST (RenderAhead, CycleWrapsEveryTrackToItsStart)
         EXPECT_GT (state.ring.getFill(), 0);   // what was rendered before the wrap still plays
     }
 
-    EXPECT_TRUE (fixture.editor.renderActive.load());
+    EXPECT_TRUE (fixture.session.renderActive.load());
 }
 
 TEST (RenderAhead, PlaybackEndsWithTheLastClip)
 {
     // Two clips from 0; the first ends after 0.25 s, the second after 0.5 s.
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0 }, 44100.0);
-    const auto shortClip = PlaybackRenderSession::addAnalysedClip (fixture.editor, makeResultFromVoice (voiceAt (44100.0, 0.25)),
+    const auto shortClip = PlaybackRenderSession::addAnalysedClip (fixture.session, makeResultFromVoice (voiceAt (44100.0, 0.25)),
                                                                    std::make_unique<MemoryAudioReader> (voiceAt (44100.0, 0.25).audio, 44100.0), "short");
-    fixture.editor.assignResynthesisEngines();
+    fixture.session.assignResynthesisEngines();
     fixture.clipIds.push_back (shortClip);
     fixture.seekAll (0);
-    fixture.editor.renderActive = true;
+    fixture.session.renderActive = true;
 
     bool shortEnded = false;
-    for (int call = 0; call < 1000 && fixture.editor.renderActive.load(); ++call)
+    for (int call = 0; call < 1000 && fixture.session.renderActive.load(); ++call)
     {
-        fixture.editor.renderAhead();
+        fixture.session.renderAhead();
         fixture.drain (0);
         fixture.drain (1);
         shortEnded = shortEnded || fixture.track (1).position >= fixture.track (1).endSample;
     }
 
     EXPECT_TRUE (shortEnded);
-    EXPECT_FALSE (fixture.editor.renderActive.load());
+    EXPECT_FALSE (fixture.session.renderActive.load());
     EXPECT_GE (fixture.track (0).position, fixture.track (0).endSample);
 }
 
@@ -270,14 +269,14 @@ TEST (RenderAhead, RingNeverOverflowsAtAnyOutputRate)
             const int32_t margin = int32_t (std::ceil (4096 / outputRate * trackRate));
             const int32_t seekPosition = int32_t (std::ceil ((state.startSample - margin) / trackRate * outputRate));
             fixture.seekAll (seekPosition);
-            fixture.editor.renderActive = true;
+            fixture.session.renderActive = true;
 
             int64_t taken = 0;
             int64_t wait = 0;
 
             for (int call = 0; call < 300; ++call)
             {
-                wait = fixture.editor.renderAhead();
+                wait = fixture.session.renderAhead();
                 ASSERT_LE (state.ring.getFill(), PlaybackRingBuffer::capacity);
                 ASSERT_EQ (state.ring.getFill() + taken, state.ringPosition - seekPosition) << "samples were dropped";
 
@@ -297,13 +296,13 @@ TEST (RenderAhead, FadesTheFirstAndLastHopAlongHalfAHannWindow)
     state.fadeIn = true;
     state.fadeOut = true;
     fixture.seekAll (0);
-    fixture.editor.renderActive = true;
+    fixture.session.renderActive = true;
 
     juce::AudioBuffer<float> out (2, voice.numSamples());
     int used = 0;
-    while (fixture.editor.renderActive.load())
+    while (fixture.session.renderActive.load())
     {
-        fixture.editor.renderAhead();
+        fixture.session.renderAhead();
         const auto block = fixture.drain (0);
         out.copyFrom (0, used, block, 0, 0, block.getNumSamples());
         used += block.getNumSamples();
@@ -324,16 +323,16 @@ TEST (RenderAhead, BackgroundKeepsItsLevelToItsLastSample)
 {
     const auto& voice = voiceAt (44100.0);
     PlaybackFixture fixture (voice, { 0.0 }, 44100.0);
-    loadBackground (fixture.editor, 1000, 0.25f);   // ends inside the fourth block of 256
-    fixture.editor.sideBar->setCrossFader (0.0);
+    loadBackground (fixture.session, 1000, 0.25f);   // ends inside the fourth block of 256
+    fixture.session.renderParameters.setCrossFader (0.0);
     fixture.seekAll (0);
-    fixture.editor.renderActive = true;
+    fixture.session.renderActive = true;
 
     juce::AudioBuffer<float> out (2, 2048);
     int used = 0;
     while (used < 2048)
     {
-        fixture.editor.renderAhead();
+        fixture.session.renderAhead();
         const auto block = fixture.drain (0);
         for (int c = 0; c < 2; ++c)
             out.copyFrom (c, used, block, c, 0, std::min (block.getNumSamples(), 2048 - used));
@@ -356,12 +355,12 @@ TEST (RenderAhead, CrossFaderAndPanWeighVoiceAndBackground)
     {
         SCOPED_TRACE (testing::Message() << c.crossFader << " / " << c.pan);
         PlaybackFixture fixture (voice, { 0.0 }, 44100.0);
-        loadBackground (fixture.editor, 1 << 20, 0.25f);
-        fixture.editor.sideBar->setCrossFader (c.crossFader);
-        fixture.editor.sideBar->setBackgroundPan (c.pan);
+        loadBackground (fixture.session, 1 << 20, 0.25f);
+        fixture.session.renderParameters.setCrossFader (c.crossFader);
+        fixture.session.renderParameters.setBackgroundPan (c.pan);
         fixture.seekAll (0);
-        fixture.editor.renderActive = true;
-        fixture.editor.renderAhead();
+        fixture.session.renderActive = true;
+        fixture.session.renderAhead();
         const auto out = fixture.drain (0);
 
         for (const int i : { 10, 200 })
@@ -378,13 +377,13 @@ TEST (RenderAhead, RatioChangeOnTheAudioThreadAllocatesNothing)
         GTEST_SKIP() << "allocations cannot be counted in this build";
 
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0, 0.0 }, 44100.0);
-    fixture.editor.setRunMode (RunMode::plugin);
+    fixture.session.setRunMode (RunMode::plugin);
 
     for (const double rate : { 48000.0, 96000.0, 44100.0 })
     {
-        fixture.editor.outputSampleRate = rate;
+        fixture.session.outputSampleRate = rate;
         const AllocationCounter counter;
-        fixture.editor.updateResamplingRatios();
+        fixture.session.updateResamplingRatios();
         EXPECT_EQ (counter.count(), 0) << rate;
     }
 }
@@ -399,26 +398,26 @@ TEST (RenderAhead, ClonedTrackOutlivesItsOriginal)
 
     int32_t secondClip = -1;
     {
-        const MainComponent::ScopedRenderLocks locks (&fixture.editor);
-        secondClip = fixture.editor.model.addClip (original.sourceId, 1.0, 1.0 + voice.numSamples() / 44100.0, 0.0,
+        const EditingSession::ScopedRenderLocks locks (&fixture.session);
+        secondClip = fixture.session.model.addClip (original.sourceId, 1.0, 1.0 + voice.numSamples() / 44100.0, 0.0,
                                                    voice.numSamples() / 44100.0, 1.0, "second");
-        fixture.editor.cloneTrackRenderer (fixture.clipIds[0], secondClip);
-        fixture.editor.cloneTrackRenderer (fixture.clipIds[0], 999);   // no such clip: nothing
-        fixture.editor.trackRenderers.erase (fixture.clipIds[0]);
+        fixture.session.cloneTrackRenderer (fixture.clipIds[0], secondClip);
+        fixture.session.cloneTrackRenderer (fixture.clipIds[0], 999);   // no such clip: nothing
+        fixture.session.trackRenderers.erase (fixture.clipIds[0]);
     }
 
-    ASSERT_EQ (fixture.editor.trackRenderers.size(), 1u);
-    auto& clone = *fixture.editor.trackRenderers.at (secondClip);
+    ASSERT_EQ (fixture.session.trackRenderers.size(), 1u);
+    auto& clone = *fixture.session.trackRenderers.at (secondClip);
     EXPECT_EQ (clone.startSample, 44100);
     EXPECT_TRUE (clone.fadeIn);
     EXPECT_EQ (clone.name, "original");
     EXPECT_FLOAT_EQ (clone.resampler.getRatio(), 1.0f);   // the new ratio shows with the first conversion
 
-    fixture.editor.assignResynthesisEngines();
-    fixture.editor.seekTracks (nullptr, -1, 48000, true, false, false);
-    fixture.editor.renderActive = true;
-    fixture.editor.renderAhead();
-    fixture.editor.renderAhead();
+    fixture.session.assignResynthesisEngines();
+    fixture.session.seekTracks (nullptr, -1, 48000, true, false, false);
+    fixture.session.renderActive = true;
+    fixture.session.renderAhead();
+    fixture.session.renderAhead();
     EXPECT_GT (clone.ring.getFill(), 0);
     EXPECT_FLOAT_EQ (clone.resampler.getRatio(), float (44100.0 / 48000.0));
 }
@@ -429,7 +428,7 @@ TEST (RenderAhead, SeekPositionsTheTrackOnItsFrameGrid)
     auto& state = fixture.track (0);
 
     // 0.6 s at 48 kHz is 26460 at 44.1 kHz, 4410 into the clip: frame 17 (4352) and 58 to skip.
-    fixture.editor.seekTracks (nullptr, -1, 28800, true, false, true);
+    fixture.session.seekTracks (nullptr, -1, 28800, true, false, true);
     EXPECT_TRUE (state.active.load());
     EXPECT_EQ (state.ringPosition, 28800);
     EXPECT_EQ (state.position, 26460);
@@ -437,17 +436,17 @@ TEST (RenderAhead, SeekPositionsTheTrackOnItsFrameGrid)
     EXPECT_EQ (state.framePosition, 17 * 256);
     EXPECT_EQ (state.skipSamples, 58);
     EXPECT_EQ (state.primingEnd, 17 * 256 + 1792);
-    EXPECT_EQ (fixture.editor.playHeadPosition.load(), 28800);
+    EXPECT_EQ (fixture.session.playHeadPosition.load(), 28800);
 
     // Before the start the track waits at its first frame.
-    fixture.editor.seekTracks (nullptr, -1, 0, true, true, false);
+    fixture.session.seekTracks (nullptr, -1, 0, true, true, false);
     EXPECT_EQ (state.framePosition, 0);
     EXPECT_EQ (state.skipSamples, 0);
-    EXPECT_FALSE (fixture.editor.startFadeDone.load());
+    EXPECT_FALSE (fixture.session.startFadeDone.load());
 
     // A host jump outside ARA playback seeks at once and forgets a recorded seek.
     state.requestSeek ({ nullptr, fixture.clipIds[0], 96000, true, false, false });
-    fixture.editor.restartTrackPlayback (nullptr, -1, 48000);
+    fixture.session.restartTrackPlayback (nullptr, -1, 48000);
     EXPECT_FALSE (state.seekPending.load());
     EXPECT_EQ (state.ringPosition, 48000);
 }
@@ -457,10 +456,10 @@ TEST (RenderAhead, HostJumpInAraPlaybackWaitsForTheNextService)
     PlaybackFixture fixture (voiceAt (44100.0), { 0.0, 0.0 }, 44100.0);
     fixture.seekAll (0);
 
-    // Only the editor's ARA mode matters here.
-    fixture.editor.setRunMode (RunMode::ara);
-    fixture.editor.restartTrackPlayback (nullptr, -1, 12800);
-    fixture.editor.setRunMode (RunMode::unattached);
+    // Only the session's ARA mode matters here.
+    fixture.session.setRunMode (RunMode::ara);
+    fixture.session.restartTrackPlayback (nullptr, -1, 12800);
+    fixture.session.setRunMode (RunMode::unattached);
 
     for (size_t t = 0; t < 2; ++t)
     {
@@ -468,8 +467,8 @@ TEST (RenderAhead, HostJumpInAraPlaybackWaitsForTheNextService)
         EXPECT_EQ (fixture.track (t).ringPosition, 0);
     }
 
-    fixture.editor.renderActive = true;
-    fixture.editor.renderAhead();
+    fixture.session.renderActive = true;
+    fixture.session.renderAhead();
 
     for (size_t t = 0; t < 2; ++t)
     {

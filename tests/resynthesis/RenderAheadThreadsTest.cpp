@@ -1,4 +1,4 @@
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include "analysis/GlobalThreadPool.h"
 #include "resynthesis/TrackRenderState.h"
@@ -21,24 +21,30 @@ namespace
         return voice;
     }
 
-    /** An editor with the given number of clips of the voice from 0, playing from 0. */
-    std::unique_ptr<MainComponent> makePlayingEditor (int clips, double outputRate)
+    /** A session that the processing threads serve for its lifetime, as an editor's is served. */
+    struct ServedSession
     {
-        auto editor = std::make_unique<MainComponent>();
+        ServedSession()     { registerProcessingClient (session); }
+        ~ServedSession()
+        {
+            session.renderActive = false;
+            unregisterProcessingClient (session);
+        }
+
+        EditingSession session;
+    };
+
+    /** A session with the given number of clips of the voice from 0, playing from 0. */
+    std::unique_ptr<ServedSession> makePlayingSession (int clips, double outputRate)
+    {
+        auto served = std::make_unique<ServedSession>();
         const auto result = makeResultFromVoice (shortVoice());
 
         for (int i = 0; i < clips; ++i)
-            PlaybackRenderSession::addAnalysedClip (*editor, result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
+            PlaybackRenderSession::addAnalysedClip (served->session, result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
 
-        editor->outputSampleRate = outputRate;
-        editor->cycleEnabled = true;
-        editor->timeBar.setCycle (0.0f, 0.3f, true);   // plays on and on
-        editor->updateResamplingRatios();
-        editor->assignResynthesisEngines();
-        editor->seekTracks (nullptr, -1, 0, true, false, false);
-        editor->renderActive = true;
-        requestProcessing (*editor);
-        return editor;
+        PlaybackRenderSession::startCyclePlayback (served->session, outputRate, 0.3f);   // plays on and on
+        return served;
     }
 }
 
@@ -47,7 +53,8 @@ TEST (RenderAheadThreads, AudioSideReadsAndSeeksWhileTheProcessingThreadsRender)
     GlobalThreadPool::createInstance (4);
 
     {
-        auto editor = makePlayingEditor (2, 48000.0);
+        auto served = makePlayingSession (2, 48000.0);
+        auto& session = served->session;
         std::atomic<bool> stop { false };
         std::atomic<int64_t> samplesRead { 0 };
 
@@ -57,11 +64,11 @@ TEST (RenderAheadThreads, AudioSideReadsAndSeeksWhileTheProcessingThreadsRender)
 
             for (int block = 0; block < 400; ++block)
             {
-                for (auto& [clipId, state] : editor->trackRenderers)
+                for (auto& [clipId, state] : session.trackRenderers)
                 {
                     if (state->ring.getFill() < 512)
                     {
-                        requestProcessing (*editor);
+                        requestProcessing (session);
                         state->readyEvent.wait (2);
                     }
 
@@ -72,10 +79,10 @@ TEST (RenderAheadThreads, AudioSideReadsAndSeeksWhileTheProcessingThreadsRender)
                 }
 
                 if (block % 37 == 5)
-                    editor->restartTrackPlayback (nullptr, -1, 4800 * (block % 5));   // seeks at once
+                    session.restartTrackPlayback (nullptr, -1, 4800 * (block % 5));   // seeks at once
 
                 if (block % 23 == 7)
-                    for (auto& [clipId, state] : editor->trackRenderers)   // recorded for the next service
+                    for (auto& [clipId, state] : session.trackRenderers)   // recorded for the next service
                         state->requestSeek ({ nullptr, clipId, 9600, true, true, false });
             }
 
@@ -96,64 +103,16 @@ TEST (RenderAheadThreads, AudioSideReadsAndSeeksWhileTheProcessingThreadsRender)
             }
 
             readAtLastChange = samplesRead.load();
-            editor->outputSampleRate = (round++ % 2 == 0) ? 44100.0 : 48000.0;
-            editor->updateResamplingRatios();
+            session.outputSampleRate = (round++ % 2 == 0) ? 44100.0 : 48000.0;
+            session.updateResamplingRatios();
         }
 
         audio.join();
         EXPECT_GT (samplesRead.load(), 0);
 
-        for (auto& [clipId, state] : editor->trackRenderers)
+        for (auto& [clipId, state] : session.trackRenderers)
             EXPECT_LE (state->ring.getFill(), PlaybackRingBuffer::capacity);
     }
 
-    GlobalThreadPool::deleteInstance();
-}
-
-TEST (RenderAheadThreads, EditorRemovedWhileItsTrackRenders)
-{
-    GlobalThreadPool::createInstance (4);
-    auto survivor = makePlayingEditor (1, 44100.0);
-
-    for (int round = 0; round < 6; ++round)
-    {
-        auto editor = makePlayingEditor (2, round % 2 == 0 ? 44100.0 : 96000.0);
-        auto& state = *editor->trackRenderers.begin()->second;
-        std::atomic<bool> stop { false };
-
-        // The audio side keeps the rings draining, so the processing threads keep rendering.
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> out (2, 256);
-
-            while (! stop.load())
-                for (auto* e : { editor.get(), survivor.get() })
-                    for (auto& [clipId, s] : e->trackRenderers)
-                    {
-                        s->readyEvent.wait (2);
-                        const juce::ScopedLock sl (s->lock);
-                        s->ring.read (out, 0, std::min (256, s->ring.getFill()), true);
-                    }
-        });
-
-        // Wait until it has rendered something, then take it away mid-playback.
-        for (;;)
-        {
-            {
-                const juce::ScopedLock sl (state.lock);
-                if (state.ringPosition > 0)
-                    break;
-            }
-            requestProcessing (*editor);
-            state.readyEvent.wait (2);
-        }
-
-        stop = true;
-        audio.join();
-        editor.reset();
-    }
-
-    EXPECT_TRUE (survivor->renderActive.load());
-    survivor.reset();
     GlobalThreadPool::deleteInstance();
 }

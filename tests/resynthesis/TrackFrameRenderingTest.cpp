@@ -4,7 +4,6 @@
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include "support/SungVoice.h"
 #include "support/TrackRenderFixture.h"
@@ -111,8 +110,8 @@ TEST (TrackFrameRendering, LevelVolumeAndPanRampOverEachFrame)
         for (int f = 140; f < 150; ++f)
             source.gain.set (static_cast<size_t> (f), c.gain);
 
-        fixture.editor.renderParameters.setMainVolume (c.volume);
-        fixture.editor.renderParameters.setMainPan (c.pan);
+        fixture.session.renderParameters.setMainVolume (c.volume);
+        fixture.session.renderParameters.setMainPan (c.pan);
         const auto output = fixture.renderFrames (source.frameCount());
 
         const auto frameGain = [&source] (int f) {
@@ -162,7 +161,7 @@ TEST (TrackFrameRendering, FrameLengthsFollowTheTimingEdits)
     for (size_t f = 0; f < counts.size(); ++f)
         EXPECT_EQ (counts[f], f == edited + 5 ? 300 : 256) << "frame " << f;
 
-    const auto& queue = fixture.editor.renderResources->laneFrameQueues[0];
+    const auto& queue = fixture.session.renderResources->laneFrameQueues[0];
     EXPECT_EQ (queue.size(), 5u);
 
     const int64_t delay = latency + 44 - fixture.state().alignmentShift;
@@ -182,8 +181,8 @@ TEST (TrackFrameRendering, LeadInIsSilenceWithoutAdvancingTheFrames)
     {
         int32_t count = 256;
         fixture.blockBuffer.setSample (0, 0, 1.0f);
-        const juce::ScopedLock lock (fixture.editor.renderLockA);
-        fixture.editor.renderTrackBlock (&fixture.state(), fixture.clipId, true, fixture.blockBuffer, &count);
+        const juce::ScopedLock lock (fixture.session.renderLockA);
+        fixture.session.renderTrackBlock (&fixture.state(), fixture.clipId, true, fixture.blockBuffer, &count);
         EXPECT_EQ (fixture.blockBuffer.getSample (0, 0), 0.0f);
         counts.push_back (count);
         fixture.state().position += count;
@@ -206,7 +205,7 @@ TEST (TrackFrameRendering, FramesThatCannotBeRenderedWriteSilence)
         { "a lane that does not exist", [] (TrackRenderFixture& f) { f.state().lane = 3; } },
         { "a source that is gone", [] (TrackRenderFixture& f) { f.state().sourceId = 99; } },
         { "a frame before the source", [] (TrackRenderFixture& f) { f.state().framePosition = -5000; f.state().primingEnd = -6000; } },
-        { "no engine in the lane", [] (TrackRenderFixture& f) { f.editor.renderResources->engineLanes[0].mainEngine.reset(); } },
+        { "no engine in the lane", [] (TrackRenderFixture& f) { f.session.renderResources->engineLanes[0].mainEngine.reset(); } },
     };
 
     for (const auto& c : cases)
@@ -220,8 +219,8 @@ TEST (TrackFrameRendering, FramesThatCannotBeRenderedWriteSilence)
             juce::FloatVectorOperations::fill (fixture.blockBuffer.getWritePointer (channel), 0.5f, 1024);
 
         int32_t count = 256;
-        const juce::ScopedLock lock (fixture.editor.renderLockA);
-        fixture.editor.renderTrackBlock (&fixture.state(), fixture.clipId, true, fixture.blockBuffer, &count);
+        const juce::ScopedLock lock (fixture.session.renderLockA);
+        fixture.session.renderTrackBlock (&fixture.state(), fixture.clipId, true, fixture.blockBuffer, &count);
 
         EXPECT_EQ (count, 256);
         for (int channel = 0; channel < 2; ++channel)
@@ -236,7 +235,7 @@ TEST (TrackFrameRendering, StoredLengthsStayInsideTheBuffers)
 
     // Hops far beyond any edit limit; the pitch slider makes every frame synthesised, so each
     // comes out five frames later with its own length.
-    fixture.editor.renderParameters.setMainPitchShift (0.5);
+    fixture.session.renderParameters.setMainPitchShift (0.5);
 
     for (size_t f = 60; f < 64; ++f)
         source.frameHops.set (f, 1000000);
@@ -259,14 +258,14 @@ TEST (TrackFrameRendering, AQueuedLengthOfAnotherEngineSizeIsCutToThisEngine)
     // A lane that served a high-rate track offline queued frames of 2048 samples; the 4096 engine
     // synthesises at most 1024, which are then stretched to the queued output length.
     TrackRenderFixture fixture (sungA3());
-    fixture.editor.renderParameters.setMainPitchShift (0.5);
+    fixture.session.renderParameters.setMainPitchShift (0.5);
     fixture.renderFrames (40);
-    fixture.editor.renderResources->laneFrameQueues[0].front() = { 2048, 2048 };
+    fixture.session.renderResources->laneFrameQueues[0].front() = { 2048, 2048 };
 
     int32_t count = 256;
     {
-        const juce::ScopedLock lock (fixture.editor.renderLockA);
-        renderTrackFrames (fixture.editor.frameRenderContext(), fixture.blockBuffer, fixture.state(), fixture.clipId, fixture.sourceId, &count,
+        const juce::ScopedLock lock (fixture.session.renderLockA);
+        renderTrackFrames (fixture.session.frameRenderContext(), fixture.blockBuffer, fixture.state(), fixture.clipId, fixture.sourceId, &count,
                            false, false, true);
     }
 

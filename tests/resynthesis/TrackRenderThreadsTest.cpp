@@ -3,8 +3,6 @@
 #include "model/SourceData.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/HarmonizerPanel.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include "support/SeededRandom.h"
 #include "support/SceneVoices.h"
@@ -109,7 +107,7 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
     const auto voice = generateSungVoice (SceneVoices::twoNoteTake (0.25, 2));
 
     TrackRenderFixture fixture (voice, true);
-    auto& editor = fixture.editor;
+    auto& session = fixture.session;
     auto& source = fixture.source();
     const auto frames = static_cast<size_t> (source.frameCount());
     std::vector<VoiceSettings> voices (2);
@@ -149,16 +147,16 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
         if (changed.size() != voices.size())
             fixture.setVoices (changed);
         else
-            editor.harmonizerPanel->publishVoiceSettings (changed);
+            session.renderParameters.publishVoiceSettings (changed);
 
         voices = changed;
 
-        editTimelines (editor.model, random, edits);
+        editTimelines (session.model, random, edits);
 
-        editor.renderParameters.setMainPitchShift (edits % 3 == 0 ? 0.0 : random.uniform (-2.0, 2.0));
-        editor.renderParameters.setMainFormantShift (random.uniform (-1.0, 1.0));
-        editor.renderParameters.setMainVolume (random.uniform (50.0, 100.0));
-        editor.renderParameters.setMainPan (random.uniform (-100.0, 100.0));
+        session.renderParameters.setMainPitchShift (edits % 3 == 0 ? 0.0 : random.uniform (-2.0, 2.0));
+        session.renderParameters.setMainFormantShift (random.uniform (-1.0, 1.0));
+        session.renderParameters.setMainVolume (random.uniform (50.0, 100.0));
+        session.renderParameters.setMainPan (random.uniform (-100.0, 100.0));
 
         const auto frame = static_cast<size_t> (random.uniform (0.0, static_cast<double> (frames - 1)));
         source.pitch.set (frame, source.originalPitch[frame] + static_cast<float> (random.uniform (-1.0, 1.0)));
@@ -175,8 +173,8 @@ TEST (TrackRenderThreads, EditsWhileATrackRendersWithVoices)
     EXPECT_TRUE (loop.countsInRange);
     EXPECT_TRUE (loop.finite);
     EXPECT_GT (edits, 0);
-    EXPECT_FALSE (editor.model.getHistory().empty());
-    EXPECT_EQ (*editor.model.harmonyTimelinesForRendering(), editor.model.getWorkingHarmonyTimelines())
+    EXPECT_FALSE (session.model.getHistory().empty());
+    EXPECT_EQ (*session.model.harmonyTimelinesForRendering(), session.model.getWorkingHarmonyTimelines())
         << "the renderers were given the last working rows";
-    EXPECT_EQ (editor.renderResources->renderJobsDone.load(), editor.renderResources->renderJobsExpected.load()) << "the last frame's jobs all finished";
+    EXPECT_EQ (session.renderResources->renderJobsDone.load(), session.renderResources->renderJobsExpected.load()) << "the last frame's jobs all finished";
 }

@@ -35,8 +35,8 @@ TEST_F (DocumentCloseTest, UnmodifiedClosesWithoutAQuestionAndModifiedAsksAfterS
     // Two documents: the close of the one not shown brings it forward before asking.
     auto* first = panel.addDocumentTab();
     auto* second = panel.addDocumentTab();
-    first->setModified (true);
-    second->setModified (true);
+    first->getSession().setModified (true);
+    second->getSession().setModified (true);
 
     struct Case { int answer; bool staysOpen; };
 
@@ -49,10 +49,10 @@ TEST_F (DocumentCloseTest, UnmodifiedClosesWithoutAQuestionAndModifiedAsksAfterS
         if (c.staysOpen)
         {
             EXPECT_EQ (panel.getCurrentDocument(), first) << "selected for the question";
-            second->setModified (false);
+            second->getSession().setModified (false);
             panel.closeDocument (second, false);
             second = panel.addDocumentTab();
-            second->setModified (true);
+            second->getSession().setModified (true);
         }
     }
 
@@ -62,14 +62,14 @@ TEST_F (DocumentCloseTest, UnmodifiedClosesWithoutAQuestionAndModifiedAsksAfterS
 
 TEST_F (DocumentCloseTest, YesSavesAProjectThatOpensAgainAndAFailedOrCancelledSaveKeepsTheDocument)
 {
-    document().setModified (true);
-    document().stateValues.mainAudioPath = environment.home.folder().getChildFile ("take.wav").getFullPathName();
+    document().getSession().setModified (true);
+    document().getSession().stateValues.mainAudioPath = environment.home.folder().getChildFile ("take.wav").getFullPathName();
     boxes.answers = { EditorMessage::yes };
 
     // Cancelled chooser: stays open, still modified, nothing written.
     EXPECT_TRUE (panel.closeDocument (&document(), false));
     EXPECT_EQ (suggested, environment.home.folder().getChildFile ("take.vpf"));
-    EXPECT_TRUE (document().isModified());
+    EXPECT_TRUE (document().getSession().isModified());
     EXPECT_EQ (questions, juce::StringArray ("Closing \"take.wav\"..."));
 
     // A folder where the file should go: refused, the user told, still modified.
@@ -78,8 +78,8 @@ TEST_F (DocumentCloseTest, YesSavesAProjectThatOpensAgainAndAFailedOrCancelledSa
     EXPECT_TRUE (panel.closeDocument (&document(), false));
     ASSERT_EQ (messages.size(), 1);
     EXPECT_TRUE (messages[0].startsWith ("Error: Could not save the project")) << messages[0];
-    EXPECT_TRUE (document().isModified());
-    EXPECT_TRUE (document().currentProjectPath.isEmpty());
+    EXPECT_TRUE (document().getSession().isModified());
+    EXPECT_TRUE (document().getSession().currentProjectPath.isEmpty());
 
     // Saved: the document goes, and the project is a recent file.
     chosen = environment.home.folder().getChildFile ("take.vpf");
@@ -93,15 +93,15 @@ TEST_F (DocumentCloseTest, YesSavesAProjectThatOpensAgainAndAFailedOrCancelledSa
     EXPECT_TRUE (panel.openDocument (chosen.getFullPathName()));
     EXPECT_TRUE (messages.isEmpty());
     EXPECT_EQ (panel.getDocuments().size(), 1u);
-    EXPECT_EQ (reopened->currentProjectPath, chosen.getFullPathName());
+    EXPECT_EQ (reopened->getSession().currentProjectPath, chosen.getFullPathName());
     EXPECT_EQ (FileManagementPanel::shownPath (*reopened), chosen.getFullPathName());
 }
 
 TEST_F (DocumentCloseTest, DamagedAndMisnamedProjectsAreRefusedWithTheirMessages)
 {
     const auto damaged = environment.home.folder().getChildFile ("damaged.vpf");
-    ASSERT_TRUE (document().saveProjectTo (damaged.getFullPathName()));
-    document().currentProjectPath = {};
+    ASSERT_TRUE (document().getSession().saveProjectTo (damaged.getFullPathName()));
+    document().getSession().currentProjectPath = {};
     juce::MemoryBlock bytes;
     damaged.loadFileAsData (bytes);
     static_cast<char*> (bytes.getData())[bytes.getSize() - 3] ^= 0x5a;

@@ -79,9 +79,9 @@ namespace
             const auto audio = writeVoiceWav (folder.getChildFile (name + ".wav"));
             EXPECT_TRUE (panel.openDocument (audio.getFullPathName()));
             auto* document = panel.getCurrentDocument();
-            EXPECT_TRUE (dispatchUntil ([&] { return ! document->trackRenderers.empty() && ! document->model.getSources().empty(); }));
+            EXPECT_TRUE (dispatchUntil ([&] { return ! document->getSession().trackRenderers.empty() && ! document->getSession().model.getSources().empty(); }));
             const auto project = folder.getChildFile (name + ".vpf");
-            EXPECT_TRUE (document->saveProjectTo (project.getFullPathName()));
+            EXPECT_TRUE (document->getSession().saveProjectTo (project.getFullPathName()));
             return project;
         }
 
@@ -137,12 +137,12 @@ TEST_F (FailedOpenGui, AProjectWhoseAudioMovedAsksForItAndOpensAfterSetPath)
 
     auto* document = panel.getCurrentDocument();
     ASSERT_NE (document, nullptr);
-    EXPECT_EQ (document->currentProjectPath, project.getFullPathName());
+    EXPECT_EQ (document->getSession().currentProjectPath, project.getFullPathName());
     ASSERT_TRUE (dispatchUntil ([&] { return findBox (*window) == nullptr; }, 40)) << "found: the dialog does not come back";
-    EXPECT_TRUE (document->parkedTrackRenderers.empty());
-    ASSERT_EQ (document->trackRenderers.size(), 1u);
-    EXPECT_NE (document->trackRenderers.begin()->second->getSharedSource(), nullptr);
-    EXPECT_EQ (document->trackRenderers.begin()->second->name, moved.getChildFile ("take.wav").getFullPathName());
-    EXPECT_EQ (document->stateValues.mainAudioPath, moved.getChildFile ("take.wav").getFullPathName());
-    EXPECT_FALSE (document->model.getClips().empty());
+    EXPECT_TRUE (document->getSession().parkedTrackRenderers.empty());
+    ASSERT_EQ (document->getSession().trackRenderers.size(), 1u);
+    EXPECT_NE (document->getSession().trackRenderers.begin()->second->getSharedSource(), nullptr);
+    EXPECT_EQ (document->getSession().trackRenderers.begin()->second->name, moved.getChildFile ("take.wav").getFullPathName());
+    EXPECT_EQ (document->getSession().stateValues.mainAudioPath, moved.getChildFile ("take.wav").getFullPathName());
+    EXPECT_FALSE (document->getSession().model.getClips().empty());
 }

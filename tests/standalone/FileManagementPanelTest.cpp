@@ -70,7 +70,7 @@ TEST_F (FileManagementPanelTest, StartsWithOneEmptySelectedDocumentFillsItFirstA
     ASSERT_EQ (documentCount(), 1);
     EXPECT_EQ (panel.getCurrentDocument(), document (0));
     EXPECT_TRUE (processor.hasDocument (document (0)));
-    EXPECT_TRUE (document (0)->isStandalone());
+    EXPECT_TRUE (document (0)->getSession().isStandalone());
     EXPECT_EQ (panel.getWidth(), 1000);
     EXPECT_EQ (panel.getHeight(), 600);
 
@@ -78,7 +78,7 @@ TEST_F (FileManagementPanelTest, StartsWithOneEmptySelectedDocumentFillsItFirstA
     ASSERT_EQ (documentCount(), 1);
     EXPECT_FALSE (panel.getTabViewport().isVisible());
     EXPECT_EQ (document (0)->getBounds(), panel.getLocalBounds());
-    EXPECT_EQ (document (0)->stateValues.mainAudioPath, environment.home.folder().getChildFile ("voice0.wav").getFullPathName());
+    EXPECT_EQ (document (0)->getSession().stateValues.mainAudioPath, environment.home.folder().getChildFile ("voice0.wav").getFullPathName());
 
     ASSERT_TRUE (panel.openDocument (voice ("voice1.wav").getFullPathName()));
     ASSERT_EQ (documentCount(), 2);
@@ -186,7 +186,7 @@ TEST_F (FileManagementPanelTest, ClosingSelectsTheLastTabAndAskedPromptsSelectTh
 
         local.getTabs()[size_t (c.selected)]->setToggleState (true, juce::sendNotificationSync);
         auto* closing = local.getDocuments()[size_t (c.closed)].get();
-        closing->setModified (c.modified);
+        closing->getSession().setModified (c.modified);
 
         EXPECT_FALSE (local.closeDocument (closing, true));
         ASSERT_EQ (local.getDocuments().size(), 2u);
@@ -198,7 +198,7 @@ TEST_F (FileManagementPanelTest, ClosingSelectsTheLastTabAndAskedPromptsSelectTh
 
 TEST_F (FileManagementPanelTest, ClosingTheLastDocumentQuitsAndLeavesNoTargetForCommands)
 {
-    document (0)->setModified (true);
+    document (0)->getSession().setModified (true);
     answers = { EditorMessage::cancel };
     EXPECT_TRUE (panel.closeDocument (document (0), true));
     EXPECT_EQ (documentCount(), 1);
@@ -219,7 +219,7 @@ TEST_F (FileManagementPanelTest, QuitStopsAtTheFirstCancelledPromptAndKeepsTheRe
     openDocuments (3);
 
     for (auto& d : panel.getDocuments())
-        d->setModified (true);
+        d->getSession().setModified (true);
 
     answers = { EditorMessage::no, EditorMessage::cancel };
     EXPECT_FALSE (panel.closeAllDocuments());
@@ -247,7 +247,7 @@ TEST_F (FileManagementPanelTest, DropsOpenDocumentsAndImportOnlyExactMidiExtensi
     panel.filesDropped ({ midiUpper }, 100, 80);
     EXPECT_EQ (panel.getDragPosition().x, -1);
     EXPECT_EQ (documentCount(), 1);
-    EXPECT_EQ (document (0)->midiReference, nullptr);
+    EXPECT_EQ (document (0)->getSession().midiReference, nullptr);
 
     EXPECT_FALSE (panel.isInterestedInFileDrag ({ "/x/notes.txt" }));
     EXPECT_FALSE (panel.isDropIndicatorOn());
@@ -256,11 +256,11 @@ TEST_F (FileManagementPanelTest, DropsOpenDocumentsAndImportOnlyExactMidiExtensi
     const auto second = voice ("drop2.wav").getFullPathName();
     panel.filesDropped ({ first, second, midi }, 10, 10);
     ASSERT_EQ (documentCount(), 2);
-    EXPECT_EQ (document (0)->stateValues.mainAudioPath, first);
-    EXPECT_EQ (document (1)->stateValues.mainAudioPath, second);
-    EXPECT_EQ (document (0)->midiReference, nullptr);
-    ASSERT_NE (document (1)->midiReference, nullptr);   // the visible one
-    EXPECT_TRUE (document (1)->isModified());
+    EXPECT_EQ (document (0)->getSession().stateValues.mainAudioPath, first);
+    EXPECT_EQ (document (1)->getSession().stateValues.mainAudioPath, second);
+    EXPECT_EQ (document (0)->getSession().midiReference, nullptr);
+    ASSERT_NE (document (1)->getSession().midiReference, nullptr);   // the visible one
+    EXPECT_TRUE (document (1)->getSession().isModified());
 }
 
 TEST_F (FileManagementPanelTest, AFileWithoutAudioIsRefusedByNameAndReasonAndStaysOutOfOpenRecent)

@@ -189,7 +189,7 @@ TEST (JackPlaybackGui, TheProgramPlaysADocumentThroughAPrivateJackServer)
     const auto file = writeVoiceWav (environment.home.folder().getChildFile ("voice.wav"), 3.0);
     ASSERT_TRUE (panel.openDocument (file.getFullPathName()));
     auto* document = panel.getCurrentDocument();
-    ASSERT_TRUE (dispatchUntil ([document] { return ! document->trackRenderers.empty(); }));
+    ASSERT_TRUE (dispatchUntil ([document] { return ! document->getSession().trackRenderers.empty(); }));
 
     // Silent while stopped; the voice arrives once it plays.
     ASSERT_TRUE (dispatchUntil ([&] { return ear.blocks.load() > 20; }, 200));
@@ -198,6 +198,6 @@ TEST (JackPlaybackGui, TheProgramPlaysADocumentThroughAPrivateJackServer)
     EXPECT_TRUE (dispatchUntil ([&] { return ear.loudest.load() > audibleLevel; }, 600)) << "loudest " << ear.loudest.load();
     DocumentAudioSource::togglePlayback (*document);
 
-    document->setModified (false);
+    document->getSession().setModified (false);
     panel.closeAllDocuments();
 }

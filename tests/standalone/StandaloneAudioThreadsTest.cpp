@@ -45,7 +45,7 @@ TEST (StandaloneAudioThreads, DocumentsComeAndGoWhileTheDeviceMixesThem)
     {
         auto document = std::make_unique<MainComponent>();
         processor.addDocument (document.get());
-        document->transportState = 1;
+        document->getSession().transportState = 1;
 
         for (int swap = 0; swap < 4; ++swap)
         {
@@ -54,8 +54,8 @@ TEST (StandaloneAudioThreads, DocumentsComeAndGoWhileTheDeviceMixesThem)
                 const juce::ScopedLock sl (state->lock);
                 state->ring.write (block, 0, blockSamples, 0);
             }
-            const MainComponent::ScopedRenderLocks locks (document.get());
-            document->trackRenderers[swap % 2] = std::move (state);
+            const MainComponent::ScopedRenderLocks locks (&document->getSession());
+            document->getSession().trackRenderers[swap % 2] = std::move (state);
         }
 
         // Wait for the device to have run over this document at least once more.

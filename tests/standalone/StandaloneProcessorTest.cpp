@@ -25,8 +25,8 @@ namespace
             juce::FloatVectorOperations::fill (block.getWritePointer (c), value, samples);
 
         state->ring.write (block, 0, samples, 0);
-        const MainComponent::ScopedRenderLocks locks (&editor);
-        editor.trackRenderers[0] = std::move (state);
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
+        editor.getSession().trackRenderers[0] = std::move (state);
     }
 
     class StandaloneProcessorTest : public ::testing::Test
@@ -51,11 +51,11 @@ TEST_F (StandaloneProcessorTest, FirstRunOpensTheDefaultDeviceAt44100And2048AndU
 
     MainComponent document;
     processor.addDocument (&document);
-    document.outputSampleRate = 1.0;
+    document.getSession().outputSampleRate = 1.0;
     processor.timerCallback();
 
     EXPECT_FALSE (processor.isTimerRunning());
-    EXPECT_EQ (document.outputSampleRate.load(), 44100.0);
+    EXPECT_EQ (document.getSession().outputSampleRate.load(), 44100.0);
     processor.removeDocument (&document);
 }
 
@@ -68,24 +68,24 @@ TEST_F (StandaloneProcessorTest, StoredSetupsOpenTheirRateAndAChangeReachesEvery
     processor.addDocument (&second);
 
     EXPECT_FALSE (processor.isTimerRunning());
-    EXPECT_EQ (first.outputSampleRate.load(), 48000.0);
+    EXPECT_EQ (first.getSession().outputSampleRate.load(), 48000.0);
 
     auto setup = processor.deviceManager.getAudioDeviceSetup();
     setup.sampleRate = 44100.0;
     ASSERT_TRUE (processor.deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
     processor.changeListenerCallback (&processor.deviceManager);
 
-    EXPECT_EQ (first.outputSampleRate.load(), 44100.0);
-    EXPECT_EQ (second.outputSampleRate.load(), 44100.0);
+    EXPECT_EQ (first.getSession().outputSampleRate.load(), 44100.0);
+    EXPECT_EQ (second.getSession().outputSampleRate.load(), 44100.0);
 
     EXPECT_TRUE (processor.deviceStatus().isEmpty());
     processor.deviceManager.closeAudioDevice();
     EXPECT_TRUE (processor.deviceStatus().startsWith ("No audio device"));
     EXPECT_EQ (processor.deviceStatus(), "No audio device could be opened: documents play silently at 44100 Hz.");
     MainComponent late;
-    late.outputSampleRate = 1.0;
+    late.getSession().outputSampleRate = 1.0;
     processor.addDocument (&late);
-    EXPECT_EQ (late.outputSampleRate.load(), 44100.0);   // no device open
+    EXPECT_EQ (late.getSession().outputSampleRate.load(), 44100.0);   // no device open
 
     for (auto* d : { &first, &second, &late })
         processor.removeDocument (d);
@@ -152,8 +152,8 @@ TEST_F (StandaloneProcessorTest, TwoPlayingDocumentsAreHeardMixedAndAStoppedOneI
     fillRing (first, 0.25f, blockSize);
     fillRing (second, 0.125f, blockSize);
     fillRing (stopped, 0.5f, blockSize);
-    first.transportState = 1;
-    second.transportState = 1;
+    first.getSession().transportState = 1;
+    second.getSession().transportState = 1;
 
     processor.mixer.prepareToPlay (blockSize, 44100.0);
     juce::AudioBuffer<float> out (2, blockSize);
@@ -166,8 +166,8 @@ TEST_F (StandaloneProcessorTest, TwoPlayingDocumentsAreHeardMixedAndAStoppedOneI
         EXPECT_FLOAT_EQ (out.getSample (c, blockSize - 1), 0.375f);
     }
 
-    EXPECT_EQ (first.playHeadPosition.load(), blockSize);
-    EXPECT_EQ (stopped.trackRenderers.at (0)->ring.getFill(), blockSize);   // not read while stopped
+    EXPECT_EQ (first.getSession().playHeadPosition.load(), blockSize);
+    EXPECT_EQ (stopped.getSession().trackRenderers.at (0)->ring.getFill(), blockSize);   // not read while stopped
     processor.mixer.releaseResources();
 
     for (auto* d : { &first, &second, &stopped })

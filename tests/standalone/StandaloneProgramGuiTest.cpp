@@ -79,9 +79,9 @@ TEST (StandaloneProgramGui, OpensAnalysesAndPlaysAVoiceShowsItsWindowAndQuitsThr
     ASSERT_NE (document, nullptr);
 
     // The analysis runs on the pool; its result becomes the document's clip on the message thread.
-    ASSERT_TRUE (dispatchUntil ([document] { return ! document->trackRenderers.empty(); }));
-    ASSERT_EQ (document->model.getSources().size(), 1u);
-    const auto& source = *document->model.getSources().begin()->second;
+    ASSERT_TRUE (dispatchUntil ([document] { return ! document->getSession().trackRenderers.empty(); }));
+    ASSERT_EQ (document->getSession().model.getSources().size(), 1u);
+    const auto& source = *document->getSession().model.getSources().begin()->second;
     EXPECT_GE (source.notes.size(), 3u);
     EXPECT_EQ (panel.getTabs()[0]->name, juce::String ("voice.wav"));
     EXPECT_EQ (window->getName(), juce::String ("Pelinor"));
@@ -101,7 +101,7 @@ TEST (StandaloneProgramGui, OpensAnalysesAndPlaysAVoiceShowsItsWindowAndQuitsThr
     EXPECT_GT (editorPixel.getAlpha(), 0);
 
     // Quit with a modified document asks first; Cancel keeps everything, No quits.
-    document->setModified (true);
+    document->getSession().setModified (true);
     juce::StringArray prompts;
     int answer = EditorMessage::cancel;
     panel.setMessageHandlers ([&] (const EditorMessage& message, juce::String&) { prompts.add (message.title); return answer; }, nullptr);

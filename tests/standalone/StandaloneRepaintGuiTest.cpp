@@ -62,9 +62,9 @@ namespace
             const auto file = writeVoiceWav (environment.home.folder().getChildFile ("voice.wav"), 3.0);
             EXPECT_TRUE (panel.openDocument (file.getFullPathName()));
             document = panel.getCurrentDocument();
-            EXPECT_TRUE (dispatchUntil ([this] { return ! document->trackRenderers.empty(); }));
+            EXPECT_TRUE (dispatchUntil ([this] { return ! document->getSession().trackRenderers.empty(); }));
             document->openWebPage = [this] (const juce::URL&) { ++pagesOpened; };
-            document->setModified (false);
+            document->getSession().setModified (false);
             settle();
         }
 
@@ -108,7 +108,7 @@ TEST_F (StandaloneRepaintGui, ShowTimeRepaintsTheRulerAndLeavesTheDocumentUnmodi
 
     EXPECT_GT (differingPixels (beats, shown), 0) << "the labels changed";
     EXPECT_EQ (differingPixels (shown, repainted (ruler)), 0) << "nothing stale is left";
-    EXPECT_FALSE (document->isModified()) << "a view choice, nothing to save or undo";
+    EXPECT_FALSE (document->getSession().isModified()) << "a view choice, nothing to save or undo";
     EXPECT_EQ (window->getName(), "Pelinor");
 }
 

@@ -44,22 +44,22 @@ TEST_F (StandaloneWindowGui, TitleMarksTheWindowWhileAnyDocumentIsModified)
     auto* second = open ("second.wav");
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
-    ASSERT_TRUE (dispatchUntil ([&] { return ! first->trackRenderers.empty() && ! second->trackRenderers.empty(); }));
-    first->setModified (false);
-    second->setModified (false);
+    ASSERT_TRUE (dispatchUntil ([&] { return ! first->getSession().trackRenderers.empty() && ! second->getSession().trackRenderers.empty(); }));
+    first->getSession().setModified (false);
+    second->getSession().setModified (false);
     EXPECT_EQ (window->getName(), "Pelinor");
 
-    first->setModified (true);
+    first->getSession().setModified (true);
     EXPECT_EQ (window->getName(), "Pelinor *");
     EXPECT_TRUE (window->isDocumentEdited());
-    second->setModified (true);
-    first->setModified (false);
+    second->getSession().setModified (true);
+    first->getSession().setModified (false);
     EXPECT_EQ (window->getName(), "Pelinor *") << "the second one is still modified";
-    second->setModified (false);
+    second->getSession().setModified (false);
     EXPECT_EQ (window->getName(), "Pelinor");
 
     // A save on another thread: the window hears of it on the message thread.
-    std::thread saver ([first] { first->setModified (true); });
+    std::thread saver ([first] { first->getSession().setModified (true); });
     saver.join();
     EXPECT_TRUE (dispatchUntil ([&] { return window->isDocumentEdited(); }));
     EXPECT_EQ (window->getName(), "Pelinor *");
@@ -76,7 +76,7 @@ TEST_F (StandaloneWindowGui, ResizeRunsTheVerticalAutoZoomOnlyWhereItsOptionIsOn
 {
     auto* document = open ("voice.wav");
     ASSERT_NE (document, nullptr);
-    ASSERT_TRUE (dispatchUntil ([&] { return ! document->trackRenderers.empty(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return ! document->getSession().trackRenderers.empty(); }));
     auto& trackPanel = *document->trackPanel;
     auto& option = *trackPanel.autoZoomOptionToggles[TrackPanel::resizeWindowTrigger];
 

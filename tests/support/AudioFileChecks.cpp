@@ -33,3 +33,17 @@ juce::String AudioFileChecks::soxi (const char* option, const juce::File& file)
     process.waitForProcessToFinish (-1);
     return process.getExitCode() == 0 ? out : juce::String();
 }
+
+juce::AudioBuffer<float> AudioFileChecks::readAll (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}

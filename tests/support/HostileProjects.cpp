@@ -40,14 +40,14 @@ namespace
         block.copyFrom (&value, static_cast<int> (at), 8);
     }
 
-    SourceData& sourceOf (MainComponent& editor)
+    SourceData& sourceOf (EditingSession& session)
     {
-        return *editor.model.getSources().begin()->second;
+        return *session.model.getSources().begin()->second;
     }
 
-    Clip& clipOf (MainComponent& editor)
+    Clip& clipOf (EditingSession& session)
     {
-        return *editor.model.getClips().begin()->second;
+        return *session.model.getClips().begin()->second;
     }
 
     /** Sets every value of a curve from the given frame on. */
@@ -66,17 +66,17 @@ namespace
 
     HostileProjects::Case gain (const char* name, float value)
     {
-        return { name, [value] (MainComponent& e) { fillFrom (sourceOf (e).gain, 10, value); }, {}, HostileProjects::Outcome::damaged };
+        return { name, [value] (EditingSession& e) { fillFrom (sourceOf (e).gain, 10, value); }, {}, HostileProjects::Outcome::damaged };
     }
 
     HostileProjects::Case hop (const char* name, int32_t value)
     {
-        return { name, [value] (MainComponent& e) { fillFrom (sourceOf (e).frameHops, 0, value); }, {}, HostileProjects::Outcome::damaged };
+        return { name, [value] (EditingSession& e) { fillFrom (sourceOf (e).frameHops, 0, value); }, {}, HostileProjects::Outcome::damaged };
     }
 
     HostileProjects::Case stretch (const char* name, double value)
     {
-        return { name, [value] (MainComponent& e) { clipOf (e).stretch = value; }, {}, HostileProjects::Outcome::damaged };
+        return { name, [value] (EditingSession& e) { clipOf (e).stretch = value; }, {}, HostileProjects::Outcome::damaged };
     }
 }
 
@@ -101,16 +101,16 @@ std::vector<HostileProjects::Case> HostileProjects::cases()
         gain ("gain of 1e30", 1.0e30f),
         gain ("gain of +inf", inf),
         gain ("gain of NaN", std::numeric_limits<float>::quiet_NaN()),
-        { "level of -1e30", [] (MainComponent& e) { fillFrom (sourceOf (e).level, 10, -1.0e30f); }, {}, Outcome::damaged },
-        { "level of +inf", [] (MainComponent& e) { fillFrom (sourceOf (e).level, 10, inf); }, {}, Outcome::damaged },
+        { "level of -1e30", [] (EditingSession& e) { fillFrom (sourceOf (e).level, 10, -1.0e30f); }, {}, Outcome::damaged },
+        { "level of +inf", [] (EditingSession& e) { fillFrom (sourceOf (e).level, 10, inf); }, {}, Outcome::damaged },
         // Large but finite: edits can raise a level a long way; the renderer bounds what comes out.
-        { "level of 1e30", [] (MainComponent& e) { fillFrom (sourceOf (e).level, 10, 1.0e30f); }, {}, Outcome::loads },
+        { "level of 1e30", [] (EditingSession& e) { fillFrom (sourceOf (e).level, 10, 1.0e30f); }, {}, Outcome::loads },
         hop ("frame hops of 1", 1),
         hop ("frame hops of 2^31-1", largestInt),
         stretch ("clip stretch of 1e-7", 1.0e-7),
         stretch ("clip stretch of 1e7", 1.0e7),
         stretch ("clip stretch of 0", 0.0),
-        { "source time offset of NaN", [] (MainComponent& e) { sourceOf (e).timeShift.store (std::numeric_limits<float>::quiet_NaN()); },
+        { "source time offset of NaN", [] (EditingSession& e) { sourceOf (e).timeShift.store (std::numeric_limits<float>::quiet_NaN()); },
           {}, Outcome::damaged },
         { "64 harmony voices", {}, [] (juce::MemoryBlock& s) { storeVoices (s, 64); }, Outcome::damaged },
         { "500 harmony voices", {}, [] (juce::MemoryBlock& s) { storeVoices (s, 500); }, Outcome::damaged },
@@ -134,22 +134,22 @@ juce::File HostileProjects::fuzzVoiceFile()
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pelinor-fuzz-voice.wav");
 }
 
-int32_t HostileProjects::fillEditor (MainComponent& editor, const juce::File& audio, const PitchTrackResult& analysis)
+int32_t HostileProjects::fillEditor (EditingSession& session, const juce::File& audio, const PitchTrackResult& analysis)
 {
     auto opened = AudioFileOpener::open (audio);
 
     if (! opened)
         return -1;
 
-    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysis, std::move (opened.reader), "voice");
-    editor.stateValues.mainAudioPath = audio.getFullPathName();
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (session, analysis, std::move (opened.reader), "voice");
+    session.stateValues.mainAudioPath = audio.getFullPathName();
     return clipId;
 }
 
-juce::MemoryBlock HostileProjects::projectBytes (MainComponent& editor, const Case& hostile)
+juce::MemoryBlock HostileProjects::projectBytes (EditingSession& session, const Case& hostile)
 {
     juce::MemoryOutputStream plain;
-    editor.writeState (plain);
+    session.writeState (plain);
     auto stream = plain.getMemoryBlock();
 
     if (hostile.changeStream)

@@ -2,7 +2,7 @@
 
 #include "model/PitchTrackResult.h"
 #include "support/SungVoice.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,7 +21,7 @@ struct HostileProjects
     struct Case
     {
         const char* name;
-        std::function<void (MainComponent&)> changeEditor;        // before the state is written
+        std::function<void (EditingSession&)> changeEditor;        // before the state is written
         std::function<void (juce::MemoryBlock&)> changeStream;    // the plain state stream, after
         Outcome outcome;
         const char* reason = "";                                  // a piece of the error text
@@ -38,15 +38,15 @@ struct HostileProjects
     /** Where the fuzz target's render mode keeps its copy of the voice, and the seeds point. */
     static juce::File fuzzVoiceFile();
 
-    /** The editor's state as a project file's bytes (container around the stream), with the case's
+    /** The session's state as a project file's bytes (container around the stream), with the case's
         stream change applied. */
-    static juce::MemoryBlock projectBytes (MainComponent& editor, const Case& hostile);
+    static juce::MemoryBlock projectBytes (EditingSession& session, const Case& hostile);
 
-    /** Gives a standalone editor the analysed audio file as one clip (a reader of its own); its
+    /** Gives a standalone session the analysed audio file as one clip (a reader of its own); its
         clip id, -1 when the file cannot be opened. */
-    static int32_t fillEditor (MainComponent& editor, const juce::File& audio, const PitchTrackResult& analysis);
+    static int32_t fillEditor (EditingSession& session, const juce::File& audio, const PitchTrackResult& analysis);
 
-    /** Where the first renderer record starts in a plain state stream of an editor with renderers. */
+    /** Where the first renderer record starts in a plain state stream of a session with renderers. */
     static size_t firstRecordOffset (const juce::MemoryBlock& stream);
 
     /** Replaces the harmony voice block at the end of a stream written with no voices by count voices. */

@@ -1,6 +1,7 @@
 #include "PlaybackRenderSession.h"
 
 #include "analysis/AudioFileOpener.h"
+#include "analysis/GlobalThreadPool.h"
 #include "analysis/PitchTrackThreadJob.h"
 #include "support/MemoryAudioReader.h"
 #include "model/Clip.h"
@@ -61,27 +62,39 @@ bool PlaybackRenderSession::analyseFile (const juce::File& file, AnalysedFile& a
     return true;
 }
 
-int32_t PlaybackRenderSession::addAnalysedClip (MainComponent& editor, const PitchTrackResult& result,
+int32_t PlaybackRenderSession::addAnalysedClip (EditingSession& session, const PitchTrackResult& result,
                                                 std::unique_ptr<juce::AudioFormatReader> reader, const juce::String& name,
                                                 double start)
 {
     // The analysis intake builds the source, then the pending clip becomes a clip with its render state.
     const double seconds = reader->sampleRate > 0.0 ? static_cast<double> (reader->lengthInSamples) / reader->sampleRate : 0.0;
-    const int32_t sourceId = editor.addSourceFromResult (result, nullptr, name, {}, false);
+    const int32_t sourceId = session.addSourceFromResult (result, nullptr, name, {}, false);
 
-    editor.addPendingClip (nullptr, nullptr, start, start + seconds, 0.0, seconds, 1.0, false, false,
+    session.addPendingClip (nullptr, nullptr, start, start + seconds, 0.0, seconds, 1.0, false, false,
                            { reader.release(), true }, false, name, sourceId, name);
 
     std::set<HostObject> applied;
-    editor.applyPendingClips (applied, true);
+    session.applyPendingClips (applied, true);
 
     int32_t clipId = -1;
 
-    for (const auto& [id, state] : editor.trackRenderers)
+    for (const auto& [id, state] : session.trackRenderers)
         if (state != nullptr && state->sourceId == sourceId)
             clipId = std::max (clipId, id);
 
     return clipId;
+}
+
+void PlaybackRenderSession::startCyclePlayback (EditingSession& session, double outputRate, float cycleEnd)
+{
+    session.outputSampleRate = outputRate;
+    session.cycleEnabled = true;
+    session.renderParameters.setCycle (0.0f, cycleEnd);
+    session.updateResamplingRatios();
+    session.assignResynthesisEngines();
+    session.seekTracks (nullptr, -1, 0, true, false, false);
+    session.renderActive = true;
+    requestProcessing (session);
 }
 
 namespace
@@ -89,21 +102,21 @@ namespace
     constexpr int32_t maxIdleServices = 1000;   // far more than a seek or a lead-in ever takes
 }
 
-juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& editor, int32_t clipId, double outputRate,
+juce::AudioBuffer<float> PlaybackRenderSession::renderClip (EditingSession& session, int32_t clipId, double outputRate,
                                                            double longestSeconds)
 {
-    auto& state = *editor.trackRenderers.at (clipId);
+    auto& state = *session.trackRenderers.at (clipId);
     const int64_t start = std::llround (static_cast<double> (state.startSample) / state.sampleRate * outputRate);
     auto end = std::llround (static_cast<double> (state.endSample) / state.sampleRate * outputRate);
 
     if (longestSeconds > 0.0)
         end = std::min<int64_t> (end, start + std::llround (longestSeconds * outputRate));
 
-    editor.outputSampleRate = outputRate;
-    editor.updateResamplingRatios();
-    editor.assignResynthesisEngines();
-    editor.seekTracks (nullptr, clipId, start, true, false, false);
-    editor.renderActive = true;
+    session.outputSampleRate = outputRate;
+    session.updateResamplingRatios();
+    session.assignResynthesisEngines();
+    session.seekTracks (nullptr, clipId, start, true, false, false);
+    session.renderActive = true;
 
     juce::AudioBuffer<float> output (2, static_cast<int> (std::max<int64_t> (0, end - start)));
     output.clear();
@@ -114,9 +127,9 @@ juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& edito
     // A render-ahead that stops making progress ends the render instead of spinning.
     while (collected < output.getNumSamples() && idleServices < maxIdleServices)
     {
-        const bool stillRendering = editor.renderActive.load();
+        const bool stillRendering = session.renderActive.load();
         const auto positionBefore = state.position;
-        editor.renderAhead();
+        session.renderAhead();
 
         const juce::ScopedLock sl (state.lock);
         const int32_t n = std::min (state.ring.getFill(), output.getNumSamples() - collected);
@@ -129,7 +142,7 @@ juce::AudioBuffer<float> PlaybackRenderSession::renderClip (MainComponent& edito
         idleServices = n == 0 && state.position == positionBefore ? idleServices + 1 : 0;
     }
 
-    editor.renderActive = false;
+    session.renderActive = false;
     output.setSize (2, collected, true);
     return output;
 }

@@ -3,14 +3,14 @@
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
 #include "model/SourceData.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
-bool readLikeARenderer (MainComponent& editor, float& sink)
+bool readLikeARenderer (EditingSession& session, float& sink)
 {
-    const juce::ScopedLock pass (editor.renderLockA);
+    const juce::ScopedLock pass (session.renderLockA);
     bool countersValid = true;
 
-    for (const auto& entry : editor.model.getClips())
+    for (const auto& entry : session.model.getClips())
     {
         const auto& clip = *entry.second;
         const auto* source = clip.source();
@@ -35,7 +35,7 @@ bool readLikeARenderer (MainComponent& editor, float& sink)
               + static_cast<float> (clip.end) + source->timeShift.load();
     }
 
-    for (const auto& timeline : *editor.model.harmonyTimelinesForRendering())
+    for (const auto& timeline : *session.model.harmonyTimelinesForRendering())
         for (const auto& range : timeline)
             sink += range.end - range.start;
 
@@ -43,8 +43,8 @@ bool readLikeARenderer (MainComponent& editor, float& sink)
 }
 
 //==============================================================================
-RendererReadThread::RendererReadThread (MainComponent& editorToRead, ExtraRead extra)
-    : editor (editorToRead), extraRead (std::move (extra)), thread ([this] { run(); })
+RendererReadThread::RendererReadThread (EditingSession& sessionToRead, ExtraRead extra)
+    : session (sessionToRead), extraRead (std::move (extra)), thread ([this] { run(); })
 {
 }
 
@@ -67,11 +67,11 @@ void RendererReadThread::run()
 
     while (! stopping.load())
     {
-        if (! readLikeARenderer (editor, sink))
+        if (! readLikeARenderer (session, sink))
             countersValid.store (false);
 
         if (extraRead)
-            sink += extraRead (editor);
+            sink += extraRead (session);
 
         sinkOut.store (sink);
         passCount.increment();

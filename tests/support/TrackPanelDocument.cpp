@@ -105,7 +105,7 @@ TrackPanelDocument::~TrackPanelDocument()
     // An ARA track's model lets go of its sources instead of deleting them: the host side, here
     // this fixture, owns them.
     std::vector<std::unique_ptr<SourceData>> hostOwned;
-    if (editor->isAraMode())
+    if (editor->getSession().isAraMode())
         for (const auto& entry : model().getSources())
             hostOwned.emplace_back (entry.second.get());
 
@@ -117,16 +117,16 @@ int32_t TrackPanelDocument::addVoice (const SungVoiceSettings& settings)
     const auto voice = generateSungVoice (settings);
     auto result = makeResultFromVoice (voice);
     result.notes = voicedNotes (result, voice);
-    return editor->addSourceFromResult (std::move (result), nullptr, {}, {}, false);
+    return editor->getSession().addSourceFromResult (std::move (result), nullptr, {}, {}, false);
 }
 
 int32_t TrackPanelDocument::addClip (int32_t sourceId, double start, double end)
 {
-    editor->addPendingClip (nullptr, nullptr, start, end, 0.0, end - start, 1.0, false, false, {}, false, "track",
+    editor->getSession().addPendingClip (nullptr, nullptr, start, end, 0.0, end - start, 1.0, false, false, {}, false, "track",
                             sourceId, {});
     std::set<HostObject> applied;
-    editor->applyPendingClips (applied, true);
-    return editor->model.getClips().rbegin()->first;
+    editor->getSession().applyPendingClips (applied, true);
+    return editor->getSession().model.getClips().rbegin()->first;
 }
 
 void TrackPanelDocument::dispatchPendingMessages()

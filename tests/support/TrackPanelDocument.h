@@ -27,7 +27,7 @@ public:
     ~TrackPanelDocument();
 
     TrackPanel& panel() const { return *editor->trackPanel; }
-    DocumentModel& model() const { return editor->model; }
+    DocumentModel& model() const { return editor->getSession().model; }
 
     /** The notes as sung, in order, for each voice. */
     static SungVoiceSettings leadVoice();

@@ -6,7 +6,6 @@
 #include "model/SourceData.h"
 #include "resynthesis/TrackFrameRenderer.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/sidepanels/HarmonizerPanel.h"
 
 namespace
 {
@@ -23,18 +22,30 @@ namespace
 }
 
 TrackRenderFixture::TrackRenderFixture (const GeneratedVoice& voiceToRender, bool channelsDiffer)
-    : voice (voiceToRender)
+    : ownSession (std::make_unique<EditingSession>()), session (*ownSession), voice (voiceToRender)
+{
+    prepare (channelsDiffer);
+}
+
+TrackRenderFixture::TrackRenderFixture (EditingSession& sessionToRender, const GeneratedVoice& voiceToRender,
+                                        bool channelsDiffer)
+    : session (sessionToRender), voice (voiceToRender)
+{
+    prepare (channelsDiffer);
+}
+
+void TrackRenderFixture::prepare (bool channelsDiffer)
 {
     auto result = makeResultFromVoice (voice);
     result.channelsDiffer = channelsDiffer;
     hop = result.hopSize;
 
-    sourceId = editor.model.addSource (SourceData (&editor.model, 0, result, 440.0f));
+    sourceId = session.model.addSource (SourceData (&session.model, 0, result, 440.0f));
     const double seconds = voice.numSamples() / voice.sampleRate;
 
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
-        clipId = editor.model.addClip (sourceId, 0.0, seconds, 0.0, seconds, 1.0, "voice");
+        const EditingSession::ScopedRenderLocks locks (&session);
+        clipId = session.model.addClip (sourceId, 0.0, seconds, 0.0, seconds, 1.0, "voice");
     }
 
     auto state = std::make_unique<TrackRenderState> (result.blockSize, result.hopSize, voice.sampleRate,
@@ -43,11 +54,11 @@ TrackRenderFixture::TrackRenderFixture (const GeneratedVoice& voiceToRender, boo
     state->setRangeSeconds (0.0, seconds, 0.0, seconds, 0.0);
 
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
-        editor.trackRenderers[clipId] = std::move (state);
+        const EditingSession::ScopedRenderLocks locks (&session);
+        session.trackRenderers[clipId] = std::move (state);
     }
 
-    editor.assignResynthesisEngines();
+    session.assignResynthesisEngines();
     this->state().lane = 0;
     seek (0);
 }
@@ -56,25 +67,25 @@ TrackRenderFixture::~TrackRenderFixture() = default;
 
 SourceData& TrackRenderFixture::source() const
 {
-    return *editor.model.findSource (sourceId);
+    return *session.model.findSource (sourceId);
 }
 
 TrackRenderState& TrackRenderFixture::state() const
 {
-    return *editor.trackRenderers.at (clipId);
+    return *session.trackRenderers.at (clipId);
 }
 
 void TrackRenderFixture::seek (int32_t position)
 {
-    editor.seekTrackRenderer (state(), editor.model.findClip (clipId), position, voice.sampleRate, false, false, false);
+    session.seekTrackRenderer (state(), session.model.findClip (clipId), position, voice.sampleRate, false, false, false);
 }
 
 int32_t TrackRenderFixture::renderBlock (bool realtime)
 {
     int32_t count = hop;
     {
-        const juce::ScopedLock lock (editor.renderLockA);
-        editor.renderTrackBlock (&state(), clipId, realtime, blockBuffer, &count);
+        const juce::ScopedLock lock (session.renderLockA);
+        session.renderTrackBlock (&state(), clipId, realtime, blockBuffer, &count);
     }
 
     state().position += count;
@@ -106,8 +117,8 @@ juce::AudioBuffer<float> TrackRenderFixture::renderFrames (int32_t frames, std::
     {
         int32_t count = hop;
         {
-            const juce::ScopedLock lock (editor.renderLockA);
-            renderTrackFrames (editor.frameRenderContext(), blockBuffer, state(), clipId, sourceId, &count, i == 0, false, true);
+            const juce::ScopedLock lock (session.renderLockA);
+            renderTrackFrames (session.frameRenderContext(), blockBuffer, state(), clipId, sourceId, &count, i == 0, false, true);
         }
 
         append (collected, used, blockBuffer, count);
@@ -124,16 +135,16 @@ juce::AudioBuffer<float> TrackRenderFixture::renderFrames (int32_t frames, std::
 
 void TrackRenderFixture::setVoices (const std::vector<VoiceSettings>& voices)
 {
-    editor.harmonizerPanel->publishVoiceSettings (voices);
-    editor.harmonyVoiceCount = static_cast<int32_t> (voices.size());
-    editor.assignResynthesisEngines();
+    session.renderParameters.publishVoiceSettings (voices);
+    session.harmonyVoiceCount = static_cast<int32_t> (voices.size());
+    session.assignResynthesisEngines();
 }
 
 void TrackRenderFixture::setHarmonyRanges (const std::vector<TimeRange>& ranges)
 {
     // As the harmony control bar and the track panel would: Clear, then one committed range each.
-    editor.model.clearHarmonyTimeline (0);
+    session.model.clearHarmonyTimeline (0);
 
     for (const auto& range : ranges)
-        editor.model.addHarmonyRange (0, range.start, range.end, true);
+        session.model.addHarmonyRange (0, range.start, range.end, true);
 }

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "support/SungVoice.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 #include "resynthesis/VoiceSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class SourceData;
 class TrackRenderState;
 
-/** An editor with one analysed voice placed as one clip from time 0, with an engine lane, rendered
+/** A session with one analysed voice placed as one clip from time 0, with an engine lane, rendered
     the way the render-ahead does it: one track block at a time under renderLockA, the track
     position advancing by what each block produced. The analysis result is the generator's own
     pitch curve, so the renderer gets the true fundamental of every frame. */
@@ -21,6 +22,9 @@ class TrackRenderFixture
 public:
     /** channelsDiffer marks a stereo voice as a source whose channels differ. */
     explicit TrackRenderFixture (const GeneratedVoice& voice, bool channelsDiffer = false);
+
+    /** The same in a session the caller owns (an editor's), which must outlive the fixture. */
+    TrackRenderFixture (EditingSession& session, const GeneratedVoice& voice, bool channelsDiffer = false);
     ~TrackRenderFixture();
 
     SourceData& source() const;
@@ -47,10 +51,17 @@ public:
     /** Gives row 0 of the harmony timeline these ranges through the model's timeline edits. */
     void setHarmonyRanges (const std::vector<TimeRange>& ranges);
 
-    MainComponent editor;
+private:
+    std::unique_ptr<EditingSession> ownSession;
+
+public:
+    EditingSession& session;
     const GeneratedVoice& voice;
     int32_t sourceId = -1;
     int32_t clipId = -1;
     int32_t hop = 0;
     juce::AudioBuffer<float> blockBuffer { 2, 32768 };
+
+private:
+    void prepare (bool channelsDiffer);
 };

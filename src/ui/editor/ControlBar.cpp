@@ -47,7 +47,7 @@ ControlBar::ControlBar (MainComponent* owner, TrackPanel* ownersPanel, bool plug
     setUpLabels();
     wireClickHandlers();
     addChildren();
-    setTransportTooltips (mainComponent != nullptr && mainComponent->isStandalone());
+    setTransportTooltips (mainComponent != nullptr && mainComponent->getSession().isStandalone());
     setTooltips();
 }
 
@@ -98,8 +98,8 @@ void ControlBar::wireClickHandlers()
     hostTransferButton.onClick = [this] { mainComponent->setHostTransferActive (hostTransferButton.getToggleState()); };
     volumeSlider.onValueChange = [this]
     {
-        mainComponent->outputVolume = static_cast<float> (volumeSlider.getValue());
-        mainComponent->stateValues.outputVolume = volumeSlider.getValue();
+        mainComponent->getSession().outputVolume = static_cast<float> (volumeSlider.getValue());
+        mainComponent->getSession().stateValues.outputVolume = volumeSlider.getValue();
     };
     volumeSlider.onValueChange();
 }
@@ -150,11 +150,11 @@ void ControlBar::runModeChanged()
         return;
 
     // Only the standalone program has its own menu bar; every editor a plug-in embeds uses the burger.
-    isPlugin = ! mainComponent->isStandalone();
-    showsBurger = ! mainComponent->isStandalone();
+    isPlugin = ! mainComponent->getSession().isStandalone();
+    showsBurger = ! mainComponent->getSession().isStandalone();
 
     addChildren();
-    setTransportTooltips (mainComponent->isStandalone() || mainComponent->isAraMode());
+    setTransportTooltips (mainComponent->getSession().isStandalone() || mainComponent->getSession().isAraMode());
     resized();
     repaint();
 }
@@ -224,7 +224,7 @@ void ControlBar::showTrackPanelState()
     pitchTrackViewButton.setToggleState (p->showsPitchTrack(), juce::dontSendNotification);
 
     if (mainComponent != nullptr)
-        mainComponent->stateValues.noteView = ! p->showsPitchTrack();
+        mainComponent->getSession().stateValues.noteView = ! p->showsPitchTrack();
 }
 
 void ControlBar::refreshMode (bool harmonyPanelShown)
@@ -291,7 +291,7 @@ void ControlBar::noteViewToggled()
 
     if (mainComponent != nullptr)
     {
-        mainComponent->stateValues.noteView = noteViewButton.getToggleState();
+        mainComponent->getSession().stateValues.noteView = noteViewButton.getToggleState();
         mainComponent->commandStatusChanged();
     }
 }
@@ -373,7 +373,7 @@ void ControlBar::toggleCycle()
     const auto on = cycleButton.getToggleState();
     auto& ruler = mainComponent->timeBar;
     ruler.cycleOn = on;
-    mainComponent->cycleEnabled = on;
+    mainComponent->getSession().cycleEnabled = on;
     ruler.sendChangeMessage();
     ruler.repaint();
 }

@@ -34,17 +34,17 @@ MainComponent::MainComponent() : MainComponent (Links {})
 MainComponent::MainComponent (const Links& links)
     : hostEnvironment (std::make_unique<const HostEnvironment> (HostEnvironment::current()))
 {
-    view = this;
+    session.view = this;
 
     // The views are built for the run mode, so it comes first.
-    runMode = links.runMode;
+    session.setRunMode (links.runMode);
     pluginBase = links.pluginBase;
     fileManagementPanel = links.fileManagementPanel;
-    outputSampleRate = links.sampleRate;
+    session.outputSampleRate = links.sampleRate;
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (links.settings))
         dialogSettings = file;
 
-    harmonizerPanel = std::make_unique<HarmonizerPanel> (renderParameters, this);
+    harmonizerPanel = std::make_unique<HarmonizerPanel> (session.renderParameters, this);
     createViews();
     connectPreviewSound();
 
@@ -67,10 +67,10 @@ MainComponent::MainComponent (const Links& links)
     // Registered last: from here on the analysis task, the manager's timer and the processing
     // threads may reach the editor.
     if (auto* task = PitchTrackTask::getInstance())
-        task->addEditor (*this);
+        task->addEditor (session);
 
     MainComponentManager::registerEditor (this);
-    registerForProcessing();
+    session.registerForProcessing();
 }
 
 MainComponent::~MainComponent()
@@ -88,46 +88,46 @@ MainComponent::~MainComponent()
     // What other threads can reach goes first. Analysis jobs are removed waiting for the running
     // one to stop, so none reports to the editor afterwards.
     if (auto* task = PitchTrackTask::getInstance())
-        task->cancelJobsOfOwner (this);
+        task->cancelJobsOfOwner (&session);
     stepDone (Step::analysisJobsRemoved);
 
-    renderActive = false;
+    session.renderActive = false;
 
     if (auto* task = PitchTrackTask::getInstance())
-        task->removeEditor (*this);
+        task->removeEditor (session);
     stepDone (Step::progressOverlayRemoved);
 
     MainComponentManager::unregister (this);
     stepDone (Step::leftManager);
 
     // No processing thread may be inside renderAhead once anything it renders goes.
-    unregisterFromProcessing();
+    session.unregisterFromProcessing();
     stepDone (Step::leftProcessingGroup);
 
-    if (isPluginMode())
+    if (session.isPluginMode())
     {
         if (auto* parent = getParentComponent())
             parent->removeChildComponent (this);
         stepDone (Step::detachedFromParent);
     }
 
-    RestoredStateRegistry::forgetEditor (this);
+    RestoredStateRegistry::forgetEditor (&session);
 
     // Readers of clips that never got a render state belong to nobody else.
-    pendingClips.clear();
+    session.pendingClips.clear();
 
     // The preview plays render states and model data: it ends before they go.
-    previewRendering.reset();
+    session.previewRendering.reset();
 
     // So does an export: a stopped one leaves its target as it was.
-    exportTask.reset();
+    session.exportTask.reset();
     exportProgressPanel.reset();
 
     {
         // Render states go before the clips and sources they play.
-        const ScopedRenderLocks locks (this);
-        trackRenderers.clear();
-        parkedTrackRenderers.clear();
+        const ScopedRenderLocks locks (&session);
+        session.trackRenderers.clear();
+        session.parkedTrackRenderers.clear();
     }
     stepDone (Step::renderObjectsFreed);
 
@@ -135,5 +135,5 @@ MainComponent::~MainComponent()
     stepDone (Step::messageBoxesClosed);
 
     // The session outlives the view's members: it tells the view nothing from here on.
-    view = nullptr;
+    session.view = nullptr;
 }

@@ -77,9 +77,8 @@ class TrackRenderState;
 class TransferRecorder;
 struct ViewState;
 
-/** The editor of one track (plug-ins) or one document (standalone): the view over its editing
-    session (EditingSession, its base for now): the component, its commands, keys, layout and child
-    views. The session's operations stay callable on the editor.
+/** The editor of one track (plug-ins) or one document (standalone): the view over the editing
+    session it owns (getSession): the component, its commands, keys, layout and child views.
 
     Several subsystems define members of this class in their own folders; this file holds the
     members they share.
@@ -89,10 +88,15 @@ class MainComponent : public juce::Component,
                       public juce::MenuBarModel,
                       public juce::ApplicationCommandTarget,
                       public juce::FocusChangeListener,
-                      public EditingSession,
                       public SessionView
 {
+    // Declared first: the session outlives every child view, which may reach it while it goes.
+    EditingSession session;
+
 public:
+    using ScopedRenderLocks = ::ScopedRenderLocks;
+    using DeferredMessage = EditingSession::DeferredMessage;
+
     /** What an editor belongs to, given at construction; nothing of it is owned. */
     struct Links
     {
@@ -114,8 +118,8 @@ public:
     ~MainComponent() override;
 
     /** The headless side of the editor: document, render states, locks and I/O. */
-    EditingSession& getSession() noexcept               { return *this; }
-    const EditingSession& getSession() const noexcept   { return *this; }
+    EditingSession& getSession() noexcept               { return session; }
+    const EditingSession& getSession() const noexcept   { return session; }
 
     /** Message thread: the track panel takes the run mode's initial zoom and overlay buttons
         (src/ui/trackpanel/MainComponentTrackPanel.cpp). */
@@ -403,18 +407,6 @@ public:
         panel and reassigns the engine lanes. */
     void setClipRange (int32_t clipId);
 
-    void addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
-                         double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
-                         juce::OptionalScopedPointer<juce::AudioFormatReader> reader, bool isTransfer,
-                         const juce::String& trackName, int32_t sourceId, const juce::String& clipName);
-
-    /** Turns every pending clip whose source is in the model into a clip with a render state, newest
-        first; the others keep waiting. appliedRegions is emptied and receives the host regions applied. */
-    void applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll);
-
-    /** Empties clips, render states, sources and the host maps before a load. */
-    void resetDocument() override;
-
     /** The host changed a playback region: its clip and render state follow, or its pending entry
         when it has no clip yet. */
     void updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart, double sourceEnd,
@@ -425,44 +417,14 @@ public:
     void refreshOtherInstances();
 
     /** Tells the other editors of the document to refresh their track lists. */
-    void notifyOtherInstances();
+    void notifyOtherInstances() override;
 
     /** How often the two calls above ran (the editor registry follows them). */
     int32_t getOtherInstanceRefreshCount() const noexcept { return otherInstanceRefreshes; }
     int32_t getOtherInstanceNoticeCount() const noexcept  { return otherInstanceNotices; }
 
     //==============================================================================
-    // Analysis intake (MainComponentIntake.cpp). Message thread.
-
-    /** Takes over every pending source whose analysis result or restored data is available. */
-    void addFinishedAnalyses();
-
-    /** Adds a source built from the result and records which modification it belongs to. */
-    int32_t addSourceFromResult (PitchTrackResult result, HostObject modification, const juce::String& modificationName,
-                                 const juce::String& sourceKey, bool refresh);
-
-    /** Reads a source from the stream into the model, replacing the modification's old source
-        (under the render locks) and keeping its id. */
-    void loadSourceData (HostObject modification, const juce::String& name, juce::InputStream& stream,
-                         int32_t archiveVersion);
-
-    /** Shows a source that another track or an earlier copy of the modification owns for the bound
-        modification; the new source id, or -1 when none is found. */
-    int32_t linkSourceData (HostObject lookup, HostObject fallback, HostObject modification, const juce::String& name);
-
-    /** ARA: binds a modification the track was given to a source another track or the
-        modification it was copied from already has, or marks it as waiting for its own data. */
-    void attachRegisteredSource (HostObject modification);
-
-    /** Detects the key of the document's voiced pitches and shows it in the side bar. */
-    void refreshAfterAnalysisLoad (bool applyScale);
-
-    // PitchTrackEditor
-    void showAnalysisProgress (const juce::String& title, const juce::String& text, double progress,
-                               bool takeFocus) override;
-    void hideAnalysisProgress() override;
-    bool isOnScreen() const override;
-    void refreshAfterPitchTracking() override;
+    // The analysis overlay (MainComponentIntake.cpp). Message thread.
 
     /** The side panels' side of the editor; null until side panels are attached. */
     SidePanelServices* sidePanelServices = nullptr;
@@ -577,7 +539,6 @@ public:
     /** Writes the notes of every clip with the document's tempo and the beat grid's signature
         through a temporary file beside the target; the note count, or -1 with the reason. */
     int exportMidiTo (const juce::File& target, juce::String& error);
-    using EditingSession::exportMidiTo;
 
     //==============================================================================
     // The export dialog (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
@@ -601,16 +562,32 @@ public:
 
     // SessionView: the widgets' parts of the state stream and the views around a read
     // (src/ui/sidepanels/MainComponentSideBar.cpp).
-    void writeVoiceState (juce::OutputStream& output) override;
-    bool readVoiceState (juce::InputStream& input) override;
-    void writeHarmonyState (juce::OutputStream& output) override;
-    int32_t readHarmonyState (juce::InputStream& input) override;
+    VoiceStateValues captureVoiceState() const override;
+    void applyVoiceState (const VoiceStateValues& values) override;
+    void applyHarmonyVoices (const RenderParameters::VoiceSettingsList& voices) override;
     void documentWillBeReplaced() override;
     void documentReplaced() override;
     void trackDataCollected() override;
     void processingRegionsChanged() override;
     void clipWillBeDeleted() override;
     void clipDeleted() override;
+
+    // SessionView: the analysis intake and the document reset (src/ui/editor/MainComponentIntake.cpp).
+    void showAnalysisProgress (const juce::String& title, const juce::String& text, double progress,
+                               bool takeFocus) override;
+    void hideAnalysisProgress() override;
+    bool isOnScreen() const override;
+    float referenceFrequencyEntered() const override;
+    void sourcesChanged() override;
+    void documentTempoChanged() override;
+    void sourceDataLoaded() override;
+    void scalesDetected (const std::vector<ScaleCandidate>& scales, bool applyScale) override;
+    void historyWillChange() override;
+    void pendingClipApplied (bool keepScroll, bool scroll) override;
+    void pendingClipsApplied (std::optional<double> earliestStart, bool suppressScroll) override;
+    void pitchTrackingApplied() override;
+    void documentWillBeReset() override;
+    void clipsReset() override;
     std::unique_ptr<ProgressPanel> exportProgressPanel;
 
     //==============================================================================
@@ -721,7 +698,7 @@ public:
     void setHostTransferActive (bool on);
 
 
-    TimeBar timeBar { renderParameters };            // the cycle range
+    TimeBar timeBar { session.renderParameters };            // the cycle range
 
     /** The time bar's marker request and cycle state reach the transport (src/ui/trackpanel/MainComponentTimeBar.cpp). */
     void timeBarChanged();
@@ -811,8 +788,6 @@ private:
     int32_t otherInstanceNotices = 0;
 
     // Analysis intake.
-    void takeOverResult (const PendingAnalysis& pending);
-    void takeOverAraEntry (size_t index, int32_t trackKey);
     void layOutAnalysisOverlay();
 
     std::atomic<int32_t> commandStatusChanges { 0 };

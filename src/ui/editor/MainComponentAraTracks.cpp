@@ -25,8 +25,8 @@ void MainComponent::restoreParkedState (int32_t trackKey, MainComponent* editor)
 
     juce::MemoryInputStream stream (block, false);
 
-    if (editor->readState (stream) && editor->isAraMode())
-        readTrackChooserRow (editor->ownerKey, editor, stream);
+    if (editor->getSession().readState (stream) && editor->getSession().isAraMode())
+        readTrackChooserRow (editor->getSession().ownerKey, editor, stream);
 }
 
 void MainComponent::removeHostModification (HostObject modification)
@@ -35,34 +35,34 @@ void MainComponent::removeHostModification (HostObject modification)
 
     closeUndoRedoHistory();
 
-    if (const auto known = modificationSourceIds.find (modification); known != modificationSourceIds.end())
+    if (const auto known = session.modificationSourceIds.find (modification); known != session.modificationSourceIds.end())
     {
         const auto sourceId = known->second;
-        model.removeSource (sourceId);
+        session.model.removeSource (sourceId);
 
-        const ScopedRenderLocks locks (this);
-        sourceModifications.erase (sourceId);
+        const ScopedRenderLocks locks (&session);
+        session.sourceModifications.erase (sourceId);
 
-        for (auto key = sourceKeyIds.begin(); key != sourceKeyIds.end();)
-            key = key->second == sourceId ? sourceKeyIds.erase (key) : std::next (key);
+        for (auto key = session.sourceKeyIds.begin(); key != session.sourceKeyIds.end();)
+            key = key->second == sourceId ? session.sourceKeyIds.erase (key) : std::next (key);
 
         // The source's clips went with it.
-        for (auto entry = regionToClipId.begin(); entry != regionToClipId.end();)
-            entry = model.getClips().count (entry->second) == 0 ? regionToClipId.erase (entry) : std::next (entry);
+        for (auto entry = session.regionToClipId.begin(); entry != session.regionToClipId.end();)
+            entry = session.model.getClips().count (entry->second) == 0 ? session.regionToClipId.erase (entry) : std::next (entry);
     }
 
     {
-        const ScopedRenderLocks locks (this);
-        modificationSourceIds.erase (modification);
-        modificationNames.erase (modification);
-        pendingClips.erase (std::remove_if (pendingClips.begin(), pendingClips.end(),
+        const ScopedRenderLocks locks (&session);
+        session.modificationSourceIds.erase (modification);
+        session.modificationNames.erase (modification);
+        session.pendingClips.erase (std::remove_if (session.pendingClips.begin(), session.pendingClips.end(),
                                             [modification] (const PendingClipEntry& e) { return e.audioModification == modification; }),
-                            pendingClips.end());
+                            session.pendingClips.end());
     }
 
-    pendingAnalyses.erase (std::remove_if (pendingAnalyses.begin(), pendingAnalyses.end(),
+    session.pendingAnalyses.erase (std::remove_if (session.pendingAnalyses.begin(), session.pendingAnalyses.end(),
                                            [modification] (const PendingAnalysis& p) { return p.modification == modification; }),
-                           pendingAnalyses.end());
+                           session.pendingAnalyses.end());
 
     commandStatusChanged();
 
@@ -73,21 +73,21 @@ void MainComponent::removeHostModification (HostObject modification)
 void MainComponent::removePlaybackRegion (HostObject region)
 {
     {
-        const ScopedRenderLocks locks (this);
-        pendingClips.erase (std::remove_if (pendingClips.begin(), pendingClips.end(),
+        const ScopedRenderLocks locks (&session);
+        session.pendingClips.erase (std::remove_if (session.pendingClips.begin(), session.pendingClips.end(),
                                             [region] (const PendingClipEntry& e) { return e.hostRegion == region; }),
-                            pendingClips.end());
+                            session.pendingClips.end());
     }
 
-    const auto clip = regionToClipId.find (region);
+    const auto clip = session.regionToClipId.find (region);
 
-    if (clip == regionToClipId.end())
+    if (clip == session.regionToClipId.end())
         return;
 
     const auto clipId = clip->second;
     {
-        const ScopedRenderLocks locks (this);
-        regionToClipId.erase (region);
+        const ScopedRenderLocks locks (&session);
+        session.regionToClipId.erase (region);
     }
-    deleteClip (clipId);
+    session.deleteClip (clipId);
 }

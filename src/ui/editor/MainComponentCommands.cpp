@@ -51,7 +51,7 @@ void MainComponent::bindCommands (juce::ApplicationCommandManager* managerToUse)
         commandManager->registerAllCommandsForTarget (sideBarTarget);
 
     // The standalone window hears the keys itself and points the manager at the shown document.
-    if (! isStandalone())
+    if (! session.isStandalone())
     {
         commandManager->setFirstCommandTarget (this);
         addKeyListener (commandManager->getKeyMappings());
@@ -63,7 +63,7 @@ void MainComponent::unbindCommands()
     if (commandManager == nullptr)
         return;
 
-    if (! isStandalone())
+    if (! session.isStandalone())
     {
         removeKeyListener (commandManager->getKeyMappings());
 
@@ -93,7 +93,7 @@ juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
 
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray (EditorCommands::commandsFor (getRunMode()));
+    commands.addArray (EditorCommands::commandsFor (session.getRunMode()));
 }
 
 void MainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
@@ -101,19 +101,19 @@ void MainComponent::getCommandInfo (juce::CommandID commandID, juce::Application
     if (! EditorCommands::describe (commandID, result))
         return;
 
-    const auto& history = model.getHistory();
-    const auto index = model.getHistoryIndex();
+    const auto& history = session.model.getHistory();
+    const auto index = session.model.getHistoryIndex();
 
     switch (commandID)
     {
         case EditorCommands::undo:
-            result.shortName += stepName (model, model.currentEditRecord());
+            result.shortName += stepName (session.model, session.model.currentEditRecord());
             // A pitch drawing in progress has steps of its own before the document's.
             result.setActive ((! history.empty() && index >= 0) || (trackPanel != nullptr && trackPanel->hasDrawingStepToUndo()));
             break;
 
         case EditorCommands::redo:
-            result.shortName += stepName (model, model.nextEditRecord());
+            result.shortName += stepName (session.model, session.model.nextEditRecord());
             result.setActive (index < (int32_t) history.size() - 1 || (trackPanel != nullptr && trackPanel->hasDrawingStepToRedo()));
             break;
 
@@ -153,7 +153,7 @@ bool MainComponent::perform (const InvocationInfo& info)
             closeUndoRedoHistory();
 
             // Posted: the close deletes this editor, which is still inside its key or menu handling.
-            if (isStandalone())
+            if (session.isStandalone())
                 postForEditor (*this, [id] (MainComponent& editor)
                 {
                     auto* panel = editor.fileManagementPanel;
@@ -185,7 +185,7 @@ bool MainComponent::perform (const InvocationInfo& info)
         case EditorCommands::redo:        redoOneStep(); break;
 
         case EditorCommands::selectAllNotes:
-            if (trackPanel == nullptr || mouseDownOnTrackPanel (*this) || isTransferRecording())
+            if (trackPanel == nullptr || mouseDownOnTrackPanel (*this) || session.isTransferRecording())
                 break;
 
             if (const auto mode = trackPanel->getEditMode();
@@ -266,7 +266,7 @@ juce::PopupMenu MainComponent::getMenuForIndex (int topLevelMenuIndex, const juc
     if (commandManager == nullptr)
         return menu;
 
-    for (const auto entry : EditorCommands::menuLayout (topLevelMenuIndex, getRunMode()))
+    for (const auto entry : EditorCommands::menuLayout (topLevelMenuIndex, session.getRunMode()))
     {
         if (entry == EditorCommands::separator)
         {
@@ -300,7 +300,7 @@ juce::PopupMenu MainComponent::getMenuForIndex (int topLevelMenuIndex, const juc
 void MainComponent::menuItemSelected (int menuItemID, int topLevelMenuIndex)
 {
     if (topLevelMenuIndex != EditorCommands::fileMenu || menuItemID < EditorCommands::recentFileBaseId
-        || ! isStandalone() || fileManagementPanel == nullptr)
+        || ! session.isStandalone() || fileManagementPanel == nullptr)
         return;
 
     const auto index = menuItemID - EditorCommands::recentFileBaseId;

@@ -36,8 +36,8 @@ void MainComponent::stepThroughHistory (int32_t count, bool backwards)
     for (int32_t i = 0; i < count; ++i)
     {
         const bool last = i == count - 1;
-        const auto& history = model.getHistory();
-        const auto index = model.getHistoryIndex();
+        const auto& history = session.model.getHistory();
+        const auto index = session.model.getHistoryIndex();
         const bool hasStep = backwards ? index >= 0 : index + 1 < static_cast<int32_t> (history.size());
 
         if (! hasStep)
@@ -47,7 +47,7 @@ void MainComponent::stepThroughHistory (int32_t count, bool backwards)
             continue;
         }
 
-        const auto record = backwards ? model.currentEditRecord() : model.nextEditRecord();
+        const auto record = backwards ? session.model.currentEditRecord() : session.model.nextEditRecord();
 
         switch (classifyEditKind (record.kind))
         {
@@ -99,16 +99,16 @@ bool MainComponent::trackPanelStep (bool last, bool backwards)
 
     // Without a track panel the model steps alone.
     if (backwards)
-        model.undoStep (last);
+        session.model.undoStep (last);
     else
-        model.redoStep (last);
+        session.model.redoStep (last);
 
     return false;
 }
 
 UndoFocus MainComponent::modelStep (bool last, bool backwards)
 {
-    auto focus = backwards ? model.undoStep (last) : model.redoStep (last);
+    auto focus = backwards ? session.model.undoStep (last) : session.model.redoStep (last);
     focus.withPitch = false;
 
     if (last && focus.startTime >= 0.0f && trackPanel != nullptr)
@@ -130,19 +130,19 @@ void MainComponent::stepHarmonyVoice (const EditRecord& record, bool last, bool 
 void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool backwards)
 {
     if (backwards)
-        model.undoStep (last);
+        session.model.undoStep (last);
     else
-        model.redoStep (last);
+        session.model.redoStep (last);
 
     const double value = backwards ? record.valueBefore() : record.valueAfter();
 
     // The parameters hold the value; the side bar's slider follows them.
     switch (record.kind)
     {
-        case EditKind::mainPitchShift:   renderParameters.setMainPitchShift (value); break;
-        case EditKind::mainFormantShift: renderParameters.setMainFormantShift (value); break;
-        case EditKind::mainVolume:       renderParameters.setMainVolume (value); break;
-        case EditKind::mainPan:          renderParameters.setMainPan (value); break;
+        case EditKind::mainPitchShift:   session.renderParameters.setMainPitchShift (value); break;
+        case EditKind::mainFormantShift: session.renderParameters.setMainFormantShift (value); break;
+        case EditKind::mainVolume:       session.renderParameters.setMainVolume (value); break;
+        case EditKind::mainPan:          session.renderParameters.setMainPan (value); break;
         default: break;
     }
 
@@ -153,13 +153,13 @@ void MainComponent::stepMainParameter (const EditRecord& record, bool last, bool
 void MainComponent::stepClipChange (bool last, bool backwards, bool dropsPendingEdit)
 {
     {
-        const ScopedRenderLocks locks (this);
+        const ScopedRenderLocks locks (&session);
         trackPanelStep (last, backwards);
-        syncTrackRenderers();
+        session.syncTrackRenderers();
     }
 
     // The tracks that play changed; outside the render locks, as building engines takes long.
-    assignResynthesisEngines();
+    session.assignResynthesisEngines();
 
     if (trackPanel != nullptr)
     {
@@ -184,7 +184,7 @@ void MainComponent::stepClipChange (bool last, bool backwards, bool dropsPending
 void MainComponent::stepProcessingRegion (const EditRecord& record, bool last, bool backwards)
 {
     modelStep (last, backwards);
-    setProcessingRegions (backwards ? record.oldValues : record.newValues);
+    session.setProcessingRegions (backwards ? record.oldValues : record.newValues);
 
     if (trackPanel != nullptr)
     {
@@ -198,14 +198,14 @@ void MainComponent::stepProcessingRegion (const EditRecord& record, bool last, b
 
 void MainComponent::refreshAfterTimingSteps()
 {
-    if (isStandalone())
+    if (session.isStandalone())
     {
         setClipRange (0);
     }
-    else if (! isAraMode())
+    else if (! session.isAraMode())
     {
         std::vector<int32_t> clipIds;
-        for (const auto& entry : trackRenderers)
+        for (const auto& entry : session.trackRenderers)
             clipIds.push_back (entry.first);
 
         for (auto clipId : clipIds)
@@ -221,111 +221,41 @@ void MainComponent::refreshAfterTimingSteps()
 void MainComponent::updateViewOrderButton()
 {
     if (trackPanel != nullptr)
-        getTrackPanelServices()->setViewOrderButtonVisible (! model.getOverlapIntervals().empty());
+        getTrackPanelServices()->setViewOrderButtonVisible (! session.model.getOverlapIntervals().empty());
 }
 
 //==============================================================================
 void MainComponent::setClipRange (int32_t clipId)
 {
     {
-        const ScopedRenderLocks locks (this);
-        updateRendererForClip (clipId);
+        const ScopedRenderLocks locks (&session);
+        session.updateRendererForClip (clipId);
     }
 
     if (trackPanel != nullptr)
         getTrackPanelServices()->repaintPanel();
 
     // Outside the render locks: building engines must not hold up the processing threads.
-    assignResynthesisEngines();
+    session.assignResynthesisEngines();
 }
 
 //==============================================================================
-void MainComponent::addPendingClip (HostObject hostRegion, HostObject audioModification, double start, double end,
-                                    double sourceStart, double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
-                                    juce::OptionalScopedPointer<juce::AudioFormatReader> reader, bool isTransfer,
-                                    const juce::String& trackName, int32_t sourceId, const juce::String& clipName)
+void MainComponent::pendingClipApplied (bool keepScroll, bool scroll)
 {
-    PendingClipEntry entry;
-    entry.hostRegion = hostRegion;
-    entry.audioModification = audioModification;
-    entry.start = start;
-    entry.end = end;
-    entry.sourceStart = sourceStart;
-    entry.sourceEnd = sourceEnd;
-    entry.stretch = stretch;
-    entry.fadeIn = fadeIn;
-    entry.fadeOut = fadeOut;
-    entry.reader = std::move (reader);
-    entry.sourceId = sourceId;
-    entry.name = clipName;
-    entry.isTransfer = isTransfer;
-    entry.trackName = trackName;
-    pendingClips.push_back (std::move (entry));
+    updateViewOrderButton();
+
+    if (trackPanel != nullptr)
+        getTrackPanelServices()->refreshAfterModelChange (keepScroll, scroll, false);
 }
 
-void MainComponent::applyPendingClips (std::set<HostObject>& appliedRegions, bool suppressScroll)
+void MainComponent::pendingClipsApplied (std::optional<double> earliestStart, bool suppressScroll)
 {
-    appliedRegions.clear();
-
-    // Only the clips of the first application scroll the panel to where they start.
-    const bool firstApplication = ! clipsApplied;
-    std::optional<double> earliestStart;
-    bool anyApplied = false;
+    if (trackPanel != nullptr)
     {
-        const ScopedRenderLocks locks (this);
+        getTrackPanelServices()->validateCurrentClip ();
 
-        for (size_t i = pendingClips.size(); i-- > 0;)
-        {
-            const auto sourceId = pendingClipSourceId (pendingClips[i]);
-            const auto* source = model.findSource (sourceId);
-
-            if (source == nullptr)
-                continue;
-
-            auto entry = std::move (pendingClips[i]);
-
-            const auto clipId = addClipOfPendingEntry (entry, sourceId);
-
-            if (entry.hostRegion != nullptr)
-                regionToClipId.emplace (entry.hostRegion, clipId);
-
-            trackRenderers[clipId] = makeRenderState (entry, *source, clipId);
-
-            if (isStandalone())
-            {
-                updateResamplingRatios();
-                seekTracks (nullptr, -1, 0, true, false, false);
-            }
-
-            updateViewOrderButton();
-
-            if (trackPanel != nullptr)
-                getTrackPanelServices()->refreshAfterModelChange (suppressScroll || clipsApplied, ! suppressScroll, false);
-
-            pendingClips.erase (pendingClips.begin() + static_cast<std::ptrdiff_t> (i));
-
-            if (firstApplication)
-                earliestStart = std::min (earliestStart.value_or (entry.start), entry.start);
-
-            clipsApplied = true;
-            anyApplied = true;
-            appliedRegions.insert (entry.hostRegion);
-        }
-
-        if (trackPanel != nullptr)
-        {
-            getTrackPanelServices()->validateCurrentClip();
-
-            if (earliestStart.has_value() && ! suppressScroll)
-                getTrackPanelServices()->scrollToTime (*earliestStart, true);
-        }
-    }
-
-    if (anyApplied)
-    {
-        // Outside the render locks: building engines must not hold up the processing threads.
-        assignResynthesisEngines();
-        notifyOtherInstances();
+        if (earliestStart.has_value() && ! suppressScroll)
+            getTrackPanelServices()->scrollToTime (*earliestStart, true);
     }
 }
 
@@ -342,7 +272,7 @@ void MainComponent::clipDeleted()
 
     updateViewOrderButton();
 
-    if (isAraMode())
+    if (session.isAraMode())
         clipDeletedInAraMode = true;
     else
         getTrackPanelServices()->refreshAfterModelChange (true, false, false);
@@ -358,43 +288,22 @@ void MainComponent::refreshAfterDeletedClips()
     getTrackPanelServices()->refreshAfterModelChange (true, false, false);
 }
 
-void MainComponent::resetDocument()
+void MainComponent::documentWillBeReset()
 {
     closeUndoRedoHistory();
 
     // No preview may play a track, clip or source that goes now.
     resetTransientState();
+}
+
+void MainComponent::clipsReset()
+{
+    if (trackPanel != nullptr)
     {
-        const ScopedRenderLocks locks (this);
-
-        while (! trackRenderers.empty())
-        {
-            const auto clipId = trackRenderers.begin()->first;
-            model.deleteClip (clipId);
-            trackRenderers.erase (clipId);
-        }
-
-        parkedTrackRenderers.clear();
-        model.deleteAllClips();
-
-        if (trackPanel != nullptr)
-        {
-            updateViewOrderButton();
-            getTrackPanelServices()->refreshAfterModelChange (true, false, false);
-            getTrackPanelServices()->validateCurrentClip();
-        }
+        updateViewOrderButton();
+        getTrackPanelServices()->refreshAfterModelChange (true, false, false);
+        getTrackPanelServices()->validateCurrentClip ();
     }
-
-    assignResynthesisEngines();
-
-    // Removes every source with the history steps that name it, and the rest of the history.
-    model.removeAllSources();
-
-    // The host side looks clips and sources up through these on its own threads.
-    const ScopedRenderLocks locks (this);
-    modificationSourceIds.clear();
-    sourceModifications.clear();
-    regionToClipId.clear();
 }
 
 void MainComponent::updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart,
@@ -403,23 +312,23 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
 {
     closeUndoRedoHistory();
 
-    const auto found = regionToClipId.find (hostRegion);
+    const auto found = session.regionToClipId.find (hostRegion);
 
-    if (found == regionToClipId.end())
+    if (found == session.regionToClipId.end())
     {
-        PendingClipEntry::update (pendingClips, hostRegion, start, end, sourceStart, sourceEnd, stretch, fadeIn,
+        PendingClipEntry::update (session.pendingClips, hostRegion, start, end, sourceStart, sourceEnd, stretch, fadeIn,
                                   fadeOut, name);
         return;
     }
 
     const auto clipId = found->second;
     {
-        const ScopedRenderLocks locks (this);
-        model.setClipTimes (clipId, start, end, sourceStart, sourceEnd, stretch, name);
+        const ScopedRenderLocks locks (&session);
+        session.model.setClipTimes (clipId, start, end, sourceStart, sourceEnd, stretch, name);
 
-        if (const auto state = trackRenderers.find (clipId); state != trackRenderers.end())
+        if (const auto state = session.trackRenderers.find (clipId); state != session.trackRenderers.end())
         {
-            if (const auto* clip = model.findClip (clipId))
+            if (const auto* clip = session.model.findClip (clipId))
                 state->second->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart,
                                                 clip->sourceEnd, clip->timeOffset());
 
@@ -434,5 +343,5 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
         }
     }
 
-    assignResynthesisEngines();
+    session.assignResynthesisEngines();
 }

@@ -20,14 +20,14 @@ void MainComponent::showExportDialog()
 {
     auto& dialog = getExportDialog();
 
-    if (juce::Component::getCurrentlyModalComponent() == &dialog || isExportRunning())
+    if (juce::Component::getCurrentlyModalComponent() == &dialog || session.isExportRunning())
         return;
 
     // A stereo first clip (or none at all) exports both channels.
-    const auto first = trackRenderers.begin();
-    const auto source = first != trackRenderers.end() ? first->second->getSharedSource() : nullptr;
+    const auto first = session.trackRenderers.begin();
+    const auto source = first != session.trackRenderers.end() ? first->second->getSharedSource() : nullptr;
 
-    if (first == trackRenderers.end() || (source != nullptr && source->numChannels > 1))
+    if (first == session.trackRenderers.end() || (source != nullptr && source->numChannels > 1))
         dialog.channelsBox.setSelectedId (2, juce::sendNotificationAsync);
 
     const auto enableOrUntick = [] (juce::ToggleButton& toggle, bool enabled)
@@ -39,7 +39,7 @@ void MainComponent::showExportDialog()
     };
 
     enableOrUntick (dialog.cycleToggle, timeBar.getCycleStart() >= 0.0f);
-    enableOrUntick (dialog.backgroundToggle, renderParameters.getBackgroundSource() != nullptr);
+    enableOrUntick (dialog.backgroundToggle, session.renderParameters.getBackgroundSource() != nullptr);
 
     modalPanelShown = true;
     commandStatusChanged();
@@ -52,17 +52,17 @@ void MainComponent::showExportDialog()
 //==================================================================================================
 int MainComponent::exportMidiTo (const juce::File& target, juce::String& error)
 {
-    return EditingSession::exportMidiTo (target, sideBar->timeSignatureText(), error);
+    return session.exportMidiTo (target, sideBar->timeSignatureText(), error);
 }
 
 void MainComponent::exportMidi()
 {
-    transportState = 0;
-    renderActive = false;
-    playStateTime = juce::Time::getHighResolutionTicks();
+    session.transportState = 0;
+    session.renderActive = false;
+    session.playStateTime = juce::Time::getHighResolutionTicks();
 
-    auto folder = lastExportFolder;
-    const auto mainAudio = stateValues.mainAudioPath;
+    auto folder = session.lastExportFolder;
+    const auto mainAudio = session.stateValues.mainAudioPath;
 
     if (folder.isEmpty() && juce::File::isAbsolutePath (mainAudio))
         folder = juce::File (mainAudio).getParentDirectory().getFullPathName();
@@ -86,23 +86,23 @@ void MainComponent::exportMidi()
 void MainComponent::startAudioExport (const juce::String& format, double sampleRate, int bitsPerSample, int numChannels,
                                       bool includeBackground, bool cycleOnly)
 {
-    if (model.findClip (EditingSession::exportedClipId) == nullptr || firstClipRenderer() == nullptr)
+    if (session.model.findClip (EditingSession::exportedClipId) == nullptr || session.firstClipRenderer() == nullptr)
         return;
 
     // Playback stops and stays stopped, whatever the chooser's answer.
-    transportState = 0;
-    renderActive = false;
-    playStateTime = juce::Time::getHighResolutionTicks();
+    session.transportState = 0;
+    session.renderActive = false;
+    session.playStateTime = juce::Time::getHighResolutionTicks();
 
-    const auto extension = exportExtensionFor (format);
-    const auto target = askForFile ({ "Export...", defaultExportFile (extension), "*" + extension, true, false });
+    const auto extension = session.exportExtensionFor (format);
+    const auto target = askForFile ({ "Export...", session.defaultExportFile (extension), "*" + extension, true, false });
 
     if (target == juce::File())
         return;
 
     juce::String error;
 
-    if (! exportAudioTo (target, format, sampleRate, bitsPerSample, numChannels, includeBackground, cycleOnly, error))
+    if (! session.exportAudioTo (target, format, sampleRate, bitsPerSample, numChannels, includeBackground, cycleOnly, error))
         showMessage ({ EditorMessage::plain, "Error", error, false, {} });
 }
 

@@ -15,7 +15,7 @@ namespace
 
 void MainComponent::mouseEnter (const juce::MouseEvent&)
 {
-    if (isStandalone() || sideBar == nullptr || ! sideBar->focusesOnMouseEnter())
+    if (session.isStandalone() || sideBar == nullptr || ! sideBar->focusesOnMouseEnter())
         return;
 
     // The window's own controls (the track switcher beside the editor) keep a focus they have.

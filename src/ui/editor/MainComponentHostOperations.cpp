@@ -41,7 +41,7 @@ juce::String MainComponent::hostLimitationName() const
     const auto host = getHostEnvironment().hostType;
 
     if (host == HostType::AppleLogic)
-        return isStandalone() || isAraMode() ? juce::String() : juce::String ("Logic Pro without ARA");
+        return session.isStandalone() || session.isAraMode() ? juce::String() : juce::String ("Logic Pro without ARA");
 
     return host == HostType::AppleGarageBand ? juce::String ("GarageBand") : juce::String();
 }
@@ -50,14 +50,14 @@ void MainComponent::jumpToNearestGridPoint()
 {
     // A position on a bar line goes on to the next one.
     constexpr double forwardLead = 0.01;
-    const bool followsHost = araTrack != nullptr && pluginAttached;
-    const double position = (followsHost ? hostPlayPosition : currentPlayTime.load()) + forwardLead;
+    const bool followsHost = araTrack != nullptr && session.pluginAttached;
+    const double position = (followsHost ? hostPlayPosition : session.currentPlayTime.load()) + forwardLead;
     auto target = nextBarTime (trackPanel->getBeatGrid().barTimes, position);
 
     if (araTrack == nullptr)
         target = std::min (target, trackPanel->getDocumentLength());
 
-    if (pluginAttached)
+    if (session.pluginAttached)
     {
         if (araTrack != nullptr)
             requestHostPlaybackPosition (target);
@@ -65,10 +65,10 @@ void MainComponent::jumpToNearestGridPoint()
     }
 
     target = std::max (0.0f, target);
-    const auto sample = saturatingRound (static_cast<double> (target) * outputSampleRate.load());
-    const bool playing = transportState.load() == 1;   // a stopped track has nothing to fade out
-    seekTracks (nullptr, -1, std::max (0, sample), true, playing, true);
-    currentPlayTime = target;
+    const auto sample = saturatingRound (static_cast<double> (target) * session.outputSampleRate.load());
+    const bool playing = session.transportState.load() == 1;   // a stopped track has nothing to fade out
+    session.seekTracks (nullptr, -1, std::max (0, sample), true, playing, true);
+    session.currentPlayTime = target;
 }
 
 void MainComponent::requestHostPlaybackPosition (float seconds)
@@ -80,7 +80,7 @@ void MainComponent::requestHostPlaybackPosition (float seconds)
         return;
 
     // REAPER ignores a new position while it plays: stop, move, play again.
-    const bool restart = getHostEnvironment().hostType == HostEnvironment::HostType::Reaper && transportState.load() == 1;
+    const bool restart = getHostEnvironment().hostType == HostEnvironment::HostType::Reaper && session.transportState.load() == 1;
 
     if (restart)
         playback->requestStopPlayback();
@@ -109,8 +109,8 @@ ARA::PlugIn::HostPlaybackController* MainComponent::hostPlaybackController() con
 
 void MainComponent::scrollToHostSelection (HostObject region)
 {
-    const auto found = regionToClipId.find (region);
-    const auto* clip = found != regionToClipId.end() ? model.findClip (found->second) : nullptr;
+    const auto found = session.regionToClipId.find (region);
+    const auto* clip = found != session.regionToClipId.end() ? session.model.findClip (found->second) : nullptr;
 
     if (clip == nullptr || trackPanel == nullptr || sideBar == nullptr || ! sideBar->followsHostSelection())
         return;

@@ -33,12 +33,12 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     if (code == juce::KeyPress::spaceKey)
     {
         // A clip preview ends first; in the plug-ins Space belongs to the host's transport.
-        if (previewActive.load())
+        if (session.previewActive.load())
         {
             resetTransientState();
             return true;
         }
-        return isStandalone() && togglePlayback();
+        return session.isStandalone() && togglePlayback();
     }
 
     if (trackPanel == nullptr)

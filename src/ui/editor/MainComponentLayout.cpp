@@ -55,10 +55,10 @@ namespace
 
 void MainComponent::createViews()
 {
-    trackPanel = std::make_unique<TrackPanel> (this, &model, &trackViewport, GlobalPropertiesFile::getInstance());
-    sideBar = std::make_unique<SideBar> (*this, renderParameters, GlobalPropertiesFile::getInstance());
+    trackPanel = std::make_unique<TrackPanel> (this, &session.model, &trackViewport, GlobalPropertiesFile::getInstance());
+    sideBar = std::make_unique<SideBar> (*this, session.renderParameters, GlobalPropertiesFile::getInstance());
     // Unattached, the editor counts as a plug-in's; setRunMode tells the bar otherwise.
-    controlBar = std::make_unique<ControlBar> (this, trackPanel.get(), ! isStandalone(), ! isStandalone());
+    controlBar = std::make_unique<ControlBar> (this, trackPanel.get(), ! session.isStandalone(), ! session.isStandalone());
     trackPanel->setModeOrViewListener ([this] { if (controlBar != nullptr) controlBar->showTrackPanelState(); });
     createUndoRedoHistory();
     noteBar = std::make_unique<NoteBar>();
@@ -128,9 +128,9 @@ void MainComponent::createViews()
 
 int MainComponent::sideBarContentMinimumHeight() const
 {
-    auto height = isStandalone() ? standaloneSideBarHeight : pluginSideBarHeight;
+    auto height = session.isStandalone() ? standaloneSideBarHeight : pluginSideBarHeight;
 
-    if (isAraMode())
+    if (session.isAraMode())
     {
         height += extraSideBarRow;
 
@@ -245,7 +245,7 @@ void MainComponent::layOutLowerArea()
     const auto scroll = harmonizerViewport.getViewPositionY();
     const auto header = harmonizerPanel->expanded ? expandedHarmonyHeaderHeight : harmonyHeaderHeight;
     harmonizerPanel->setSize (harmonizerViewport.getWidth(),
-                              std::max (harmonizerViewport.getHeight(), header + harmonyRowHeight * harmonyVoiceCount.load()));
+                              std::max (harmonizerViewport.getHeight(), header + harmonyRowHeight * session.harmonyVoiceCount.load()));
     harmonizerPanel->layOutRows();
     harmonizerViewport.setViewPosition (0, scroll);
 }

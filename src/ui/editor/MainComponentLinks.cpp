@@ -32,12 +32,12 @@ namespace
 
 HostTrackServices* MainComponent::documentTrack() const noexcept
 {
-    return isAraMode() && araTrack != nullptr && araTrack->isInHostDocument() ? araTrack : nullptr;
+    return session.isAraMode() && araTrack != nullptr && araTrack->isInHostDocument() ? araTrack : nullptr;
 }
 
 const ProjectIdentifier* MainComponent::ownerId() const noexcept
 {
-    return isStandalone() ? nullptr : ownerKey;
+    return session.isStandalone() ? nullptr : session.ownerKey;
 }
 
 std::vector<MainComponent*> MainComponent::otherTracks() const
@@ -55,11 +55,11 @@ std::vector<MainComponent*> MainComponent::otherTracks() const
 
     auto* editorManager = MainComponentManager::getInstance();
 
-    if (isStandalone() || editorManager == nullptr)
+    if (session.isStandalone() || editorManager == nullptr)
         return others;
 
     for (auto* editor : editorManager->editors)
-        if (editor != this && ! editor->isStandalone() && editor->isAraMode() == isAraMode()
+        if (editor != this && ! editor->getSession().isStandalone() && editor->getSession().isAraMode() == session.isAraMode()
             && editor->ownerId() == ownerId())
             others.push_back (editor);
 
@@ -76,11 +76,11 @@ void MainComponent::notifyOtherInstances()
 {
     ++otherInstanceNotices;
 
-    if (isStandalone())
+    if (session.isStandalone())
         return;
 
     // A plain plug-in forgets its own cached entries too; an ARA track leaves its own alone.
-    if (! isAraMode())
+    if (! session.isAraMode())
         forgetOtherInstance (this);
 
     for (auto* other : otherTracks())
@@ -91,15 +91,15 @@ void MainComponent::refreshOtherInstances()
 {
     ++otherInstanceRefreshes;
 
-    if (isStandalone())
+    if (session.isStandalone())
         return;
 
-    if (isAraMode())
+    if (session.isAraMode())
     {
         if (auto* track = documentTrack())
             track->refreshOtherTracks();
-        else if (hostContentServices != nullptr)
-            hostContentServices->refreshAllTracks();
+        else if (session.hostContentServices != nullptr)
+            session.hostContentServices->refreshAllTracks();
         return;
     }
 

@@ -56,7 +56,7 @@ InfoWindowResult MainComponent::showInfoWindow (int type, const juce::String& ti
     box->setCentrePosition (getWidth() / 2, getHeight() / 2);
     addAndMakeVisible (*box);
 
-    if (isStandalone())
+    if (session.isStandalone())
         bringStandaloneWindowToBox (*this, *box);
 
     if (! runModalLoop)

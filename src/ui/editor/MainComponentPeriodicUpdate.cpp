@@ -31,7 +31,7 @@ void MainComponent::periodicUpdate()
 
 void MainComponent::periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMilliseconds)
 {
-    switch (getRunMode())
+    switch (session.getRunMode())
     {
         case RunMode::standalone:  updateStandaloneTransport (nowTicks); break;
         case RunMode::plugin:      updatePluginTransport (nowTicks); break;
@@ -43,7 +43,7 @@ void MainComponent::periodicUpdateAt (int64_t nowTicks, juce::uint32 nowMillisec
     followHostTempo();
 
     // Last: a deferred box may delete its editor.
-    if (isPluginMode())
+    if (session.isPluginMode())
     {
         reportUnsupportedOutputRate();
         showDeferredMessages();
@@ -59,70 +59,70 @@ void MainComponent::showPlayPosition (float seconds)
 void MainComponent::updateStandaloneTransport (int64_t nowTicks)
 {
     // Playback ends once the first clip's ring has been played out, not when rendering stops.
-    if (! renderActive.load() && transportState.load() != 0)
-        if (const auto* first = firstClipRenderer(); first != nullptr && first->ring.getFill() == 0)
+    if (! session.renderActive.load() && session.transportState.load() != 0)
+        if (const auto* first = session.firstClipRenderer(); first != nullptr && first->ring.getFill() == 0)
         {
-            realtimeRendering = true;
-            transportState = 0;
-            playStateTime = nowTicks;
+            session.realtimeRendering = true;
+            session.transportState = 0;
+            session.playStateTime = nowTicks;
         }
 
-    if (transportState.load() == 0 && ! previewActive.load())
-        outputPeak = 0.0f;
+    if (session.transportState.load() == 0 && ! session.previewActive.load())
+        session.outputPeak = 0.0f;
 
-    showPlayPosition (static_cast<float> (playHeadPosition.load() / outputSampleRate.load()));
-    trackPanel->setPreviewPosition (previewActive.load() ? previewPlayTime.load() : -1.0f);
-    controlBar->setSliderValue (outputPeak.load());
-    controlBar->setPlayButtonOn (transportState.load() == 1);
+    showPlayPosition (static_cast<float> (session.playHeadPosition.load() / session.outputSampleRate.load()));
+    trackPanel->setPreviewPosition (session.previewActive.load() ? session.previewPlayTime.load() : -1.0f);
+    controlBar->setSliderValue (session.outputPeak.load());
+    controlBar->setPlayButtonOn (session.transportState.load() == 1);
 }
 
 void MainComponent::updatePluginTransport (int64_t nowTicks)
 {
-    const bool playing = renderActive.load();
+    const bool playing = session.renderActive.load();
 
-    if (! playing && transportState.load() != 0)
+    if (! playing && session.transportState.load() != 0)
     {
-        transportState = 0;
-        playStateTime = nowTicks;
+        session.transportState = 0;
+        session.playStateTime = nowTicks;
     }
 
     controlBar->setPlayButtonOn (playing);
-    controlBar->setSliderValue (playing ? outputPeak.load() : 0.0f);
+    controlBar->setSliderValue (playing ? session.outputPeak.load() : 0.0f);
 
-    if (pluginAttached)
+    if (session.pluginAttached)
     {
         if (hostEnvironment->isLogicOrGarageBand())
             checkPlayIndicatorTimeout (nowTicks);
 
-        updateHostPosition (hostTransport.playPosition.load(), nowTicks);
+        updateHostPosition (session.hostTransport.playPosition.load(), nowTicks);
         updateTransferRecording();
     }
     else
     {
-        showPlayPosition (static_cast<float> (playHeadPosition.load() / outputSampleRate.load()));
+        showPlayPosition (static_cast<float> (session.playHeadPosition.load() / session.outputSampleRate.load()));
     }
 
-    trackPanel->setPreviewPosition (previewActive.load() ? previewPlayTime.load() : -1.0f);
+    trackPanel->setPreviewPosition (session.previewActive.load() ? session.previewPlayTime.load() : -1.0f);
 }
 
 void MainComponent::updateAraTransport (int64_t nowTicks)
 {
-    controlBar->setSliderValue (renderActive.load() ? outputPeak.load() : 0.0f);
-    controlBar->setPlayButtonOn (transportState.load() == 1);
+    controlBar->setSliderValue (session.renderActive.load() ? session.outputPeak.load() : 0.0f);
+    controlBar->setPlayButtonOn (session.transportState.load() == 1);
 
-    if (pluginAttached)
+    if (session.pluginAttached)
     {
         if (hostEnvironment->hostType == HostEnvironment::HostType::AppleLogic)
             checkPlayIndicatorTimeout (nowTicks);
 
-        updateHostPosition (hostTransport.playPosition.load(), nowTicks);
+        updateHostPosition (session.hostTransport.playPosition.load(), nowTicks);
     }
     else
     {
-        showPlayPosition (static_cast<float> (playHeadPosition.load() / outputSampleRate.load()));
+        showPlayPosition (static_cast<float> (session.playHeadPosition.load() / session.outputSampleRate.load()));
     }
 
-    trackPanel->setPreviewPosition (previewActive.load() ? previewPlayTime.load() : -1.0f);
+    trackPanel->setPreviewPosition (session.previewActive.load() ? session.previewPlayTime.load() : -1.0f);
 }
 
 void MainComponent::updateHostPosition (float position, int64_t nowTicks)
@@ -136,13 +136,13 @@ void MainComponent::updateHostPosition (float position, int64_t nowTicks)
         lastHostPositionTime = nowTicks;
     }
 
-    if (hostTransport.loopChanged.exchange (false))
-        timeBar.setCycle (hostTransport.loopStart.load(), hostTransport.loopEnd.load(), hostTransport.loopOn.load());
+    if (session.hostTransport.loopChanged.exchange (false))
+        timeBar.setCycle (session.hostTransport.loopStart.load(), session.hostTransport.loopEnd.load(), session.hostTransport.loopOn.load());
 }
 
 void MainComponent::checkPlayIndicatorTimeout (int64_t nowTicks)
 {
-    if (transportState.load() == 1 && lastHostPositionTime > 0 && ! transferFileOpen
+    if (session.transportState.load() == 1 && lastHostPositionTime > 0 && ! session.transferFileOpen
         && secondsBetween (lastHostPositionTime, nowTicks) > hostStopTimeout)
         controlBar->setPlayButtonOn (false);
 }
@@ -151,14 +151,14 @@ void MainComponent::updateTransferRecording()
 {
     handOverFinishedTransfer();
 
-    if (! transferRecording.load())
+    if (! session.transferRecording.load())
     {
         controlBar->setHostTransferButtonOn (false);
         return;
     }
 
-    const auto recordedSamples = static_cast<double> (recordedPeakValues.load()) * transferPeakHop.load() + incompleteHopSamples.load();
-    const auto recorded = static_cast<float> (recordedSamples / transferSampleRate.load());
+    const auto recordedSamples = static_cast<double> (session.recordedPeakValues.load()) * session.transferPeakHop.load() + session.incompleteHopSamples.load();
+    const auto recorded = static_cast<float> (recordedSamples / session.transferSampleRate.load());
 
     // A recording that nears the end grows the document step by step instead of stopping.
     if (recorded > trackPanel->getDocumentLength() - recordingEndMargin)
@@ -198,17 +198,17 @@ void MainComponent::showDeferredMessages()
     if (deferredMessagesShown || ! isShowingForMessages())
         return;
 
-    if (! (missingSources.load() || missingTransferFiles.load() || damagedData.load() || newerVersion.load()))
+    if (! (session.missingSources.load() || session.missingTransferFiles.load() || session.damagedData.load() || session.newerVersion.load()))
         return;
 
     // Set first: a blocking box shown below runs a modal loop that ticks the update again.
     deferredMessagesShown = true;
 
     const std::pair<const std::atomic<bool>*, DeferredMessage> messages[] = {
-        { &missingSources, DeferredMessage::missingSources },
-        { &missingTransferFiles, DeferredMessage::missingTransferFiles },
-        { &damagedData, DeferredMessage::damagedData },
-        { &newerVersion, DeferredMessage::newerVersion },
+        { &session.missingSources, DeferredMessage::missingSources },
+        { &session.missingTransferFiles, DeferredMessage::missingTransferFiles },
+        { &session.damagedData, DeferredMessage::damagedData },
+        { &session.newerVersion, DeferredMessage::newerVersion },
     };
 
     // A box may outlive the editor's turn: the editor can be gone when it returns.
@@ -235,18 +235,18 @@ void MainComponent::showDeferredMessages()
 //==================================================================================================
 void MainComponent::handOverFinishedTransfer()
 {
-    if (transferRecorder->isRecording() && transferRecorder->getChannelCount() > 0)
-        transferFileOpen = true;
+    if (session.transferRecorder->isRecording() && session.transferRecorder->getChannelCount() > 0)
+        session.transferFileOpen = true;
 
     juce::File file;
     bool failed = false;
     int64_t refusedSamples = 0;
 
-    if (! takeFinishedTransfer (file, failed, refusedSamples))
+    if (! session.takeFinishedTransfer (file, failed, refusedSamples))
         return;
 
-    transferFileOpen = false;
-    transferRecording = false;   // a recording whose file failed may still be armed
+    session.transferFileOpen = false;
+    session.transferRecording = false;   // a recording whose file failed may still be armed
 
     // Switched off before the host played: nothing was recorded.
     if (! failed && file == juce::File())
@@ -259,7 +259,7 @@ void MainComponent::handOverFinishedTransfer()
     }
 
     // A copy: the audio thread appends to the vector only while a recording runs.
-    HostTempoMap::replaceRange (ownerId(), std::vector<TempoPoint> (recordedTempoPoints.begin(), recordedTempoPoints.end()));
+    HostTempoMap::replaceRange (ownerId(), std::vector<TempoPoint> (session.recordedTempoPoints.begin(), session.recordedTempoPoints.end()));
 
     if (refusedSamples > 0)
         showMessage ({ EditorMessage::warning, "Warning",

@@ -24,21 +24,21 @@ void MainComponent::connectPreviewSound()
 
     trackPanel->setMovePreviewRange ([this] (int startFrame, int endFrame)
     {
-        if (previewActive.load() && previewRendering != nullptr)
-            previewRendering->setFrameRange (std::max (0, startFrame), std::max (0, endFrame));
+        if (session.previewActive.load() && session.previewRendering != nullptr)
+            session.previewRendering->setFrameRange (std::max (0, startFrame), std::max (0, endFrame));
     });
 }
 
 void MainComponent::previewClipWithVoiceSettings (int clipId, int startFrame, int endFrame)
 {
-    if (transportState.load() == 1 || previewRendering == nullptr)
+    if (session.transportState.load() == 1 || session.previewRendering == nullptr)
         return;
 
-    const auto* clip = model.findClip (clipId);
+    const auto* clip = session.model.findClip (clipId);
     const auto* source = clip != nullptr ? clip->source() : nullptr;
-    const auto state = trackRenderers.find (clipId);
+    const auto state = session.trackRenderers.find (clipId);
 
-    if (source == nullptr || source->frameTimes.empty() || state == trackRenderers.end() || state->second == nullptr)
+    if (source == nullptr || source->frameTimes.empty() || state == session.trackRenderers.end() || state->second == nullptr)
         return;
 
     // One preview at a time: a new start replaces the one that plays.
@@ -51,7 +51,7 @@ void MainComponent::previewClipWithVoiceSettings (int clipId, int startFrame, in
 
     // The output stage applies no volume of its own to the preview: the bar's volume is here.
     constexpr double percent = 100.0;
-    const auto voice = renderParameters.mainVoiceValues();
+    const auto voice = session.renderParameters.mainVoiceValues();
 
     PreviewRendering::Request request;
     request.trackState = state->second.get();
@@ -59,19 +59,19 @@ void MainComponent::previewClipWithVoiceSettings (int clipId, int startFrame, in
     request.source = source;
     request.startFrame = first;
     request.endFrame = last;
-    request.volume = static_cast<float> (voice.volume * outputVolume.load() / percent);
+    request.volume = static_cast<float> (voice.volume * session.outputVolume.load() / percent);
     request.mainPitchShift = static_cast<float> (voice.pitchShift);
     request.mainFormantShift = static_cast<float> (voice.formantShift);
     request.pan = static_cast<float> (voice.pan / percent);
-    request.outputSampleRate = outputSampleRate.load();
+    request.outputSampleRate = session.outputSampleRate.load();
 
     // Another editor's preview may hold the shared engines: then this one stays silent.
-    if (! MainComponentManager::runWithSharedEngines (*previewRendering, request))
+    if (! MainComponentManager::runWithSharedEngines (*session.previewRendering, request))
         return;
 
-    previewPlayTime = -1.0f;
-    previewedClipId = clipId;
-    previewActive = true;
+    session.previewPlayTime = -1.0f;
+    session.previewedClipId = clipId;
+    session.previewActive = true;
 }
 
 //==================================================================================================
@@ -79,12 +79,12 @@ void MainComponent::resetTransientState()
 {
     // Only the preview that borrowed the shared engines gives them back: another editor's preview
     // may be playing with them.
-    if (previewRendering != nullptr && previewRendering->stop())
+    if (session.previewRendering != nullptr && session.previewRendering->stop())
         MainComponentManager::releaseSharedEngines();
 
-    previewActive = false;
-    previewPlayTime = -1.0f;
-    previewedClipId = -1;
+    session.previewActive = false;
+    session.previewPlayTime = -1.0f;
+    session.previewedClipId = -1;
 
     // A start the panel posted and that has not run yet never will.
     if (trackPanel != nullptr)

@@ -4,7 +4,7 @@
 
 void MainComponent::mergeProcessingRegions()
 {
-    processingRegions.merge();
+    session.processingRegions.merge();
 }
 
 void MainComponent::processingRegionsChanged()

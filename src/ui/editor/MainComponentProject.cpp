@@ -23,19 +23,19 @@ namespace
 //==============================================================================
 bool MainComponent::saveProject()
 {
-    if (currentProjectPath.isEmpty())
+    if (session.currentProjectPath.isEmpty())
         return showSaveProjectDialog();
 
-    return saveProjectTo (currentProjectPath);
+    return session.saveProjectTo (session.currentProjectPath);
 }
 
 bool MainComponent::showSaveProjectDialog()
 {
-    auto initial = currentProjectPath;
+    auto initial = session.currentProjectPath;
 
-    if (initial.isEmpty() && stateValues.mainAudioPath.isNotEmpty())
-        initial = stateValues.mainAudioPath.upToLastOccurrenceOf (extensionOf (stateValues.mainAudioPath), false, false)
-                  + projectExtension;
+    if (initial.isEmpty() && session.stateValues.mainAudioPath.isNotEmpty())
+        initial = session.stateValues.mainAudioPath.upToLastOccurrenceOf (extensionOf (session.stateValues.mainAudioPath), false, false)
+                  + session.projectExtension;
 
     const auto chosen = askForFile ({ "Save...", juce::File::isAbsolutePath (initial) ? juce::File (initial) : juce::File(),
                                       "*.vpf", true, false });
@@ -44,20 +44,20 @@ bool MainComponent::showSaveProjectDialog()
     if (chosen == juce::File())
         return false;
 
-    return saveProjectTo (chosen.getFullPathName());
+    return session.saveProjectTo (chosen.getFullPathName());
 }
 
 //==============================================================================
 bool MainComponent::openProjectFile (const juce::String& path, bool addToDocument)
 {
-    transportState = 0;
-    playStateTime = juce::Time::getHighResolutionTicks();
+    session.transportState = 0;
+    session.playStateTime = juce::Time::getHighResolutionTicks();
 
-    if (isStandalone())
-        renderActive = false;
+    if (session.isStandalone())
+        session.renderActive = false;
 
     // Only the exact, case-sensitive extension makes a project: "x.VPF" is opened as audio.
-    if (extensionOf (path) == projectExtension)
+    if (extensionOf (path) == session.projectExtension)
     {
         std::unique_ptr<juce::FileInputStream> file;
 
@@ -66,7 +66,7 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
 
         // The standalone program may close the tab of a failed open at once: its message waits
         // for the answer, so that it is read whatever becomes of the tab.
-        const bool waitForAnswer = isStandalone();
+        const bool waitForAnswer = session.isStandalone();
 
         if (file == nullptr || ! file->openedOk())
         {
@@ -82,32 +82,32 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
             return false;
         }
 
-        const bool loaded = readState (container);
+        const bool loaded = session.readState (container);
 
-        if (stateValues.newerVersion.load())
+        if (session.stateValues.newerVersion.load())
             showNewerVersionMessage (waitForAnswer);
-        else if (stateValues.damaged.load())
+        else if (session.stateValues.damaged.load())
             showDamagedDataMessage (waitForAnswer);
-        else if (! loaded && stateValues.audioOpenError.isNotEmpty())
-            showMessage ({ EditorMessage::plain, "Error", "Could not read audio file...\n\n" + stateValues.audioOpenError, true, {} });
+        else if (! loaded && session.stateValues.audioOpenError.isNotEmpty())
+            showMessage ({ EditorMessage::plain, "Error", "Could not read audio file...\n\n" + session.stateValues.audioOpenError, true, {} });
 
         if (loaded)
         {
-            if (isStandalone())
-                updateResamplingRatios();
+            if (session.isStandalone())
+                session.updateResamplingRatios();
 
-            currentProjectPath = path;
+            session.currentProjectPath = path;
 
             // No periodic update shows it in the standalone program: the document asks at once.
-            if (isStandalone() && stateValues.missingRendererFiles.load())
+            if (session.isStandalone() && session.stateValues.missingRendererFiles.load())
                 showMissingTransferFilesDialog();
         }
 
         return loaded;
     }
 
-    if (! addToDocument && ! isStandalone())
-        resetDocument();
+    if (! addToDocument && ! session.isStandalone())
+        session.resetDocument();
 
     auto opened = juce::File::isAbsolutePath (path) ? AudioFileOpener::open (juce::File (path)) : AudioFileOpener::Opened {};
 
@@ -118,11 +118,11 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
     }
 
     if (! addToDocument)
-        stateValues.mainAudioPath = path;
+        session.stateValues.mainAudioPath = path;
 
     PitchTrackResult request;
     request.sourceId = path;
-    request.owner = this;
+    request.owner = &session;
     request.isTransfer = addToDocument;
 
     if (addToDocument)
@@ -131,7 +131,7 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
     std::vector<HostObject> modifications { nullptr };
     std::vector<juce::String> modificationIds { juce::String() };
     std::vector<juce::String> sourceKeys { path };
-    addPendingAnalyses (modifications, modificationIds, sourceKeys);
+    session.addPendingAnalyses (modifications, modificationIds, sourceKeys);
 
     if (auto* task = PitchTrackTask::getInstance())
     {
@@ -144,7 +144,7 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
 
 juce::String MainComponent::lastProjectPath() const
 {
-    const auto& path = currentProjectPath.isNotEmpty() ? currentProjectPath : stateValues.mainAudioPath;
+    const auto& path = session.currentProjectPath.isNotEmpty() ? session.currentProjectPath : session.stateValues.mainAudioPath;
     return path.isEmpty() ? juce::String() : missingFileMessage (path);
 }
 
@@ -160,8 +160,8 @@ void MainComponent::showDamagedDataMessage (bool waitForAnswer)
 {
     showMessage ({ EditorMessage::warning, "Damaged Data...",
                    "Pelinor could not load the project because the data is damaged.", waitForAnswer, {} });
-    stateValues.damaged = false;
-    damagedData = false;
+    session.stateValues.damaged = false;
+    session.damagedData = false;
 }
 
 void MainComponent::showNewerVersionMessage (bool waitForAnswer)
@@ -171,14 +171,14 @@ void MainComponent::showNewerVersionMessage (bool waitForAnswer)
                        + "because it was saved with a newer version of Pelinor, "
                        + "please download the latest version of Pelinor from " + makerWebSite + ".",
                    waitForAnswer, {} });
-    stateValues.newerVersion = false;
-    newerVersion = false;
+    session.stateValues.newerVersion = false;
+    session.newerVersion = false;
 }
 
 //==============================================================================
 void MainComponent::showMissingTransferFilesDialog()
 {
-    auto pairs = parkedRendererPaths();
+    auto pairs = session.parkedRendererPaths();
     const auto missing = findMissingSourceFiles (pairs);
     auto remaining = pairs;
     relinkSourcePaths (remaining, missing);
@@ -187,16 +187,16 @@ void MainComponent::showMissingTransferFilesDialog()
     {
         // Only the renderers without audio go: the others belong to clips an undo may bring back.
         {
-            const ScopedRenderLocks locks (this);
+            const ScopedRenderLocks locks (&session);
 
             for (const auto& [clipId, path] : pairs)
-                if (const auto found = parkedTrackRenderers.find (clipId);
-                    found != parkedTrackRenderers.end() && found->second->getSharedSource() == nullptr)
-                    parkedTrackRenderers.erase (found);
+                if (const auto found = session.parkedTrackRenderers.find (clipId);
+                    found != session.parkedTrackRenderers.end() && found->second->getSharedSource() == nullptr)
+                    session.parkedTrackRenderers.erase (found);
         }
 
-        stateValues.missingRendererFiles = false;
-        missingTransferFiles = false;
+        session.stateValues.missingRendererFiles = false;
+        session.missingTransferFiles = false;
         return;
     }
 
@@ -211,7 +211,7 @@ void MainComponent::showMissingTransferFilesDialog()
             if (id == clipId)
                 text << "    " << missingFileMessage (path) << "\n";
 
-    text << "\nPlease copy these files to:\n\n    " << transferFolder.getFullPathName() << "\n\nand click Retry. \n\n"
+    text << "\nPlease copy these files to:\n\n    " << session.transferFolder.getFullPathName() << "\n\nand click Retry. \n\n"
          << "You can also set a directory where these audio files are located.";
 
     const juce::Component::SafePointer<MainComponent> alive (this);
@@ -228,7 +228,7 @@ void MainComponent::relinkPathCallback (int result, const juce::String& chosenFo
     if (result == EditorMessage::setPath && chosenFolder.isNotEmpty())
     {
         const auto folder = juce::File::isAbsolutePath (chosenFolder) ? juce::File (chosenFolder) : juce::File();
-        auto pairs = parkedRendererPaths();
+        auto pairs = session.parkedRendererPaths();
 
         for (auto& entry : pairs)
             entry.second = folder.getChildFile (missingFileMessage (entry.second)).getFullPathName();
@@ -238,14 +238,14 @@ void MainComponent::relinkPathCallback (int result, const juce::String& chosenFo
     else if (result == EditorMessage::discard)
     {
         {
-            const ScopedRenderLocks locks (this);
+            const ScopedRenderLocks locks (&session);
 
-            for (auto it = parkedTrackRenderers.begin(); it != parkedTrackRenderers.end();)
-                it = it->second->getSharedSource() == nullptr ? parkedTrackRenderers.erase (it) : std::next (it);
+            for (auto it = session.parkedTrackRenderers.begin(); it != session.parkedTrackRenderers.end();)
+                it = it->second->getSharedSource() == nullptr ? session.parkedTrackRenderers.erase (it) : std::next (it);
         }
 
-        stateValues.missingRendererFiles = false;
-        missingTransferFiles = false;
+        session.stateValues.missingRendererFiles = false;
+        session.missingTransferFiles = false;
         return;
     }
 
@@ -260,9 +260,9 @@ void MainComponent::relinkSourcePaths (std::vector<std::pair<int32_t, juce::Stri
     for (auto it = entries.begin(); it != entries.end();)
     {
         const auto [clipId, path] = *it;
-        const auto parked = parkedTrackRenderers.find (clipId);
+        const auto parked = session.parkedTrackRenderers.find (clipId);
 
-        if (stillMissing.count (clipId) != 0 || parked == parkedTrackRenderers.end())
+        if (stillMissing.count (clipId) != 0 || parked == session.parkedTrackRenderers.end())
         {
             ++it;
             continue;
@@ -278,21 +278,21 @@ void MainComponent::relinkSourcePaths (std::vector<std::pair<int32_t, juce::Stri
         }
 
         {
-            const ScopedRenderLocks locks (this);
+            const ScopedRenderLocks locks (&session);
             auto replacement = parked->second->copyWithSource (std::shared_ptr<juce::AudioFormatReader> (std::move (opened.reader)));
             replacement->name = path;
             parked->second = std::move (replacement);
 
             // The document's own audio file moved with it: a save stores where it is now.
-            if (const auto stored = stateValues.rendererPaths.find (clipId);
-                stored != stateValues.rendererPaths.end() && stored->second == stateValues.mainAudioPath && path != stored->second)
-                stateValues.mainAudioPath = path;
+            if (const auto stored = session.stateValues.rendererPaths.find (clipId);
+                stored != session.stateValues.rendererPaths.end() && stored->second == session.stateValues.mainAudioPath && path != stored->second)
+                session.stateValues.mainAudioPath = path;
 
-            stateValues.rendererPaths[clipId] = path;
+            session.stateValues.rendererPaths[clipId] = path;
         }
 
-        if (model.findRemovedClip (clipId) != nullptr)
-            model.restoreClip (clipId);
+        if (session.model.findRemovedClip (clipId) != nullptr)
+            session.model.restoreClip (clipId);
 
         restored = true;
         it = entries.erase (it);
@@ -301,8 +301,8 @@ void MainComponent::relinkSourcePaths (std::vector<std::pair<int32_t, juce::Stri
     if (! restored)
         return;
 
-    syncTrackRenderers();
-    assignResynthesisEngines();
+    session.syncTrackRenderers();
+    session.assignResynthesisEngines();
 
     if (trackPanel != nullptr)
     {

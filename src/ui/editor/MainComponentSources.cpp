@@ -44,7 +44,7 @@ juce::String MainComponent::missingFileMessage (const juce::String& path)
 
 std::unique_ptr<juce::AudioFormatReader> MainComponent::reopenMissingSource (bool ask, bool attach)
 {
-    auto path = stateValues.mainAudioPath;
+    auto path = session.stateValues.mainAudioPath;
     auto name = missingFileMessage (path);
     const auto open = [] (const juce::String& p) -> std::unique_ptr<juce::AudioFormatReader>
     {
@@ -71,7 +71,7 @@ std::unique_ptr<juce::AudioFormatReader> MainComponent::reopenMissingSource (boo
         if (answer != EditorMessage::setPath || chosen.isEmpty())
             return nullptr;
 
-        stateValues.mainAudioPath = chosen;
+        session.stateValues.mainAudioPath = chosen;
         name = juce::File::isAbsolutePath (chosen) ? juce::File (chosen).getFileName() : chosen;
         reader = open (chosen);
     }
@@ -79,30 +79,30 @@ std::unique_ptr<juce::AudioFormatReader> MainComponent::reopenMissingSource (boo
     if (attach)
     {
         // One shared source for every renderer that has none; the last of them frees it.
-        std::shared_ptr<juce::AudioFormatReader> shared (open (stateValues.mainAudioPath));
-        const ScopedRenderLocks locks (this);
+        std::shared_ptr<juce::AudioFormatReader> shared (open (session.stateValues.mainAudioPath));
+        const ScopedRenderLocks locks (&session);
 
-        for (auto& [clipId, state] : trackRenderers)
+        for (auto& [clipId, state] : session.trackRenderers)
             if (state->getSharedSource() == nullptr && shared != nullptr)
                 state = state->copyWithSource (shared);
     }
 
-    projectFlag = true;
-    missingSources = false;
-    stateValues.missingMainAudioFile = false;
+    session.projectFlag = true;
+    session.missingSources = false;
+    session.stateValues.missingMainAudioFile = false;
     return reader;
 }
 
 bool MainComponent::closeWithSavePrompt()
 {
     // The export thread needs nothing of the message thread to end.
-    if (exportTask != nullptr && exportTask->isRunning())
+    if (session.exportTask != nullptr && session.exportTask->isRunning())
     {
-        exportTask->requestStop();
-        exportTask->waitUntilFinished();
+        session.exportTask->requestStop();
+        session.exportTask->waitUntilFinished();
     }
 
-    if (! isModified())
+    if (! session.isModified())
         return false;
 
     if (auto select = selectDocumentTab)

@@ -44,75 +44,75 @@ namespace
 
 void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    if (isStandalone())
+    if (session.isStandalone())
         info.clearActiveBufferRegion();
 
-    fillOutputBlock (info, -1);
+    session.fillOutputBlock (info, -1);
 }
 
 void MainComponent::setScrubState (int state)
 {
     if (state == 1)
     {
-        transportState = 1;
+        session.transportState = 1;
 
         // Stopping the preview waits for its thread: never on the audio thread, which only
         // stops mixing it.
         if (juce::MessageManager::existsAndIsCurrentThread())
             resetTransientState();
         else
-            previewActive = false;
+            session.previewActive = false;
 
-        renderActive = true;
-        requestProcessing (*this);
+        session.renderActive = true;
+        requestProcessing (session);
     }
     else
     {
-        transportState = 0;
-        renderActive = false;
+        session.transportState = 0;
+        session.renderActive = false;
     }
 
-    if (isStandalone())
-        realtimeRendering = true;
+    if (session.isStandalone())
+        session.realtimeRendering = true;
 
-    playStateTime = juce::Time::getHighResolutionTicks();
+    session.playStateTime = juce::Time::getHighResolutionTicks();
 }
 
 bool MainComponent::togglePlayback()
 {
     // The host's transport: a plain plug-in can only follow it, an ARA track asks the host.
-    if (pluginAttached)
+    if (session.pluginAttached)
     {
         if (araTrack == nullptr)
             return false;
 
         // Logic and GarageBand report their play state late: the button shows what the user last asked.
         requestHostTransport (getHostEnvironment().isLogicOrGarageBand() ? ! controlBar->isPlayButtonOn()
-                                                                           : transportState.load() == 0);
+                                                                           : session.transportState.load() == 0);
         return true;
     }
 
-    if (transportState.load() == 0 && ! trackRenderers.empty())
+    if (session.transportState.load() == 0 && ! session.trackRenderers.empty())
     {
-        transportState = 1;
+        session.transportState = 1;
         resetTransientState();
-        renderActive = true;
-        requestProcessing (*this);
+        session.renderActive = true;
+        requestProcessing (session);
     }
     else
     {
-        transportState = 0;
-        renderActive = false;
+        session.transportState = 0;
+        session.renderActive = false;
     }
 
-    realtimeRendering = true;
-    playStateTime = juce::Time::getHighResolutionTicks();
+    session.realtimeRendering = true;
+    session.playStateTime = juce::Time::getHighResolutionTicks();
     return true;
 }
 
 bool MainComponent::stopPlayback()
 {
-    if (pluginAttached)
+    if (session.pluginAttached)
     {
         if (araTrack == nullptr)
             return false;
@@ -122,28 +122,28 @@ bool MainComponent::stopPlayback()
         return true;
     }
 
-    realtimeRendering = true;
-    transportState = 0;
-    renderActive = false;
-    playStateTime = juce::Time::getHighResolutionTicks();
-    seekTracks (nullptr, -1, 0, true, true, true);
-    currentPlayTime = 0.0f;
+    session.realtimeRendering = true;
+    session.transportState = 0;
+    session.renderActive = false;
+    session.playStateTime = juce::Time::getHighResolutionTicks();
+    session.seekTracks (nullptr, -1, 0, true, true, true);
+    session.currentPlayTime = 0.0f;
     return true;
 }
 
 void MainComponent::setPlayPositionFromRatio (float seconds, bool fadeOut, bool /*toHost*/, bool updateDisplay)
 {
     // Host requests belong to the ARA track; a plain plug-in only follows its host.
-    const double rate = outputSampleRate.load();
-    seekTracks (nullptr, -1, toOutputSample (seconds, rate), fadeOut, fadeOut, updateDisplay);
+    const double rate = session.outputSampleRate.load();
+    session.seekTracks (nullptr, -1, toOutputSample (seconds, rate), fadeOut, fadeOut, updateDisplay);
 
     if (updateDisplay)
-        currentPlayTime = seconds;
+        session.currentPlayTime = seconds;
 }
 
 void MainComponent::rewindToPreviousGridPosition()
 {
-    const double position = (pluginAttached ? hostPlayPosition : currentPlayTime.load()) - rewindLead;
+    const double position = (session.pluginAttached ? hostPlayPosition : session.currentPlayTime.load()) - rewindLead;
     float bar = 0.0f;
 
     {
@@ -153,29 +153,29 @@ void MainComponent::rewindToPreviousGridPosition()
             bar = previousBarTime (map->barTimes, position);
     }
 
-    if (pluginAttached)
+    if (session.pluginAttached)
         return;
 
     const double target = std::max (0.0f, bar);
-    seekTracks (nullptr, -1, toOutputSample (target, outputSampleRate.load()), true, true, true);
-    currentPlayTime = static_cast<float> (target);
+    session.seekTracks (nullptr, -1, toOutputSample (target, session.outputSampleRate.load()), true, true, true);
+    session.currentPlayTime = static_cast<float> (target);
 }
 
 void MainComponent::setHostPosition (int blockSize, double sampleRate, bool stereo)
 {
-    hostBlockSize = blockSize;
-    stereoOutput = stereo;
+    session.hostBlockSize = blockSize;
+    session.stereoOutput = stereo;
 
-    if (sampleRate != outputSampleRate.load())
+    if (sampleRate != session.outputSampleRate.load())
     {
-        outputSampleRate = sampleRate;
-        updateResamplingRatios();
+        session.outputSampleRate = sampleRate;
+        session.updateResamplingRatios();
     }
 }
 
 void MainComponent::reportUnsupportedOutputRate()
 {
-    const double rate = outputSampleRate.load();
+    const double rate = session.outputSampleRate.load();
 
     if (EngineGeometry::isSupportedRate (rate) || rate == reportedUnsupportedRate || ! isShowingForMessages())
         return;
@@ -188,13 +188,13 @@ void MainComponent::reportUnsupportedOutputRate()
 
 void MainComponent::onPluginBaseAttached()
 {
-    if (isStandalone())
-        realtimeRendering = true;
+    if (session.isStandalone())
+        session.realtimeRendering = true;
 
-    transportState = 0;
-    renderActive = false;
-    playStateTime = juce::Time::getHighResolutionTicks();
-    pluginAttached = true;
+    session.transportState = 0;
+    session.renderActive = false;
+    session.playStateTime = juce::Time::getHighResolutionTicks();
+    session.pluginAttached = true;
 
     // A plain plug-in cannot steer its host's transport.
     controlBar->setTransportButtonsEnabled (araTrack != nullptr);
@@ -205,13 +205,13 @@ void MainComponent::moveProcessingRegionEdge (int index, bool isStart, float sec
 {
     const float documentLength = trackPanel->getDocumentLength();
     const float c = seconds < 0.0f ? 0.0f : std::min (seconds, documentLength);
-    auto working = processingRegions.committed();
+    auto working = session.processingRegions.committed();
 
     // An undo during a drag may have shortened the list under the ruler.
     if (index < 0 || static_cast<size_t> (index) >= working.size())
         return;
 
-    const auto before = processingRegionValues();
+    const auto before = session.processingRegionValues();
     auto& region = working[static_cast<size_t> (index)];
 
     if (isStart)
@@ -219,24 +219,24 @@ void MainComponent::moveProcessingRegionEdge (int index, bool isStart, float sec
     else
         region.end = c - region.start > shortestProcessingRegion ? c : region.start + shortestProcessingRegion;
 
-    processingRegions.setWorking (std::move (working));
-    processingRegions.merge();
+    session.processingRegions.setWorking (std::move (working));
+    session.processingRegions.merge();
 
     if (final)
     {
         std::vector<float> after;
 
-        for (const auto& r : processingRegions.working())
+        for (const auto& r : session.processingRegions.working())
         {
             after.push_back (r.start);
             after.push_back (r.end);
         }
 
-        processingRegions.set (after);
+        session.processingRegions.set (after);
 
         auto step = EditRecord::processingRegion ({ c, c }, before);
-        step.newValues = processingRegionValues();
-        model.pushHistory ({ step }, -1);
+        step.newValues = session.processingRegionValues();
+        session.model.pushHistory ({ step }, -1);
     }
 
     trackPanel->repaint();
@@ -244,18 +244,18 @@ void MainComponent::moveProcessingRegionEdge (int index, bool isStart, float sec
 
 void MainComponent::setHostTransferActive (bool on)
 {
-    transferRecording = on;
+    session.transferRecording = on;
 
     if (on)
     {
-        lastRecordedTempoPoint = { -1.0, -1.0, -1.0, -1, -1, false };
-        recordedTempoPoints.clear();
-        recordedTempoPoints.reserve (recordedTempoCapacity);
-        lastRecordedHostSample = 0;
-        startTransferRecording (2, getHostEnvironment().isLogicOrGarageBand());
+        session.lastRecordedTempoPoint = { -1.0, -1.0, -1.0, -1, -1, false };
+        session.recordedTempoPoints.clear();
+        session.recordedTempoPoints.reserve (recordedTempoCapacity);
+        session.lastRecordedHostSample = 0;
+        session.startTransferRecording (2, getHostEnvironment().isLogicOrGarageBand());
     }
     else
     {
-        disarmTransferRecording();
+        session.disarmTransferRecording();
     }
 }

@@ -24,7 +24,7 @@ PluginEditor::KeyDownTest& keyDownTest()
 bool usesBurgerMenu (const MainComponent& editor)
 {
     // Every editor a plug-in embeds opens its menus from the control bar.
-    return ! editor.isStandalone();
+    return ! editor.getSession().isStandalone();
 }
 }
 
@@ -110,7 +110,7 @@ bool PluginEditor::replacesShownTrack (bool force) const
 bool PluginEditor::usesResizerCorner() const
 {
     const auto boundToAra = editorView != nullptr || editorRenderer != nullptr
-                            || (initialMainComponent != nullptr && initialMainComponent->isAraMode());
+                            || (initialMainComponent != nullptr && initialMainComponent->getSession().isAraMode());
 
     return host.wrapperType == juce::AudioProcessor::wrapperType_AudioUnit
            || (host.isAax() && ! boundToAra) || (host.isLuna() && ! boundToAra);
@@ -142,7 +142,7 @@ void PluginEditor::setMainComponent (MainComponent* newMainComponent, bool force
         newMainComponent->setBounds (getLocalBounds());
 
         // The window's view travels with it, except between tracks of a host document's controller.
-        if (MainComponentManager::isRegistered (mainComponent) && ! mainComponent->isAraMode())
+        if (MainComponentManager::isRegistered (mainComponent) && ! mainComponent->getSession().isAraMode())
             newMainComponent->restoreViewState (mainComponent->captureViewState());
 
         removeChildComponent (mainComponent);

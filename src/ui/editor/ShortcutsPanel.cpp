@@ -134,8 +134,8 @@ void ShortcutsPanel::takeMenusFromEditor()
 
 void ShortcutsPanel::appendFixedRows()
 {
-    const auto standalone = editor.isStandalone();
-    const auto standaloneOrAra = standalone || editor.isAraMode();
+    const auto standalone = editor.getSession().isStandalone();
+    const auto standaloneOrAra = standalone || editor.getSession().isAraMode();
     auto header = [this] (const char* name) { entries.push_back ({ name, {}, {}, true, false, -1 }); };
     auto row = [this] (const juce::String& name, const juce::String& key, int32_t id, bool when = true) {
         if (when)
@@ -186,7 +186,7 @@ void ShortcutsPanel::appendMenuRows()
     for (const auto& menu : inputs.menus)
     {
         const auto isFile = menu.name == "File";
-        if (isFile && ! editor.isStandalone())
+        if (isFile && ! editor.getSession().isStandalone())
             continue;
         bool headed = false;
         for (const auto& command : menu.commands)

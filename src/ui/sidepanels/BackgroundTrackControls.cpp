@@ -11,7 +11,7 @@ BackgroundTrackControls::BackgroundTrackControls (MainComponent& owner, Widgets 
 {
     AudioFormats::registerAll (formats);
     w.panSlider.setRange (-100.0, 100.0, 1.0);
-    w.panSlider.onValueChange = [this] { editor.renderParameters.setBackgroundPan (w.panSlider.getValue()); };
+    w.panSlider.onValueChange = [this] { editor.getSession().renderParameters.setBackgroundPan (w.panSlider.getValue()); };
     w.openButton.onClick = [this] { openButtonClicked(); };
     w.openButton.setButtonText ("Open");
     w.fileLabel.setText ("-", juce::dontSendNotification);
@@ -25,7 +25,7 @@ BackgroundTrackControls::~BackgroundTrackControls()
 
 bool BackgroundTrackControls::isLoaded() const
 {
-    return editor.renderParameters.getBackgroundSource() != nullptr;
+    return editor.getSession().renderParameters.getBackgroundSource() != nullptr;
 }
 
 void BackgroundTrackControls::openButtonClicked()
@@ -66,8 +66,8 @@ bool BackgroundTrackControls::open (const juce::File& file)
         source->setNextReadPosition (static_cast<juce::int64> (playSeconds * rate));
 
     {
-        const juce::ScopedLock lock (editor.renderLockA);
-        editor.renderParameters.setBackgroundSource (std::move (source), channels);
+        const juce::ScopedLock lock (editor.getSession().renderLockA);
+        editor.getSession().renderParameters.setBackgroundSource (std::move (source), channels);
     }
 
     w.fileLabel.setText (file.getFileName(), juce::dontSendNotification);
@@ -82,8 +82,8 @@ void BackgroundTrackControls::remove()
     editor.stopPlayback();
 
     {
-        const juce::ScopedLock lock (editor.renderLockA);
-        editor.renderParameters.setBackgroundSource (nullptr, 0);
+        const juce::ScopedLock lock (editor.getSession().renderLockA);
+        editor.getSession().renderParameters.setBackgroundSource (nullptr, 0);
     }
 
     w.fileLabel.setText ("-", juce::dontSendNotification);

@@ -1,7 +1,7 @@
 #include "HarmonizerPanel.h"
 
 #include "VoicePanel.h"
-#include "persistence/StreamVectors.h"
+#include "session/HarmonyVoiceBlock.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PelinorFonts.h"
 #include "ui/editor/MainComponent.h"
@@ -10,18 +10,9 @@
 
 namespace
 {
-    constexpr int64_t storedVoiceBytes = 5 * 4 + 2;
     constexpr int headerHeightWithAddButton = 74;
     constexpr int headerHeightWithoutAddButton = 44;
     constexpr juce::uint32 headerTextColour = Palette::greyD2;
-
-    /** The ranges of the voice sliders: a stored value outside them comes only from damaged data. */
-    bool isStoredVoiceUsable (const VoiceSettings& v) noexcept
-    {
-        const auto within = [] (float value, float low, float high) { return value >= low && value <= high; };   // false for NaN
-        return within (v.volume, 0.0f, 100.0f) && within (v.pan, -100.0f, 100.0f) && within (v.pitch, -12.0f, 12.0f)
-            && within (v.formants, -12.0f, 12.0f) && within (v.phase, 0.0f, juce::MathConstants<float>::pi);
-    }
 
     EditRecord voiceRecord (EditKind kind, int32_t row)
     {
@@ -215,13 +206,13 @@ void HarmonizerPanel::rowsChanged()
     }
 
     {
-        const juce::ScopedLock lock (owner->renderLockA);
+        const juce::ScopedLock lock (owner->getSession().renderLockA);
         publishVoiceSettings (std::move (settings));
-        owner->harmonyVoiceCount = getNumVoices();
+        owner->getSession().harmonyVoiceCount = getNumVoices();
     }
 
     // Builds the engines outside the render locks and swaps them in under renderLockA itself.
-    owner->assignResynthesisEngines();
+    owner->getSession().assignResynthesisEngines();
 }
 
 void HarmonizerPanel::voiceValuesChanged()
@@ -253,7 +244,7 @@ void HarmonizerPanel::soloChanged (const VoicePanel& row, bool soloed)
 void HarmonizerPanel::pushVoiceRecord (EditRecord record)
 {
     if (owner != nullptr)
-        owner->model.pushHistory ({ std::move (record) }, -1);
+        owner->getSession().model.pushHistory ({ std::move (record) }, -1);
 }
 
 void HarmonizerPanel::recordVoiceChange (const VoicePanel* row, int type, float oldValue, float newValue)
@@ -382,44 +373,22 @@ void HarmonizerPanel::paint (juce::Graphics& g)
 //==============================================================================
 void HarmonizerPanel::writeState (juce::OutputStream& output) const
 {
-    const auto voices = voiceSettings();
-    output.writeInt (static_cast<int> (voices->size()));
-
-    for (const auto& voice : *voices)
-    {
-        for (auto value : { voice.volume, voice.pan, voice.pitch, voice.formants, voice.phase })
-            output.writeFloat (value);
-
-        output.writeBool (voice.solo);
-        output.writeBool (voice.mute);
-    }
+    HarmonyVoiceBlock::write (*voiceSettings(), output);
 }
 
 int32_t HarmonizerPanel::readState (juce::InputStream& input)
 {
-    bool refused = false;
     VoiceSettingsList voices;
 
-    // The count is bounded by the bytes left, so a damaged count cannot make a million rows.
-    for (int32_t i = 0, count = readItemCount (input, storedVoiceBytes, &refused); i < count && ! input.isExhausted(); ++i)
-    {
-        VoiceSettings voice;
-
-        for (auto* value : { &voice.volume, &voice.pan, &voice.pitch, &voice.formants, &voice.phase })
-            *value = input.readFloat();
-
-        voice.solo = input.readBool();
-        voice.mute = input.readBool();
-        refused = refused || ! isStoredVoiceUsable (voice);
-        voices.push_back (voice);
-    }
-
-    // Every voice costs engines on every lane: no more than the add button makes.
-    refused = refused || static_cast<int> (voices.size()) > maxVoices;
-
-    if (refused)
+    if (! HarmonyVoiceBlock::read (input, voices))
         return -1;
 
+    showVoices (voices);
+    return static_cast<int32_t> (voices.size());
+}
+
+void HarmonizerPanel::showVoices (const VoiceSettingsList& voices)
+{
     removeAllVoices();
 
     for (const auto& voice : voices)
@@ -433,5 +402,4 @@ int32_t HarmonizerPanel::readState (juce::InputStream& input)
 
     rowsChanged();
     updateHeight();
-    return static_cast<int32_t> (voices.size());
 }

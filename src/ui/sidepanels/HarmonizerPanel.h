@@ -2,6 +2,7 @@
 
 #include "model/EditRecord.h"
 #include "resynthesis/RenderParameters.h"
+#include "session/HarmonyVoiceBlock.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/VoiceButtons.h"
@@ -98,13 +99,16 @@ public:
         maxVoices, values outside the sliders' ranges). */
     int32_t readState (juce::InputStream& input);
 
+    /** Replaces every row by the voices, without recording; the rows publish them. */
+    void showVoices (const VoiceSettingsList& voices);
+
     VoicePlusButton addButton;
     juce::Label volumeLabel, panLabel, pitchLabel, formantsLabel, phaseLabel;
 
     static constexpr int rowHeight = 46;
 
-    /** Each voice takes resynthesis engines on every lane (about 20 MB); the add button stops here. */
-    static constexpr int maxVoices = 16;
+    /** Each voice takes resynthesis engines on every lane; the add button stops here. */
+    static constexpr int maxVoices = HarmonyVoiceBlock::maxVoices;
     static constexpr juce::uint32 topColour = Palette::grey32, bottomColour = Palette::grey28;
 
     HarmonizerPanel (const HarmonizerPanel&) = delete;

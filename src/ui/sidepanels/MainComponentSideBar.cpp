@@ -34,7 +34,7 @@ void MainComponent::midiReferenceInstalled()
 
 bool MainComponent::importMidiReference (const juce::String& path)
 {
-    const auto ok = getMidiReferenceData().importFile (path);
+    const auto ok = session.getMidiReferenceData().importFile (path);
 
     if (! ok)
     {
@@ -48,29 +48,24 @@ bool MainComponent::importMidiReference (const juce::String& path)
     }
 
     midiReferenceInstalled();
-    notifyContentChanged (-1, false);
+    session.notifyContentChanged (-1, false);
     return true;
 }
 
 //==================================================================================================
-void MainComponent::writeVoiceState (juce::OutputStream& output)
+VoiceStateValues MainComponent::captureVoiceState() const
 {
-    sideBar->writeState (output);
+    return sideBar->voiceStateValues();
 }
 
-bool MainComponent::readVoiceState (juce::InputStream& input)
+void MainComponent::applyVoiceState (const VoiceStateValues& values)
 {
-    return sideBar->readState (input);
+    sideBar->applyVoiceState (values);
 }
 
-void MainComponent::writeHarmonyState (juce::OutputStream& output)
+void MainComponent::applyHarmonyVoices (const RenderParameters::VoiceSettingsList& voices)
 {
-    harmonizerPanel->writeState (output);
-}
-
-int32_t MainComponent::readHarmonyState (juce::InputStream& input)
-{
-    return harmonizerPanel->readState (input);
+    harmonizerPanel->showVoices (voices);
 }
 
 void MainComponent::documentWillBeReplaced()

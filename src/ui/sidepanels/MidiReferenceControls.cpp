@@ -31,11 +31,11 @@ MidiReferenceControls::~MidiReferenceControls()
     w.transposeSlider.onValueChange = nullptr;
 }
 
-MidiReference& MidiReferenceControls::reference() const   { return editor.getMidiReferenceData(); }
+MidiReference& MidiReferenceControls::reference() const   { return editor.getSession().getMidiReferenceData(); }
 bool MidiReferenceControls::loaded() const
 {
     // Asking makes no reference: the editor has none until one is loaded.
-    return editor.midiReference != nullptr && editor.midiReference->getInfo().fileName.isNotEmpty();
+    return editor.getSession().midiReference != nullptr && editor.getSession().midiReference->getInfo().fileName.isNotEmpty();
 }
 
 void MidiReferenceControls::openButtonClicked()
@@ -157,5 +157,5 @@ void MidiReferenceControls::tempoButtonClicked()
 
 void MidiReferenceControls::referenceChanged()
 {
-    editor.notifyContentChanged (-1, false);
+    editor.getSession().notifyContentChanged (-1, false);
 }

@@ -266,19 +266,19 @@ void OverviewPanel::paintNoteBars (juce::Graphics& g, int frameStep, float pxPer
 
 void OverviewPanel::paintTransferWaveform (juce::Graphics& g, int frameStep, float pxPerSecond, float shapeFactor) const
 {
-    if (owner == nullptr || owner->transferRecorder == nullptr)
+    if (owner == nullptr || owner->getSession().transferRecorder == nullptr)
         return;
 
-    const auto& recorder = *owner->transferRecorder;
+    const auto& recorder = *owner->getSession().transferRecorder;
     const auto count = recorder.waveformLength();
-    const auto rate = owner->transferSampleRate.load();
+    const auto rate = owner->getSession().transferSampleRate.load();
     if (count <= 0 || ! (rate > 0.0))
         return;
 
     const auto* peaks = recorder.waveformData();
     const auto centre = static_cast<float> (image.getHeight()) / 2.0f;
-    const auto hop = static_cast<double> (owner->transferPeakHop.load());
-    const auto x0 = static_cast<float> (owner->transferStartSample.load() / rate) * pxPerSecond;
+    const auto hop = static_cast<double> (owner->getSession().transferPeakHop.load());
+    const auto x0 = static_cast<float> (owner->getSession().transferStartSample.load() / rate) * pxPerSecond;
 
     std::vector<juce::Point<float>> points;
     for (int k = 0; k < count; k += frameStep)
@@ -479,7 +479,7 @@ void OverviewPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (inTrackChooser)
     {
-        if (isShowing() && owner != nullptr && owner->recordedPeakValues.load() > 0)
+        if (isShowing() && owner != nullptr && owner->getSession().recordedPeakValues.load() > 0)
         {
             renderOverview();
             repaint();

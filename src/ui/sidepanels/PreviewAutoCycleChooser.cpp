@@ -181,7 +181,7 @@ juce::String PreviewAutoCycleChooser::unavailableText() const
 
 bool PreviewAutoCycleChooser::autoCycleAvailable() const
 {
-    return owner == nullptr || owner->isStandalone() || owner->isAraMode();
+    return owner == nullptr || owner->getSession().isStandalone() || owner->getSession().isAraMode();
 }
 
 void PreviewAutoCycleChooser::updateAvailability()

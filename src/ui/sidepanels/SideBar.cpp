@@ -472,7 +472,7 @@ void SideBar::addRunModeChild (juce::Component& control, bool shown)
 
 void SideBar::setUpRunModeControls()
 {
-    const auto mode = owner.getRunMode();
+    const auto mode = owner.getSession().getRunMode();
     const bool standalone = mode == RunMode::standalone;
     const bool ara = mode == RunMode::ara;
     const auto& host = owner.getHostEnvironment();
@@ -549,7 +549,7 @@ int SideBar::contentHeight() const
 void SideBar::resized()
 {
     const int w = getWidth();
-    const bool standalone = owner.isStandalone();
+    const bool standalone = owner.getSession().isStandalone();
     const bool plugin = ! standalone;
     const int b = plugin ? 72 : 38;
 
@@ -598,7 +598,7 @@ void SideBar::resized()
     // Optional toggles: each one present moves the rest down a row.
     constexpr int row = 26;
     int c = b + 742;
-    if (owner.isAraMode())
+    if (owner.getSession().isAraMode())
     {
         scrollToDawSelectionToggle.setBounds (14, c, 185, 18);
         if (followDawZoomToggle.getParentComponent() == this)
@@ -669,7 +669,7 @@ void SideBar::paint (juce::Graphics& g)
     paintGroup (g, mainVoiceHeading, mainPanSlider);
     paintGroup (g, midiReferenceHeading, applyMidiReferenceTempoButton);
 
-    if (owner.isStandalone())
+    if (owner.getSession().isStandalone())
         paintGroup (g, backgroundTrackLabel, backgroundPanSlider);
 }
 
@@ -758,7 +758,7 @@ void SideBar::commitMainParameterEdit (const juce::Slider* slider)
     record.kind = kind;
     record.rangeStart = mainDragStartValue;
     record.rangeEnd = static_cast<float> (slider->getValue());
-    owner.model.pushHistory ({ record }, -1);
+    owner.getSession().model.pushHistory ({ record }, -1);
 }
 
 void SideBar::setGuiBrightness (bool store)

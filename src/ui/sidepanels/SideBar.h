@@ -3,6 +3,7 @@
 #include "model/DefaultTempo.h"
 #include "persistence/MidiImportInfo.h"
 #include "resynthesis/RenderParameters.h"
+#include "session/VoiceStateValues.h"
 #include "ui/lookandfeel/ComboBoxLookAndFeel.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/lookandfeel/PopupMenuLookAndFeel.h"
@@ -210,6 +211,12 @@ public:
         damaged: truncated, a count the stream cannot hold, an id outside its list, a value that
         is not a number. */
     bool readState (juce::InputStream& input);
+
+    /** The block as values: the controls, the main voice and the MIDI reference. */
+    VoiceStateValues voiceStateValues() const;
+
+    /** Shows read values in the controls; the main voice and the reference go to the session. */
+    void applyVoiceState (const VoiceStateValues& values);
 
     /** MIDI reference controls follow the loaded reference. */
     void updateMidiReferenceControls();

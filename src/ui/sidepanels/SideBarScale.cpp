@@ -100,7 +100,7 @@ void SideBar::applyScaleSettings (bool refresh, bool store)
     showScaleColorsToggle.setComponentID (scaleOn ? juce::String() : juce::String ("alwaysToolTip"));
 
     if (refresh)
-        owner.notifyContentChanged (-1, false);
+        owner.getSession().notifyContentChanged (-1, false);
 
     if (store)
     {

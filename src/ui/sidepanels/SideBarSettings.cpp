@@ -98,7 +98,7 @@ void SideBar::loadGlobalSettings()
 
     loadToggle (*file, "FollowHostZoom", followDawZoomToggle);
 
-    if (! owner.isStandalone() && loadToggle (*file, "ShowTrackName", showTrackNameToggle))
+    if (! owner.getSession().isStandalone() && loadToggle (*file, "ShowTrackName", showTrackNameToggle))
     {
         repaintPanel();
         refreshCommandState();
@@ -356,7 +356,7 @@ void SideBar::getAllCommands (juce::Array<juce::CommandID>& commands)
     commands.addArray ({ showTimeCommand, showBeatsCommand, showChromaticCommand, showScaleCommand,
                          showFormantsCommand, showScaleColorsCommand, showTooltipsCommand, showPitchLinesCommand,
                          showMidiReferenceCommand });
-    if (! owner.isStandalone())
+    if (! owner.getSession().isStandalone())
         commands.add (showTrackNameCommand);
 }
 

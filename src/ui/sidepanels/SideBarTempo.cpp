@@ -75,12 +75,12 @@ float SideBar::normaliseReferenceFrequency (const juce::String& text)
 //==============================================================================
 bool SideBar::followsHost() const
 {
-    return ! owner.isStandalone() && useDawTempoToggle.getToggleState();
+    return ! owner.getSession().isStandalone() && useDawTempoToggle.getToggleState();
 }
 
 bool SideBar::belongsToProject() const
 {
-    return ! owner.isStandalone() && inProject && getProjectProperties (const_cast<SideBar*> (this)) != nullptr;
+    return ! owner.getSession().isStandalone() && inProject && getProjectProperties (const_cast<SideBar*> (this)) != nullptr;
 }
 
 void SideBar::storeProject (const juce::String& key, const juce::var& value)
@@ -110,7 +110,7 @@ void SideBar::applyTempoAndGrid (bool refresh, bool store)
     tempoValueLabel.setText (juce::String (tempo, 2), juce::dontSendNotification);
 
     // Cycle snapping needs a cycle the editor owns: the standalone program's or the ARA host's.
-    if (owner.isStandalone() || owner.isAraMode())
+    if (owner.getSession().isStandalone() || owner.getSession().isAraMode())
     {
         snapCycleToggle.setEnabled (true);
         snapCycleToggle.setTooltip ({});
@@ -132,11 +132,11 @@ void SideBar::applyTempoAndGrid (bool refresh, bool store)
 
     // The ruler shows the same grid: its labels change with it, not with the next zoom.
     owner.timeBar.repaint();
-    owner.model.setTempo (tempo);
+    owner.getSession().model.setTempo (tempo);
     refreshCommandState();
 
     if (refresh)
-        owner.notifyContentChanged (-1, false);
+        owner.getSession().notifyContentChanged (-1, false);
 
     if (store && belongsToProject())
     {
@@ -151,7 +151,7 @@ void SideBar::applyTempoAndGrid (bool refresh, bool store)
 
 void SideBar::updateTempoControlsEnabled (bool refresh, bool store)
 {
-    const bool enabled = owner.isStandalone() || ! useDawTempoToggle.getToggleState();
+    const bool enabled = owner.getSession().isStandalone() || ! useDawTempoToggle.getToggleState();
 
     for (auto* c : std::initializer_list<juce::Component*> { &beatLabel, &beatValueLabel, &beatMenuButton,
                                                              &tempoValueLabel, &tempoLabel })
@@ -196,7 +196,7 @@ void SideBar::applyReferenceFrequency (bool store)
     const auto frequency = normaliseReferenceFrequency (referenceValueLabel.getText());
     referenceValueLabel.setText (juce::String (frequency, 0), juce::dontSendNotification);
 
-    owner.model.setReferenceFrequency (frequency);
+    owner.getSession().model.setReferenceFrequency (frequency);
 
     if (auto* p = panel())
     {
@@ -231,7 +231,7 @@ void SideBar::showReferenceFrequencyMenu()
 //==============================================================================
 void SideBar::joinProject (bool refresh)
 {
-    if (owner.isStandalone() || owner.ownerId() == nullptr)
+    if (owner.getSession().isStandalone() || owner.ownerId() == nullptr)
     {
         if (inProject)
             releaseProjectProperties (this);

@@ -184,7 +184,7 @@ void TrackChooser::removeTrack (MainComponent* track)
         if (row->customIndex > removedIndex)
         {
             --row->customIndex;
-            other->notifyContentChanged (-1, false);
+            other->getSession().notifyContentChanged (-1, false);
         }
 }
 
@@ -203,7 +203,7 @@ double TrackChooser::sortKeyOf (const TrackChooserTrackComponent& row, SortingMo
     {
         case dawSorting:    return dawIndexOf (*row.track);
         case recentSorting: return static_cast<double> (row.lastUseMs);
-        case pitchSorting:  return row.track->getDocument().averageVoicedPitch();
+        case pitchSorting:  return row.track->getSession().getDocument().averageVoicedPitch();
         case customSorting: break;
     }
     return row.customIndex;
@@ -479,7 +479,7 @@ void TrackChooser::refreshRows()
 
     for (auto& [track, row] : rows)
     {
-        if (const auto level = track->getDocument().getMaxLevel(); level > 0.0f)
+        if (const auto level = track->getSession().getDocument().getMaxLevel(); level > 0.0f)
         {
             levelSum += level;
             ++levelCount;
@@ -534,7 +534,7 @@ void TrackChooser::moveRowCustom (int y)
         if (row->customIndex != static_cast<int32_t> (i))
         {
             row->customIndex = static_cast<int32_t> (i);
-            row->track->notifyContentChanged (-1, false);
+            row->track->getSession().notifyContentChanged (-1, false);
             changed = true;
         }
     }
@@ -570,7 +570,7 @@ void TrackChooser::referenceMenuResult (int id)
             row->referenceToggle.setToggleState (id == 1, juce::dontSendNotification);
         repaintAllTrackPanels();
         for (auto& [track, row] : rows)
-            track->notifyContentChanged (-1, false);
+            track->getSession().notifyContentChanged (-1, false);
     }
     else if (id >= 3 && id <= 5)
     {

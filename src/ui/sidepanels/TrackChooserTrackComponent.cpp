@@ -55,7 +55,7 @@ void TrackChooserTrackComponent::referenceToggled()
     chooser.repaintAllTrackPanels();
 
     if (track != nullptr)
-        track->notifyContentChanged (-1, false);
+        track->getSession().notifyContentChanged (-1, false);
 }
 
 //==============================================================================

@@ -55,9 +55,9 @@ int32_t trackChooserValueFor (TrackChooserOwnerKey owner)
 int32_t trackOrderValueOf (const MainComponent* editor)
 {
     // An ARA track's row takes the track's key, a plug-in instance its host track index.
-    if (editor != nullptr && ! editor->isAraMode() && editor->pluginBase != nullptr)
+    if (editor != nullptr && ! editor->getSession().isAraMode() && editor->pluginBase != nullptr)
         return editor->pluginBase->trackIdentity().order;
-    return RestoredStateRegistry::trackKeyOf (editor);
+    return RestoredStateRegistry::trackKeyOf (editor != nullptr ? &editor->getSession() : nullptr);
 }
 
 void deleteAllTrackChoosers()

@@ -99,7 +99,7 @@ void UndoRedoHistory::clearHistoryClicked()
     if (trackPanel != nullptr)
         trackPanel->cancelPendingEdit();
     if (editor != nullptr)
-        editor->getDocument().clearHistory();
+        editor->getSession().getDocument().clearHistory();
     updateLayout();
 }
 

@@ -13,11 +13,11 @@ void MainComponent::timeBarChanged()
 
     // A cleared cycle is off, whatever the button said before.
     const auto on = timeBar.cycleOn && timeBar.hasCycle();
-    cycleEnabled = on;
+    session.cycleEnabled = on;
     if (controlBar != nullptr)
         controlBar->setCycleButtonOn (on);
 
-    if (isAraMode())
+    if (session.isAraMode())
     {
         auto* playback = hostPlaybackController();
         if (playback == nullptr)
@@ -28,14 +28,14 @@ void MainComponent::timeBarChanged()
 
         // The host only ever hears of a real range; no cycle is "cycle off", never a loop at -1000.
         if (timeBar.hasCycle()
-            && (timeBar.cycleStart != hostTransport.loopStart.load() || timeBar.cycleEnd != hostTransport.loopEnd.load()))
+            && (timeBar.cycleStart != session.hostTransport.loopStart.load() || timeBar.cycleEnd != session.hostTransport.loopEnd.load()))
             playback->requestSetCycleRange (timeBar.cycleStart, timeBar.cycleEnd - timeBar.cycleStart);
-        if (on != hostTransport.loopOn.load())
+        if (on != session.hostTransport.loopOn.load())
             playback->requestEnableCycle (on);
         return;
     }
 
     // A plain plug-in follows its host's transport and cannot move it.
-    if (marker >= 0.0f && ! pluginAttached)
+    if (marker >= 0.0f && ! session.pluginAttached)
         setPlayPositionFromRatio (marker, true, true, true);
 }

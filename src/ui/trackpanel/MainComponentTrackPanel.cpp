@@ -7,7 +7,7 @@
 
 void MainComponent::setRunMode (RunMode newMode)
 {
-    runMode = newMode;
+    session.setRunMode (newMode);
 
     if (trackPanel != nullptr)
         trackPanel->runModeChanged();

@@ -69,7 +69,7 @@ bool TimeBar::isCycleControlEnabled() const
 
 bool TimeBar::isRegionMode() const
 {
-    return owner != nullptr && owner->getRunMode() == RunMode::plugin;
+    return owner != nullptr && owner->getSession().getRunMode() == RunMode::plugin;
 }
 
 float TimeBar::pxPerSecond() const
@@ -133,14 +133,14 @@ void TimeBar::updateMarkerForCycle (float start, float end)
     if (isRegionMode() || owner == nullptr)
         return;
 
-    const auto position = owner->isStandalone() ? (owner->trackRenderers.empty() ? -1.0f : owner->currentPlayTime.load())
+    const auto position = owner->getSession().isStandalone() ? (owner->getSession().trackRenderers.empty() ? -1.0f : owner->getSession().currentPlayTime.load())
                                                 : playPosition;
     if (! (start > position || position > end))
         return;
 
     constexpr float lookAhead = 8.0f;   // seconds: a playing transport reaches a cycle that close by itself
     const auto ahead = start - position;
-    const auto playing = owner->transportState.load() == 1;
+    const auto playing = owner->getSession().transportState.load() == 1;
     const auto digitalPerformer = juce::PluginHostType().isDigitalPerformer();
 
     if (playing && ahead >= 0.0f && ahead <= lookAhead && ! digitalPerformer)
@@ -243,7 +243,7 @@ void TimeBar::hoverRegions (const juce::MouseEvent& e)
 {
     hoveredRegion = -1;
     const auto pps = pxPerSecond();
-    const auto regions = owner->processingRegionValues();
+    const auto regions = owner->getSession().processingRegionValues();
 
     for (size_t i = 0; i + 1 < regions.size(); i += 2)
     {
@@ -419,7 +419,7 @@ void TimeBar::releaseRegions (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
     {
         const auto start = std::max (0.0f, t - cutHalfWidth);
-        owner->removeProcessingRegion (start, start + 2.0f * cutHalfWidth, true);
+        owner->getSession().removeProcessingRegion (start, start + 2.0f * cutHalfWidth, true);
     }
     else if (hoveredRegion >= 0)
         owner->moveProcessingRegionEdge (hoveredRegion, hoveredRegionIsStart, t, true);
@@ -661,7 +661,7 @@ void TimeBar::paintRegions (juce::Graphics& g)
     if (owner == nullptr || panel == nullptr)
         return;
 
-    const auto flat = owner->processingRegionValues();
+    const auto flat = owner->getSession().processingRegionValues();
     if (flat.size() < 2)
         return;
 

@@ -93,7 +93,7 @@ TrackPanel::~TrackPanel()
 
 bool TrackPanel::isStandalone() const
 {
-    return owner != nullptr && owner->isStandalone();
+    return owner != nullptr && owner->getSession().isStandalone();
 }
 
 void TrackPanel::runModeChanged()
@@ -111,7 +111,7 @@ void TrackPanel::runModeChanged()
         addAndMakeVisible (trackChooserButton);
 
     zoomOptions.standalone = standalone;
-    zoomOptions.araTrackInAax = owner != nullptr && owner->isAraMode() && owner->getHostEnvironment().isAax();
+    zoomOptions.araTrackInAax = owner != nullptr && owner->getSession().isAraMode() && owner->getHostEnvironment().isAax();
     showTrackSwitcherButton();
 }
 
@@ -135,7 +135,7 @@ void TrackPanel::setupSliders()
     crossFaderSlider.setRange (-100.0, 100.0, 1.0);
     crossFaderSlider.onValueChange = [this] {
         if (owner != nullptr)
-            owner->renderParameters.setCrossFader (crossFaderSlider.getValue());
+            owner->getSession().renderParameters.setCrossFader (crossFaderSlider.getValue());
     };
 
     for (auto* slider : { &verticalZoomSlider, &horizontalZoomSlider, &amplitudeZoomSlider })
@@ -283,7 +283,7 @@ void TrackPanel::layoutOverlayControls()
     verticalZoomButton.setBounds (right - 34, bottom - 61, 24, 22);
     crossFaderSlider.setBounds (right - 160 - (editMode == pitchAmplitudeMode ? 30 : 0),
                                 top + (editMode == harmonyMode ? 27 : 7), 150, 20);
-    crossFaderSlider.setVisible (owner != nullptr && owner->renderParameters.getBackgroundSource() != nullptr);
+    crossFaderSlider.setVisible (owner != nullptr && owner->getSession().renderParameters.getBackgroundSource() != nullptr);
     viewOrderButton.setBounds ((right + left) / 2 - 50, bottom - 28, 100, 18);
     overviewButton.setBounds (right - 34, bottom - 30, 24, 22);
     trackChooserButton.setBounds (left + 6, top + (editMode == harmonyMode ? 26 : 6), 22, 22);

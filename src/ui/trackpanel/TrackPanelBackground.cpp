@@ -49,13 +49,13 @@ bool TrackPanel::showsPitchLines() const
 
 bool TrackPanel::showsTrackName() const
 {
-    return owner != nullptr && ! owner->isStandalone() && owner->sideBar != nullptr
+    return owner != nullptr && ! owner->getSession().isStandalone() && owner->sideBar != nullptr
         && owner->sideBar->showsTrackName();
 }
 
 TrackPanel::HostTrack TrackPanel::ownerHostTrack() const
 {
-    if (owner == nullptr || owner->isStandalone())
+    if (owner == nullptr || owner->getSession().isStandalone())
         return {};
     const auto* track = owner->araTrack != nullptr ? owner->araTrack : owner->pluginBase;
     if (track == nullptr)

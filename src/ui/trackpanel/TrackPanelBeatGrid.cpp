@@ -23,7 +23,7 @@ std::vector<double> TrackPanel::beatGridSnapTimes() const
 
 BeatGrid TrackPanel::hostBeatGrid() const
 {
-    const auto mode = owner != nullptr ? owner->getRunMode() : RunMode::standalone;
+    const auto mode = owner != nullptr ? owner->getSession().getRunMode() : RunMode::standalone;
     const auto followsHost = gridSettings.useHostTempo && (mode == RunMode::plugin || mode == RunMode::ara);
 
     if (! followsHost)

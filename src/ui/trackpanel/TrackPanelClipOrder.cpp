@@ -114,11 +114,11 @@ void TrackPanel::previewClipOrder (int clipId, bool final)
     {
         // Playback reads the published hidden ranges: they change only under the render locks.
         {
-            ScopedRenderLocks locks (owner != nullptr ? &owner->getRenderLocks() : nullptr);
+            ScopedRenderLocks locks (owner != nullptr ? &owner->getSession().getRenderLocks() : nullptr);
             model->bringClipToFront (clipId, true);
         }
         if (owner != nullptr)
-            owner->notifyContentChanged (DocumentOwner::allSources, true);
+            owner->getSession().notifyContentChanged (DocumentOwner::allSources, true);
     }
     else
     {

@@ -14,7 +14,7 @@ void TrackPanel::paintMidiReference (juce::Graphics& g, bool inFront)
     if (owner == nullptr)
         return;
 
-    const auto& reference = owner->getMidiReferenceData();
+    const auto& reference = owner->getSession().getMidiReferenceData();
 
     if (reference.getInfo().fileName.isEmpty() || ! reference.isShown())
         return;

@@ -19,7 +19,7 @@ bool TrackPanel::ignoresMouse() const
 {
     // While a transfer records, the document under the mouse grows and must not be edited; while
     // the correction panel is open, its preview owns the notes.
-    return (owner != nullptr && owner->transferFileOpen) || autoPitchCorrectPanelShowing();
+    return (owner != nullptr && owner->getSession().transferFileOpen) || autoPitchCorrectPanelShowing();
 }
 
 void TrackPanel::mouseDown (const juce::MouseEvent& e)
@@ -214,12 +214,12 @@ void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
 
     // The standalone program plays from there, an ARA track asks its host to; a plain plug-in
     // only moves the position.
-    if (owner == nullptr || owner->transportState.load() != 0)
+    if (owner == nullptr || owner->getSession().transportState.load() != 0)
         return;
 
-    if (owner->isStandalone() && ! owner->trackRenderers.empty())
+    if (owner->getSession().isStandalone() && ! owner->getSession().trackRenderers.empty())
         owner->setScrubState (1);
-    else if (auto* playback = owner->isAraMode() && owner->araTrack != nullptr ? owner->araTrack->hostPlaybackController() : nullptr)
+    else if (auto* playback = owner->getSession().isAraMode() && owner->araTrack != nullptr ? owner->araTrack->hostPlaybackController() : nullptr)
         playback->requestStartPlayback();
 }
 

@@ -48,7 +48,7 @@ bool TrackPanel::isPreviewBlockedHost() const
 
 bool TrackPanel::hasAutoCycleButton() const
 {
-    return owner != nullptr && (owner->isStandalone() || owner->isAraMode());
+    return owner != nullptr && (owner->getSession().isStandalone() || owner->getSession().isAraMode());
 }
 
 std::pair<juce::Rectangle<float>, juce::Rectangle<float>> TrackPanel::buttonRects (juce::Rectangle<float> hover, bool compact) const
@@ -116,7 +116,7 @@ void TrackPanel::updateHandleHover (const juce::MouseEvent& e)
         startTimer (autoCycleHoverTimer, hoverPreviewMs);
     else if (handle == previewSoundHandle)
     {
-        if (owner == nullptr || ! owner->previewActive.load())
+        if (owner == nullptr || ! owner->getSession().previewActive.load())
             startTimer (previewHoverTimer, hoverPreviewMs);
     }
     else

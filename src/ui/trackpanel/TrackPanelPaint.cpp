@@ -175,7 +175,7 @@ void TrackPanel::paintViewEdgeAndCursor (juce::Graphics& g)
 
     if (recordingDisplay)
         paintTransferLevel (g);
-    if (owner != nullptr && owner->previewActive.load())
+    if (owner != nullptr && owner->getSession().previewActive.load())
         paintPreviewCursor (g);
 
     if (! std::isnan (playPosition))

@@ -272,7 +272,7 @@ void TrackPanel::previewAtTime (bool updateRangeOnly, float x)
     if (r.firstItem < 0 || r.lastItem < 0)
         return;
 
-    const auto playing = owner != nullptr && owner->previewActive.load();
+    const auto playing = owner != nullptr && owner->getSession().previewActive.load();
     schedulePreview (r.firstItem, r.lastItem, r.startFrame, r.endFrame, r.clipId, updateRangeOnly && playing, false);
 }
 
@@ -342,7 +342,7 @@ void TrackPanel::schedulePreview (int first, int last, int startFrame, int endFr
             return;   // a release or the editor's reset cancelled it
 
         self->previewPending = false;
-        const auto playing = self->owner != nullptr && self->owner->transportState.load() == 1;
+        const auto playing = self->owner != nullptr && self->owner->getSession().transportState.load() == 1;
         if (! playing && self->startPreviewSound)
             self->startPreviewSound (r.clipId, r.startFrame, r.endFrame);
     };
@@ -356,7 +356,7 @@ void TrackPanel::pressPreviews (const juce::MouseEvent& e)
     if (editMode == pitchAmplitudeMode && hoveredHandle == autoCycleHandle)
         setAutoCycleAroundNotes();
 
-    if (right || e.mods.isCtrlDown() || (owner != nullptr && owner->previewActive.load()))
+    if (right || e.mods.isCtrlDown() || (owner != nullptr && owner->getSession().previewActive.load()))
         return;
 
     if (hoveredHandle == previewSoundHandle)
@@ -504,7 +504,7 @@ void TrackPanel::showHoverCycle (int timerId)
 
     if (timerId != previewHoverTimer || hoveredHandle != previewSoundHandle || model == nullptr)
         return;
-    if (owner != nullptr && owner->previewActive.load())
+    if (owner != nullptr && owner->getSession().previewActive.load())
         return;
 
     const auto hover = computeHoverPreviewRange (false);

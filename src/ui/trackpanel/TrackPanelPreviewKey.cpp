@@ -11,7 +11,7 @@ void TrackPanel::setPreviewKeyDown (bool down)
 
     if (down)
     {
-        const bool previewPlaying = owner != nullptr && owner->previewActive.load();
+        const bool previewPlaying = owner != nullptr && owner->getSession().previewActive.load();
 
         if (! previewPlaying)
         {

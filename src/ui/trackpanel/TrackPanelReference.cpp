@@ -19,7 +19,7 @@
 std::vector<TrackPanel::ReferenceTrack> TrackPanel::collectReferenceTracks() const
 {
     std::vector<ReferenceTrack> tracks;
-    if (owner == nullptr || owner->isStandalone())
+    if (owner == nullptr || owner->getSession().isStandalone())
         return tracks;
 
     const auto* chooser = trackChooserFor (owner->ownerId());
@@ -36,7 +36,7 @@ std::vector<TrackPanel::ReferenceTrack> TrackPanel::collectReferenceTracks() con
         if (track == owner || std::find (others.begin(), others.end(), track) == others.end())
             continue;
 
-        tracks.push_back ({ track, &track->model,
+        tracks.push_back ({ track, &track->getSession().model,
                             track->trackPanel != nullptr ? track->trackPanel->hostTrackSource().colour : juce::Colours::transparentBlack });
     }
     return tracks;

@@ -200,7 +200,7 @@ void TrackPanel::followTimingEdit (int clipId, bool clipStart, const std::set<in
     if (clipStart && owner != nullptr)
         for (const auto& [id, other] : model->getClips())
             if (other->sourceId == sourceId)
-                owner->updateRendererForClip (id);
+                owner->getSession().updateRendererForClip (id);
 
     if (final)
         settleCommittedTiming (clipId);
@@ -218,7 +218,7 @@ void TrackPanel::settleCommittedTiming (int clipId)
         owner->setClipRange (clipId);
 
     {
-        const ScopedRenderLocks locks (owner);
+        const ScopedRenderLocks locks (&owner->getSession());
         model->rebuildClipOverlaps();
         model->bringClipToFront (clipId, true);
     }

@@ -14,14 +14,14 @@
 TrackPanel::TransferLevel TrackPanel::ownerTransferLevel() const
 {
     TransferLevel level;
-    if (owner == nullptr || owner->transferRecorder == nullptr)
+    if (owner == nullptr || owner->getSession().transferRecorder == nullptr)
         return level;
 
-    const auto& recorder = *owner->transferRecorder;
+    const auto& recorder = *owner->getSession().transferRecorder;
     level.values = recorder.waveformData();
     level.count = recorder.waveformLength();
-    level.blockLength = owner->transferPeakHop.load();
-    level.sampleRate = owner->transferSampleRate.load();
+    level.blockLength = owner->getSession().transferPeakHop.load();
+    level.sampleRate = owner->getSession().transferSampleRate.load();
     level.startSample = recorder.getRecordingStart();
     level.recording = recorder.isRecording();
     return level;

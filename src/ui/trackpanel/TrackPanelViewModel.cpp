@@ -35,7 +35,7 @@ void TrackPanel::updateDocumentLength()
 
     if (owner != nullptr)
         for (auto* other : owner->otherTracks())
-            longest = std::max (longest, other->model.lastClipEndTime());
+            longest = std::max (longest, other->getSession().model.lastClipEndTime());
 
     constexpr float emptyDocumentLength = 60.0f, largestTailMargin = 5.0f, tailFraction = 0.1f;
     documentLength = longest != 0.0f ? longest + documentEndMargin + std::min (largestTailMargin, tailFraction * longest)
@@ -346,7 +346,7 @@ std::pair<float, float> TrackPanel::getVisiblePitchRange() const
     if (owner != nullptr)
         for (auto* other : trackChooserEntries (owner))
             if (other != owner)
-                visiblePitchRangeOf (other->model, vs, ve, lo, hi);
+                visiblePitchRangeOf (other->getSession().model, vs, ve, lo, hi);
 
     return { lo, hi };
 }

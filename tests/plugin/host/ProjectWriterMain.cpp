@@ -45,9 +45,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    PlaybackRenderSession::addAnalysedClip (editor, analysed.result, std::move (analysed.renderReader), "voice");
-    editor.stateValues.mainAudioPath = audioFile.getFullPathName();
-    editor.setProcessingRegions ({ 0.0f, static_cast<float> (voice.audio.getNumSamples() / rate) });
+    PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed.result, std::move (analysed.renderReader), "voice");
+    editor.getSession().stateValues.mainAudioPath = audioFile.getFullPathName();
+    editor.getSession().setProcessingRegions ({ 0.0f, static_cast<float> (voice.audio.getNumSamples() / rate) });
 
-    return editor.saveProjectTo (projectFile.getFullPathName()) ? 0 : 1;
+    return editor.getSession().saveProjectTo (projectFile.getFullPathName()) ? 0 : 1;
 }

@@ -23,7 +23,7 @@ namespace
         {
             std::vector<HostObject> modifications { modification };
             std::vector<juce::String> ids { id }, keys { key };
-            editor.addPendingAnalyses (modifications, ids, keys);
+            editor.getSession().addPendingAnalyses (modifications, ids, keys);
             EXPECT_TRUE (modifications.empty() && ids.empty() && keys.empty());
         }
 
@@ -39,13 +39,13 @@ namespace
         void enterAraMode()
         {
             editor.setRunMode (RunMode::ara);
-            editor.araTrackServices = &araTrack;
+            editor.getSession().araTrackServices = &araTrack;
         }
 
         void leaveAraMode()
         {
             editor.setRunMode (RunMode::unattached);
-            editor.araTrackServices = nullptr;
+            editor.getSession().araTrackServices = nullptr;
         }
 
         FakeAraTrack araTrack;
@@ -61,29 +61,29 @@ TEST_F (AnalysisIntake, TwoFilesInOneTickTakeConsecutiveIds)
     addPending (nullptr, {}, "/audio/still-analysing.wav");
     storeResult ("/audio/a.wav");
     storeResult ("/audio/b.wav", 500);
-    EXPECT_TRUE (editor.isSourceOpen ("/audio/still-analysing.wav"));
+    EXPECT_TRUE (editor.getSession().isSourceOpen ("/audio/still-analysing.wav"));
     const auto menuRefreshes = editor.getCommandStatusChangeCount();
 
-    editor.refreshAfterPitchTracking();
+    editor.getSession().refreshAfterPitchTracking();
 
     // The list is taken last first.
-    EXPECT_EQ (editor.sourceKeyIds.at ("/audio/b.wav"), 0);
-    EXPECT_EQ (editor.sourceKeyIds.at ("/audio/a.wav"), 1);
-    ASSERT_EQ (editor.pendingAnalyses.size(), 1u) << "without a result it waits";
-    EXPECT_EQ (editor.pendingAnalyses[0].sourceKey, "/audio/still-analysing.wav");
-    EXPECT_EQ (editor.model.getSources().size(), 2u);
-    EXPECT_EQ (editor.trackRenderers.size(), 2u) << "both clips were applied in the same refresh";
-    EXPECT_TRUE (editor.isSourceOpen ("/audio/a.wav"));
-    EXPECT_FALSE (editor.isSourceOpen ("/audio/other.wav"));
+    EXPECT_EQ (editor.getSession().sourceKeyIds.at ("/audio/b.wav"), 0);
+    EXPECT_EQ (editor.getSession().sourceKeyIds.at ("/audio/a.wav"), 1);
+    ASSERT_EQ (editor.getSession().pendingAnalyses.size(), 1u) << "without a result it waits";
+    EXPECT_EQ (editor.getSession().pendingAnalyses[0].sourceKey, "/audio/still-analysing.wav");
+    EXPECT_EQ (editor.getSession().model.getSources().size(), 2u);
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 2u) << "both clips were applied in the same refresh";
+    EXPECT_TRUE (editor.getSession().isSourceOpen ("/audio/a.wav"));
+    EXPECT_FALSE (editor.getSession().isSourceOpen ("/audio/other.wav"));
     EXPECT_GT (editor.getCommandStatusChangeCount(), menuRefreshes);
 
     // A plain file's clip runs from 0 to its last frame time.
-    for (const auto& [clipId, clip] : editor.model.getClips())
+    for (const auto& [clipId, clip] : editor.getSession().model.getClips())
     {
-        const auto& source = *editor.model.findSource (clip->sourceId);
+        const auto& source = *editor.getSession().model.findSource (clip->sourceId);
         EXPECT_EQ (clip->start, 0.0);
         EXPECT_FLOAT_EQ (float (clip->end), source.frameTimes[source.frameTimes.size() - 1]);
-        EXPECT_FALSE (editor.trackRenderers.at (clipId)->isTransfer);
+        EXPECT_FALSE (editor.getSession().trackRenderers.at (clipId)->isTransfer);
     }
 }
 
@@ -97,12 +97,12 @@ TEST_F (AnalysisIntake, TransferRecordingLiesWhereItWasRecordedAndItsReaderHasOn
     result.transferPath = path;
     (*task).addResult (result, std::unique_ptr<juce::AudioFormatReader> (reader));
 
-    editor.transferStartSample = 441000;   // 10 s
+    editor.getSession().transferStartSample = 441000;   // 10 s
     addPending (nullptr, {}, path);
-    editor.addFinishedAnalyses();
+    editor.getSession().addFinishedAnalyses();
 
-    ASSERT_EQ (editor.pendingClips.size(), 1u);
-    const auto& clip = editor.pendingClips[0];
+    ASSERT_EQ (editor.getSession().pendingClips.size(), 1u);
+    const auto& clip = editor.getSession().pendingClips[0];
     EXPECT_DOUBLE_EQ (clip.start, 10.0);
     EXPECT_DOUBLE_EQ (clip.end, 12.0);
     EXPECT_TRUE (clip.fadeIn && clip.fadeOut && clip.isTransfer);
@@ -116,16 +116,16 @@ TEST_F (AnalysisIntake, TransferRecordingLiesWhereItWasRecordedAndItsReaderHasOn
         MainComponent other;
         std::vector<HostObject> m { nullptr };
         std::vector<juce::String> ids { {} }, keys { path };
-        other.addPendingAnalyses (m, ids, keys);
-        other.addFinishedAnalyses();
-        ASSERT_EQ (other.pendingClips.size(), 1u);
-        EXPECT_EQ (other.pendingClips[0].reader.get(), nullptr);
+        other.getSession().addPendingAnalyses (m, ids, keys);
+        other.getSession().addFinishedAnalyses();
+        ASSERT_EQ (other.getSession().pendingClips.size(), 1u);
+        EXPECT_EQ (other.getSession().pendingClips[0].reader.get(), nullptr);
     }
 
     std::set<HostObject> applied;
-    editor.applyPendingClips (applied, true);
-    ASSERT_EQ (editor.trackRenderers.size(), 1u);
-    EXPECT_TRUE (editor.trackRenderers.begin()->second->isTransfer);
+    editor.getSession().applyPendingClips (applied, true);
+    ASSERT_EQ (editor.getSession().trackRenderers.size(), 1u);
+    EXPECT_TRUE (editor.getSession().trackRenderers.begin()->second->isTransfer);
     // The render state deletes the reader; the sanitizer run sees a second deletion.
 }
 
@@ -135,7 +135,7 @@ TEST_F (AnalysisIntake, AraEntriesTakeResultsOrRestoredDataOnce)
     enterAraMode();
 
     // m0 already has a source; m1 has no result yet; m2 has one; m3 has restored data.
-    editor.modificationSourceIds[host (0)] = addSource();
+    editor.getSession().modificationSourceIds[host (0)] = addSource();
     storeResult ("src0");
     storeResult ("src2");
     RestoredStateRegistry::getInstance()->restoredBlocks.push_back ({ host (3), 0, storedSource (330.0f) });
@@ -145,16 +145,16 @@ TEST_F (AnalysisIntake, AraEntriesTakeResultsOrRestoredDataOnce)
     addPending (host (2), "id2", "src2");
     addPending (host (3), "id3", "src3");
 
-    editor.addFinishedAnalyses();
+    editor.getSession().addFinishedAnalyses();
 
-    EXPECT_EQ (editor.model.getSources().size(), 3u) << "no second source for m0";
-    ASSERT_EQ (editor.pendingAnalyses.size(), 1u);
-    EXPECT_EQ (editor.pendingAnalyses[0].modification, host (1));
+    EXPECT_EQ (editor.getSession().model.getSources().size(), 3u) << "no second source for m0";
+    ASSERT_EQ (editor.getSession().pendingAnalyses.size(), 1u);
+    EXPECT_EQ (editor.getSession().pendingAnalyses[0].modification, host (1));
     EXPECT_TRUE (RestoredStateRegistry::getInstance()->restoredBlocks.empty());
-    EXPECT_EQ (editor.modificationNames.at (host (2)), "id2");
-    EXPECT_EQ (editor.sourceKeyIds.at ("src2"), editor.modificationSourceIds.at (host (2)));
+    EXPECT_EQ (editor.getSession().modificationNames.at (host (2)), "id2");
+    EXPECT_EQ (editor.getSession().sourceKeyIds.at ("src2"), editor.getSession().modificationSourceIds.at (host (2)));
     EXPECT_EQ (RestoredStateRegistry::findSource (host (3), false),
-               editor.model.findSource (editor.modificationSourceIds.at (host (3))));
+               editor.getSession().model.findSource (editor.getSession().modificationSourceIds.at (host (3))));
 
     std::vector<HostObject> cleared;
     for (const auto& entry : araTrack.cleared)
@@ -163,13 +163,13 @@ TEST_F (AnalysisIntake, AraEntriesTakeResultsOrRestoredDataOnce)
 
     // Sources registered for ARA belong to the registry; the editor lets go of them, with the
     // clips and render states that play them, before they are freed.
-    const auto restoredId = editor.modificationSourceIds.at (host (3));
+    const auto restoredId = editor.getSession().modificationSourceIds.at (host (3));
     const auto clip = addClip (restoredId, 0.0, 1.0);
-    ASSERT_EQ (editor.trackRenderers.count (clip), 1u);
+    ASSERT_EQ (editor.getSession().trackRenderers.count (clip), 1u);
     RestoredStateRegistry::deleteInstance();
-    EXPECT_EQ (editor.model.findSource (restoredId), nullptr);
-    EXPECT_EQ (editor.model.findClip (clip), nullptr);
-    EXPECT_EQ (editor.trackRenderers.count (clip), 0u);
+    EXPECT_EQ (editor.getSession().model.findSource (restoredId), nullptr);
+    EXPECT_EQ (editor.getSession().model.findClip (clip), nullptr);
+    EXPECT_EQ (editor.getSession().trackRenderers.count (clip), 0u);
     leaveAraMode();
 }
 
@@ -182,30 +182,30 @@ TEST_F (AnalysisIntake, RestoredDataReplacesTheModificationsSourceAndKeepsItsId)
     const auto first = storedSource (220.0f), second = storedSource (440.0f);
     {
         juce::MemoryInputStream stream (first, false);
-        editor.loadSourceData (modification, "id", stream, 1);
+        editor.getSession().loadSourceData (modification, "id", stream, 1);
     }
-    ASSERT_EQ (editor.modificationSourceIds.at (modification), 3);
+    ASSERT_EQ (editor.getSession().modificationSourceIds.at (modification), 3);
     const auto clip = addClip (3, 0.0, 1.0);
-    auto* state = editor.trackRenderers.at (clip).get();
-    const auto oldPitch = editor.model.findSource (3)->pitch[10];
+    auto* state = editor.getSession().trackRenderers.at (clip).get();
+    const auto oldPitch = editor.getSession().model.findSource (3)->pitch[10];
 
     {
         juce::MemoryInputStream stream (second, false);
-        editor.loadSourceData (modification, "id", stream, 1);
+        editor.getSession().loadSourceData (modification, "id", stream, 1);
     }
 
-    EXPECT_EQ (editor.model.getSources().size(), 4u);
-    EXPECT_EQ (editor.modificationSourceIds.at (modification), 3);
-    EXPECT_NEAR (editor.model.findSource (3)->pitch[10] - oldPitch, 12.0f, 1e-3f) << "an octave up";
-    EXPECT_EQ (editor.model.findSource (3)->id, 3);
-    EXPECT_EQ (editor.trackRenderers.at (clip).get(), state) << "the clip keeps playing the id";
+    EXPECT_EQ (editor.getSession().model.getSources().size(), 4u);
+    EXPECT_EQ (editor.getSession().modificationSourceIds.at (modification), 3);
+    EXPECT_NEAR (editor.getSession().model.findSource (3)->pitch[10] - oldPitch, 12.0f, 1e-3f) << "an octave up";
+    EXPECT_EQ (editor.getSession().model.findSource (3)->id, 3);
+    EXPECT_EQ (editor.getSession().trackRenderers.at (clip).get(), state) << "the clip keeps playing the id";
 
     // Damaged data leaves the source as it was.
     auto damaged = storedSource (110.0f);
     damaged.setSize (damaged.getSize() / 2);
     juce::MemoryInputStream stream (damaged, false);
-    editor.loadSourceData (modification, "id", stream, 1);
-    EXPECT_NEAR (editor.model.findSource (3)->pitch[10] - oldPitch, 12.0f, 1e-3f);
+    editor.getSession().loadSourceData (modification, "id", stream, 1);
+    EXPECT_NEAR (editor.getSession().model.findSource (3)->pitch[10] - oldPitch, 12.0f, 1e-3f);
 }
 
 TEST_F (AnalysisIntake, LinkedSourcesAreCopiesOfTheRegisteredOnes)
@@ -214,17 +214,17 @@ TEST_F (AnalysisIntake, LinkedSourcesAreCopiesOfTheRegisteredOnes)
     enterAraMode();
     storeResult ("shared");
     addPending (host (0), "id0", "shared");
-    editor.addFinishedAnalyses();
+    editor.getSession().addFinishedAnalyses();
     const auto* original = RestoredStateRegistry::findSource (host (0), false);
     ASSERT_NE (original, nullptr);
 
     // A copy of modification 0 made by the host has nothing registered itself: the fallback finds it.
-    const auto linked = editor.linkSourceData (host (1), host (0), host (1), "copy");
+    const auto linked = editor.getSession().linkSourceData (host (1), host (0), host (1), "copy");
     ASSERT_GE (linked, 0);
-    EXPECT_NE (editor.model.findSource (linked), original);
-    EXPECT_EQ (editor.model.findSource (linked)->pitch.values(), original->pitch.values());
-    EXPECT_EQ (RestoredStateRegistry::findSource (host (1), false), editor.model.findSource (linked));
-    EXPECT_EQ (editor.linkSourceData (host (7), nullptr, host (2), "none"), -1);
+    EXPECT_NE (editor.getSession().model.findSource (linked), original);
+    EXPECT_EQ (editor.getSession().model.findSource (linked)->pitch.values(), original->pitch.values());
+    EXPECT_EQ (RestoredStateRegistry::findSource (host (1), false), editor.getSession().model.findSource (linked));
+    EXPECT_EQ (editor.getSession().linkSourceData (host (7), nullptr, host (2), "none"), -1);
 
     RestoredStateRegistry::deleteInstance();
     leaveAraMode();
@@ -261,20 +261,20 @@ TEST_F (AnalysisIntake, AttachedModificationsLinkOrWait)
     enterAraMode();
     storeResult ("shared");
     addPending (host (0), "id0", "shared");
-    editor.addFinishedAnalyses();
+    editor.getSession().addFinishedAnalyses();
 
     // A copy of a registered modification links at once; a new one waits; one with restored data
     // for this track waits for it.
     araTrack.copies[host (1)] = host (0);
     araTrack.ids[host (1)] = "id1";
-    editor.attachRegisteredSource (host (1));
+    editor.getSession().attachRegisteredSource (host (1));
     EXPECT_EQ (araTrack.linked, (std::set<HostObject> { host (1) }));
     EXPECT_EQ (araTrack.copies.count (host (1)), 0u) << "the copy link is used once";
-    EXPECT_EQ (editor.modificationNames.at (host (1)), "id1");
+    EXPECT_EQ (editor.getSession().modificationNames.at (host (1)), "id1");
 
-    editor.attachRegisteredSource (host (2));
+    editor.getSession().attachRegisteredSource (host (2));
     RestoredStateRegistry::getInstance()->restoredBlocks.push_back ({ host (0), 0, {} });
-    editor.attachRegisteredSource (host (0));
+    editor.getSession().attachRegisteredSource (host (0));
     EXPECT_EQ (araTrack.waiting, (std::set<HostObject> { host (0), host (2) }));
 
     RestoredStateRegistry::deleteInstance();
@@ -288,13 +288,13 @@ TEST_F (AnalysisIntake, EditorsJoinAndLeaveTheAnalysisQueue)
         MainComponent other;
         other.sidePanelServices = &otherPanels;
         storeResult ("/audio/late.wav");
-        other.pendingAnalyses.push_back ({ nullptr, {}, "/audio/late.wav" });
+        other.getSession().pendingAnalyses.push_back ({ nullptr, {}, "/audio/late.wav" });
 
         // A timer step without running jobs hands every editor its finished results.
         (*task).updateProgress();
         EXPECT_EQ (otherPanels.calls.front(), "closeUndoHistory");
-        EXPECT_TRUE (other.pendingAnalyses.empty());
-        EXPECT_EQ (other.trackRenderers.size(), 1u);
+        EXPECT_TRUE (other.getSession().pendingAnalyses.empty());
+        EXPECT_EQ (other.getSession().trackRenderers.size(), 1u);
         other.sidePanelServices = nullptr;
     }
 

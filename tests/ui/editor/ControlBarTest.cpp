@@ -235,15 +235,15 @@ TEST_F (ControlBarMeter, VolumeSliderSetsTheOutputGainAndTheStoredVolume)
     EXPECT_EQ (slider.getMaximum(), 1.2);
     EXPECT_EQ (slider.getInterval(), 0.0) << "continuous";
     EXPECT_EQ (slider.getValue(), 1.0);
-    EXPECT_FLOAT_EQ (editor->outputVolume.load(), 1.0f);
-    EXPECT_EQ (editor->stateValues.outputVolume, 1.0) << "a new editor stores full volume, not silence";
+    EXPECT_FLOAT_EQ (editor->getSession().outputVolume.load(), 1.0f);
+    EXPECT_EQ (editor->getSession().stateValues.outputVolume, 1.0) << "a new editor stores full volume, not silence";
 
     slider.setValue (0.35, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (editor->outputVolume.load(), 0.35f);
-    EXPECT_DOUBLE_EQ (editor->stateValues.outputVolume, 0.35);
+    EXPECT_FLOAT_EQ (editor->getSession().outputVolume.load(), 0.35f);
+    EXPECT_DOUBLE_EQ (editor->getSession().stateValues.outputVolume, 0.35);
 
     slider.setValue (7.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (editor->outputVolume.load(), 1.2f) << "clamped to the range";
+    EXPECT_FLOAT_EQ (editor->getSession().outputVolume.load(), 1.2f) << "clamped to the range";
 
     // The meter is a figure of the level, not of the volume.
     editor.bar().setSliderValue (0.5f);
@@ -352,14 +352,14 @@ TEST_F (ControlBarModes, ViewButtonsAreARadioPairThatSetsTheViewStyle)
     EXPECT_FALSE (bar.noteViewButton.getToggleState());
     EXPECT_TRUE (panel.showsPitchTrack());
     EXPECT_FALSE (panel.coloursRelativeToNote()) << "the colour mode stays";
-    EXPECT_FALSE (editor->stateValues.noteView);
+    EXPECT_FALSE (editor->getSession().stateValues.noteView);
 
     click (bar.pitchTrackViewButton);
     EXPECT_TRUE (bar.pitchTrackViewButton.getToggleState()) << "a radio button stays on";
 
     click (bar.noteViewButton);
     EXPECT_FALSE (panel.showsPitchTrack());
-    EXPECT_TRUE (editor->stateValues.noteView);
+    EXPECT_TRUE (editor->getSession().stateValues.noteView);
 }
 
 TEST_F (ControlBarClicks, TransportCycleAndSideBarButtons)
@@ -371,10 +371,10 @@ TEST_F (ControlBarClicks, TransportCycleAndSideBarButtons)
 
     click (bar.cycleButton);
     EXPECT_TRUE (editor->timeBar.cycleOn);
-    EXPECT_TRUE (editor->cycleEnabled.load());
+    EXPECT_TRUE (editor->getSession().cycleEnabled.load());
     click (bar.cycleButton);
     EXPECT_FALSE (editor->timeBar.cycleOn);
-    EXPECT_FALSE (editor->cycleEnabled.load());
+    EXPECT_FALSE (editor->getSession().cycleEnabled.load());
 
     click (bar.sideBarButton);
     EXPECT_TRUE (editor->sideBarShown);
@@ -385,14 +385,14 @@ TEST_F (ControlBarClicks, TransportCycleAndSideBarButtons)
     EXPECT_FALSE (settings.properties.getBoolValue ("ShowSidebar", true));
 
     // Without a clip to play the play button only stops; it still reaches the transport.
-    editor->transportState = 1;
+    editor->getSession().transportState = 1;
     click (bar.playButton);
-    EXPECT_EQ (editor->transportState.load(), 0);
-    editor->transportState = 1;
-    editor->renderActive = true;
+    EXPECT_EQ (editor->getSession().transportState.load(), 0);
+    editor->getSession().transportState = 1;
+    editor->getSession().renderActive = true;
     click (bar.stopButton);
-    EXPECT_EQ (editor->transportState.load(), 0);
-    EXPECT_FALSE (editor->renderActive.load());
+    EXPECT_EQ (editor->getSession().transportState.load(), 0);
+    EXPECT_FALSE (editor->getSession().renderActive.load());
 
     editor->dialogSettings = nullptr;
 }
@@ -402,15 +402,15 @@ TEST_F (ControlBarClicks, HostTransferButtonArmsAndEndsTheRecording)
     juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
     const BarEditor editor (Bar::plainPlugin);
-    editor->transferFolder = folder.getFile();
+    editor->getSession().transferFolder = folder.getFile();
     auto& button = editor.bar().hostTransferButton;
 
     click (button);
     EXPECT_TRUE (button.getToggleState());
-    EXPECT_TRUE (editor->transferRecording.load());
+    EXPECT_TRUE (editor->getSession().transferRecording.load());
     click (button);
     EXPECT_FALSE (button.getToggleState());
-    EXPECT_FALSE (editor->transferRecording.load());
+    EXPECT_FALSE (editor->getSession().transferRecording.load());
     folder.getFile().deleteRecursively();
 }
 

@@ -9,7 +9,7 @@ namespace
     int hostObjects[8];
     HostObject host (int n) { return &hostObjects[n]; }
 
-    std::vector<float> regionsOf (const MainComponent& editor) { return editor.processingRegionValues(); }
+    std::vector<float> regionsOf (const MainComponent& editor) { return editor.getSession().processingRegionValues(); }
 }
 
 TEST_F (EditorClips, PendingClipsOfAnUnanalysedSourceWait)
@@ -20,37 +20,37 @@ TEST_F (EditorClips, PendingClipsOfAnUnanalysedSourceWait)
     // Two clips of a source still being analysed, found through their modification, and two of a
     // source that is there.
     for (double start : { 0.5, 6.0 })
-        editor.addPendingClip (host (1 + int (start)), modification, start, start + 1.0, 0.0, 1.0, 1.0, false, false,
+        editor.getSession().addPendingClip (host (1 + int (start)), modification, start, start + 1.0, 0.0, 1.0, 1.0, false, false,
                                {}, false, "waiting", -1, {});
 
-    editor.addPendingClip (host (4), nullptr, 3.0, 4.0, 0.0, 1.0, 1.0, true, false, {}, false, "a", present, {});
-    editor.addPendingClip (host (5), nullptr, 1.5, 2.0, 0.0, 0.5, 1.0, false, true, {}, false, "b", present, {});
+    editor.getSession().addPendingClip (host (4), nullptr, 3.0, 4.0, 0.0, 1.0, 1.0, true, false, {}, false, "a", present, {});
+    editor.getSession().addPendingClip (host (5), nullptr, 1.5, 2.0, 0.0, 0.5, 1.0, false, true, {}, false, "b", present, {});
 
     std::set<HostObject> applied { host (7) };
-    editor.applyPendingClips (applied, false);
+    editor.getSession().applyPendingClips (applied, false);
 
     EXPECT_EQ (applied, (std::set<HostObject> { host (4), host (5) })) << "emptied first, then the applied regions";
-    EXPECT_EQ (editor.pendingClips.size(), 2u);
-    EXPECT_EQ (editor.model.getClips().size(), 2u);
-    EXPECT_EQ (editor.trackRenderers.size(), 2u);
+    EXPECT_EQ (editor.getSession().pendingClips.size(), 2u);
+    EXPECT_EQ (editor.getSession().model.getClips().size(), 2u);
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 2u);
     ASSERT_EQ (panel.scrolledToTimes, (std::vector<double> { 1.5 })) << "the earliest start of the first application";
 
     // Applied newest first: the later entry gets the first clip id.
-    const auto first = editor.regionToClipId.at (host (5));
+    const auto first = editor.getSession().regionToClipId.at (host (5));
     EXPECT_EQ (first, 0);
-    EXPECT_EQ (editor.regionToClipId.at (host (4)), 1);
-    const auto& state = *editor.trackRenderers.at (first);
+    EXPECT_EQ (editor.getSession().regionToClipId.at (host (4)), 1);
+    const auto& state = *editor.getSession().trackRenderers.at (first);
     EXPECT_EQ (state.startSample, 66150);
     EXPECT_FALSE (state.fadeIn);
     EXPECT_TRUE (state.fadeOut);
     EXPECT_EQ (state.name, "b");
-    EXPECT_EQ (editor.model.findClip (first)->name, "Clip 1");
+    EXPECT_EQ (editor.getSession().model.findClip (first)->name, "Clip 1");
 
     // The modification's analysis arrives: its clips follow, without scrolling again.
-    editor.modificationSourceIds[modification] = addSource();
-    editor.applyPendingClips (applied, false);
-    EXPECT_TRUE (editor.pendingClips.empty());
-    EXPECT_EQ (editor.trackRenderers.size(), 4u);
+    editor.getSession().modificationSourceIds[modification] = addSource();
+    editor.getSession().applyPendingClips (applied, false);
+    EXPECT_TRUE (editor.getSession().pendingClips.empty());
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 4u);
     EXPECT_EQ (panel.scrolledToTimes.size(), 1u);
     ASSERT_FALSE (panel.refreshes.empty());
     EXPECT_TRUE (panel.refreshes.back().keepZoom) << "clips applied before keep the zoom";
@@ -72,30 +72,30 @@ TEST_F (EditorClips, ProcessingRegionCuts)
 
     for (const auto& cut : cuts)
     {
-        editor.setProcessingRegions (cut.before);
-        editor.removeProcessingRegion (cut.start, cut.end, false);
+        editor.getSession().setProcessingRegions (cut.before);
+        editor.getSession().removeProcessingRegion (cut.start, cut.end, false);
         EXPECT_EQ (regionsOf (editor), cut.after) << cut.start << " to " << cut.end;
-        EXPECT_EQ (toFlatValues (editor.processingRegions.working()), cut.after);
+        EXPECT_EQ (toFlatValues (editor.getSession().processingRegions.working()), cut.after);
     }
 
-    EXPECT_EQ (editor.model.getHistoryIndex(), -1) << "no record asked for";
+    EXPECT_EQ (editor.getSession().model.getHistoryIndex(), -1) << "no record asked for";
 }
 
 TEST_F (EditorClips, RecordedRegionCutUndoesAndRedoes)
 {
-    editor.setProcessingRegions ({ 1, 5 });
-    editor.removeProcessingRegion (2, 3, true);
-    ASSERT_EQ (editor.model.getHistoryIndex(), 0);
-    EXPECT_EQ (editor.model.currentEditRecord().kind, EditKind::processingRegion);
+    editor.getSession().setProcessingRegions ({ 1, 5 });
+    editor.getSession().removeProcessingRegion (2, 3, true);
+    ASSERT_EQ (editor.getSession().model.getHistoryIndex(), 0);
+    EXPECT_EQ (editor.getSession().model.currentEditRecord().kind, EditKind::processingRegion);
 
     // A cut that touches nothing is recorded as well.
-    editor.removeProcessingRegion (7, 8, true);
-    EXPECT_EQ (editor.model.getHistoryIndex(), 1);
+    editor.getSession().removeProcessingRegion (7, 8, true);
+    EXPECT_EQ (editor.getSession().model.getHistoryIndex(), 1);
 
     panel.calls.clear();
     editor.undo (2);
     EXPECT_EQ (regionsOf (editor), (std::vector<float> { 1, 5 }));
-    EXPECT_EQ (toFlatValues (editor.processingRegions.working()), (std::vector<float> { 1, 5 }));
+    EXPECT_EQ (toFlatValues (editor.getSession().processingRegions.working()), (std::vector<float> { 1, 5 }));
     ASSERT_EQ (panel.scrolledTo.size(), 1u);
     EXPECT_FALSE (panel.scrolledTo.front().withPitch);
     EXPECT_EQ (panel.scrolledTo.front().startTime, 2.0f);
@@ -113,10 +113,10 @@ TEST_F (EditorClips, DeletingAClipInAraModeSkipsThePanelRefresh)
         editor.setRunMode (ara ? RunMode::ara : RunMode::unattached);
         panel.refreshes.clear();
 
-        editor.deleteClip (clip);
+        editor.getSession().deleteClip (clip);
 
-        EXPECT_EQ (editor.trackRenderers.count (clip), 0u);
-        EXPECT_EQ (editor.model.findClip (clip), nullptr);
+        EXPECT_EQ (editor.getSession().trackRenderers.count (clip), 0u);
+        EXPECT_EQ (editor.getSession().model.findClip (clip), nullptr);
         EXPECT_EQ (panel.refreshes.size(), ara ? 0u : 1u);
         editor.setRunMode (RunMode::unattached);
     }
@@ -128,27 +128,27 @@ TEST_F (EditorClips, ResetEmptiesClipsRenderStatesSourcesAndHostMaps)
     const auto kept = addClip (source, 0.0, 1.0);
     const auto parked = addClip (source, 1.0, 2.0);
     {
-        const MainComponent::ScopedRenderLocks locks (&editor);
-        editor.model.removeClip (parked);
-        editor.syncTrackRenderers();
+        const MainComponent::ScopedRenderLocks locks (&editor.getSession());
+        editor.getSession().model.removeClip (parked);
+        editor.getSession().syncTrackRenderers();
     }
-    editor.regionToClipId[host (0)] = kept;
-    editor.sourceModifications[source] = host (1);
-    editor.model.editSelectedNotesPitch ({ { source, { 1 } } }, 1.0f, true, kept);
-    editor.removeProcessingRegion (0, 1, true);
-    ASSERT_EQ (editor.parkedTrackRenderers.size(), 1u);
+    editor.getSession().regionToClipId[host (0)] = kept;
+    editor.getSession().sourceModifications[source] = host (1);
+    editor.getSession().model.editSelectedNotesPitch ({ { source, { 1 } } }, 1.0f, true, kept);
+    editor.getSession().removeProcessingRegion (0, 1, true);
+    ASSERT_EQ (editor.getSession().parkedTrackRenderers.size(), 1u);
 
-    editor.resetDocument();
+    editor.getSession().resetDocument();
 
-    EXPECT_TRUE (editor.trackRenderers.empty());
-    EXPECT_TRUE (editor.parkedTrackRenderers.empty());
-    EXPECT_TRUE (editor.model.getClips().empty());
-    EXPECT_TRUE (editor.model.getRemovedClips().empty());
-    EXPECT_TRUE (editor.model.getSources().empty());
-    EXPECT_TRUE (editor.model.getHistory().empty());
-    EXPECT_TRUE (editor.regionToClipId.empty());
-    EXPECT_TRUE (editor.modificationSourceIds.empty());
-    EXPECT_TRUE (editor.sourceModifications.empty());
+    EXPECT_TRUE (editor.getSession().trackRenderers.empty());
+    EXPECT_TRUE (editor.getSession().parkedTrackRenderers.empty());
+    EXPECT_TRUE (editor.getSession().model.getClips().empty());
+    EXPECT_TRUE (editor.getSession().model.getRemovedClips().empty());
+    EXPECT_TRUE (editor.getSession().model.getSources().empty());
+    EXPECT_TRUE (editor.getSession().model.getHistory().empty());
+    EXPECT_TRUE (editor.getSession().regionToClipId.empty());
+    EXPECT_TRUE (editor.getSession().modificationSourceIds.empty());
+    EXPECT_TRUE (editor.getSession().sourceModifications.empty());
     EXPECT_EQ (sidePanels.calls.front(), "closeUndoHistory");
 }
 
@@ -159,26 +159,26 @@ TEST_F (EditorClips, HostUpdatesMoveTheClipOrItsPendingEntry)
     // No clip yet: the pending entry is appended, then updated.
     editor.updateClipFromHost (region, 1.0, 2.0, 0.0, 1.0, 1.0, true, false, "first");
     editor.updateClipFromHost (region, 3.0, 5.0, 0.5, 2.5, 1.0, false, true, "second");
-    ASSERT_EQ (editor.pendingClips.size(), 1u);
-    EXPECT_EQ (editor.pendingClips[0].start, 3.0);
-    EXPECT_EQ (editor.pendingClips[0].sourceStart, 0.5);
-    EXPECT_EQ (editor.pendingClips[0].name, "second");
-    EXPECT_TRUE (editor.pendingClips[0].fadeOut);
-    EXPECT_TRUE (editor.model.getClips().empty());
+    ASSERT_EQ (editor.getSession().pendingClips.size(), 1u);
+    EXPECT_EQ (editor.getSession().pendingClips[0].start, 3.0);
+    EXPECT_EQ (editor.getSession().pendingClips[0].sourceStart, 0.5);
+    EXPECT_EQ (editor.getSession().pendingClips[0].name, "second");
+    EXPECT_TRUE (editor.getSession().pendingClips[0].fadeOut);
+    EXPECT_TRUE (editor.getSession().model.getClips().empty());
 
-    editor.pendingClips[0].sourceId = addSource();
+    editor.getSession().pendingClips[0].sourceId = addSource();
     std::set<HostObject> applied;
-    editor.applyPendingClips (applied, true);
-    const auto clipId = editor.regionToClipId.at (region);
-    const auto& state = *editor.trackRenderers.at (clipId);
+    editor.getSession().applyPendingClips (applied, true);
+    const auto clipId = editor.getSession().regionToClipId.at (region);
+    const auto& state = *editor.getSession().trackRenderers.at (clipId);
     EXPECT_EQ (state.startSample, 132300);
 
     editor.updateClipFromHost (region, 2.0, 3.5, 0.25, 1.75, 1.0, true, true, "moved");
-    const auto* clip = editor.model.findClip (clipId);
+    const auto* clip = editor.getSession().model.findClip (clipId);
     EXPECT_EQ (clip->start, 2.0);
     EXPECT_EQ (clip->name, "moved");
     EXPECT_EQ (state.startSample, 88200);
     EXPECT_EQ (state.sourceOffset, static_cast<int32_t> (std::lround (0.25 * 44100)));
     EXPECT_TRUE (state.fadeIn);
-    EXPECT_TRUE (editor.pendingClips.empty());
+    EXPECT_TRUE (editor.getSession().pendingClips.empty());
 }

@@ -197,12 +197,12 @@ TEST_F (EditorCommandsTest, UndoAndRedoNameTheirStepsAndFollowTheHistory)
     editor.setRunMode (RunMode::plugin);
     bind (editor);
 
-    editor.model.appendHistoryEntry ({ -1, { record (EditKind::noteAmplitude, true), record (EditKind::notePitch, false) } });
+    editor.getSession().model.appendHistoryEntry ({ -1, { record (EditKind::noteAmplitude, true), record (EditKind::notePitch, false) } });
     EXPECT_EQ (describe (editor.getMenuForIndex (1, "Edit"))[0], "Undo Tmp Note Amplitude")
         << "the first record names the step, with the temporary prefix";
     EXPECT_EQ (describe (editor.getMenuForIndex (1, "Edit"))[1], "(Redo )");
 
-    editor.model.appendHistoryEntry ({ -1, { record (EditKind::noteSplit, false) } });
+    editor.getSession().model.appendHistoryEntry ({ -1, { record (EditKind::noteSplit, false) } });
     editor.undoOneStep();
     EXPECT_EQ (describe (editor.getMenuForIndex (1, "Edit"))[0], "Undo Tmp Note Amplitude");
     EXPECT_EQ (describe (editor.getMenuForIndex (1, "Edit"))[1], "Redo Note Split");
@@ -211,11 +211,11 @@ TEST_F (EditorCommandsTest, UndoAndRedoNameTheirStepsAndFollowTheHistory)
     editor.trackPanel->mouseDown (mouseEvent (*editor.trackPanel));
     ASSERT_TRUE (editor.trackPanel->isPressActive());
     editor.redoOneStep();
-    EXPECT_EQ (editor.model.getHistoryIndex(), 0);
+    EXPECT_EQ (editor.getSession().model.getHistoryIndex(), 0);
     editor.trackPanel->mouseUp (mouseEvent (*editor.trackPanel));
 
     EXPECT_TRUE (invoke (EditorCommands::redo));
-    EXPECT_EQ (editor.model.getHistoryIndex(), 1);
+    EXPECT_EQ (editor.getSession().model.getHistoryIndex(), 1);
     editor.unbindCommands();
 }
 
@@ -372,11 +372,11 @@ TEST_F (DocumentCommandsTest, SelectAllPicksEveryActiveNoteInNoteAndTimingModesO
 
 TEST_F (DocumentCommandsTest, DeleteKeyDeletesTheSelectedNotesInThePlainPlugin)
 {
-    const auto stepsBefore = editor().model.getHistory().size();
+    const auto stepsBefore = editor().getSession().model.getHistory().size();
     panel().getLassoSelection().addToSelection (0);
 
     EXPECT_TRUE (pressKey (editor(), juce::KeyPress (juce::KeyPress::deleteKey)));
-    EXPECT_EQ (editor().model.getHistory().size(), stepsBefore + 1);
+    EXPECT_EQ (editor().getSession().model.getHistory().size(), stepsBefore + 1);
     EXPECT_EQ (panel().getLassoSelection().getNumSelected(), 0);
     EXPECT_EQ (describe (editor().getMenuForIndex (1, "Edit"))[0], "Undo Delete Notes");
 }
@@ -426,10 +426,10 @@ TEST_F (EditorCommandsTest, StandaloneMenuBarShowsTheSelectedDocumentsMenus)
         }
 
     // Commands reach the selected document through the menu model.
-    const auto before = document->model.getHistoryIndex();
-    document->model.appendHistoryEntry ({ -1, { record (EditKind::noteSplit, false) } });
+    const auto before = document->getSession().model.getHistoryIndex();
+    document->getSession().model.appendHistoryEntry ({ -1, { record (EditKind::noteSplit, false) } });
     EXPECT_TRUE (invoke (EditorCommands::undo));
-    EXPECT_EQ (document->model.getHistoryIndex(), before);
+    EXPECT_EQ (document->getSession().model.getHistoryIndex(), before);
 }
 
 TEST_F (EditorCommandsTest, StandaloneQuitIsPostedSoTheKeyHandlingReturnsFirst)

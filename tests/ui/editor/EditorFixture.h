@@ -28,18 +28,18 @@ protected:
 
     int32_t addSource (int32_t frames = 400)
     {
-        return editor.addSourceFromResult (makeConstantResult (frames, 44100.0, 220.0f, { 0, 100, 200, 300, frames - 1 }),
+        return editor.getSession().addSourceFromResult (makeConstantResult (frames, 44100.0, 220.0f, { 0, 100, 200, 300, frames - 1 }),
                                            nullptr, {}, {}, false);
     }
 
     /** A clip of the source through the pending-clip path, so that it gets its render state. */
     int32_t addClip (int32_t sourceId, double start, double end, double sourceStart = 0.0)
     {
-        editor.addPendingClip (nullptr, nullptr, start, end, sourceStart, sourceStart + (end - start), 1.0, false, false,
+        editor.getSession().addPendingClip (nullptr, nullptr, start, end, sourceStart, sourceStart + (end - start), 1.0, false, false,
                                {}, false, "track", sourceId, {});
         std::set<HostObject> applied;
-        editor.applyPendingClips (applied, true);
-        return editor.model.getClips().rbegin()->first;
+        editor.getSession().applyPendingClips (applied, true);
+        return editor.getSession().model.getClips().rbegin()->first;
     }
 
     /** The process-wide analysis task, alive for as long as the editor. */

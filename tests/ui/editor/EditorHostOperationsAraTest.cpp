@@ -35,9 +35,9 @@ namespace
     /** The editor of a new analysed track, attached as the plug-in core attaches it. */
     MainComponent& attachedEditor (MainComponent& editor, float hostPosition)
     {
-        editor.pluginAttached = true;
+        editor.getSession().pluginAttached = true;
         editor.hostPlayPosition = hostPosition;
-        editor.currentPlayTime = 3.0f;
+        editor.getSession().currentPlayTime = 3.0f;
         return editor;
     }
 }
@@ -52,7 +52,7 @@ TEST_F (AraForward, AsksTheHostForTheNextBarAndShowsItAtOnce)
     EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { "position" }));
     EXPECT_EQ (host.requestedPositions, (std::vector<double> { 14.0 }));
     EXPECT_FLOAT_EQ (editor.hostPlayPosition, 14.0f) << "shown before the host answers";
-    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), 3.0f) << "the host moves the editor's own transport";
+    EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), 3.0f) << "the host moves the editor's own transport";
 
     // The host's timeline is not the document: past its end the last bar still counts.
     const auto lastBar = editor.trackPanel->getBeatGrid().barTimes.back();
@@ -76,7 +76,7 @@ TEST_F (AraForward, ReaperIsStoppedAroundTheMoveOnlyWhilePlaying)
     for (const auto& c : cases)
     {
         host.playbackRequests.clear();
-        editor.transportState = c.transport;
+        editor.getSession().transportState = c.transport;
         editor.hostPlayPosition = 11.5f;
         editor.jumpToNearestGridPoint();
         EXPECT_EQ (host.playbackRequests, c.requests) << c.transport;
@@ -101,7 +101,7 @@ TEST_F (AraForward, PlayAndStopAskTheHost)
         SCOPED_TRACE (c.toggled);
         const HostEnvironment::ScopedOverride environment ({ c.hostType, juce::AudioProcessor::wrapperType_VST3 });
         auto& editor = attachedEditor (editorOnTheHostGrid(), 6.0f);
-        editor.transportState = c.transport;
+        editor.getSession().transportState = c.transport;
         editor.controlBar->setPlayButtonOn (c.button);
         host.playbackRequests.clear();
         host.requestedPositions.clear();
@@ -110,7 +110,7 @@ TEST_F (AraForward, PlayAndStopAskTheHost)
         EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { c.toggled }));
 
         host.playbackRequests.clear();
-        editor.transportState = 0;
+        editor.getSession().transportState = 0;
         EXPECT_TRUE (editor.stopPlayback());
         EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { "stop", "position" }));
         EXPECT_EQ (host.requestedPositions, (std::vector<double> { 0.0 }));

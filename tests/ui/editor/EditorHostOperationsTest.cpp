@@ -81,42 +81,42 @@ TEST_F (EditorHostOperations, ForwardGoesToTheNextBarLine)
     for (const auto& c : cases)
     {
         followHostBars (c.bars);
-        editor.currentPlayTime = c.from;
+        editor.getSession().currentPlayTime = c.from;
         editor.jumpToNearestGridPoint();
-        EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), c.to) << c.from << " over " << c.bars.size() << " bars";
-        EXPECT_EQ (editor.playHeadPosition.load(), juce::roundToInt (c.to * editor.outputSampleRate.load())) << c.from;
+        EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), c.to) << c.from << " over " << c.bars.size() << " bars";
+        EXPECT_EQ (editor.getSession().playHeadPosition.load(), juce::roundToInt (c.to * editor.getSession().outputSampleRate.load())) << c.from;
     }
 }
 
 TEST_F (EditorHostOperations, ForwardButtonClickMovesTheStandalonePlayPositionToTheNextBar)
 {
     // The track panel's own grid: 120 BPM in 4/4, bars every 2 s.
-    editor.currentPlayTime = 12.0f;
+    editor.getSession().currentPlayTime = 12.0f;
     click (editor.controlBar->forwardButton);
-    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), 14.0f);
+    EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), 14.0f);
 
     click (editor.controlBar->forwardButton);
-    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), 16.0f);
+    EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), 16.0f);
 
     // The track panel's grid runs a bar past the document; the jump stops at its end.
-    editor.currentPlayTime = documentLength - 0.5f;
+    editor.getSession().currentPlayTime = documentLength - 0.5f;
     click (editor.controlBar->forwardButton);
-    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), documentLength);
+    EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), documentLength);
 }
 
 TEST_F (EditorHostOperations, ForwardInAPlainPlugInChangesNothing)
 {
     followHostBars (barsEveryTwoSecondsUpTo (20.0f));
     editor.onPluginBaseAttached();
-    editor.currentPlayTime = 12.0f;
+    editor.getSession().currentPlayTime = 12.0f;
     editor.hostPlayPosition = 12.0f;
-    editor.playHeadPosition = 1234;
+    editor.getSession().playHeadPosition = 1234;
 
     editor.jumpToNearestGridPoint();
 
-    EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), 12.0f);
+    EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), 12.0f);
     EXPECT_FLOAT_EQ (editor.hostPlayPosition, 12.0f);
-    EXPECT_EQ (editor.playHeadPosition.load(), 1234);
+    EXPECT_EQ (editor.getSession().playHeadPosition.load(), 1234);
 }
 
 TEST_F (EditorHostOperations, HostLimitationNamesGarageBandAndLogicWithoutAra)
@@ -159,26 +159,26 @@ TEST_F (EditorHostOperations, AHostSelectionScrollsToItsClipAndBringsItToTheFron
     const auto early = addClip (source, 0.0, 6.0);
     const auto late = addClip (source, 4.0, 9.0);
     int region = 0, unknown = 0;
-    editor.regionToClipId[&region] = early;
-    editor.model.bringClipToFront (late, true);
+    editor.getSession().regionToClipId[&region] = early;
+    editor.getSession().model.bringClipToFront (late, true);
     const int y = editor.trackPanel->getY();
 
     control<juce::ToggleButton> (*editor.sideBar, "scrollToDawSelectionToggle").setToggleState (false, juce::dontSendNotification);
     editor.scrollToHostSelection (&region);
-    EXPECT_EQ (editor.model.getClipOrder().front(), late) << "toggle off";
+    EXPECT_EQ (editor.getSession().model.getClipOrder().front(), late) << "toggle off";
 
     control<juce::ToggleButton> (*editor.sideBar, "scrollToDawSelectionToggle").setToggleState (true, juce::dontSendNotification);
     editor.scrollToHostSelection (&unknown);
-    EXPECT_EQ (editor.model.getClipOrder().front(), late) << "a region without a clip";
+    EXPECT_EQ (editor.getSession().model.getClipOrder().front(), late) << "a region without a clip";
 
-    editor.regionToClipId[&region] = late;
+    editor.getSession().regionToClipId[&region] = late;
     editor.scrollToHostSelection (&region);
-    EXPECT_EQ (editor.model.getClipOrder().front(), late);
+    EXPECT_EQ (editor.getSession().model.getClipOrder().front(), late);
     EXPECT_EQ (editor.trackPanel->getX(), -static_cast<int> (editor.trackPanel->xOfTime (4.0)));
     EXPECT_EQ (editor.trackPanel->getY(), y);
 
-    editor.regionToClipId[&region] = early;
+    editor.getSession().regionToClipId[&region] = early;
     editor.scrollToHostSelection (&region);
-    EXPECT_EQ (editor.model.getClipOrder().front(), early);
+    EXPECT_EQ (editor.getSession().model.getClipOrder().front(), early);
     EXPECT_EQ (editor.trackPanel->getX(), 0);
 }

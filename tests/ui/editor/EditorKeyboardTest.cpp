@@ -211,13 +211,13 @@ TEST_F (EditorKeyboardTest, SpaceAndBackspaceAreTheHostsInThePlugins)
 TEST_F (StandaloneKeyboardTest, SpacePlaysAndPausesAndBackspaceStops)
 {
     EXPECT_TRUE (press (juce::KeyPress::spaceKey));
-    EXPECT_EQ (editor().transportState.load(), 1);
+    EXPECT_EQ (editor().getSession().transportState.load(), 1);
     EXPECT_TRUE (press (juce::KeyPress::spaceKey, shift));
-    EXPECT_EQ (editor().transportState.load(), 0);
+    EXPECT_EQ (editor().getSession().transportState.load(), 0);
 
     press (juce::KeyPress::spaceKey);
     EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
-    EXPECT_EQ (editor().transportState.load(), 0);
+    EXPECT_EQ (editor().getSession().transportState.load(), 0);
 }
 
 TEST_F (EditorKeyboardTest, LosingTheFocusEndsTheHeldKeys)

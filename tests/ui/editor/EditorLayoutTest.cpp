@@ -163,7 +163,7 @@ TEST_F (EditorLayout, LowerAreaWithOvertonePanelOrHarmonyList)
     for (const auto c : { Case { false, 0, -1 }, Case { false, 5, 44 + 5 * 46 }, Case { true, 5, 74 + 5 * 46 } })
     {
         editor.harmonizerPanel->expanded = c.expanded;
-        editor.harmonyVoiceCount = c.voices;
+        editor.getSession().harmonyVoiceCount = c.voices;
         editor.resized();
 
         const auto viewport = editor.harmonizerViewport.getHeight();
@@ -198,7 +198,7 @@ TEST_F (EditorLayout, ConstructedForItsRunModeWithTheStoredViewToggles)
         const auto overview = c.overview != nullptr && juce::String (c.overview) == "1";
 
         SCOPED_TRACE (testing::Message() << "mode " << int (c.mode) << " side bar " << sideBar << " overview " << overview);
-        EXPECT_EQ (editor.getRunMode(), c.mode);
+        EXPECT_EQ (editor.getSession().getRunMode(), c.mode);
         EXPECT_EQ (editor.controlBar->showsBurgerButton(), c.burger) << "the bar is built for the mode";
         EXPECT_EQ (editor.sideBarShown, sideBar);
         EXPECT_EQ (editor.sideBarViewport.isVisible(), sideBar);
@@ -259,7 +259,7 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     editor.sideBarShown = true;
     editor.overviewShown = true;
     editor.harmonizerPanelShown = true;
-    editor.harmonyVoiceCount = 2;
+    editor.getSession().harmonyVoiceCount = 2;
     editor.resized();
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);

@@ -92,18 +92,18 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
     {
         auto editor = std::make_unique<MainComponent>();
         editor->setRunMode (RunMode::plugin);
-        editor->ownerKey = &document;
+        editor->getSession().ownerKey = &document;
 
         for (int i = 0; i < clips; ++i)
-            PlaybackRenderSession::addAnalysedClip (*editor, result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
+            PlaybackRenderSession::addAnalysedClip (editor->getSession(), result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
 
-        editor->cycleEnabled = true;
+        editor->getSession().cycleEnabled = true;
         editor->timeBar.setCycle (0.0f, 0.3f, true);
-        editor->updateResamplingRatios();
-        editor->assignResynthesisEngines();
-        editor->seekTracks (nullptr, -1, 0, true, false, false);
-        editor->renderActive = true;
-        requestProcessing (*editor);
+        editor->getSession().updateResamplingRatios();
+        editor->getSession().assignResynthesisEngines();
+        editor->getSession().seekTracks (nullptr, -1, 0, true, false, false);
+        editor->getSession().renderActive = true;
+        requestProcessing (editor->getSession());
         return editor;
     };
 
@@ -126,7 +126,7 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
 
             while (! stop.load())
             {
-                for (auto& [clipId, state] : e->trackRenderers)
+                for (auto& [clipId, state] : e->getSession().trackRenderers)
                 {
                     state->readyEvent.wait (2);
                     const juce::ScopedLock sl (state->lock);
@@ -140,12 +140,12 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
         for (bool allStarted = false; ! allStarted;)
         {
             allStarted = drained.load() > 0;
-            for (auto& [clipId, state] : editor->trackRenderers)
+            for (auto& [clipId, state] : editor->getSession().trackRenderers)
             {
                 const juce::ScopedLock sl (state->lock);
                 allStarted = allStarted && state->ringPosition > 0;
             }
-            requestProcessing (*editor);
+            requestProcessing (editor->getSession());
             juce::Thread::yield();
         }
 
@@ -180,7 +180,7 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
         EXPECT_TRUE (MessageLoopWaits::runPostedMessages()) << "the posted messages did not run";
     }
 
-    EXPECT_TRUE (survivor->renderActive.load());
+    EXPECT_TRUE (survivor->getSession().renderActive.load());
     EXPECT_EQ (survivor->otherTracks().size(), 0u);
     survivor.reset();
     EXPECT_FALSE (MainComponentManager::isTimerActive());
@@ -202,7 +202,7 @@ TEST (EditorLifecycleThreads, TornDownWhileItsAnalysisRuns)
         std::atomic<bool> reading { false };
         PitchTrackResult request;
         request.sourceId = "live analysis " + juce::String ((int) round);
-        request.owner = editor.get();
+        request.owner = &editor->getSession();
         request.sampleRate = 44100.0;
         task.queuePitchTrackRequest (request, std::make_unique<AnnouncingReader> (reading, round + 1));
         task.startPendingPitchTrackJobs();

@@ -21,7 +21,7 @@ namespace
         {
             auto editor = std::make_unique<MainComponent>();
             editor->setRunMode (mode);
-            editor->ownerKey = key;
+            editor->getSession().ownerKey = key;
             return editor;
         }
 

@@ -44,21 +44,21 @@ namespace
 // (under renderLockB, each track's lock and regionLock), as playback does.
 TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
 {
-    editor.outputSampleRate = 44100.0;
-    editor.renderActive = true;
-    editor.setProcessingRegions ({ 0.0f, 10.0f });
+    editor.getSession().outputSampleRate = 44100.0;
+    editor.getSession().renderActive = true;
+    editor.getSession().setProcessingRegions ({ 0.0f, 10.0f });
 
     const auto first = storedSource (220.0f), second = storedSource (330.0f);
     {
         juce::MemoryInputStream stream (first, false);
-        editor.loadSourceData (modification, "voice", stream, 1);
+        editor.getSession().loadSourceData (modification, "voice", stream, 1);
     }
-    const auto played = editor.modificationSourceIds.at (modification);
-    editor.addPendingClip (nullptr, modification, 0.0, 1.2, 0.0, 1.2, 1.0, false, false, { voiceReader (1), true }, false,
+    const auto played = editor.getSession().modificationSourceIds.at (modification);
+    editor.getSession().addPendingClip (nullptr, modification, 0.0, 1.2, 0.0, 1.2, 1.0, false, false, { voiceReader (1), true }, false,
                            "voice", -1, {});
     std::set<HostObject> applied;
-    editor.applyPendingClips (applied, true);
-    editor.seekTracks (nullptr, -1, 0, true, false, false);
+    editor.getSession().applyPendingClips (applied, true);
+    editor.getSession().seekTracks (nullptr, -1, 0, true, false, false);
 
     std::atomic<bool> done { false };
     PassCounter renderPasses;
@@ -67,7 +67,7 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
     {
         while (! done.load())
         {
-            editor.renderAhead();
+            editor.getSession().renderAhead();
             renderPasses.increment();
         }
     });
@@ -83,9 +83,9 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
         while (! done.load())
         {
             {
-                const juce::ScopedLock lock (editor.renderLockB);
+                const juce::ScopedLock lock (editor.getSession().renderLockB);
 
-                for (auto& [clipId, state] : editor.trackRenderers)
+                for (auto& [clipId, state] : editor.getSession().trackRenderers)
                 {
                     const juce::ScopedLock trackLock (state->lock);
                     const auto fill = state->ring.getFill();
@@ -96,7 +96,7 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
             {
                 bool firstRegion = true;
                 TimeRange previous {};
-                editor.processingRegions.forEachCommitted ([&] (const TimeRange& region)
+                editor.getSession().processingRegions.forEachCommitted ([&] (const TimeRange& region)
                 {
                     if (! (region.start < region.end) || (! firstRegion && ! (previous.end < region.start)))
                         badRegions.fetch_add (1);
@@ -112,42 +112,42 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
     for (int round = 0; round < 4; ++round)
     {
         // A transferred clip of a new source, undone and redone.
-        const auto source = editor.addSourceFromResult (voiceResult (200.0f + 20.0f * float (round)), nullptr, {}, {}, false);
-        editor.addPendingClip (nullptr, nullptr, 0.2 * round, 0.2 * round + 0.8, 0.0, 0.8, 1.0, true, true,
+        const auto source = editor.getSession().addSourceFromResult (voiceResult (200.0f + 20.0f * float (round)), nullptr, {}, {}, false);
+        editor.getSession().addPendingClip (nullptr, nullptr, 0.2 * round, 0.2 * round + 0.8, 0.0, 0.8, 1.0, true, true,
                                { voiceReader (uint32_t (10 + round)), true }, true, "take", source, {});
-        editor.applyPendingClips (applied, true);
-        const auto transferred = editor.model.getClips().rbegin()->first;
+        editor.getSession().applyPendingClips (applied, true);
+        const auto transferred = editor.getSession().model.getClips().rbegin()->first;
         EditRecord transfer;
         transfer.kind = EditKind::audioTransfer;
         transfer.newValues = transfer.oldValues = { 0.0f, 10.0f };
-        editor.model.appendHistoryEntry ({ transferred, { transfer } });
-        editor.seekTracks (nullptr, -1, 0, true, false, false);
+        editor.getSession().model.appendHistoryEntry ({ transferred, { transfer } });
+        editor.getSession().seekTracks (nullptr, -1, 0, true, false, false);
         editor.undo (1);
         editor.redo (1);
 
         // A note edit and its undo, a region cut with its undo.
-        editor.model.editSelectedNotesPitch ({ { played, { 1 } } }, 0.5f, true, -1);
-        editor.removeProcessingRegion (1.0f, 2.0f, true);
+        editor.getSession().model.editSelectedNotesPitch ({ { played, { 1 } } }, 0.5f, true, -1);
+        editor.getSession().removeProcessingRegion (1.0f, 2.0f, true);
         editor.undo (2);
 
         // Restored data replaces the source that the first clip plays.
         juce::MemoryInputStream stream (round % 2 == 0 ? second : first, false);
-        editor.loadSourceData (modification, "voice", stream, 1);
+        editor.getSession().loadSourceData (modification, "voice", stream, 1);
 
         // An analysis finishing for a file.
         auto result = voiceResult (260.0f);
         result.sourceId = "/audio/round" + juce::String (round) + ".wav";
         (*task).addResult (result);
-        editor.pendingAnalyses.push_back ({ nullptr, {}, result.sourceId });
-        editor.refreshAfterPitchTracking();
+        editor.getSession().pendingAnalyses.push_back ({ nullptr, {}, result.sourceId });
+        editor.getSession().refreshAfterPitchTracking();
 
         // A clip goes again.
-        editor.deleteClip (transferred);
+        editor.getSession().deleteClip (transferred);
     }
 
     // The render-ahead goes on over the emptied document; a stuck one fails here instead of hanging.
     const auto passesBeforeReset = renderPasses.get();
-    editor.resetDocument();
+    editor.getSession().resetDocument();
     if (! renderPasses.waitFor (passesBeforeReset + 3))
     {
         // Its thread cannot be joined; end the run with the failure instead of waiting for ever.
@@ -165,6 +165,6 @@ TEST_F (EditorOperationsThreads, EditsUndoAndIntakeWhileRendering)
     EXPECT_EQ (badRings.load(), 0) << "a ring's fill outside 0 to its capacity";
     EXPECT_EQ (badRegions.load(), 0) << "committed regions unsorted, overlapping or empty";
 
-    EXPECT_TRUE (editor.trackRenderers.empty());
-    EXPECT_TRUE (editor.model.getSources().empty());
+    EXPECT_TRUE (editor.getSession().trackRenderers.empty());
+    EXPECT_TRUE (editor.getSession().model.getSources().empty());
 }

@@ -15,15 +15,15 @@ namespace
         /** A small document with every part of the stream set to something not default. */
         void fillEditor (int32_t frames)
         {
-            const auto sourceId = editor.addSourceFromResult (
+            const auto sourceId = editor.getSession().addSourceFromResult (
                 makeConstantResult (frames, 44100.0, 220.0f, { 0, frames / 2, frames - 1 }), nullptr, {}, {}, false);
-            ASSERT_TRUE (editor.model.findSource (sourceId)->isConsistent());
+            ASSERT_TRUE (editor.getSession().model.findSource (sourceId)->isConsistent());
             addClip (sourceId, 0.25, 0.5);
             addClip (sourceId, 1.0, 1.2);
-            editor.setProcessingRegions ({ 0.1f, 0.4f, 1.0f, 2.0f });
-            editor.model.setTempo (93.0);
+            editor.getSession().setProcessingRegions ({ 0.1f, 0.4f, 1.0f, 2.0f });
+            editor.getSession().model.setTempo (93.0);
 
-            auto& v = editor.stateValues;
+            auto& v = editor.getSession().stateValues;
             v.mainAudioPath = {};
             v.horizontalZoom = 310.0;
             v.verticalZoom = 42.5;
@@ -36,7 +36,7 @@ namespace
             v.noteView = false;
             v.outputVolume = -3.5;
             v.lastSourceAnalysisValue = 12;
-            editor.cycleEnabled = true;
+            editor.getSession().cycleEnabled = true;
 
             auto& c = *editor.sideBar;
             child<juce::ToggleButton> (c, "timeToggle").setToggleState (true, juce::dontSendNotification);
@@ -47,25 +47,25 @@ namespace
             MidiImportInfo reference;
             reference.fileName = "ref.mid";
             reference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f } } }, { {}, {} } };
-            editor.getMidiReferenceData().install (reference);
+            editor.getSession().getMidiReferenceData().install (reference);
             c.updateMidiReferenceControls();
             child<juce::ComboBox> (c, "midiTrackComboBox").addItem ("Lead", 1);
             child<juce::ComboBox> (c, "midiTrackComboBox").setSelectedId (1, juce::dontSendNotification);
             child<juce::Slider> (c, "transposeSlider").setValue (-12.0, juce::dontSendNotification);
-            editor.renderParameters.setMainPitchShift (1.5);
-            editor.renderParameters.setMainPan (-40.0);
+            editor.getSession().renderParameters.setMainPitchShift (1.5);
+            editor.getSession().renderParameters.setMainPan (-40.0);
 
             VoiceSettings third;
             third.pitch = 7.0f;
             third.solo = true;
             editor.harmonizerPanel->publishVoiceSettings ({ VoiceSettings(), third });
-            editor.harmonyVoiceCount = 1;   // differs from the entries on purpose
+            editor.getSession().harmonyVoiceCount = 1;   // differs from the entries on purpose
         }
 
         juce::MemoryBlock stateOf (MainComponent& writer)
         {
             juce::MemoryOutputStream out;
-            writer.writeState (out);
+            writer.getSession().writeState (out);
             return out.getMemoryBlock();
         }
     };
@@ -74,43 +74,43 @@ namespace
 TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumedExactly)
 {
     fillEditor (60);
-    editor.setModified (true);
+    editor.getSession().setModified (true);
 
     juce::MemoryOutputStream target;
     {
         SerializationOutputStream out (&target);
-        editor.writeState (out);
+        editor.getSession().writeState (out);
         MainComponent::writeTrackChooserRow (nullptr, &editor, out);
         out.writeInt (0x5eed);
     }
-    EXPECT_FALSE (editor.isModified()) << "writing clears the modified flag";
+    EXPECT_FALSE (editor.getSession().isModified()) << "writing clears the modified flag";
 
     MainComponent other;
     juce::MemoryInputStream source (target.getData(), target.getDataSize(), false);
     SerializationInputStream in (source);
     ASSERT_FALSE (in.isDamaged());
-    ASSERT_TRUE (other.readState (in));
+    ASSERT_TRUE (other.getSession().readState (in));
     MainComponent::readTrackChooserRow (nullptr, &other, in);
     EXPECT_EQ (in.readInt(), 0x5eed) << "a row written after the stream reads back intact";
-    EXPECT_FALSE (other.stateValues.damaged.load());
+    EXPECT_FALSE (other.getSession().stateValues.damaged.load());
 
-    EXPECT_EQ (other.model.getClips().size(), 2u);
-    EXPECT_EQ (other.model.getSources().size(), 1u);
-    EXPECT_EQ (other.trackRenderers.size(), 2u);
-    for (const auto& [clipId, state] : editor.trackRenderers)
+    EXPECT_EQ (other.getSession().model.getClips().size(), 2u);
+    EXPECT_EQ (other.getSession().model.getSources().size(), 1u);
+    EXPECT_EQ (other.getSession().trackRenderers.size(), 2u);
+    for (const auto& [clipId, state] : editor.getSession().trackRenderers)
     {
-        ASSERT_EQ (other.trackRenderers.count (clipId), 1u);
-        const auto& copy = *other.trackRenderers.at (clipId);
+        ASSERT_EQ (other.getSession().trackRenderers.count (clipId), 1u);
+        const auto& copy = *other.getSession().trackRenderers.at (clipId);
         EXPECT_EQ (copy.sourceId, state->sourceId);
         EXPECT_EQ (copy.startSample, state->startSample);
         EXPECT_EQ (copy.endSample, state->endSample);
         EXPECT_EQ (copy.sourceOffset, state->sourceOffset);
         EXPECT_EQ (copy.leadInSamples, state->leadInSamples);
     }
-    EXPECT_EQ (other.processingRegionValues(), editor.processingRegionValues());
-    EXPECT_EQ (other.model.getTempo(), 93.0);
+    EXPECT_EQ (other.getSession().processingRegionValues(), editor.getSession().processingRegionValues());
+    EXPECT_EQ (other.getSession().model.getTempo(), 93.0);
 
-    const auto& v = other.stateValues;
+    const auto& v = other.getSession().stateValues;
     EXPECT_EQ (v.horizontalZoom, 310.0);
     EXPECT_EQ (v.verticalZoom, 42.5);
     EXPECT_EQ (v.amplitudeZoom, 7.0);
@@ -122,8 +122,8 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     EXPECT_FALSE (v.noteView);
     EXPECT_EQ (v.outputVolume, -3.5);
     EXPECT_EQ (v.lastSourceAnalysisValue, 12);
-    EXPECT_TRUE (other.cycleEnabled.load());
-    EXPECT_TRUE (other.clipsApplied);
+    EXPECT_TRUE (other.getSession().cycleEnabled.load());
+    EXPECT_TRUE (other.getSession().clipsApplied);
 
     const auto& c = *other.sideBar;
     EXPECT_TRUE (child<juce::ToggleButton> (c, "timeToggle").getToggleState());
@@ -136,14 +136,14 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     EXPECT_EQ (c.midiReferenceInfo().tracks, editor.sideBar->midiReferenceInfo().tracks);
     EXPECT_EQ (child<juce::ComboBox> (c, "midiTrackComboBox").getSelectedId(), 1);
     EXPECT_EQ (child<juce::Slider> (c, "transposeSlider").getValue(), -12.0);
-    EXPECT_EQ (other.renderParameters.mainVoiceValues().pitchShift, 1.5);
-    EXPECT_EQ (other.renderParameters.mainVoiceValues().pan, -40.0);
+    EXPECT_EQ (other.getSession().renderParameters.mainVoiceValues().pitchShift, 1.5);
+    EXPECT_EQ (other.getSession().renderParameters.mainVoiceValues().pan, -40.0);
 
     const auto voices = other.harmonizerPanel->voiceSettings();
     ASSERT_EQ (voices->size(), 2u);
     EXPECT_EQ ((*voices)[1].pitch, 7.0f);
     EXPECT_TRUE ((*voices)[1].solo);
-    EXPECT_EQ (other.harmonyVoiceCount.load(), 1) << "a stored voice count below the entries wins over them";
+    EXPECT_EQ (other.getSession().harmonyVoiceCount.load(), 1) << "a stored voice count below the entries wins over them";
 
     EXPECT_EQ (stateOf (other).getSize(), stateOf (editor).getSize()) << "the restored editor writes as much";
 }
@@ -156,12 +156,12 @@ TEST_F (EditorStateStream, AStoredVoiceCountAboveTheEntriesStopsAtThem)
     for (const auto stored : { 3, 0x7fffffff })
     {
         SCOPED_TRACE (stored);
-        editor.harmonyVoiceCount = stored;
+        editor.getSession().harmonyVoiceCount = stored;
         const auto state = stateOf (editor);
         juce::MemoryInputStream in (state, false);
         MainComponent reader;
-        ASSERT_TRUE (reader.readState (in));
-        EXPECT_EQ (reader.harmonyVoiceCount.load(), 2) << "the two stored voices";
+        ASSERT_TRUE (reader.getSession().readState (in));
+        EXPECT_EQ (reader.getSession().harmonyVoiceCount.load(), 2) << "the two stored voices";
     }
 }
 
@@ -169,19 +169,19 @@ TEST_F (EditorStateStream, RefusedStreamsChangeNothing)
 {
     fillEditor (40);
     const auto own = stateOf (editor);
-    const auto clips = editor.model.getClips().size();
+    const auto clips = editor.getSession().model.getClips().size();
 
     juce::MemoryInputStream ownIn (own, false);
-    EXPECT_FALSE (editor.readState (ownIn)) << "its own identifier";
-    EXPECT_EQ (editor.model.getClips().size(), clips);
+    EXPECT_FALSE (editor.getSession().readState (ownIn)) << "its own identifier";
+    EXPECT_EQ (editor.getSession().model.getClips().size(), clips);
 
     auto newer = own;
     static_cast<uint8_t*> (newer.getData())[0] = 2;
     juce::MemoryInputStream newerIn (newer, false);
-    EXPECT_FALSE (editor.readState (newerIn));
-    EXPECT_TRUE (editor.stateValues.newerVersion.load());
-    EXPECT_FALSE (editor.stateValues.damaged.load());
-    EXPECT_EQ (editor.model.getClips().size(), clips);
+    EXPECT_FALSE (editor.getSession().readState (newerIn));
+    EXPECT_TRUE (editor.getSession().stateValues.newerVersion.load());
+    EXPECT_FALSE (editor.getSession().stateValues.damaged.load());
+    EXPECT_EQ (editor.getSession().model.getClips().size(), clips);
 }
 
 TEST_F (EditorStateStream, EveryTruncationAndHostileCountEndsDamagedWithACleanDocument)
@@ -192,12 +192,12 @@ TEST_F (EditorStateStream, EveryTruncationAndHostileCountEndsDamagedWithACleanDo
     MainComponent reader;
     const auto readsDamaged = [&reader] (const void* data, size_t size)
     {
-        reader.stateValues.damaged = false;
+        reader.getSession().stateValues.damaged = false;
         juce::MemoryInputStream in (data, size, false);
-        const bool loaded = reader.readState (in);
-        const bool clean = reader.trackRenderers.empty() && reader.parkedTrackRenderers.empty()
-                        && reader.model.getClips().empty();
-        return ! loaded && reader.stateValues.damaged.load() && clean && reader.model.getSources().empty();
+        const bool loaded = reader.getSession().readState (in);
+        const bool clean = reader.getSession().trackRenderers.empty() && reader.getSession().parkedTrackRenderers.empty()
+                        && reader.getSession().model.getClips().empty();
+        return ! loaded && reader.getSession().stateValues.damaged.load() && clean && reader.getSession().model.getSources().empty();
     };
 
     // Cut anywhere after the identifier, the stream is damaged (before it, it is an unknown editor's).
@@ -225,9 +225,9 @@ TEST_F (EditorStateStream, EveryTruncationAndHostileCountEndsDamagedWithACleanDo
         }
         juce::MemoryInputStream source (target.getData(), target.getDataSize(), false);
         SerializationInputStream in (source);
-        reader.stateValues.damaged = false;
-        EXPECT_FALSE (reader.readState (in)) << count;
-        EXPECT_TRUE (reader.stateValues.damaged.load()) << count;
+        reader.getSession().stateValues.damaged = false;
+        EXPECT_FALSE (reader.getSession().readState (in)) << count;
+        EXPECT_TRUE (reader.getSession().stateValues.damaged.load()) << count;
     }
 
     // Every flipped byte after the identifier ends in a loaded or a damaged state, never a crash or
@@ -237,10 +237,10 @@ TEST_F (EditorStateStream, EveryTruncationAndHostileCountEndsDamagedWithACleanDo
         auto flipped = state;
         static_cast<uint8_t*> (flipped.getData())[at] ^= 0xa5;
         juce::MemoryInputStream in (flipped, false);
-        reader.readState (in);
+        reader.getSession().readState (in);
 
-        for (const auto& entry : reader.trackRenderers)
-            EXPECT_NE (reader.model.findClip (entry.first), nullptr) << "flip at " << at;
+        for (const auto& entry : reader.getSession().trackRenderers)
+            EXPECT_NE (reader.getSession().model.findClip (entry.first), nullptr) << "flip at " << at;
     }
 }
 
@@ -261,12 +261,12 @@ TEST_F (EditorStateStream, WritesTheFuzzSeedCorpus)
     save ("editor-state-container", [this] (juce::OutputStream& out)
     {
         SerializationOutputStream container (&out);
-        editor.writeState (container);
+        editor.getSession().writeState (container);
         MainComponent::writeTrackChooserRow (nullptr, &editor, container);
     });
-    save ("editor-state", [this] (juce::OutputStream& out) { editor.writeState (out); });
-    save ("document-model", [this] (juce::OutputStream& out) { editor.model.write (out, false); });
-    save ("source-data", [this] (juce::OutputStream& out) { editor.model.getSources().begin()->second->write (out); });
+    save ("editor-state", [this] (juce::OutputStream& out) { editor.getSession().writeState (out); });
+    save ("document-model", [this] (juce::OutputStream& out) { editor.getSession().model.write (out, false); });
+    save ("source-data", [this] (juce::OutputStream& out) { editor.getSession().model.getSources().begin()->second->write (out); });
     save ("side-bar", [this] (juce::OutputStream& out) { editor.sideBar->writeState (out); });
     save ("harmony-voices", [this] (juce::OutputStream& out) { editor.harmonizerPanel->writeState (out); });
     save ("empty-container", [] (juce::OutputStream& out) { SerializationOutputStream container (&out); });

@@ -13,10 +13,10 @@ namespace
         EditorTransport()
         {
             editor.trackPanel->setDocumentLength (20.0f);
-            editor.setProcessingRegions ({ 2.0f, 4.0f, 6.0f, 8.0f });
+            editor.getSession().setProcessingRegions ({ 2.0f, 4.0f, 6.0f, 8.0f });
         }
 
-        std::vector<float> regions() const   { return editor.processingRegionValues(); }
+        std::vector<float> regions() const   { return editor.getSession().processingRegionValues(); }
     };
 }
 
@@ -34,7 +34,7 @@ TEST_F (EditorTransport, RegionEdgesStayAtLeastATenthOfASecondAndInsideTheDocume
 
     for (const auto& c : cases)
     {
-        editor.setProcessingRegions ({ 2.0f, 4.0f, 6.0f, 8.0f });
+        editor.getSession().setProcessingRegions ({ 2.0f, 4.0f, 6.0f, 8.0f });
         editor.moveProcessingRegionEdge (c.index, c.isStart, c.seconds, true);
         const auto after = regions();
         ASSERT_EQ (after.size(), c.after.size()) << c.seconds;
@@ -45,18 +45,18 @@ TEST_F (EditorTransport, RegionEdgesStayAtLeastATenthOfASecondAndInsideTheDocume
 
 TEST_F (EditorTransport, DragStepsStartFromTheCommittedListAndTheReleaseIsOneUndoStep)
 {
-    const auto historyBefore = editor.model.getHistory().size();
+    const auto historyBefore = editor.getSession().model.getHistory().size();
 
     for (const float t : { 3.5f, 3.0f, 2.5f })
         editor.moveProcessingRegionEdge (0, false, t, false);
 
     EXPECT_EQ (regions(), (std::vector<float> { 2.0f, 4.0f, 6.0f, 8.0f }));   // nothing committed yet
-    EXPECT_EQ (editor.model.getHistory().size(), historyBefore);
+    EXPECT_EQ (editor.getSession().model.getHistory().size(), historyBefore);
 
     editor.moveProcessingRegionEdge (0, false, 3.0f, true);
     EXPECT_EQ (regions(), (std::vector<float> { 2.0f, 3.0f, 6.0f, 8.0f }));
-    ASSERT_EQ (editor.model.getHistory().size(), historyBefore + 1);
-    EXPECT_EQ (editor.model.getHistory().back().records.front().kind, EditKind::processingRegion);
+    ASSERT_EQ (editor.getSession().model.getHistory().size(), historyBefore + 1);
+    EXPECT_EQ (editor.getSession().model.getHistory().back().records.front().kind, EditKind::processingRegion);
 
     editor.undo (1);
     EXPECT_EQ (regions(), (std::vector<float> { 2.0f, 4.0f, 6.0f, 8.0f }));
@@ -65,7 +65,7 @@ TEST_F (EditorTransport, DragStepsStartFromTheCommittedListAndTheReleaseIsOneUnd
 TEST_F (EditorTransport, AnEdgeTheListNoLongerHoldsChangesNothing)
 {
     // An undo during a drag took the second region away under the ruler.
-    editor.setProcessingRegions ({ 2.0f, 4.0f });
+    editor.getSession().setProcessingRegions ({ 2.0f, 4.0f });
 
     for (const int index : { 1, 5, -1 })
         editor.moveProcessingRegionEdge (index, true, 3.0f, true);
@@ -90,9 +90,9 @@ TEST_F (EditorTransport, RewindGoesToTheBarBeforeThePlayPosition)
 
     for (const auto& c : cases)
     {
-        editor.currentPlayTime = c.from;
+        editor.getSession().currentPlayTime = c.from;
         editor.rewindToPreviousGridPosition();
-        EXPECT_FLOAT_EQ (editor.currentPlayTime.load(), c.to) << c.from;
+        EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), c.to) << c.from;
     }
 
     resetTempoMap (nullptr);
@@ -104,18 +104,18 @@ TEST_F (EditorTransport, PlayAndStopInTheStandaloneProgramAndInAPlainPlugIn)
 
     // Nothing to play: play only stops.
     EXPECT_TRUE (editor.togglePlayback());
-    EXPECT_EQ (editor.transportState.load(), 0);
+    EXPECT_EQ (editor.getSession().transportState.load(), 0);
 
     addClip (addSource(), 0.0, 1.0);
     EXPECT_TRUE (editor.togglePlayback());
-    EXPECT_EQ (editor.transportState.load(), 1);
-    EXPECT_TRUE (editor.renderActive.load());
+    EXPECT_EQ (editor.getSession().transportState.load(), 1);
+    EXPECT_TRUE (editor.getSession().renderActive.load());
 
-    editor.currentPlayTime = 0.5f;
+    editor.getSession().currentPlayTime = 0.5f;
     EXPECT_TRUE (editor.stopPlayback());
-    EXPECT_EQ (editor.transportState.load(), 0);
-    EXPECT_EQ (editor.currentPlayTime.load(), 0.0f);
-    EXPECT_EQ (editor.playHeadPosition.load(), 0);
+    EXPECT_EQ (editor.getSession().transportState.load(), 0);
+    EXPECT_EQ (editor.getSession().currentPlayTime.load(), 0.0f);
+    EXPECT_EQ (editor.getSession().playHeadPosition.load(), 0);
 
     // A plain plug-in follows its host: the keys pass on and the transport buttons are off.
     editor.setRunMode (RunMode::plugin);
@@ -125,8 +125,8 @@ TEST_F (EditorTransport, PlayAndStopInTheStandaloneProgramAndInAPlainPlugIn)
     EXPECT_FALSE (editor.controlBar->areTransportButtonsEnabled());
 
     editor.setScrubState (1);
-    EXPECT_EQ (editor.transportState.load(), 1);
+    EXPECT_EQ (editor.getSession().transportState.load(), 1);
     editor.setScrubState (0);
-    EXPECT_EQ (editor.transportState.load(), 0);
-    EXPECT_FALSE (editor.renderActive.load());
+    EXPECT_EQ (editor.getSession().transportState.load(), 0);
+    EXPECT_FALSE (editor.getSession().renderActive.load());
 }

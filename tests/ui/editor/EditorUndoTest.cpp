@@ -25,19 +25,19 @@ TEST_F (EditorUndo, ThreeStepsFocusOnlyTheLastAndRefreshOnce)
 {
     const auto source = addSource();
     const auto clip = addClip (source, 1.0, 4.0);
-    const auto before = editor.model.findSource (source)->pitch.values();
+    const auto before = editor.getSession().model.findSource (source)->pitch.values();
 
     for (float semitones : { 1.0f, 2.0f, -0.5f })
-        editor.model.editSelectedNotesPitch ({ { source, { 1 } } }, semitones, true, clip);
+        editor.getSession().model.editSelectedNotesPitch ({ { source, { 1 } } }, semitones, true, clip);
 
-    ASSERT_EQ (editor.model.getHistoryIndex(), 2);
+    ASSERT_EQ (editor.getSession().model.getHistoryIndex(), 2);
     panel.calls.clear();
     const auto menuRefreshes = editor.getCommandStatusChangeCount();
 
     editor.undo (3);
 
-    EXPECT_EQ (editor.model.getHistoryIndex(), -1);
-    EXPECT_EQ (editor.model.findSource (source)->pitch.values(), before);
+    EXPECT_EQ (editor.getSession().model.getHistoryIndex(), -1);
+    EXPECT_EQ (editor.getSession().model.findSource (source)->pitch.values(), before);
 
     std::vector<std::string> steps;
     for (const auto& call : panel.calls)
@@ -55,7 +55,7 @@ TEST_F (EditorUndo, ThreeStepsFocusOnlyTheLastAndRefreshOnce)
 
     panel.calls.clear();
     editor.redo (3);
-    EXPECT_EQ (editor.model.getHistoryIndex(), 2);
+    EXPECT_EQ (editor.getSession().model.getHistoryIndex(), 2);
     EXPECT_EQ (panel.count ("redo last"), 1);
     EXPECT_EQ (panel.count ("rebuildDisplayLists"), 1);
 }
@@ -87,31 +87,31 @@ TEST_F (EditorUndo, TransferUndoParksItsRenderStateAndRedoRestoresIt)
 {
     const auto source = addSource();
     const auto transferred = addClip (source, 2.0, 4.0);
-    pushTransferStep (editor.model, transferred, 2.0f, 4.0f);
+    pushTransferStep (editor.getSession().model, transferred, 2.0f, 4.0f);
     panel.calls.clear();
 
     editor.undo (1);
 
-    EXPECT_EQ (editor.model.findClip (transferred), nullptr);
-    EXPECT_NE (editor.model.findRemovedClip (transferred), nullptr);
-    EXPECT_EQ (editor.trackRenderers.count (transferred), 0u);
-    ASSERT_EQ (editor.parkedTrackRenderers.count (transferred), 1u);
+    EXPECT_EQ (editor.getSession().model.findClip (transferred), nullptr);
+    EXPECT_NE (editor.getSession().model.findRemovedClip (transferred), nullptr);
+    EXPECT_EQ (editor.getSession().trackRenderers.count (transferred), 0u);
+    ASSERT_EQ (editor.getSession().parkedTrackRenderers.count (transferred), 1u);
     EXPECT_EQ (panel.count ("cancelPendingEdit"), 1);
     EXPECT_EQ (panel.count ("clearNoteSelection"), 1);
     EXPECT_EQ (panel.count ("repaintTimeBar"), 1);
     EXPECT_EQ (panel.count ("validateCurrentClip"), 1);
 
     // Whatever the parked state held, redo gives it the clip's times again.
-    auto* state = editor.parkedTrackRenderers[transferred].get();
+    auto* state = editor.getSession().parkedTrackRenderers[transferred].get();
     state->startSample = 12345;
     panel.calls.clear();
 
     editor.redo (1);
 
-    EXPECT_NE (editor.model.findClip (transferred), nullptr);
-    EXPECT_EQ (editor.parkedTrackRenderers.count (transferred), 0u);
-    ASSERT_EQ (editor.trackRenderers.count (transferred), 1u);
-    EXPECT_EQ (editor.trackRenderers[transferred].get(), state) << "the same render state comes back";
+    EXPECT_NE (editor.getSession().model.findClip (transferred), nullptr);
+    EXPECT_EQ (editor.getSession().parkedTrackRenderers.count (transferred), 0u);
+    ASSERT_EQ (editor.getSession().trackRenderers.count (transferred), 1u);
+    EXPECT_EQ (editor.getSession().trackRenderers[transferred].get(), state) << "the same render state comes back";
     EXPECT_EQ (state->startSample, static_cast<int32_t> (std::lround (2.0 * state->sampleRate)));
     EXPECT_EQ (panel.count ("cancelPendingEdit"), 0) << "redo keeps the pending edit and the selection";
     EXPECT_EQ (panel.count ("clearNoteSelection"), 0);
@@ -124,24 +124,24 @@ TEST_F (EditorUndo, MainParametersAndVoicesFollowTheirSteps)
     pitchShift.kind = EditKind::mainPitchShift;
     pitchShift.rangeStart = -2.0f;
     pitchShift.rangeEnd = 3.0f;
-    editor.model.appendHistoryEntry ({ -1, { pitchShift } });
+    editor.getSession().model.appendHistoryEntry ({ -1, { pitchShift } });
 
     EditRecord pan;
     pan.kind = EditKind::harmonyVoicePan;
     pan.index = 0;
     pan.rangeStart = -40.0f;
     pan.rangeEnd = 25.0f;
-    editor.model.appendHistoryEntry ({ -1, { pan } });
+    editor.getSession().model.appendHistoryEntry ({ -1, { pan } });
     editor.harmonizerPanel->addVoice (false);
 
     // Voice steps go to the editor's own harmony list, the main parameters to the side panels.
     editor.undo (2);
     EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).pan, -40.0f);
-    EXPECT_EQ (editor.renderParameters.mainVoiceValues().pitchShift, -2.0);
+    EXPECT_EQ (editor.getSession().renderParameters.mainVoiceValues().pitchShift, -2.0);
     EXPECT_EQ (sidePanels.mainParameters.back(), std::make_pair (EditKind::mainPitchShift, -2.0));
 
     editor.redo (2);
-    EXPECT_EQ (editor.renderParameters.mainVoiceValues().pitchShift, 3.0);
+    EXPECT_EQ (editor.getSession().renderParameters.mainVoiceValues().pitchShift, 3.0);
     EXPECT_EQ (sidePanels.mainParameters.back(), std::make_pair (EditKind::mainPitchShift, 3.0));
     EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).pan, 25.0f);
     EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).volume, 50.0f) << "only the step's value changes";

@@ -1,5 +1,6 @@
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SungVoice.h"
 #include "support/TemporaryHome.h"
 
@@ -51,7 +52,7 @@ namespace
             MemoryAudioReader reader (voice.audio, voice.sampleRate);
             PitchTrackResult result;
             ASSERT_TRUE (PlaybackRenderSession::analyse (reader, result));
-            PlaybackRenderSession::addAnalysedClip (editor, result, std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "v");
+            PlaybackRenderSession::addAnalysedClip (editor.getSession(), result, std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "v");
         }
 
         juce::ScopedJuceInitialiser_GUI framework;
@@ -192,19 +193,19 @@ TEST_F (ExportDialogFixture, OpeningFollowsTheEditorAndExportStoresTheChoicesAnd
     EXPECT_EQ (questions[0].pattern, "*.wav");
     EXPECT_EQ (questions[0].initialFile.getFileName(), "Export.wav");
 
-    ASSERT_NE (editor.exportTask, nullptr);
-    editor.exportTask->waitUntilFinished();
+    ASSERT_NE (editor.getSession().exportTask, nullptr);
+    editor.getSession().exportTask->waitUntilFinished();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (chosenFile.createInputStream().release(), true));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
     EXPECT_EQ (reader->lengthInSamples, std::llround (0.4 * 44100.0)) << "the cycle area only";
-    EXPECT_EQ (editor.lastExportFolder, chosenFile.getParentDirectory().getFullPathName());
+    EXPECT_EQ (editor.getSession().lastExportFolder, chosenFile.getParentDirectory().getFullPathName());
     chosenFile.deleteFile();
 
     // The next export proposes the folder of the last one.
-    EXPECT_EQ (editor.defaultExportFile (".flac"), chosenFile.getParentDirectory().getChildFile ("Export.flac"));
+    EXPECT_EQ (editor.getSession().defaultExportFile (".flac"), chosenFile.getParentDirectory().getChildFile ("Export.flac"));
     editor.exportDialog.reset();
     GlobalPropertiesFile::saveAndDelete();
 }
@@ -216,21 +217,21 @@ TEST_F (ExportDialogFixture, OpeningWhileAnExportRunsDoesNothing)
     const auto target = settingsFile.getSiblingFile ("running.wav");
     {
         // The export thread waits for the render lock this thread holds, so it is running throughout.
-        const juce::ScopedLock hold (editor.renderLockA);
+        const juce::ScopedLock hold (editor.getSession().renderLockA);
         juce::String error;
-        ASSERT_TRUE (editor.exportAudioTo (target, "Wav", 44100.0, 16, 1, false, false, error)) << error;
-        ASSERT_TRUE (editor.isExportRunning());
+        ASSERT_TRUE (editor.getSession().exportAudioTo (target, "Wav", 44100.0, 16, 1, false, false, error)) << error;
+        ASSERT_TRUE (editor.getSession().isExportRunning());
 
         editor.showExportDialog();
         EXPECT_EQ (editor.getExportDialog().getParentComponent(), nullptr);
         EXPECT_FALSE (editor.modalPanelShown);
 
         juce::String second;
-        EXPECT_FALSE (editor.exportAudioTo (target, "Wav", 44100.0, 16, 1, false, false, second));
+        EXPECT_FALSE (editor.getSession().exportAudioTo (target, "Wav", 44100.0, 16, 1, false, false, second));
         EXPECT_EQ (second, "An export is already running.");
     }
 
-    editor.exportTask->waitUntilFinished();
+    editor.getSession().exportTask->waitUntilFinished();
     EXPECT_TRUE (target.existsAsFile());
     target.deleteFile();
     editor.exportDialog.reset();

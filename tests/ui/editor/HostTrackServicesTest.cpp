@@ -42,8 +42,8 @@ namespace
         {
             auto editor = std::make_unique<MainComponent>();
             editor->araTrack = track;
-            editor->hostContentServices = &content;
-            editor->ownerKey = &document;
+            editor->getSession().hostContentServices = &content;
+            editor->getSession().ownerKey = &document;
             editor->setRunMode (RunMode::ara);
             return editor;
         }

@@ -6,6 +6,7 @@
 #include "support/AudioFileChecks.h"
 #include "support/HostileProjects.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 
 #include "model/Clip.h"
 #include "session/ExportTask.h"
@@ -115,15 +116,15 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
     cases.push_back ({ { "audio path names a FIFO", {}, {}, Outcome::audioError, "not a regular file" },
                        [&fifo] (RecordingEditor& r)
                        {
-                           r.editor.stateValues.mainAudioPath = fifo.getFullPathName();
-                           for (auto& entry : r.editor.stateValues.rendererPaths)
+                           r.editor.getSession().stateValues.mainAudioPath = fifo.getFullPathName();
+                           for (auto& entry : r.editor.getSession().stateValues.rendererPaths)
                                entry.second = fifo.getFullPathName();
                        }, {}, {} });
     cases.push_back ({ { "audio path names a folder", {}, {}, Outcome::asksForAudio, "" },
                        [this] (RecordingEditor& r)
                        {
-                           r.editor.stateValues.mainAudioPath = folder.getFullPathName();
-                           for (auto& entry : r.editor.stateValues.rendererPaths)
+                           r.editor.getSession().stateValues.mainAudioPath = folder.getFullPathName();
+                           for (auto& entry : r.editor.getSession().stateValues.rendererPaths)
                                entry.second = folder.getFullPathName();
                        }, {}, {} });
     cases.push_back ({ { "audio file replaced by a longer one", {}, {}, Outcome::audioError, "was replaced" }, {},
@@ -148,27 +149,27 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
         const auto project = folder.getChildFile ("case" + juce::String (index) + ".vpf");
         {
             RecordingEditor writer;
-            ASSERT_GE (HostileProjects::fillEditor (writer.editor, audio, analysis), 0);
-            for (const auto& [clipId, state] : writer.editor.trackRenderers)
-                writer.editor.stateValues.rendererPaths[clipId] = audio.getFullPathName();
+            ASSERT_GE (HostileProjects::fillEditor (writer.editor.getSession(), audio, analysis), 0);
+            for (const auto& [clipId, state] : writer.editor.getSession().trackRenderers)
+                writer.editor.getSession().stateValues.rendererPaths[clipId] = audio.getFullPathName();
 
             if (c.hostile.changeEditor)
-                c.hostile.changeEditor (writer.editor);
+                c.hostile.changeEditor (writer.editor.getSession());
             if (c.beforeSave)
                 c.beforeSave (writer);
 
-            const auto bytes = c.wholeFile ? c.wholeFile() : HostileProjects::projectBytes (writer.editor, c.hostile);
+            const auto bytes = c.wholeFile ? c.wholeFile() : HostileProjects::projectBytes (writer.editor.getSession(), c.hostile);
             ASSERT_TRUE (project.replaceWithData (bytes.getData(), bytes.getSize()));
 
             // The same project beside the fuzz target's copy of the voice: a seed of its render mode.
             if (! c.wholeFile && ! c.beforeSave)
             {
                 const auto fuzzVoice = HostileProjects::fuzzVoiceFile().getFullPathName();
-                writer.editor.stateValues.mainAudioPath = fuzzVoice;
-                for (auto& entry : writer.editor.stateValues.rendererPaths)
+                writer.editor.getSession().stateValues.mainAudioPath = fuzzVoice;
+                for (auto& entry : writer.editor.getSession().stateValues.rendererPaths)
                     entry.second = fuzzVoice;
 
-                const auto seed = HostileProjects::projectBytes (writer.editor, c.hostile);
+                const auto seed = HostileProjects::projectBytes (writer.editor.getSession(), c.hostile);
                 EXPECT_TRUE (corpus.getChildFile ("hostile-project-" + juce::String (index)).replaceWithData (seed.getData(), seed.getSize()));
             }
         }
@@ -216,21 +217,21 @@ TEST_F (HostileProject, EachCaseEndsInAClearErrorOrABoundedRender)
             {
                 ASSERT_TRUE (loaded);
                 EXPECT_TRUE (reader.shown.empty()) << reader.shown[0].title << ": " << reader.shown[0].text;
-                ASSERT_EQ (reader.editor.trackRenderers.size(), 1u);
-                const auto clipId = reader.editor.trackRenderers.begin()->first;
+                ASSERT_EQ (reader.editor.getSession().trackRenderers.size(), 1u);
+                const auto clipId = reader.editor.getSession().trackRenderers.begin()->first;
 
                 // Painting what loaded: the curves are drawn within the panel (and, under UBSan, without overflow).
                 reader.editor.setSize (1400, 800);
                 EXPECT_TRUE (reader.editor.createComponentSnapshot (reader.editor.getLocalBounds()).isValid());
 
-                const auto played = PlaybackRenderSession::renderClip (reader.editor, clipId, 44100.0, 2.0 * clipSeconds);
+                const auto played = PlaybackRenderSession::renderClip (reader.editor.getSession(), clipId, 44100.0, 2.0 * clipSeconds);
                 EXPECT_GT (played.getNumSamples(), 0);
                 EXPECT_LE (peakOf (played), largestSample);
 
                 juce::String error;
-                ASSERT_TRUE (reader.editor.exportAudioTo (output, "Wav", 44100.0, 32, 2, false, false, error)) << error;
-                reader.editor.exportTask->waitUntilFinished();
-                ASSERT_TRUE (reader.editor.exportTask->getLastError().isEmpty()) << reader.editor.exportTask->getLastError();
+                ASSERT_TRUE (reader.editor.getSession().exportAudioTo (output, "Wav", 44100.0, 32, 2, false, false, error)) << error;
+                reader.editor.getSession().exportTask->waitUntilFinished();
+                ASSERT_TRUE (reader.editor.getSession().exportTask->getLastError().isEmpty()) << reader.editor.getSession().exportTask->getLastError();
 
                 juce::AudioFormatManager formats;
                 formats.registerBasicFormats();

@@ -433,8 +433,8 @@ TEST_F (InfoWindowTest, DeferredLoadMessagesAppearInTheirBoxesOnce)
 {
     editor.setRunMode (RunMode::plugin);
     editor.treatAsShowing = true;
-    editor.damagedData = true;
-    editor.newerVersion = true;
+    editor.getSession().damagedData = true;
+    editor.getSession().newerVersion = true;
     editor.periodicUpdateAt (0, 0);
     editor.periodicUpdateAt (1, 0);
 
@@ -449,8 +449,8 @@ TEST_F (InfoWindowTest, DeferredLoadMessagesAppearInTheirBoxesOnce)
     EXPECT_TRUE (newer.messageEditor.getText().startsWith (
         "Pelinor could not load the project because it was saved with a newer version of Pelinor, please download "
         "the latest version of Pelinor from "));
-    EXPECT_FALSE (editor.damagedData.load());
-    EXPECT_FALSE (editor.newerVersion.load());
+    EXPECT_FALSE (editor.getSession().damagedData.load());
+    EXPECT_FALSE (editor.getSession().newerVersion.load());
     EXPECT_TRUE (newer.isCurrentlyModal (true)) << "the later one in front";
 }
 

@@ -1,5 +1,6 @@
 #include "support/AudioFileChecks.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SungVoice.h"
 
 #include "model/Clip.h"
@@ -71,14 +72,14 @@ namespace
             PlaybackRenderSession::AnalysedFile analysed;
             EXPECT_TRUE (PlaybackRenderSession::analyseFile (first, analysed)) << analysed.error;
             const auto result = analysed.result;
-            const auto a = PlaybackRenderSession::addAnalysedClip (writer, result, std::move (analysed.renderReader), "a");
+            const auto a = PlaybackRenderSession::addAnalysedClip (writer.getSession(), result, std::move (analysed.renderReader), "a");
             EXPECT_TRUE (PlaybackRenderSession::analyseFile (second, analysed));
-            const auto b = PlaybackRenderSession::addAnalysedClip (writer, result, std::move (analysed.renderReader), "b", 2.0);
-            writer.stateValues.rendererPaths[a] = first.getFullPathName();
-            writer.stateValues.rendererPaths[b] = second.getFullPathName();
+            const auto b = PlaybackRenderSession::addAnalysedClip (writer.getSession(), result, std::move (analysed.renderReader), "b", 2.0);
+            writer.getSession().stateValues.rendererPaths[a] = first.getFullPathName();
+            writer.getSession().stateValues.rendererPaths[b] = second.getFullPathName();
 
             juce::MemoryOutputStream out;
-            writer.writeState (out);
+            writer.getSession().writeState (out);
             return out.getMemoryBlock();
         }
 
@@ -93,7 +94,7 @@ namespace
             ASSERT_TRUE (second.moveFileTo (moved.getChildFile (secondName)));
 
             juce::MemoryInputStream in (state, false);
-            ASSERT_TRUE (editor.readState (in));
+            ASSERT_TRUE (editor.getSession().readState (in));
         }
 
         juce::ScopedJuceInitialiser_GUI framework;
@@ -143,8 +144,8 @@ TEST_F (MissingSources, TheMainAudioQuestionRepeatsUntilAReadableFileIsChosen)
     writeVoice (good);
 
     // A path of the other system is never opened: the question comes at once.
-    editor.stateValues.mainAudioPath = "C:\\takes\\lost.wav";
-    editor.missingSources = true;
+    editor.getSession().stateValues.mainAudioPath = "C:\\takes\\lost.wav";
+    editor.getSession().missingSources = true;
     answers = { { EditorMessage::setPath, garbage.getFullPathName() }, { EditorMessage::setPath, good.getFullPathName() } };
 
     const auto reader = editor.reopenMissingSource (true, true);
@@ -155,31 +156,31 @@ TEST_F (MissingSources, TheMainAudioQuestionRepeatsUntilAReadableFileIsChosen)
     EXPECT_EQ (shown[0].text, "Could not find the source audio file:\n\nlost.wav\n\nYou can set a path where the audio file is located.");
     EXPECT_EQ (shown[1].text, "Could not find the source audio file:\n\nbroken.wav\n\nYou can set a path where the audio file is located.")
         << "the question names the file that could not be read";
-    EXPECT_EQ (editor.stateValues.mainAudioPath, good.getFullPathName());
-    EXPECT_TRUE (editor.projectFlag);
-    EXPECT_FALSE (editor.missingSources.load());
+    EXPECT_EQ (editor.getSession().stateValues.mainAudioPath, good.getFullPathName());
+    EXPECT_TRUE (editor.getSession().projectFlag);
+    EXPECT_FALSE (editor.getSession().missingSources.load());
 
     // Cancel keeps the flags; without asking, no question at all.
     MainComponent other;
     other.messageHandler = editor.messageHandler;
-    other.stateValues.mainAudioPath = folder.getChildFile ("nowhere.wav").getFullPathName();
-    other.missingSources = true;
+    other.getSession().stateValues.mainAudioPath = folder.getChildFile ("nowhere.wav").getFullPathName();
+    other.getSession().missingSources = true;
     shown.clear();
     EXPECT_EQ (other.reopenMissingSource (false, false), nullptr);
     EXPECT_TRUE (shown.empty());
     EXPECT_EQ (other.reopenMissingSource (true, true), nullptr);
     EXPECT_EQ (shown.size(), 1u);
-    EXPECT_TRUE (other.missingSources.load());
-    EXPECT_FALSE (other.projectFlag);
+    EXPECT_TRUE (other.getSession().missingSources.load());
+    EXPECT_FALSE (other.getSession().projectFlag);
 }
 
 TEST_F (MissingSources, TransferFilesAreListedThenFoundInAChosenFolder)
 {
     const auto moved = folder.getChildFile ("moved");
     loadWithFilesMovedTo (moved, "2026-12-01--10-00-00.wav", "2026-12-01--10-05-00.wav");
-    ASSERT_EQ (editor.parkedTrackRenderers.size(), 2u);
-    EXPECT_TRUE (editor.trackRenderers.empty());
-    EXPECT_TRUE (editor.stateValues.missingRendererFiles.load());
+    ASSERT_EQ (editor.getSession().parkedTrackRenderers.size(), 2u);
+    EXPECT_TRUE (editor.getSession().trackRenderers.empty());
+    EXPECT_TRUE (editor.getSession().stateValues.missingRendererFiles.load());
 
     editor.showMissingTransferFilesDialog();
     ASSERT_EQ (shown.size(), 1u);
@@ -187,7 +188,7 @@ TEST_F (MissingSources, TransferFilesAreListedThenFoundInAChosenFolder)
     EXPECT_EQ (shown[0].title, "Error");
     EXPECT_EQ (shown[0].text, "Could not find following Pelinor transfer files:\n\n"
                               "    2026-12-01--10-00-00.wav\n    2026-12-01--10-05-00.wav\n"
-                              "\nPlease copy these files to:\n\n    " + editor.transferFolder.getFullPathName()
+                              "\nPlease copy these files to:\n\n    " + editor.getSession().transferFolder.getFullPathName()
                               + "\n\nand click Retry. \n\nYou can also set a directory where these audio files are located.");
 
     // Retry while nothing changed asks again.
@@ -197,12 +198,12 @@ TEST_F (MissingSources, TransferFilesAreListedThenFoundInAChosenFolder)
     // The folder without a trailing separator finds both files directly inside it.
     answer (1, EditorMessage::setPath, moved.getFullPathName());
     EXPECT_EQ (shown.size(), 2u) << "nothing is missing any more";
-    EXPECT_EQ (editor.trackRenderers.size(), 2u);
-    EXPECT_TRUE (editor.parkedTrackRenderers.empty());
-    EXPECT_TRUE (editor.model.getRemovedClips().empty());
-    EXPECT_EQ (editor.model.getClips().size(), 2u);
-    EXPECT_FALSE (editor.stateValues.missingRendererFiles.load());
-    for (const auto& [clipId, s] : editor.trackRenderers)
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 2u);
+    EXPECT_TRUE (editor.getSession().parkedTrackRenderers.empty());
+    EXPECT_TRUE (editor.getSession().model.getRemovedClips().empty());
+    EXPECT_EQ (editor.getSession().model.getClips().size(), 2u);
+    EXPECT_FALSE (editor.getSession().stateValues.missingRendererFiles.load());
+    for (const auto& [clipId, s] : editor.getSession().trackRenderers)
         EXPECT_NE (s->getSharedSource(), nullptr);
 }
 
@@ -219,11 +220,11 @@ TEST_F (MissingSources, AnUnreadableRelinkedFileStaysMissingAndDiscardKeepsTheCl
     ASSERT_EQ (shown.size(), 2u) << "b.wav exists but cannot be opened";
     EXPECT_TRUE (shown[1].text.contains ("    b.wav\n"));
     EXPECT_FALSE (shown[1].text.contains ("    a.wav\n"));
-    EXPECT_EQ (editor.trackRenderers.size(), 1u);
+    EXPECT_EQ (editor.getSession().trackRenderers.size(), 1u);
 
     answer (1, EditorMessage::discard, {});
     EXPECT_EQ (shown.size(), 2u) << "the dialog does not return";
-    EXPECT_TRUE (editor.parkedTrackRenderers.empty());
-    EXPECT_EQ (editor.model.getRemovedClips().size(), 1u) << "the clip stays parked";
-    EXPECT_FALSE (editor.stateValues.missingRendererFiles.load());
+    EXPECT_TRUE (editor.getSession().parkedTrackRenderers.empty());
+    EXPECT_EQ (editor.getSession().model.getRemovedClips().size(), 1u) << "the clip stays parked";
+    EXPECT_FALSE (editor.getSession().stateValues.missingRendererFiles.load());
 }

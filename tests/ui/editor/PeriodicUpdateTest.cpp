@@ -26,11 +26,11 @@ namespace
         const HostEnvironment::ScopedOverride environment ({ host, Wrapper::wrapperType_VST3 });
         auto editor = std::make_unique<MainComponent>();
         editor->setRunMode (mode);
-        editor->pluginAttached = true;
-        editor->renderActive = true;
-        editor->transportState = 1;
-        editor->transferFileOpen = transferFileOpen;
-        editor->hostTransport.playPosition = 1.0f;
+        editor->getSession().pluginAttached = true;
+        editor->getSession().renderActive = true;
+        editor->getSession().transportState = 1;
+        editor->getSession().transferFileOpen = transferFileOpen;
+        editor->getSession().hostTransport.playPosition = 1.0f;
         editor->periodicUpdateAt (ticksAt (10.0), 0);
         return editor;
     }
@@ -43,16 +43,16 @@ TEST_F (PeriodicUpdate, StandalonePlaybackEndsOnceTheFirstRingIsPlayedOut)
     editor.setRunMode (RunMode::standalone);
     const auto clip = addClip (addSource(), 0.0, 1.0);
     ASSERT_EQ (clip, 0);
-    auto& ring = editor.trackRenderers.at (0)->ring;
+    auto& ring = editor.getSession().trackRenderers.at (0)->ring;
 
-    editor.transportState = 1;
-    editor.renderActive = false;        // every track ran out of material
-    editor.outputPeak = 0.5f;
-    editor.playHeadPosition = 44100;
+    editor.getSession().transportState = 1;
+    editor.getSession().renderActive = false;        // every track ran out of material
+    editor.getSession().outputPeak = 0.5f;
+    editor.getSession().playHeadPosition = 44100;
     ring.writeSilence (256, 0);
 
     editor.periodicUpdateAt (ticksAt (1.0), 0);
-    EXPECT_EQ (editor.transportState.load(), 1) << "the ring still plays";
+    EXPECT_EQ (editor.getSession().transportState.load(), 1) << "the ring still plays";
     EXPECT_TRUE (editor.controlBar->isPlayButtonOn());
     EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.5f);
     EXPECT_FLOAT_EQ (editor.trackPanel->getPlayPosition(), 1.0f);
@@ -61,14 +61,14 @@ TEST_F (PeriodicUpdate, StandalonePlaybackEndsOnceTheFirstRingIsPlayedOut)
     juce::AudioBuffer<float> sink (2, 256);
     ring.read (sink, 0, 256, true);
     editor.periodicUpdateAt (ticksAt (2.0), 0);
-    EXPECT_EQ (editor.transportState.load(), 0);
-    EXPECT_EQ (editor.playStateTime.load(), ticksAt (2.0));
+    EXPECT_EQ (editor.getSession().transportState.load(), 0);
+    EXPECT_EQ (editor.getSession().playStateTime.load(), ticksAt (2.0));
     EXPECT_FALSE (editor.controlBar->isPlayButtonOn());
     EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.0f) << "stopped without a preview";
 
-    editor.outputPeak = 0.25f;
-    editor.previewActive = true;
-    editor.previewPlayTime = 0.5f;
+    editor.getSession().outputPeak = 0.25f;
+    editor.getSession().previewActive = true;
+    editor.getSession().previewPlayTime = 0.5f;
     editor.periodicUpdateAt (ticksAt (3.0), 0);
     EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.25f) << "the preview sound keeps the meter";
     EXPECT_FLOAT_EQ (editor.trackPanel->getPreviewPosition(), 0.5f);
@@ -99,39 +99,39 @@ TEST_F (PeriodicUpdate, PlayButtonAfterTheHostPositionStoodStill)
 
         plugin->periodicUpdateAt (ticksAt (10.0 + c.later), 0);
         EXPECT_EQ (plugin->controlBar->isPlayButtonOn(), c.buttonOn);
-        EXPECT_EQ (plugin->transportState.load(), 1);
+        EXPECT_EQ (plugin->getSession().transportState.load(), 1);
     }
 }
 
 TEST_F (PeriodicUpdate, PluginFollowsTheHost)
 {
     auto plugin = playingPluginEditor (RunMode::plugin, Host::UnknownHost);
-    plugin->outputPeak = 0.75f;
+    plugin->getSession().outputPeak = 0.75f;
 
     // An unchanged position sends no update and keeps its change time.
     plugin->periodicUpdateAt (ticksAt (11.0), 0);
     EXPECT_EQ (plugin->lastHostPositionTime, ticksAt (10.0));
     EXPECT_FLOAT_EQ (plugin->controlBar->getLastLevel(), 0.75f);
 
-    plugin->hostTransport.playPosition = 2.5f;
-    plugin->hostTransport.loopStart = 1.0f;
-    plugin->hostTransport.loopEnd = 3.0f;
-    plugin->hostTransport.loopOn = true;
-    plugin->hostTransport.loopChanged = true;
+    plugin->getSession().hostTransport.playPosition = 2.5f;
+    plugin->getSession().hostTransport.loopStart = 1.0f;
+    plugin->getSession().hostTransport.loopEnd = 3.0f;
+    plugin->getSession().hostTransport.loopOn = true;
+    plugin->getSession().hostTransport.loopChanged = true;
     plugin->periodicUpdateAt (ticksAt (12.0), 0);
     EXPECT_FLOAT_EQ (plugin->trackPanel->getPlayPosition(), 2.5f);
     EXPECT_FLOAT_EQ (plugin->hostPlayPosition, 2.5f);
     EXPECT_EQ (plugin->lastHostPositionTime, ticksAt (12.0));
-    EXPECT_FALSE (plugin->hostTransport.loopChanged.load());
+    EXPECT_FALSE (plugin->getSession().hostTransport.loopChanged.load());
     EXPECT_FLOAT_EQ (plugin->timeBar.getCycleStart(), 1.0f);
     EXPECT_FLOAT_EQ (plugin->timeBar.getCycleEnd(), 3.0f);
     EXPECT_TRUE (plugin->timeBar.cycleOn);
 
     // The host stopped: playState ends with the render-ahead, meter and button go.
-    plugin->renderActive = false;
+    plugin->getSession().renderActive = false;
     plugin->periodicUpdateAt (ticksAt (13.0), 0);
-    EXPECT_EQ (plugin->transportState.load(), 0);
-    EXPECT_EQ (plugin->playStateTime.load(), ticksAt (13.0));
+    EXPECT_EQ (plugin->getSession().transportState.load(), 0);
+    EXPECT_EQ (plugin->getSession().playStateTime.load(), ticksAt (13.0));
     EXPECT_FALSE (plugin->controlBar->isPlayButtonOn());
     EXPECT_FLOAT_EQ (plugin->controlBar->getLastLevel(), 0.0f);
 }
@@ -143,10 +143,10 @@ TEST_F (PeriodicUpdate, TransferRecordingGrowsTheDocumentNearItsEnd)
     {
         auto plugin = playingPluginEditor (RunMode::plugin, Host::UnknownHost);
         plugin->trackPanel->setDocumentLength (60.0f);
-        plugin->transferRecording = true;
+        plugin->getSession().transferRecording = true;
         const auto samples = static_cast<int64_t> (c.recordedSeconds * 44100.0);
-        plugin->recordedPeakValues = samples / 256;
-        plugin->incompleteHopSamples = static_cast<int32_t> (samples % 256);
+        plugin->getSession().recordedPeakValues = samples / 256;
+        plugin->getSession().incompleteHopSamples = static_cast<int32_t> (samples % 256);
 
         plugin->periodicUpdateAt (ticksAt (11.0), 0);
         EXPECT_FLOAT_EQ (plugin->trackPanel->getDocumentLength(), c.lengthAfter) << c.recordedSeconds;
@@ -176,7 +176,7 @@ TEST_F (PeriodicUpdate, DeferredMessagesOnceInOrderWhenFirstShowing)
         MainComponent e;
         e.setRunMode (c.mode);
         e.treatAsShowing = c.showing;
-        e.missingSources = e.missingTransferFiles = e.damagedData = e.newerVersion = true;
+        e.getSession().missingSources = e.getSession().missingTransferFiles = e.getSession().damagedData = e.getSession().newerVersion = true;
         std::vector<Message> boxes;
         e.showDeferredMessage = [&] (Message m) { boxes.push_back (m); };
 
@@ -188,7 +188,7 @@ TEST_F (PeriodicUpdate, DeferredMessagesOnceInOrderWhenFirstShowing)
     // Only the flags that are set, and an editor that shows later still shows them then.
     MainComponent late;
     late.setRunMode (RunMode::plugin);
-    late.damagedData = true;
+    late.getSession().damagedData = true;
     late.periodicUpdateAt (ticksAt (1.0), 0);
     EXPECT_TRUE (late.shownDeferredMessages.empty());
     late.treatAsShowing = true;
@@ -247,7 +247,7 @@ TEST_F (MainComponentManagerTimer, BlockingBoxInAnUpdateNeitherReentersNorReache
     {
         e->setRunMode (RunMode::plugin);
         e->treatAsShowing = true;
-        e->damagedData = true;
+        e->getSession().damagedData = true;
     }
 
     std::vector<MainComponent*> shown;
@@ -276,8 +276,8 @@ TEST_F (MainComponentManagerTimer, EditorDeletedByItsOwnBox)
     auto editor = std::make_unique<MainComponent>();
     editor->setRunMode (RunMode::plugin);
     editor->treatAsShowing = true;
-    editor->missingSources = true;
-    editor->damagedData = true;
+    editor->getSession().missingSources = true;
+    editor->getSession().damagedData = true;
     int boxes = 0;
     editor->showDeferredMessage = [&] (Message) { ++boxes; editor.reset(); };
 

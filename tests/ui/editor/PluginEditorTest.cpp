@@ -55,7 +55,7 @@ namespace
             for (auto* e : { &first, &second })
             {
                 e->setRunMode (RunMode::plugin);
-                e->ownerKey = &document;
+                e->getSession().ownerKey = &document;
             }
         }
 
@@ -262,12 +262,12 @@ TEST_F (PluginEditorTest, MidiFilesDraggedAndDroppedInAnyLetterCase)
         EXPECT_EQ (w->dropPosition, juce::Point<int> (-1, -1));
 
         if (c.imported.isEmpty())
-            EXPECT_EQ (editor.midiReference, nullptr) << "nothing imported";
+            EXPECT_EQ (editor.getSession().midiReference, nullptr) << "nothing imported";
         else
         {
-            ASSERT_NE (editor.midiReference, nullptr);
-            EXPECT_EQ (editor.midiReference->getInfo().fileName, c.imported);
-            EXPECT_TRUE (editor.isModified());
+            ASSERT_NE (editor.getSession().midiReference, nullptr);
+            EXPECT_EQ (editor.getSession().midiReference->getInfo().fileName, c.imported);
+            EXPECT_TRUE (editor.getSession().isModified());
         }
     }
 

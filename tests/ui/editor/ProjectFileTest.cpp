@@ -3,6 +3,7 @@
 #include "support/AudioFileChecks.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SungVoice.h"
 
 #include "analysis/PitchTrackTask.h"
@@ -78,18 +79,18 @@ namespace
         {
             PlaybackRenderSession::AnalysedFile analysed;
             ASSERT_TRUE (PlaybackRenderSession::analyseFile (audioFile, analysed)) << analysed.error;
-            const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysed.result, std::move (analysed.renderReader), "voice");
-            editor.stateValues.mainAudioPath = audioFile.getFullPathName();
+            const auto clipId = PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed.result, std::move (analysed.renderReader), "voice");
+            editor.getSession().stateValues.mainAudioPath = audioFile.getFullPathName();
 
-            auto& source = *editor.model.getSources().begin()->second;
+            auto& source = *editor.getSession().model.getSources().begin()->second;
             ASSERT_GE (source.notes.size(), 2u);
-            editor.model.pushHistory ({ source.editNotePitch ({ 0, 1 }, 2.0f, true) }, clipId);
-            editor.model.pushHistory ({ source.editNoteAmplitude ({ 1 }, -6.0f, true) }, clipId);
+            editor.getSession().model.pushHistory ({ source.editNotePitch ({ 0, 1 }, 2.0f, true) }, clipId);
+            editor.getSession().model.pushHistory ({ source.editNoteAmplitude ({ 1 }, -6.0f, true) }, clipId);
             control<juce::ToggleButton> (*editor.sideBar, "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
             editor.sideBar->setTempoText (101.0);
-            editor.setProcessingRegions ({ 0.2f, 0.9f });
-            editor.renderParameters.setMainPitchShift (-1.5);
-            editor.setModified (true);
+            editor.getSession().setProcessingRegions ({ 0.2f, 0.9f });
+            editor.getSession().renderParameters.setMainPitchShift (-1.5);
+            editor.getSession().setModified (true);
         }
 
         juce::File folder = juce::File::createTempFile ("project");
@@ -107,7 +108,7 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
     {
         RecordingEditor saver;
         fillEditor (saver.editor);
-        before = std::make_unique<DocumentSnapshot> (saver.editor);
+        before = std::make_unique<DocumentSnapshot> (saver.editor.getSession());
 
         // Without a project path Save asks, starting on the audio file's name with ".vpf".
         saver.chosenFile = project;
@@ -116,18 +117,18 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
         EXPECT_EQ (saver.questions[0].title, "Save...");
         EXPECT_EQ (saver.questions[0].pattern, "*.vpf");
         EXPECT_EQ (saver.questions[0].initialFile, folder.getChildFile ("voice.vpf"));
-        EXPECT_EQ (saver.editor.currentProjectPath, project.getFullPathName());
-        EXPECT_FALSE (saver.editor.isModified());
+        EXPECT_EQ (saver.editor.getSession().currentProjectPath, project.getFullPathName());
+        EXPECT_FALSE (saver.editor.getSession().isModified());
         EXPECT_EQ (saver.editor.lastProjectPath(), "song.vpf");
 
         // From now on Save writes to the same file without a question.
-        saver.editor.setModified (true);
+        saver.editor.getSession().setModified (true);
         ASSERT_TRUE (saver.editor.saveProject());
         EXPECT_EQ (saver.questions.size(), 1u);
         EXPECT_TRUE (saver.shown.empty());
         ASSERT_TRUE (project.loadFileAsData (written));
 
-        for (const auto& [clipId, s] : saver.editor.trackRenderers)
+        for (const auto& [clipId, s] : saver.editor.getSession().trackRenderers)
             renderers.push_back ({ clipId, { s->sourceId, s->startSample, s->endSample, s->sourceOffset, s->leadInSamples } });
     }
 
@@ -135,15 +136,15 @@ TEST_F (ProjectFile, SavedClosedAndReopenedInANewEditorIsTheSameDocumentWithoutH
     ASSERT_TRUE (opener.editor.openProjectFile (project.getFullPathName(), false));
     EXPECT_TRUE (opener.shown.empty());
 
-    EXPECT_EQ (DocumentSnapshot (opener.editor).differenceTo (*before), juce::String());
-    EXPECT_TRUE (opener.editor.model.getHistory().empty()) << "a project holds no undo steps";
-    EXPECT_EQ (opener.editor.model.getTempo(), 101.0);
-    EXPECT_EQ (opener.editor.renderParameters.mainVoiceValues().pitchShift, -1.5);
-    EXPECT_EQ (opener.editor.stateValues.mainAudioPath, audioFile.getFullPathName());
-    EXPECT_EQ (opener.editor.currentProjectPath, project.getFullPathName());
+    EXPECT_EQ (DocumentSnapshot (opener.editor.getSession()).differenceTo (*before), juce::String());
+    EXPECT_TRUE (opener.editor.getSession().model.getHistory().empty()) << "a project holds no undo steps";
+    EXPECT_EQ (opener.editor.getSession().model.getTempo(), 101.0);
+    EXPECT_EQ (opener.editor.getSession().renderParameters.mainVoiceValues().pitchShift, -1.5);
+    EXPECT_EQ (opener.editor.getSession().stateValues.mainAudioPath, audioFile.getFullPathName());
+    EXPECT_EQ (opener.editor.getSession().currentProjectPath, project.getFullPathName());
 
     std::vector<std::pair<int32_t, std::vector<int64_t>>> reopened;
-    for (const auto& [clipId, s] : opener.editor.trackRenderers)
+    for (const auto& [clipId, s] : opener.editor.getSession().trackRenderers)
     {
         reopened.push_back ({ clipId, { s->sourceId, s->startSample, s->endSample, s->sourceOffset, s->leadInSamples } });
         EXPECT_NE (s->getSharedSource(), nullptr) << "the renderer reads the audio file again";
@@ -157,7 +158,7 @@ TEST_F (ProjectFile, LoadMessagesHaveTheirExactTextsAndLeaveTheDocument)
     {
         RecordingEditor saver;
         fillEditor (saver.editor);
-        ASSERT_TRUE (saver.editor.saveProjectTo (good.getFullPathName()));
+        ASSERT_TRUE (saver.editor.getSession().saveProjectTo (good.getFullPathName()));
     }
 
     juce::MemoryBlock bytes;
@@ -172,7 +173,7 @@ TEST_F (ProjectFile, LoadMessagesHaveTheirExactTextsAndLeaveTheDocument)
     {
         juce::FileOutputStream out (newer);
         SerializationOutputStream container (&out);
-        container.writeInt (MainComponent::stateVersion + 1);
+        container.writeInt (EditingSession::stateVersion + 1);
         container.writeString ("0123456789abcdef0123456789abcdef");
     }
 
@@ -204,7 +205,7 @@ TEST_F (ProjectFile, LoadMessagesHaveTheirExactTextsAndLeaveTheDocument)
         SCOPED_TRACE (c.file.getFileName());
         RecordingEditor editor;
         fillEditor (editor.editor);
-        const DocumentSnapshot before (editor.editor);
+        const DocumentSnapshot before (editor.editor.getSession());
 
         EXPECT_FALSE (editor.editor.openProjectFile (c.file.getFullPathName(), false));
         ASSERT_EQ (editor.shown.size(), 1u);
@@ -212,10 +213,10 @@ TEST_F (ProjectFile, LoadMessagesHaveTheirExactTextsAndLeaveTheDocument)
         EXPECT_EQ (editor.shown[0].title, c.title);
         EXPECT_EQ (editor.shown[0].text, c.text);
         EXPECT_EQ (editor.shown[0].blocking, c.blocking);
-        EXPECT_EQ (DocumentSnapshot (editor.editor).differenceTo (before), juce::String());
-        EXPECT_TRUE (editor.editor.currentProjectPath.isEmpty());
-        EXPECT_FALSE (editor.editor.stateValues.damaged.load()) << "the message clears its flag";
-        EXPECT_FALSE (editor.editor.stateValues.newerVersion.load());
+        EXPECT_EQ (DocumentSnapshot (editor.editor.getSession()).differenceTo (before), juce::String());
+        EXPECT_TRUE (editor.editor.getSession().currentProjectPath.isEmpty());
+        EXPECT_FALSE (editor.editor.getSession().stateValues.damaged.load()) << "the message clears its flag";
+        EXPECT_FALSE (editor.editor.getSession().stateValues.newerVersion.load());
     }
 }
 
@@ -224,12 +225,12 @@ TEST_F (ProjectFile, AFailedSaveKeepsTheOldFileThePathAndTheModifiedFlag)
     RecordingEditor saver;
     fillEditor (saver.editor);
     const auto project = folder.getChildFile ("kept.vpf");
-    ASSERT_TRUE (saver.editor.saveProjectTo (project.getFullPathName()));
+    ASSERT_TRUE (saver.editor.getSession().saveProjectTo (project.getFullPathName()));
     juce::MemoryBlock old;
     ASSERT_TRUE (project.loadFileAsData (old));
 
-    saver.editor.model.setTempo (77.0);
-    saver.editor.setModified (true);
+    saver.editor.getSession().model.setTempo (77.0);
+    saver.editor.getSession().setModified (true);
 
     bool savedAgain = true;
     {
@@ -238,8 +239,8 @@ TEST_F (ProjectFile, AFailedSaveKeepsTheOldFileThePathAndTheModifiedFlag)
     }
 
     EXPECT_FALSE (savedAgain);
-    EXPECT_TRUE (saver.editor.isModified());
-    EXPECT_EQ (saver.editor.currentProjectPath, project.getFullPathName());
+    EXPECT_TRUE (saver.editor.getSession().isModified());
+    EXPECT_EQ (saver.editor.getSession().currentProjectPath, project.getFullPathName());
     juce::MemoryBlock now;
     ASSERT_TRUE (project.loadFileAsData (now));
     EXPECT_EQ (now, old);
@@ -249,14 +250,14 @@ TEST_F (ProjectFile, AFailedSaveKeepsTheOldFileThePathAndTheModifiedFlag)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 2) << "the audio file and the old project, no temporary file";
 
     // A folder that does not exist fails the same way and leaves the current path.
-    EXPECT_FALSE (saver.editor.saveProjectTo (folder.getChildFile ("gone/x.vpf").getFullPathName()));
-    EXPECT_EQ (saver.editor.currentProjectPath, project.getFullPathName());
+    EXPECT_FALSE (saver.editor.getSession().saveProjectTo (folder.getChildFile ("gone/x.vpf").getFullPathName()));
+    EXPECT_EQ (saver.editor.getSession().currentProjectPath, project.getFullPathName());
 
     // Save As answered with no file keeps everything as it was.
     saver.chosenFile = juce::File();
     EXPECT_FALSE (saver.editor.showSaveProjectDialog());
-    EXPECT_EQ (saver.editor.currentProjectPath, project.getFullPathName());
-    EXPECT_TRUE (saver.editor.isModified());
+    EXPECT_EQ (saver.editor.getSession().currentProjectPath, project.getFullPathName());
+    EXPECT_TRUE (saver.editor.getSession().isModified());
 }
 
 TEST_F (ProjectFile, ClosePromptAsksOnlyForChangesAndAFailedSaveKeepsTheDocumentOpen)
@@ -290,11 +291,11 @@ TEST_F (ProjectFile, ClosePromptAsksOnlyForChangesAndAFailedSaveKeepsTheDocument
         project.deleteFile();
 
         if (c.withProject)
-            editor.editor.currentProjectPath = project.getFullPathName();
+            editor.editor.getSession().currentProjectPath = project.getFullPathName();
 
         int tabSelections = 0;
         editor.editor.selectDocumentTab = [&] { ++tabSelections; };
-        editor.editor.setModified (c.modified);
+        editor.editor.getSession().setModified (c.modified);
         editor.answers = { c.answer };
         editor.chosenFile = c.chooserGivesFile ? project : juce::File();
 
@@ -316,7 +317,7 @@ TEST_F (ProjectFile, ClosePromptAsksOnlyForChangesAndAFailedSaveKeepsTheDocument
     }
 
     RecordingEditor nameless;
-    nameless.editor.setModified (true);
+    nameless.editor.getSession().setModified (true);
     EXPECT_TRUE (nameless.editor.closeWithSavePrompt());
     ASSERT_EQ (nameless.shown.size(), 1u);
     EXPECT_EQ (nameless.shown[0].title, "Closing...");
@@ -329,9 +330,9 @@ TEST_F (ProjectFile, AnAudioFileOpensThroughTheAnalysisQueue)
         RecordingEditor editor;
         editor.editor.setRunMode (RunMode::unattached);
         ASSERT_TRUE (editor.editor.openProjectFile (audioFile.getFullPathName(), false));
-        EXPECT_EQ (editor.editor.stateValues.mainAudioPath, audioFile.getFullPathName());
-        EXPECT_TRUE (editor.editor.isSourceOpen (audioFile.getFullPathName()));
-        EXPECT_TRUE (editor.editor.currentProjectPath.isEmpty()) << "opening audio leaves the project path";
+        EXPECT_EQ (editor.editor.getSession().stateValues.mainAudioPath, audioFile.getFullPathName());
+        EXPECT_TRUE (editor.editor.getSession().isSourceOpen (audioFile.getFullPathName()));
+        EXPECT_TRUE (editor.editor.getSession().currentProjectPath.isEmpty()) << "opening audio leaves the project path";
         EXPECT_TRUE (editor.shown.empty());
     }
     PitchTrackTask::deleteInstance();

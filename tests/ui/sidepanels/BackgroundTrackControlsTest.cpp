@@ -33,7 +33,7 @@ namespace
         {
             constexpr int samples = 4410;
             juce::AudioBuffer<float> block (1, samples);
-            auto* source = document.editor->renderParameters.getBackgroundSource();
+            auto* source = document.editor->getSession().renderParameters.getBackgroundSource();
             source->prepareToPlay (samples, 44100.0);
 
             std::vector<float> peaks;
@@ -66,7 +66,7 @@ TEST_F (BackgroundGroup, AFileLoadsLoopsAlongAndIsRemoved)
     EXPECT_EQ (fileLabel.getText(), wav.getFile().getFileName());
     EXPECT_EQ (fileLabel.getTooltip(), wav.getFile().getFullPathName());
     EXPECT_EQ (openButton.getButtonText(), "Remove");
-    EXPECT_EQ (document.editor->renderParameters.getBackgroundChannels(), 1);
+    EXPECT_EQ (document.editor->getSession().renderParameters.getBackgroundChannels(), 1);
     EXPECT_TRUE (document.panel().crossFaderSlider.isVisible()) << "the cross-fader shows with a background";
 
     // The mix reads the file's own samples, and loops past its end.
@@ -74,11 +74,11 @@ TEST_F (BackgroundGroup, AFileLoadsLoopsAlongAndIsRemoved)
         EXPECT_NEAR (peak, 0.5f, 0.01f) << "every block, past the end of the one-second file too";
 
     panSlider.setValue (-60.0, juce::sendNotificationSync);
-    EXPECT_EQ (document.editor->renderParameters.getBackgroundPan(), -60.0);
+    EXPECT_EQ (document.editor->getSession().renderParameters.getBackgroundPan(), -60.0);
 
     openButton.triggerClick();
     TrackPanelDocument::dispatchPendingMessages();
-    EXPECT_EQ (document.editor->renderParameters.getBackgroundSource(), nullptr);
+    EXPECT_EQ (document.editor->getSession().renderParameters.getBackgroundSource(), nullptr);
     EXPECT_EQ (fileLabel.getText(), "-");
     EXPECT_EQ (openButton.getButtonText(), "Open");
     EXPECT_FALSE (document.panel().crossFaderSlider.isVisible());
@@ -90,7 +90,7 @@ TEST_F (BackgroundGroup, AnUnreadableFileSetsNothingAndSaysSo)
     const auto boxes = document.editor->openMessageBoxes.size();
 
     EXPECT_FALSE (controls.open (broken.getFile()));
-    EXPECT_EQ (document.editor->renderParameters.getBackgroundSource(), nullptr);
+    EXPECT_EQ (document.editor->getSession().renderParameters.getBackgroundSource(), nullptr);
     EXPECT_EQ (document.editor->openMessageBoxes.size(), boxes + 1) << BackgroundTrackControls::readErrorText;
     EXPECT_EQ (fileLabel.getText(), "-");
     EXPECT_EQ (openButton.getButtonText(), "Open");

@@ -1,4 +1,5 @@
 #include "analysis/GlobalThreadPool.h"
+#include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/VoicePanel.h"
 
@@ -75,9 +76,10 @@ namespace
 
 TEST_F (HarmonyVoicesHeard, TwoVoicesAddTheirPitchesAndDeletionUndoBringsItsRowBack)
 {
-    TrackRenderFixture fixture (steadyA3());
+    MainComponent editor;
+    TrackRenderFixture fixture (editor.getSession(), steadyA3());
     fixture.setHarmonyRanges ({ { 0.0f, 10.0f } });
-    auto& panel = *fixture.editor.harmonizerPanel;
+    auto& panel = *editor.harmonizerPanel;
 
     ASSERT_EQ (soundingOffsets (render (fixture)), "0") << "the main voice alone";
 
@@ -93,7 +95,7 @@ TEST_F (HarmonyVoicesHeard, TwoVoicesAddTheirPitchesAndDeletionUndoBringsItsRowB
     panel.buttonClicked (panel.getMinusButton (0));
     EXPECT_EQ (soundingOffsets (render (fixture)), "0 7") << "the +4 voice is gone";
 
-    fixture.editor.undo (1);
+    editor.undo (1);
     ASSERT_EQ (panel.getNumVoices(), 2);
     EXPECT_EQ (panel.voiceSettings()->at (0).pitch, 4.0f) << "back at its own row";
     EXPECT_EQ (soundingOffsets (render (fixture)), "0 4 7");

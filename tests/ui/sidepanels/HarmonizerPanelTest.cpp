@@ -54,14 +54,14 @@ namespace
 
         std::vector<VoiceSettings> published() const   { return *panel.voiceSettings(); }
 
-        size_t historySize() const   { return editor.model.getHistory().size(); }
+        size_t historySize() const   { return editor.getSession().model.getHistory().size(); }
 
         const EditRecord& lastRecord() const
         {
-            return editor.model.getHistory()[static_cast<size_t> (editor.model.getHistoryIndex())].records.front();
+            return editor.getSession().model.getHistory()[static_cast<size_t> (editor.getSession().model.getHistoryIndex())].records.front();
         }
 
-        juce::String lastStepName() const   { return editor.model.editKindName (lastRecord().kind, false); }
+        juce::String lastStepName() const   { return editor.getSession().model.editKindName (lastRecord().kind, false); }
 
         juce::ScopedJuceInitialiser_GUI juce;
         MainComponent editor;
@@ -162,7 +162,7 @@ TEST_F (HarmonizerPanelFixture, ADeletedVoiceComesBackAtItsOwnRow)
     ASSERT_EQ (panel.getNumVoices(), 2) << "redo deletes the same row again";
     EXPECT_EQ (published()[0].pitch, 3.0f);
     EXPECT_EQ (published()[1].pitch, 12.0f);
-    EXPECT_EQ (editor.harmonyVoiceCount.load(), 2);
+    EXPECT_EQ (editor.getSession().harmonyVoiceCount.load(), 2);
 }
 
 TEST_F (HarmonizerPanelFixture, NewVoicesUndoAndRedoAtTheEnd)
@@ -172,7 +172,7 @@ TEST_F (HarmonizerPanelFixture, NewVoicesUndoAndRedoAtTheEnd)
     EXPECT_EQ (lastRecord().voiceRow(), 0);
     panel.addVoice (true);
     EXPECT_EQ (lastRecord().voiceRow(), 1);
-    EXPECT_EQ (editor.harmonyVoiceCount.load(), 2);
+    EXPECT_EQ (editor.getSession().harmonyVoiceCount.load(), 2);
 
     const auto defaults = published()[1];
     EXPECT_EQ (defaults.volume, 50.0f);
@@ -180,7 +180,7 @@ TEST_F (HarmonizerPanelFixture, NewVoicesUndoAndRedoAtTheEnd)
 
     editor.undo (2);
     EXPECT_EQ (panel.getNumVoices(), 0);
-    EXPECT_EQ (editor.harmonyVoiceCount.load(), 0);
+    EXPECT_EQ (editor.getSession().harmonyVoiceCount.load(), 0);
     EXPECT_TRUE (published().empty());
     editor.undo (1);
     EXPECT_EQ (panel.getNumVoices(), 0) << "nothing to undo, nothing removed";
@@ -189,7 +189,7 @@ TEST_F (HarmonizerPanelFixture, NewVoicesUndoAndRedoAtTheEnd)
     EXPECT_EQ (panel.getNumVoices(), 2);
     panel.buttonClicked (nullptr);
     EXPECT_EQ (panel.getNumVoices(), 1) << "no button: the last row goes without a record";
-    EXPECT_EQ (editor.model.getHistoryIndex(), 1);
+    EXPECT_EQ (editor.getSession().model.getHistoryIndex(), 1);
 }
 
 TEST_F (HarmonizerPanelFixture, IntervalMenuSetsThePitchAndDismissingRecordsNothing)
@@ -241,7 +241,7 @@ TEST_F (HarmonizerPanelFixture, SoloMutesTheOthersAndUnsoloUnmutesThem)
     EXPECT_EQ (flags(), "-- -- --");
     click (row (0).muteButton);
     EXPECT_EQ (flags(), "-M -- --") << "mute alone reaches the renderer too";
-    EXPECT_EQ (editor.model.getHistory().size(), 0u) << "mute and solo are not recorded";
+    EXPECT_EQ (editor.getSession().model.getHistory().size(), 0u) << "mute and solo are not recorded";
 
     // The clicked button of the last row goes with its row while its click is handled.
     click (*panel.getMinusButton (2));
@@ -319,8 +319,8 @@ TEST_F (HarmonizerPanelFixture, StateBlockRecreatesTheRowsWithoutHistory)
     juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
     EXPECT_EQ (panel.readState (in), 2);
     ASSERT_EQ (panel.getNumVoices(), 2);
-    EXPECT_EQ (editor.model.getHistory().size(), 0u);
-    EXPECT_EQ (editor.harmonyVoiceCount.load(), 2);
+    EXPECT_EQ (editor.getSession().model.getHistory().size(), 0u);
+    EXPECT_EQ (editor.getSession().harmonyVoiceCount.load(), 2);
     EXPECT_EQ (published()[0].pan, -50.0f);
     EXPECT_TRUE (published()[0].solo);
     EXPECT_TRUE (published()[1].mute);

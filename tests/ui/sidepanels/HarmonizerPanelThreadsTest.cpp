@@ -2,6 +2,7 @@
 #include "model/DocumentModel.h"
 #include "resynthesis/RenderResources.h"
 #include "resynthesis/TrackRenderState.h"
+#include "ui/editor/MainComponent.h"
 #include "ui/sidepanels/HarmonizerPanel.h"
 #include "ui/sidepanels/VoicePanel.h"
 
@@ -21,9 +22,9 @@ TEST (HarmonizerPanelThreads, VoiceRowsChangeWhileATrackRenders)
     GlobalThreadPool::createInstance (4);
 
     const auto voice = generateSungVoice (SceneVoices::twoNoteTake (0.25, 2));
-    TrackRenderFixture fixture (voice, true);
+    MainComponent editor;
+    TrackRenderFixture fixture (editor.getSession(), voice, true);
     fixture.setHarmonyRanges ({ { 0.0f, 10.0f } });
-    auto& editor = fixture.editor;
     auto& panel = *editor.harmonizerPanel;
     panel.setSize (800, 300);
     panel.addVoice (true);
@@ -84,8 +85,8 @@ TEST (HarmonizerPanelThreads, VoiceRowsChangeWhileATrackRenders)
     EXPECT_TRUE (finite);
     EXPECT_GT (edits, 0);
     EXPECT_EQ (static_cast<int> (panel.voiceSettings()->size()), panel.getNumVoices()) << "the last rows were published";
-    EXPECT_EQ (editor.harmonyVoiceCount.load(), panel.getNumVoices());
-    EXPECT_EQ (editor.renderResources->renderJobsDone.load(), editor.renderResources->renderJobsExpected.load());
+    EXPECT_EQ (editor.getSession().harmonyVoiceCount.load(), panel.getNumVoices());
+    EXPECT_EQ (editor.getSession().renderResources->renderJobsDone.load(), editor.getSession().renderResources->renderJobsExpected.load());
 
     GlobalThreadPool::deleteInstance();
 }

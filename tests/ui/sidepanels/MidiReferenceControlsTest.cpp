@@ -44,7 +44,7 @@ namespace
     class MidiReferenceGroup : public ::testing::Test
     {
     protected:
-        MidiReference& reference() const { return document.editor->getMidiReferenceData(); }
+        MidiReference& reference() const { return document.editor->getSession().getMidiReferenceData(); }
 
         TrackPanelDocument document;
         MidiGroup group { *document.editor };

@@ -80,7 +80,7 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
 
     // A loaded reference in its group.
     auto& bar = *editor.sideBar;
-    editor.getMidiReferenceData().install (threeFourReference ("Lead Vocal"));
+    editor.getSession().getMidiReferenceData().install (threeFourReference ("Lead Vocal"));
     bar.midiReferenceImported();
     const auto group = bar.createComponentSnapshot (bar.getLocalBounds().withTop (child<juce::Label> (bar, "midiReferenceHeading").getY() - 4)
                                                         .withBottom (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton").getBottom() + 12),

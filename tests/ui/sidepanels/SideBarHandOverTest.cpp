@@ -72,12 +72,12 @@ TEST_F (SideBarHandOver, ADroppedMidiFileReachesTheGroupAndRemoveEmptiesIt)
     // The group's double-click choice "Midi Ref." is offered while the reference shows.
     child<juce::ComboBox> (bar, "doubleClickSnapComboBox").setSelectedId (3, juce::dontSendNotification);
     child<juce::ToggleButton> (bar, "showMidiReferenceToggle").setToggleState (false, juce::sendNotificationSync);
-    EXPECT_FALSE (editor->getMidiReferenceData().isShown());
+    EXPECT_FALSE (editor->getSession().getMidiReferenceData().isShown());
     EXPECT_EQ (bar.doubleClickSnapChoice(), 1) << "Midi Ref. falls back with the reference hidden";
     child<juce::ToggleButton> (bar, "showMidiReferenceToggle").setToggleState (true, juce::sendNotificationSync);
 
     child<juce::Slider> (bar, "transposeSlider").setValue (5.0, juce::sendNotificationSync);
-    EXPECT_EQ (editor->getMidiReferenceData().midiReferenceTranspose(), 5.0);
+    EXPECT_EQ (editor->getSession().getMidiReferenceData().midiReferenceTranspose(), 5.0);
 
     click (child<juce::TextButton> (bar, "midiReferenceOpenButton"));
     EXPECT_EQ (child<juce::Label> (bar, "midiReferenceNameLabel").getText(), "-");
@@ -87,7 +87,7 @@ TEST_F (SideBarHandOver, ADroppedMidiFileReachesTheGroupAndRemoveEmptiesIt)
     EXPECT_FALSE (midiReferenceCommandActive (bar));
     dispatchPending();   // the transpose slider goes back to 0 asynchronously
     EXPECT_EQ (child<juce::Slider> (bar, "transposeSlider").getValue(), 0.0);
-    EXPECT_EQ (editor->getMidiReferenceData().midiReferenceTranspose(), 0.0);
+    EXPECT_EQ (editor->getSession().getMidiReferenceData().midiReferenceTranspose(), 0.0);
 }
 
 TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnlessTheDawRules)
@@ -96,7 +96,7 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
 
     auto standalone = makeEditor (RunMode::standalone);
     auto& bar = *standalone->sideBar;
-    standalone->getMidiReferenceData().install (reference);
+    standalone->getSession().getMidiReferenceData().install (reference);
     bar.midiReferenceImported();
     EXPECT_EQ (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton").getButtonText(), "Use 3/4 Beat and 96.00 BPM");
 
@@ -109,7 +109,7 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
     // In a plug-in following the DAW's tempo the button explains why it is off.
     auto plugin = makeEditor (RunMode::plugin);
     auto& pluginBar = *plugin->sideBar;
-    plugin->getMidiReferenceData().install (reference);
+    plugin->getSession().getMidiReferenceData().install (reference);
     pluginBar.midiReferenceImported();
     EXPECT_FALSE (child<juce::TextButton> (pluginBar, "applyMidiReferenceTempoButton").isEnabled());
     EXPECT_EQ (child<juce::TextButton> (pluginBar, "applyMidiReferenceTempoButton").getTooltip(), MidiReferenceControls::dawTempoTooltip);

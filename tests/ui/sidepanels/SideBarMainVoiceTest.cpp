@@ -50,7 +50,7 @@ TEST_F (SideBarMainVoice, ThreeSemitonesOnThePitchSliderAreHeardAndUndoRestoresT
 {
     const auto original = PlaybackRenderSession::analyseBuffer (voice().audio, voice().sampleRate);
     auto editor = makeEditor (RunMode::standalone);
-    const auto clip = PlaybackRenderSession::addAnalysedClip (*editor, original,
+    const auto clip = PlaybackRenderSession::addAnalysedClip (editor->getSession(), original,
                                                               std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate),
                                                               "voice");
     editor->sideBarShown = true;
@@ -58,9 +58,9 @@ TEST_F (SideBarMainVoice, ThreeSemitonesOnThePitchSliderAreHeardAndUndoRestoresT
     auto& slider = child<juce::Slider> (*editor->sideBar, "mainPitchSlider");
     clickSliderAt (slider, 3.0);
     ASSERT_EQ (slider.getValue(), 3.0);
-    ASSERT_EQ (editor->model.getHistory().size(), 1u) << "the release records one step";
+    ASSERT_EQ (editor->getSession().model.getHistory().size(), 1u) << "the release records one step";
 
-    const auto rendered = PlaybackRenderSession::renderClip (*editor, clip, 44100.0);
+    const auto rendered = PlaybackRenderSession::renderClip (editor->getSession(), clip, 44100.0);
     ASSERT_GT (rendered.getNumSamples(), 0);
     ASSERT_GT (rendered.getMagnitude (0, 0, rendered.getNumSamples()), 0.01f);
     const auto raised = PlaybackRenderSession::analyseBuffer (rendered, 44100.0);
@@ -70,6 +70,6 @@ TEST_F (SideBarMainVoice, ThreeSemitonesOnThePitchSliderAreHeardAndUndoRestoresT
 
     editor->undo (1);
     EXPECT_EQ (slider.getValue(), 0.0);
-    const auto restored = PlaybackRenderSession::analyseBuffer (PlaybackRenderSession::renderClip (*editor, clip, 44100.0), 44100.0);
+    const auto restored = PlaybackRenderSession::analyseBuffer (PlaybackRenderSession::renderClip (editor->getSession(), clip, 44100.0), 44100.0);
     EXPECT_NEAR (medianShift (original, restored), 0.0, 0.1);
 }

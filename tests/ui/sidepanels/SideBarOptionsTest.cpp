@@ -195,12 +195,12 @@ TEST_F (SideBarOptions, TempoAndGridReachThePanelAndTheDocument)
     EXPECT_EQ (panel.getBeatGridSettings().beatUnit, 16);
     EXPECT_EQ (panel.getBeatGridSettings().gridDivision, 4);
     EXPECT_EQ (panel.getBeatGridSettings().tempo, 95.5);
-    EXPECT_EQ (editor->model.getTempo(), 95.5);
+    EXPECT_EQ (editor->getSession().model.getTempo(), 95.5);
     EXPECT_FALSE (panel.getBeatGridSettings().useHostTempo) << "the standalone program never follows a host";
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "snapCycleToggle").isEnabled());
 
     child<juce::Label> (bar, "referenceValueLabel").setText ("432", juce::sendNotificationSync);
-    EXPECT_EQ (editor->model.getReferenceFrequency(), 432.0f);
+    EXPECT_EQ (editor->getSession().model.getReferenceFrequency(), 432.0f);
     child<juce::Label> (bar, "referenceValueLabel").setText ("399", juce::sendNotificationSync);
     EXPECT_EQ (child<juce::Label> (bar, "referenceValueLabel").getText(), "400");
 }
@@ -245,7 +245,7 @@ TEST_F (SideBarOptions, TwoEditorsOfOneProjectShareTempoWithoutWritingTwice)
     auto second = makeEditor (RunMode::plugin);
     for (auto* e : { first.get(), second.get() })
     {
-        e->ownerKey = &project;
+        e->getSession().ownerKey = &project;
         e->sideBar->joinProject (false);
     }
 
@@ -386,8 +386,8 @@ TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheValueTheDragStartedAt)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
-    auto& history = editor->model;
-    const auto& parameters = editor->renderParameters;
+    auto& history = editor->getSession().model;
+    const auto& parameters = editor->getSession().renderParameters;
 
     typeIntoSlider (child<juce::Slider> (bar, "mainPitchSlider"), "2.5");
     EXPECT_EQ (parameters.mainVoiceValues().pitchShift, 2.5) << "the renderer's parameters follow at once";
@@ -427,7 +427,7 @@ TEST_F (SideBarOptions, TheMainSlidersShowTheRenderParametersWhoeverSetsThem)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
-    auto& parameters = editor->renderParameters;
+    auto& parameters = editor->getSession().renderParameters;
     using Values = RenderParameters::MainVoiceValues;
 
     struct Case
@@ -452,7 +452,7 @@ TEST_F (SideBarOptions, TheMainSlidersShowTheRenderParametersWhoeverSetsThem)
         EXPECT_NEAR (c.slider.getValue(), c.shown, 1.0e-9) << c.what;
         EXPECT_EQ (parameters.mainVoiceValues().*c.held, c.slider.getValue()) << c.what << ": the parameters hold what the slider shows";
     }
-    EXPECT_TRUE (editor->model.getHistory().empty()) << "setting the parameters records nothing";
+    EXPECT_TRUE (editor->getSession().model.getHistory().empty()) << "setting the parameters records nothing";
 
     // A new side bar over the same parameters shows their values.
     SideBar other (*editor, parameters, nullptr);

@@ -65,17 +65,17 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     reference.tempo = 96.0;
     reference.numerator = 3;
     reference.tracks = { { "Lead", { { 0.5f, 0.25f, 64, 0.8f }, { 1.0f, 0.5f, 67, 0.6f } } }, { {}, { { 2.0f, 1.0f, 60, 1.0f } } } };
-    writer->getMidiReferenceData().install (reference);
+    writer->getSession().getMidiReferenceData().install (reference);
     child<juce::ToggleButton> (w, "showMidiReferenceToggle").setToggleState (true, juce::dontSendNotification);
     w.updateMidiReferenceControls();
     child<juce::ComboBox> (w, "midiTrackComboBox").addItem ("Lead", 1);
     child<juce::ComboBox> (w, "midiTrackComboBox").setSelectedId (1, juce::dontSendNotification);
     child<juce::Slider> (w, "transposeSlider").setValue (-12.0, juce::dontSendNotification);
     child<juce::ComboBox> (w, "doubleClickSnapComboBox").setSelectedId (3, juce::dontSendNotification);
-    writer->renderParameters.setMainPitchShift (1.5);
-    writer->renderParameters.setMainFormantShift (-2.3);
-    writer->renderParameters.setMainVolume (64.0);
-    writer->renderParameters.setMainPan (-40.0);
+    writer->getSession().renderParameters.setMainPitchShift (1.5);
+    writer->getSession().renderParameters.setMainFormantShift (-2.3);
+    writer->getSession().renderParameters.setMainVolume (64.0);
+    writer->getSession().renderParameters.setMainPan (-40.0);
 
     // Into a side bar that already holds another reference: its tracks are replaced.
     auto reader = makeEditor (RunMode::plugin);
@@ -83,7 +83,7 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     MidiImportInfo old;
     old.fileName = "old.mid";
     old.tracks = { { "Old", {} }, { "Older", {} }, { "Oldest", {} } };
-    reader->getMidiReferenceData().install (old);
+    reader->getSession().getMidiReferenceData().install (old);
     ASSERT_TRUE (read (r, blockOf (w)));
 
     EXPECT_TRUE (child<juce::ToggleButton> (r, "timeToggle").getToggleState());
@@ -94,7 +94,7 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_EQ (child<juce::ComboBox> (r, "gridComboBox").getSelectedId(), 5);
     EXPECT_TRUE (child<juce::ToggleButton> (r, "scaleToggle").getToggleState());
     EXPECT_EQ (child<juce::Label> (r, "referenceValueLabel").getText(), "432");
-    EXPECT_EQ (reader->model.getReferenceFrequency(), 432.0f);
+    EXPECT_EQ (reader->getSession().model.getReferenceFrequency(), 432.0f);
     EXPECT_EQ (r.selectedScale(), std::make_pair (7, 1));
     ASSERT_EQ (r.detectedScaleCandidates().size(), 2u);
     EXPECT_EQ (r.detectedScaleCandidates()[1].tonic, 2);
@@ -102,12 +102,12 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_EQ (r.detectedKey().first, 7);
     EXPECT_TRUE (child<juce::TextButton> (r, "showDetectedScalesButton").isEnabled());
     EXPECT_EQ (r.doubleClickSnapChoice(), 3);
-    EXPECT_FLOAT_EQ (static_cast<float> (reader->renderParameters.mainVoiceValues().pitchShift), 1.5f);
-    EXPECT_FLOAT_EQ (static_cast<float> (reader->renderParameters.mainVoiceValues().formantShift), -2.3f);
-    EXPECT_EQ (reader->renderParameters.mainVoiceValues().volume, 64.0);
-    EXPECT_EQ (reader->renderParameters.mainVoiceValues().pan, -40.0);
+    EXPECT_FLOAT_EQ (static_cast<float> (reader->getSession().renderParameters.mainVoiceValues().pitchShift), 1.5f);
+    EXPECT_FLOAT_EQ (static_cast<float> (reader->getSession().renderParameters.mainVoiceValues().formantShift), -2.3f);
+    EXPECT_EQ (reader->getSession().renderParameters.mainVoiceValues().volume, 64.0);
+    EXPECT_EQ (reader->getSession().renderParameters.mainVoiceValues().pan, -40.0);
     EXPECT_EQ (child<juce::Slider> (r, "mainVolumeSlider").getValue(), 64.0) << "the slider shows the restored value";
-    const auto& restored = reader->getMidiReferenceData();
+    const auto& restored = reader->getSession().getMidiReferenceData();
     EXPECT_EQ (restored.getInfo().fileName, "ref.mid");
     EXPECT_EQ (restored.getInfo().tempo, 96.0);
     EXPECT_EQ (restored.getInfo().numerator, 3);
@@ -131,7 +131,7 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_EQ (reader->trackPanel->getBeatGridSettings().tempo, 87.25);
 
     typeIntoSlider (child<juce::Slider> (r, "mainVolumeSlider"), "30");
-    EXPECT_EQ (reader->model.getHistory().back().records.front().rangeStart, 64.0f)
+    EXPECT_EQ (reader->getSession().model.getHistory().back().records.front().rangeStart, 64.0f)
         << "the next drag records from the restored value";
 }
 
@@ -153,7 +153,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
 {
     auto editor = makeEditor (RunMode::plugin);
     auto& bar = *editor->sideBar;
-    editor->renderParameters.setMainPitchShift (2.0);
+    editor->getSession().renderParameters.setMainPitchShift (2.0);
     const auto before = blockOf (bar);
     ASSERT_EQ (before.getSize(), 96u);
 
@@ -182,7 +182,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
         EXPECT_FALSE (read (bar, cut)) << length << " bytes";
     }
     EXPECT_TRUE (blockOf (bar) == before);
-    EXPECT_EQ (editor->renderParameters.mainVoiceValues().pitchShift, 2.0);
+    EXPECT_EQ (editor->getSession().renderParameters.mainVoiceValues().pitchShift, 2.0);
 
     // A huge count on a stream of unknown length still stops where the data ends.
     auto huge = before;

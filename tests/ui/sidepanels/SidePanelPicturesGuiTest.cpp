@@ -132,7 +132,7 @@ TEST (SidePanelPicturesGui, MidiReferenceDrawnAndTransposed)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    auto& reference = document.editor->getMidiReferenceData();
+    auto& reference = document.editor->getSession().getMidiReferenceData();
 
     // An exported reference: a bar between the lead's notes, where nothing else is drawn.
     MidiImportInfo info;

@@ -16,9 +16,9 @@ namespace
     void loadSungVoices (MainComponent& editor, MainComponent& from)
     {
         juce::MemoryOutputStream state;
-        from.writeState (state);
+        from.getSession().writeState (state);
         juce::MemoryInputStream in (state.getData(), state.getDataSize(), false);
-        ASSERT_TRUE (editor.readState (in));
+        ASSERT_TRUE (editor.getSession().readState (in));
         editor.trackPanel->refreshAfterModelChange (false, true, false);
     }
 

@@ -220,8 +220,8 @@ TEST (TrackChooserTest, ResetsAndFinishedAnalysesCloseTheOpenUndoHistory)
     auto& bar = *editor.controlBar;
 
     const std::pair<const char*, std::function<void()>> changes[] {
-        { "document reset", [&] { editor.resetDocument(); } },
-        { "analyses finished", [&] { editor.refreshAfterPitchTracking(); } },
+        { "document reset", [&] { editor.getSession().resetDocument(); } },
+        { "analyses finished", [&] { editor.getSession().refreshAfterPitchTracking(); } },
     };
 
     for (const auto& [name, change] : changes)
@@ -328,15 +328,15 @@ TEST (TrackChooserTest, ReferenceMenuAndToggles)
     chooser.referenceMenuResult (1);
     EXPECT_EQ (chooser.sortedTracks (true).size(), 3u);
     EXPECT_GT (refreshes (2), before) << "every track panel is refreshed";
-    EXPECT_TRUE (tracks.editor (0).isModified()) << "the host stores the flags";
+    EXPECT_TRUE (tracks.editor (0).getSession().isModified()) << "the host stores the flags";
 
     chooser.referenceMenuResult (2);
     EXPECT_TRUE (chooser.sortedTracks (true).empty());
 
-    tracks.editor (1).setModified (false);
+    tracks.editor (1).getSession().setModified (false);
     tracks.row (1).referenceToggle.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (chooser.sortedTracks (true), std::vector<MainComponent*> { &tracks.editor (1) });
-    EXPECT_TRUE (tracks.editor (1).isModified()) << "a toggled flag is stored by the host";
+    EXPECT_TRUE (tracks.editor (1).getSession().isModified()) << "a toggled flag is stored by the host";
 
     for (const auto id : { 3, 5, 4 })
     {

@@ -71,8 +71,8 @@ TEST_F (UndoRedoHistoryTest, JumpingBackThreeStepsEqualsThreeUndos)
 
     rows.mouseUp (mouseAt (rows, boundaryY (rows, 3)));
     twin.editor->undo (3);
-    EXPECT_EQ (editor().model.getHistoryIndex(), 1);
-    EXPECT_EQ (editor().model.getHistoryIndex(), twin.model().getHistoryIndex());
+    EXPECT_EQ (editor().getSession().model.getHistoryIndex(), 1);
+    EXPECT_EQ (editor().getSession().model.getHistoryIndex(), twin.model().getHistoryIndex());
     EXPECT_EQ (document.model().findSource (document.leadSource)->pitch.values(),
                twin.model().findSource (twin.leadSource)->pitch.values());
     EXPECT_EQ (rows.currentRow, 3);
@@ -89,7 +89,7 @@ TEST_F (UndoRedoHistoryTest, JumpingBackThreeStepsEqualsThreeUndos)
     EXPECT_EQ (rows.highlightedRow, 0) << "Up stops at the top";
     EXPECT_TRUE (rows.redoMark);
     EXPECT_TRUE (history.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_EQ (editor().model.getHistoryIndex(), 4);
+    EXPECT_EQ (editor().getSession().model.getHistoryIndex(), 4);
     rows.mouseMove (mouseAt (rows, boundaryY (rows, 2)));
     EXPECT_EQ (rows.highlightedRow, -1) << "ignored once";
     rows.mouseMove (mouseAt (rows, boundaryY (rows, 2)));
@@ -98,11 +98,11 @@ TEST_F (UndoRedoHistoryTest, JumpingBackThreeStepsEqualsThreeUndos)
     // A jump without a highlight does nothing; a double click closes.
     rows.mouseExit (mouseAt (rows, 0.0f));
     rows.jumpToHighlighted (false);
-    EXPECT_EQ (editor().model.getHistoryIndex(), 4);
+    EXPECT_EQ (editor().getSession().model.getHistoryIndex(), 4);
     rows.mouseUp (mouseAt (rows, boundaryY (rows, 2), 2));
     EXPECT_EQ (history.getParentComponent(), nullptr);
     EXPECT_FALSE (button.getToggleState());
-    EXPECT_EQ (editor().model.getHistoryIndex(), 4);
+    EXPECT_EQ (editor().getSession().model.getHistoryIndex(), 4);
 }
 
 TEST_F (UndoRedoHistoryTest, EntriesMemoryAndClear)

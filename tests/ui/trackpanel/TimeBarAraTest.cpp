@@ -26,9 +26,9 @@ TEST_F (AraTimeBar, TheHostHearsOfTheMarkerTheCycleAndACycleOffNeverOfALoopAtMin
     EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { "position", "cycle", "enableCycle" }));
 
     // The host's own loop coming back changes nothing further.
-    editor.hostTransport.loopStart = 1.0f;
-    editor.hostTransport.loopEnd = 2.0f;
-    editor.hostTransport.loopOn = true;
+    editor.getSession().hostTransport.loopStart = 1.0f;
+    editor.getSession().hostTransport.loopEnd = 2.0f;
+    editor.getSession().hostTransport.loopOn = true;
     host.playbackRequests.clear();
     bar.sendChangeMessage();
     dispatch();

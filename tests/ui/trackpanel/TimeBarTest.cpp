@@ -103,7 +103,7 @@ TEST_F (TimeBarMouse, DrawingACycleEitherWaySwitchesItOnAndMovesTheMarkerToItsSt
     EXPECT_FLOAT_EQ (panel().cyclePreviewStart, -1.0f);  // the drag's preview is gone after the release
 
     TrackPanelDocument::dispatchPendingMessages();
-    EXPECT_TRUE (editor.cycleEnabled.load());
+    EXPECT_TRUE (editor.getSession().cycleEnabled.load());
 
     // Dragging past the timeline's start stops at 0.
     drag (lower (6.0f), { -40.0f, 26.0f });
@@ -180,7 +180,7 @@ TEST_F (TimeBarMouse, RightClickClearsTheCycleAsCycleOffAndDoubleClickToggles)
     EXPECT_LT (bar().getCycleStart(), 0.0f);
     EXPECT_GT (bar().getCycleStart(), TimeBar::noCycle);   // "no cycle", never a loop at -1000
     TrackPanelDocument::dispatchPendingMessages();
-    EXPECT_FALSE (editor.cycleEnabled.load());
+    EXPECT_FALSE (editor.getSession().cycleEnabled.load());
 }
 
 TEST_F (TimeBarMouse, ADisabledCycleButtonLeavesTheLowerHalfAlone)
@@ -254,7 +254,7 @@ TEST_F (TimeBarMouse, MovingTheCycleMovesTheMarkerOnlyWhenThePlayPositionIsOutsi
 
 TEST_F (RegionTimeBarMouse, LowerHalfMovesTheMarkerAndEditsRegionEdges)
 {
-    editor.setProcessingRegions ({ 1.0f, 3.0f });
+    editor.getSession().setProcessingRegions ({ 1.0f, 3.0f });
     pressedAt = lower (2.0f);
     bar().mouseMove (at (lower (2.0f)));
     bar().mouseDown (at (lower (2.0f), Mods::leftButtonModifier));
@@ -262,7 +262,7 @@ TEST_F (RegionTimeBarMouse, LowerHalfMovesTheMarkerAndEditsRegionEdges)
     EXPECT_EQ (bar().hoveredRegion, -1);
 
     drag (lower (3.0f), lower (4.0f));   // the end edge of region 0
-    const auto values = editor.processingRegionValues();
+    const auto values = editor.getSession().processingRegionValues();
     ASSERT_EQ (values.size(), size_t { 2 });
     EXPECT_NEAR (values[1], 4.0f, 1e-3f);
     EXPECT_FALSE (bar().hasCycle());

@@ -136,7 +136,7 @@ TEST (TrackPanelClipOrderGui, ChoosingARowCommitsTheOrderAndDropsWhatItHides)
 {
     ClipOrderFixture f;
     auto& model = f.document.model();
-    f.document.editor->setModified (false);
+    f.document.editor->getSession().setModified (false);
 
     const auto selected = f.activeItemOf (f.document.secondClip);
     ASSERT_GE (selected, 0);
@@ -159,7 +159,7 @@ TEST (TrackPanelClipOrderGui, ChoosingARowCommitsTheOrderAndDropsWhatItHides)
     EXPECT_FALSE (f.second->savedHiddenRanges.empty());
     EXPECT_EQ (f.second->savedHiddenRanges, f.second->hiddenRanges);
     EXPECT_TRUE (f.panel().drawingCurve.empty()) << "the hidden drawing is discarded";
-    EXPECT_TRUE (f.document.editor->isModified()) << "the host hears of the change";
+    EXPECT_TRUE (f.document.editor->getSession().isModified()) << "the host hears of the change";
 
     for (auto i : f.panel().getLassoSelection())
         EXPECT_FALSE (f.panel().itemInactive[static_cast<size_t> (i)]) << "hidden notes are deselected";

@@ -20,13 +20,13 @@ namespace
         {
             editor.resized();
             TrackPanelDocument::dispatchPendingMessages();
-            source = editor.model.addSource (SourceData (nullptr, 0, makeConstantResult (400, 44100.0, 220.0f, { 0, 100, 200, 300, 399 }), 440.0f));
+            source = editor.getSession().model.addSource (SourceData (nullptr, 0, makeConstantResult (400, 44100.0, 220.0f, { 0, 100, 200, 300, 399 }), 440.0f));
         }
 
         int32_t addClip (int32_t first, int32_t last)
         {
-            const auto id = editor.model.addClip (source, 0.0, 2.0, 0.0, 2.0, 1.0, {});
-            auto* clip = editor.model.findClip (id);
+            const auto id = editor.getSession().model.addClip (source, 0.0, 2.0, 0.0, 2.0, 1.0, {});
+            auto* clip = editor.getSession().model.findClip (id);
             clip->firstFrame = first;
             clip->lastFrame = last;
             return id;
@@ -69,7 +69,7 @@ TEST_F (FourNoteSource, NotesInsidePartlyOutsideAndOutsideTheirClip)
 
     auto& p = panel();
     ASSERT_EQ (p.itemRects.size(), 3u);
-    const auto* theClip = editor.model.findClip (clip);
+    const auto* theClip = editor.getSession().model.findClip (clip);
 
     for (const auto& c : cases)
     {
@@ -88,7 +88,7 @@ TEST_F (FourNoteSource, NotesInsidePartlyOutsideAndOutsideTheirClip)
         const auto& rect = p.itemRects[i];
         EXPECT_EQ (rect.getX(), juce::roundToInt (theClip->timeAtFrame (c.frames.first) * p.pxPerSecond));
         EXPECT_EQ (rect.getWidth(), juce::roundToInt ((theClip->timeAtFrame (c.frames.second) - theClip->timeAtFrame (c.frames.first)) * p.pxPerSecond));
-        EXPECT_NEAR (rect.getCentreY(), p.yOfPitch (editor.model.findSource (source)->notes[static_cast<size_t> (c.note)].pitch), 1.0f);
+        EXPECT_NEAR (rect.getCentreY(), p.yOfPitch (editor.getSession().model.findSource (source)->notes[static_cast<size_t> (c.note)].pitch), 1.0f);
     }
 
     // The clip-start marker, then one per shown note at its end frame; past the clip's end, -1.
@@ -117,7 +117,7 @@ TEST_F (FourNoteSource, TwoClipsOfOneSourceShowTheNoteTwice)
 TEST_F (FourNoteSource, NotesUnderAClipInFrontAreListedButInactive)
 {
     const auto clip = addClip (0, 399);
-    editor.model.findClip (clip)->hiddenRanges = { { 250, 260 } };
+    editor.getSession().model.findClip (clip)->hiddenRanges = { { 250, 260 } };
     panel().rebuildDisplayLists();
 
     auto& p = panel();
@@ -133,7 +133,7 @@ TEST_F (FourNoteSource, NotesUnderAClipInFrontAreListedButInactive)
     EXPECT_EQ (lassoed, juce::Array<int> ({ 0, 1, 3 }));
 
     // A hidden range that starts at the clip makes the start marker take the first note's bit.
-    editor.model.findClip (clip)->hiddenRanges = { { 0, 0 } };
+    editor.getSession().model.findClip (clip)->hiddenRanges = { { 0, 0 } };
     p.rebuildDisplayLists();
     EXPECT_TRUE (p.timingMarkerInactive[0]);
     EXPECT_TRUE (p.timingMarkerInactive[1]);
@@ -142,7 +142,7 @@ TEST_F (FourNoteSource, NotesUnderAClipInFrontAreListedButInactive)
 TEST_F (FourNoteSource, AClipThatShowsNoNoteStillHasItsStartMarkerBit)
 {
     const auto empty = addClip (390, 399);        // no note spans more than its last frame
-    editor.model.findClip (empty)->lastFrame = 390;
+    editor.getSession().model.findClip (empty)->lastFrame = 390;
     const auto full = addClip (0, 399);
     panel().rebuildDisplayLists();
     expectParallelLists();
@@ -157,7 +157,7 @@ TEST_F (FourNoteSource, AClipThatShowsNoNoteStillHasItsStartMarkerBit)
 TEST_F (FourNoteSource, SilentNoteKeepsALeastHeight)
 {
     const auto clip = addClip (0, 399);
-    auto* data = editor.model.findSource (source);
+    auto* data = editor.getSession().model.findSource (source);
     for (size_t f = 0; f < data->loudness.size(); ++f)
         data->loudness[f] = 0.0f;
 
@@ -170,7 +170,7 @@ TEST_F (FourNoteSource, DamagedFiguresGiveBoundedRects)
 {
     // A damaged project can hold any float in its levels, pitches and times.
     const auto clip = addClip (0, 399);
-    auto* data = editor.model.findSource (source);
+    auto* data = editor.getSession().model.findSource (source);
     const auto huge = 5.79e22f, inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
 
     struct Case { const char* name; float loudness, pitch, time; };
@@ -228,7 +228,7 @@ TEST_F (FourNoteSource, FocusMovesToTheSmallestClipWhenItsClipGoes)
     auto& p = panel();
     p.currentClipId = b;
 
-    editor.model.removeClip (b);
+    editor.getSession().model.removeClip (b);
     p.validateCurrentClip();
     EXPECT_EQ (p.currentClipId, a);
 }

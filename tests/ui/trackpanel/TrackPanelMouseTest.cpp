@@ -231,7 +231,7 @@ TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureSti
     ASSERT_TRUE (panel.isLassoActive());
 
     // Recording starts in the middle of the gesture.
-    document.editor->transferFileOpen = true;
+    document.editor->getSession().transferFileOpen = true;
     mouse.drag ({ 900.0f, 900.0f });
     mouse.release ({ 900.0f, 900.0f });
     EXPECT_FALSE (panel.isLassoActive());

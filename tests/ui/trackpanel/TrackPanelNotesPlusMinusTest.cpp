@@ -90,7 +90,7 @@ TEST_F (NotesPlusMinusPanel, OnlyTheNextNoteOfTheSameSourceAndClipJoins)
     auto* clip = model.findClip (document.leadClip);
     const auto end = static_cast<double> (clip->timeAtFrame (lead().notes[lastShown].endFrame)) + 0.03;
     {
-        const MainComponent::ScopedRenderLocks locks (document.editor.get());
+        const MainComponent::ScopedRenderLocks locks (&document.editor->getSession());
         clip->end = clip->sourceEnd = end;
         clip->updateEndFrame();
         model.rebuildClipOverlaps();

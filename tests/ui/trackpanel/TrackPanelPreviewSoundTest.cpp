@@ -34,10 +34,10 @@ namespace
         {
             MainComponentManager::create();
             const auto& voice = fourNotes();
-            audioClip = PlaybackRenderSession::addAnalysedClip (editor, makeResultFromVoice (voice),
+            audioClip = PlaybackRenderSession::addAnalysedClip (editor.getSession(), makeResultFromVoice (voice),
                                                                 std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate),
                                                                 "voice", clipStart);
-            editor.assignResynthesisEngines();
+            editor.getSession().assignResynthesisEngines();
             panel.refreshAfterModelChange (false, true, false);
         }
 
@@ -70,7 +70,7 @@ namespace
         /** Waits, without sleeping, until the preview holds what the output reads first. */
         void waitUntilAhead() const
         {
-            auto& preview = *editor.previewRendering;
+            auto& preview = *editor.getSession().previewRendering;
             while (! preview.isIdle() && preview.isThreadRunning())
                 std::this_thread::yield();
         }
@@ -81,8 +81,8 @@ namespace
             for (int b = 0; b < blocks; ++b)
             {
                 // The device would come back later; the test waits for the block instead.
-                while (editor.previewActive.load() && editor.previewRing->getFill() < block
-                       && editor.previewRendering->isThreadRunning())
+                while (editor.getSession().previewActive.load() && editor.getSession().previewRing->getFill() < block
+                       && editor.getSession().previewRendering->isThreadRunning())
                     std::this_thread::yield();
 
                 juce::AudioBuffer<float> out (2, block);
@@ -100,7 +100,7 @@ namespace
             mouse.move (centreOf (item (2)));
             holdS (true);
             TrackPanelDocument::dispatchPendingMessages();
-            EXPECT_TRUE (editor.previewActive.load());
+            EXPECT_TRUE (editor.getSession().previewActive.load());
             waitUntilAhead();
             auto played = playBlocks (blocks);
             holdS (false);
@@ -120,14 +120,14 @@ TEST_F (PreviewSound, TheHeldKeyPlaysTheHoveredNoteThroughTheOutputUntilItGoesUp
     mouse.move (centreOf (item (2)));
     ASSERT_EQ (panel.hoveredItem, item (2));
     holdS (true);
-    EXPECT_FALSE (editor.previewActive.load()) << "the start is posted, not run inside the key press";
+    EXPECT_FALSE (editor.getSession().previewActive.load()) << "the start is posted, not run inside the key press";
     TrackPanelDocument::dispatchPendingMessages();
-    ASSERT_TRUE (editor.previewActive.load());
+    ASSERT_TRUE (editor.getSession().previewActive.load());
 
     waitUntilAhead();
     const auto played = playBlocks (8);
     EXPECT_GT (played.getRMSLevel (0, 0, played.getNumSamples()), 0.001f) << "the voice, not silence";
-    EXPECT_GT (editor.outputPeak.load(), 0.0f) << "the meter shows the preview";
+    EXPECT_GT (editor.getSession().outputPeak.load(), 0.0f) << "the meter shows the preview";
 
     // The periodic update hands the play position to the panel: inside the note.
     editor.periodicUpdate();
@@ -137,10 +137,10 @@ TEST_F (PreviewSound, TheHeldKeyPlaysTheHoveredNoteThroughTheOutputUntilItGoesUp
 
     // A click while S is held leaves the key's preview playing.
     mouse.click ({ 700.0f, 5.0f });
-    EXPECT_TRUE (editor.previewActive.load());
+    EXPECT_TRUE (editor.getSession().previewActive.load());
 
     holdS (false);
-    EXPECT_FALSE (editor.previewActive.load());
+    EXPECT_FALSE (editor.getSession().previewActive.load());
     EXPECT_EQ (panel.previewFirstItem, -1);
     const auto after = playBlocks (2);
     EXPECT_EQ (after.getMagnitude (0, after.getNumSamples()), 0.0f);
@@ -151,7 +151,7 @@ TEST_F (PreviewSound, TheGainIsTheMainVolumeTimesTheBarVolumeAppliedOnce)
     const auto full = keyPreviewOfNote2 (8);
     ASSERT_GT (full.getMagnitude (0, full.getNumSamples()), 0.01f);
 
-    editor.renderParameters.setMainVolume (50.0);
+    editor.getSession().renderParameters.setMainVolume (50.0);
     editor.controlBar->volumeSlider.setValue (0.5, juce::sendNotificationSync);
     const auto quarter = keyPreviewOfNote2 (8);
 
@@ -171,20 +171,20 @@ TEST_F (PreviewSound, NothingStartsWhileTheTransportPlaysOrForAClipThatIsGone)
 {
     const auto [first, end] = frames (item (2));
 
-    editor.transportState = 1;
+    editor.getSession().transportState = 1;
     editor.previewClipWithVoiceSettings (audioClip, first, end);
-    EXPECT_FALSE (editor.previewActive.load());
-    editor.transportState = 0;
+    EXPECT_FALSE (editor.getSession().previewActive.load());
+    editor.getSession().transportState = 0;
 
     editor.previewClipWithVoiceSettings (12345, first, end);
-    EXPECT_FALSE (editor.previewActive.load());
+    EXPECT_FALSE (editor.getSession().previewActive.load());
 
     // Frames from an older layout stay inside the clip.
     editor.previewClipWithVoiceSettings (audioClip, -50, 1 << 30);
-    EXPECT_TRUE (editor.previewActive.load());
+    EXPECT_TRUE (editor.getSession().previewActive.load());
     editor.resetTransientState();
-    EXPECT_FALSE (editor.previewActive.load());
-    EXPECT_FLOAT_EQ (editor.previewPlayTime.load(), -1.0f);
+    EXPECT_FALSE (editor.getSession().previewActive.load());
+    EXPECT_FLOAT_EQ (editor.getSession().previewPlayTime.load(), -1.0f);
 }
 
 // While the preview plays, its cursor stands on the previewed note where the output is.
@@ -196,7 +196,7 @@ TEST_F (PreviewSoundGui, TheCursorStandsOnTheNoteWhereThePreviewPlays)
     mouse.move (centreOf (item (1)));
     holdS (true);
     TrackPanelDocument::dispatchPendingMessages();
-    ASSERT_TRUE (editor.previewActive.load());
+    ASSERT_TRUE (editor.getSession().previewActive.load());
     waitUntilAhead();
     playBlocks (6);
     editor.periodicUpdate();
@@ -292,13 +292,13 @@ TEST_F (PressPreviews, ADrawingPressPlaysTheNoteUnderThePenAndDragsMoveARunningP
     expectPlayed (2, 2);
 
     // While the preview plays, a drag step only moves its range to the drawn curve's notes.
-    document.editor->previewActive = true;
+    document.editor->getSession().previewActive = true;
     mouse.drag (at.translated (xAt (0.4), 0.0f));
     ASSERT_FALSE (moved.empty());
     EXPECT_EQ (moved.back().first, frames (panel.drawingPreviewRange().firstItem).first);
     EXPECT_EQ (posted.size(), size_t { 1 }) << "no second start";
     mouse.release (at.translated (xAt (0.4), 0.0f));
-    EXPECT_FALSE (document.editor->previewActive.load()) << "the release stops it";
+    EXPECT_FALSE (document.editor->getSession().previewActive.load()) << "the release stops it";
 }
 
 TEST_F (PressPreviews, ATemporaryNoteHandlePlaysTheNotesAtItsEdges)

@@ -190,8 +190,8 @@ TEST_F (PreviewRanges, ADoubleClickInEmptySpaceMovesTheMarkerAndPlays)
 {
     auto& p = panel();
     auto& editor = *document.editor;
-    ASSERT_FALSE (editor.trackRenderers.empty());
-    ASSERT_EQ (editor.transportState.load(), 0);
+    ASSERT_FALSE (editor.getSession().trackRenderers.empty());
+    ASSERT_EQ (editor.getSession().transportState.load(), 0);
 
     const juce::Point<float> empty (700.0f, 5.0f);   // the top row: no note near it
     const auto event = [&p, empty] (int clicks)
@@ -204,7 +204,7 @@ TEST_F (PreviewRanges, ADoubleClickInEmptySpaceMovesTheMarkerAndPlays)
     p.mouseDown (event (2));
     p.mouseUp (event (2));
     EXPECT_FLOAT_EQ (p.playPositionRequest, 700.0f / p.pxPerSecond) << p.hoveredItem << " " << p.hoveredHandle;
-    EXPECT_EQ (editor.transportState.load(), 1);
+    EXPECT_EQ (editor.getSession().transportState.load(), 1);
 
     // The time bar hands the position to the transport.
     TrackPanelDocument::dispatchPendingMessages();

@@ -185,8 +185,8 @@ TEST (TrackPanelReferenceGui, PictureOfAReferenceTrackAndAMidiReference)
     auto& panel = f.document.panel();
 
     // The reference track sings the second voice a little later, on its own.
-    f.reference.editor->deleteClip (f.reference.leadClip);
-    f.reference.editor->deleteClip (f.reference.secondClip);
+    f.reference.editor->getSession().deleteClip (f.reference.leadClip);
+    f.reference.editor->getSession().deleteClip (f.reference.secondClip);
     f.reference.addClip (f.reference.secondSource, 0.35, 4.0);
     f.colourType = 1;
     f.hostColour = juce::Colour (0xff30a050);
@@ -195,7 +195,7 @@ TEST (TrackPanelReferenceGui, PictureOfAReferenceTrackAndAMidiReference)
     midi.fileName = "reference.mid";
     midi.tracks = { { "Lead", { { 0.2f, 0.4f, 57, 0.8f }, { 0.7f, 0.4f, 59, 0.8f }, { 1.2f, 0.5f, 60, 0.8f },
                                 { 1.7f, 0.4f, 64, 0.8f }, { 2.3f, 0.6f, 62, 0.8f } } } };
-    auto& reference = f.document.editor->getMidiReferenceData();
+    auto& reference = f.document.editor->getSession().getMidiReferenceData();
     reference.install (midi);
     reference.setShown (true);
     reference.setTranspose (-3.0);

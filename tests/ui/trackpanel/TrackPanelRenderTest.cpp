@@ -1,6 +1,7 @@
 #include "support/MemoryAudioReader.h"
 #include "support/NoteShiftChecks.h"
 #include "support/PlaybackRenderSession.h"
+#include "ui/editor/MainComponent.h"
 #include "support/SungVoice.h"
 
 #include "model/Clip.h"
@@ -26,20 +27,20 @@ TEST (TrackPanelRender, ABodyDragOfTwoSemitonesIsRenderedTwoSemitonesHigher)
 
     MainComponent editor;
     editor.resized();
-    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor, analysis,
+    const auto clipId = PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysis,
                                                                 std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
     auto& panel = *editor.trackPanel;
     panel.refreshAfterModelChange (false, false, false);
 
     // The note sung at 61.
-    const auto* source = editor.model.findSource (editor.model.findClip (clipId)->sourceId);
+    const auto* source = editor.getSession().model.findSource (editor.getSession().model.findClip (clipId)->sourceId);
     const int item = Checks::itemAtPitch (panel, *source, 61.0f);
     ASSERT_GE (item, 0);
     const auto note = source->notes[static_cast<size_t> (panel.itemNoteIndices[static_cast<size_t> (item)])];
 
     Checks::raiseBodyByTwoSemitones (panel, static_cast<size_t> (item));
-    ASSERT_EQ (editor.model.getHistoryIndex(), 0);
+    ASSERT_EQ (editor.getSession().model.getHistoryIndex(), 0);
 
-    const auto rendered = PlaybackRenderSession::renderClip (editor, clipId, voice.sampleRate);
+    const auto rendered = PlaybackRenderSession::renderClip (editor.getSession(), clipId, voice.sampleRate);
     Checks::expectOnlyNoteRaised (voice.audio, rendered, voice.sampleRate, source->notes, note, { 57.0f, 59.0f });
 }

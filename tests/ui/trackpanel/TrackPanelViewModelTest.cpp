@@ -29,8 +29,8 @@ namespace
         int32_t addClip (double start, double end, float hz = 220.0f)
         {
             const auto frames = static_cast<int32_t> (std::ceil ((end - start) * 44100.0 / 256.0)) + 2;
-            const auto source = editor.model.addSource (SourceData (nullptr, 0, makeConstantResult (frames, 44100.0, hz, { 0, frames - 1 }), 440.0f));
-            return editor.model.addClip (source, start, end, 0.0, end - start, 1.0, {});
+            const auto source = editor.getSession().model.addSource (SourceData (nullptr, 0, makeConstantResult (frames, 44100.0, hz, { 0, frames - 1 }), 440.0f));
+            return editor.getSession().model.addClip (source, start, end, 0.0, end - start, 1.0, {});
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
@@ -174,7 +174,7 @@ TEST (TrackPanelViewModel, DocumentLengthAndTimeZoom)
 
         panel.updateDocumentLength();
         panel.updateSize();
-        const auto last = e.editor.model.lastClipEndTime();   // the time of the clip's last frame
+        const auto last = e.editor.getSession().model.lastClipEndTime();   // the time of the clip's last frame
         EXPECT_NEAR (panel.getDocumentLength(), last == 0.0f ? 60.0f : last + 0.3f + std::min (5.0f, 0.1f * last), 1.0e-4);
         EXPECT_NEAR (panel.getDocumentLength(), c.length, 0.01) << c.clipEnd;
 

@@ -1,10 +1,14 @@
+// The editors' lending of the shared preview engines while the audio side reads and while an
+// editor goes; the preview's own rendering is in tests/resynthesis/PreviewRenderingTest.cpp.
+
 #include "analysis/GlobalThreadPool.h"
 #include "model/SourceData.h"
 #include "resynthesis/PlaybackRingBuffer.h"
 #include "resynthesis/PreviewRendering.h"
+#include "ui/editor/MainComponent.h"
 #include "ui/editor/MainComponentManager.h"
 
-#include "PreviewRequest.h"
+#include "resynthesis/PreviewRequest.h"
 #include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 #include "support/TrackRenderFixture.h"
@@ -28,7 +32,7 @@ namespace
     /** The editor's audio side: takes what the preview ring holds, block by block, under its lock. */
     struct PreviewReader
     {
-        explicit PreviewReader (MainComponent& editorToRead) : editor (editorToRead) {}
+        explicit PreviewReader (EditingSession& sessionToRead) : session (sessionToRead) {}
 
         void run()
         {
@@ -38,16 +42,16 @@ namespace
             {
                 int32_t taken = 0;
                 {
-                    const juce::ScopedLock lock (editor.previewRingLock);
-                    taken = std::min (block.getNumSamples(), editor.previewRing->getFill());
+                    const juce::ScopedLock lock (session.previewRingLock);
+                    taken = std::min (block.getNumSamples(), session.previewRing->getFill());
 
                     if (taken > 0)
-                        editor.previewRing->read (block, 0, taken, true);
+                        session.previewRing->read (block, 0, taken, true);
                 }
 
                 if (taken == 0)
                 {
-                    editor.previewRingReady.wait (2);
+                    session.previewRingReady.wait (2);
                     continue;
                 }
 
@@ -61,7 +65,7 @@ namespace
             }
         }
 
-        MainComponent& editor;
+        EditingSession& session;
         std::atomic<bool> done { false };
         std::atomic<int64_t> samplesRead { 0 };
         bool sound = true;
@@ -75,10 +79,10 @@ TEST (PreviewRenderingThreads, StartAndStopWhileTheAudioSideReads)
 
     const auto voice = generateSungVoice (SceneVoices::twoNoteTake (0.3, 2));
     {
-        TrackRenderFixture fixture (voice, true);
-        auto& editor = fixture.editor;
-        auto& preview = *editor.previewRendering;
-        PreviewReader reader (editor);
+        MainComponent editor;
+        TrackRenderFixture fixture (editor.getSession(), voice, true);
+        auto& preview = *editor.getSession().previewRendering;
+        PreviewReader reader (editor.getSession());
         std::thread audio ([&reader] { reader.run(); });
 
         for (int round = 0; round < 12; ++round)
@@ -118,8 +122,9 @@ TEST (PreviewRenderingThreads, EditorDestroyedWhileAPreviewRuns)
 
     for (int round = 0; round < 3; ++round)
     {
-        auto fixture = std::make_unique<TrackRenderFixture> (voice, true);
-        auto& preview = *fixture->editor.previewRendering;
+        auto editor = std::make_unique<MainComponent>();
+        auto fixture = std::make_unique<TrackRenderFixture> (editor->getSession(), voice, true);
+        auto& preview = *editor->getSession().previewRendering;
         ASSERT_TRUE (MainComponentManager::runWithSharedEngines (preview, previewRequestFor (*fixture, 12, 20)));
 
         // Still rendering towards the ring's minimum, or already waiting for the audio side.
@@ -127,6 +132,7 @@ TEST (PreviewRenderingThreads, EditorDestroyedWhileAPreviewRuns)
         ASSERT_TRUE (preview.isThreadRunning());
 
         fixture.reset();
+        editor.reset();
         EXPECT_FALSE (MainComponentManager::areSharedEnginesBusy());
         EXPECT_TRUE (MainComponentManager::getInstance()->editors.empty());
     }

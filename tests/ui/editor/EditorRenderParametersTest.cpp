@@ -10,12 +10,12 @@ TEST (RenderParameters, TheEditorsWidgetsWriteWhatTheRenderersRead)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     MainComponent editor;
-    const auto& parameters = editor.renderParameters;
+    const auto& parameters = editor.getSession().renderParameters;
 
-    editor.renderParameters.setMainPitchShift (3.0);
-    editor.renderParameters.setMainFormantShift (-2.0);
-    editor.renderParameters.setMainVolume (80.0);
-    editor.renderParameters.setMainPan (-25.0);
+    editor.getSession().renderParameters.setMainPitchShift (3.0);
+    editor.getSession().renderParameters.setMainFormantShift (-2.0);
+    editor.getSession().renderParameters.setMainVolume (80.0);
+    editor.getSession().renderParameters.setMainPan (-25.0);
     editor.sideBar->setCrossFader (40.0);
     editor.sideBar->setBackgroundPan (10.0);
     editor.harmonizerPanel->publishVoiceSettings ({ VoiceSettings { 50.0f, 20.0f, 4.0f, 1.0f, 0.5f, true, false } });
@@ -40,7 +40,7 @@ TEST (RenderParameters, TheEditorsWidgetsWriteWhatTheRenderersRead)
     // Unloaded, a background source counts no channels; loaded, one or two.
     EXPECT_EQ (parameters.getBackgroundChannels(), 0);
     {
-        const juce::ScopedLock lock (editor.renderLockA);
+        const juce::ScopedLock lock (editor.getSession().renderLockA);
         juce::AudioBuffer<float> background (2, 64);
         background.clear();
         editor.sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (background, true), 6);
