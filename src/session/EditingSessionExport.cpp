@@ -113,7 +113,7 @@ bool EditingSession::exportAudioTo (const juce::File& target, const juce::String
     }
 
     if (exportTask == nullptr)
-        exportTask = std::make_unique<ExportTask> (*this, view);
+        exportTask = std::make_unique<ExportTask> (*this);
 
     exportTask->prepare (std::move (job));
     lastExportFolder = target.getParentDirectory().getFullPathName();

@@ -72,10 +72,9 @@ std::unique_ptr<juce::OutputStream> ExportTask::createCountingStream (const juce
     return stream;
 }
 
-ExportTask::ExportTask (EditingSession& owner, SessionView* viewToTell)
+ExportTask::ExportTask (EditingSession& owner)
     : juce::Thread ("Export Thread"),
-      editor (owner),
-      view (viewToTell)
+      editor (owner)
 {
 }
 
@@ -290,18 +289,18 @@ void ExportTask::timerCallback()
     hideProgressPanel();
 
     if (const auto error = getLastError(); error.isNotEmpty())
-        if (view != nullptr)
+        if (auto* view = editor.view)
             view->showMessage ({ EditorMessage::plain, "Error", error, false, {} });
 }
 
 void ExportTask::showProgressPanel()
 {
-    if (view != nullptr)
+    if (auto* view = editor.view)
         view->showExportProgress (progress);
 }
 
 void ExportTask::hideProgressPanel()
 {
-    if (view != nullptr)
+    if (auto* view = editor.view)
         view->hideExportProgress();
 }

@@ -26,8 +26,9 @@ class ExportTask : private juce::Thread,
                    private juce::Timer
 {
 public:
-    /** The view (null for none) shows the progress panel and a failure. */
-    ExportTask (EditingSession& owner, SessionView* viewToTell);
+    /** The session's view at the time (none while it has none) shows the progress panel and a
+        failure: a view that goes before the session is not told. */
+    explicit ExportTask (EditingSession& owner);
     ~ExportTask() override;
 
     /** What one export writes. Cycle times are seconds, negative when the whole clip is exported. */
@@ -87,7 +88,6 @@ private:
     void hideProgressPanel();
 
     EditingSession& editor;
-    SessionView* const view;
     Job job;
     int64_t startSample = 0;   // export-rate samples: a long export at a high rate passes 2^31
     int64_t length = 0;

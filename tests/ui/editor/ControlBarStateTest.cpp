@@ -4,7 +4,7 @@
 #include "ScratchSettings.h"
 
 #include "support/CentreClick.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/EditorCommands.h"

@@ -1,7 +1,7 @@
 #include "ScratchSettings.h"
 
 #include "support/CentreClick.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "model/EditRecord.h"
 #include "model/SourceData.h"

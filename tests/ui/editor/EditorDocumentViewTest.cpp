@@ -5,7 +5,7 @@
 #include "model/SourceData.h"
 #include "resynthesis/TrackRenderState.h"
 #include "support/AnalysisResultFixtures.h"
-#include "support/EditorServiceFakes.h"
+#include "ui/support/EditorServiceFakes.h"
 #include "support/SessionClips.h"
 #include "ui/editor/MainComponent.h"
 

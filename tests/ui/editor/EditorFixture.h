@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/AnalysisResultFixtures.h"
-#include "support/EditorServiceFakes.h"
+#include "ui/support/EditorServiceFakes.h"
 
 #include "analysis/PitchTrackTask.h"
 #include "model/Clip.h"

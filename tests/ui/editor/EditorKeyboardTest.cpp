@@ -1,7 +1,7 @@
 #include "ScratchSettings.h"
 #include "support/ComponentLookup.h"
 
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 #include "ui/trackpanel/PanelGesture.h"
 
 #include "persistence/GlobalPropertiesFile.h"

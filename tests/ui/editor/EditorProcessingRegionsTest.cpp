@@ -2,7 +2,7 @@
 // tests/model/ProcessingRegionsTest.cpp and ProcessingRegionEditsTest.cpp.
 
 #include "model/ProcessingRegions.h"
-#include "support/EditorServiceFakes.h"
+#include "ui/support/EditorServiceFakes.h"
 #include "ui/editor/MainComponent.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/EditorServiceFakes.h"
+#include "ui/support/EditorServiceFakes.h"
 #include "support/CentreClick.h"
 
 #include "ui/editor/InfoWindow.h"

@@ -1,4 +1,4 @@
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 #include "support/CentreClick.h"
 
 #include "model/DocumentModel.h"

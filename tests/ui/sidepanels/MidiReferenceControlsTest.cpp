@@ -1,6 +1,6 @@
 #include "MidiTestFiles.h"
 
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "persistence/MidiFileWriting.h"
 #include "persistence/MidiReference.h"

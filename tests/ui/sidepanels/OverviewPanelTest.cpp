@@ -1,4 +1,4 @@
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/sidepanels/OverviewPanel.h"

@@ -4,7 +4,7 @@
 
 #include "support/CentreClick.h"
 #include "support/TestPictures.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "persistence/MidiReference.h"
 #include "ui/editor/ControlBar.h"

@@ -1,5 +1,5 @@
 #include "support/TestPictures.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "persistence/MidiFileWriting.h"
 #include "persistence/MidiReference.h"

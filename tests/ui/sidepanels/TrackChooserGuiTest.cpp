@@ -1,7 +1,7 @@
 #include "SwitcherTestSupport.h"
 
 #include "support/TestPictures.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/trackpanel/TrackPanel.h"

@@ -1,5 +1,5 @@
 #include "support/CentreClick.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "model/SourceData.h"
 #include "ui/editor/ControlBar.h"

@@ -1,4 +1,4 @@
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "model/SourceData.h"
 #include "ui/trackpanel/NoteImageRequest.h"

@@ -1,6 +1,6 @@
 #include "PanelGesture.h"
 #include "support/TestPictures.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
 #include "model/DocumentModel.h"

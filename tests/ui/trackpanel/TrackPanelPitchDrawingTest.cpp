@@ -1,5 +1,5 @@
 #include "PanelGesture.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
 #include "model/SourceData.h"

@@ -1,5 +1,5 @@
 #include "PanelGesture.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "support/AnalysisResultFixtures.h"
 #include "support/MemoryAudioReader.h"

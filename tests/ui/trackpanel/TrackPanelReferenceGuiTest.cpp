@@ -1,6 +1,6 @@
 #include "support/TestPictures.h"
 #include "support/ComponentLookup.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
 #include "model/DocumentModel.h"

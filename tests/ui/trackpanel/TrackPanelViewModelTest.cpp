@@ -1,6 +1,6 @@
 #include "support/AnalysisResultFixtures.h"
 #include "support/TemporaryHome.h"
-#include "support/TrackPanelDocument.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
 #include "model/SourceData.h"
