@@ -103,7 +103,7 @@ MainComponent* FileManagementPanel::addDocumentTab()
     {
         processor->addDocument (document.get());
         // The settings panel's audio rows choose the program's device.
-        document->audioDeviceManager = &processor->deviceManager;
+        document->setAudioDeviceManager (&processor->deviceManager);
     }
 
     tab->addListener (this);

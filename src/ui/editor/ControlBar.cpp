@@ -386,7 +386,7 @@ void ControlBar::saveSidebarToggle()
     const auto shown = sideBarButton.getToggleState();
     mainComponent->sideBarShown = shown;
 
-    auto& settings = mainComponent->dialogSettings != nullptr ? *mainComponent->dialogSettings : getGlobalPropertiesFile();
+    auto& settings = mainComponent->getDialogSettings();
     settings.setValue ("ShowSidebar", shown);
     mainComponent->resized();
 }

@@ -299,10 +299,13 @@ public:
     void checkPlayIndicatorTimeout (int64_t nowTicks);
 
     float hostPlayPosition = 0.0f;
-    float lastHostPositionShown = 0.0f;
     int64_t lastHostPositionTime = -1;                  // ticks, -1 before the first change
 
+private:
+    float lastHostPositionShown = 0.0f;
     bool deferredMessagesShown = false;
+
+public:
     std::vector<DeferredMessage> shownDeferredMessages;
 
     /** Shows one deferred message in place of showDeferredMessageBox when set (tests). A blocking
@@ -393,8 +396,13 @@ public:
     /** The host took the region away: its pending clips (with the readers they own) and its clip go. */
     void removePlaybackRegion (HostObject region);
 
-    /** Told of every teardown step; tests set it. */
+    /** Told of every teardown step. */
+    void setTeardownObserver (EditorTeardownObserver* observer) noexcept   { teardownObserver = observer; }
+
+private:
     EditorTeardownObserver* teardownObserver = nullptr;
+
+public:
 
     //==============================================================================
     // Editor-level model operations (MainComponentEditing.cpp). Message thread.
@@ -437,7 +445,10 @@ public:
         juce::String title, text;
         std::atomic<double> progress { -1.0 };
     };
+private:
     AnalysisOverlayState analysisOverlay;
+
+public:
     std::unique_ptr<juce::Component> analysisInputBlocker;   // covers the editor while the overlay shows
     std::unique_ptr<ProgressPanel> analysisProgressPanel;
 
@@ -500,7 +511,11 @@ public:
 
     /** The product's web site (a build constant, without the closing "/"), named by "Version too old...". */
     static juce::String defaultWebSite();
+
+private:
     juce::String makerWebSite { defaultWebSite() };
+
+public:
 
     //==============================================================================
     // Missing source files and the close prompt (src/ui/editor/MainComponentSources.cpp). Message thread.
@@ -736,12 +751,15 @@ public:
     AboutPanel& getAboutPanel();
 
     /** The settings the panels use: the process's settings file unless one is set here first. */
-    juce::PropertiesFile* dialogSettings = nullptr;
+    void setDialogSettings (juce::PropertiesFile* file) noexcept   { dialogSettings = file; }
+    juce::PropertiesFile& getDialogSettings() const;
 
     /** The standalone program's device manager; the settings panel's audio rows need it. */
-    juce::AudioDeviceManager* audioDeviceManager = nullptr;
+    void setAudioDeviceManager (juce::AudioDeviceManager* manager) noexcept   { audioDeviceManager = manager; }
 
 private:
+    juce::PropertiesFile* dialogSettings = nullptr;
+    juce::AudioDeviceManager* audioDeviceManager = nullptr;
     // Shared owners: the panel types stay incomplete here and in the editor's own source.
     std::shared_ptr<SettingsPanel> settingsPanel;
     std::shared_ptr<ShortcutsPanel> shortcutsPanel;

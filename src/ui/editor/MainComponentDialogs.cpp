@@ -16,11 +16,15 @@ bool isInnermostModal (const juce::Component& panel)
 }
 }
 
+juce::PropertiesFile& MainComponent::getDialogSettings() const
+{
+    return dialogSettings != nullptr ? *dialogSettings : getGlobalPropertiesFile();
+}
+
 SettingsPanel& MainComponent::getSettingsPanel()
 {
     if (settingsPanel == nullptr)
-        settingsPanel = std::make_shared<SettingsPanel> (*this, audioDeviceManager,
-                                                         dialogSettings != nullptr ? *dialogSettings : getGlobalPropertiesFile());
+        settingsPanel = std::make_shared<SettingsPanel> (*this, audioDeviceManager, getDialogSettings());
     return *settingsPanel;
 }
 
@@ -28,8 +32,7 @@ ShortcutsPanel& MainComponent::getShortcutsPanel()
 {
     if (shortcutsPanel == nullptr)
     {
-        shortcutsPanel = std::make_shared<ShortcutsPanel> (*this, dialogSettings != nullptr ? *dialogSettings
-                                                                                            : getGlobalPropertiesFile());
+        shortcutsPanel = std::make_shared<ShortcutsPanel> (*this, getDialogSettings());
         shortcutsPanel->onQuickHelpChanged = [this] (const ShortcutsPanel::QuickHelpList& list)
         {
             if (trackPanel != nullptr)

@@ -23,7 +23,7 @@ class ControlBarStateTest : public ::testing::Test
 protected:
     ControlBarStateTest()
     {
-        editor().dialogSettings = &scratch.properties;
+        editor().setDialogSettings (&scratch.properties);
         commands.registerAllCommandsForTarget (&editor());
         commands.setFirstCommandTarget (&editor());
         commands.getKeyMappings()->resetToDefaultMappings();

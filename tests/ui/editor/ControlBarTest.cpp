@@ -367,7 +367,7 @@ TEST_F (ControlBarClicks, TransportCycleAndSideBarButtons)
     ScratchSettings settings;
     const BarEditor editor (Bar::standalone);
     auto& bar = editor.bar();
-    editor->dialogSettings = &settings.properties;
+    editor->setDialogSettings (&settings.properties);
 
     click (bar.cycleButton);
     EXPECT_TRUE (editor->timeBar.cycleOn);
@@ -394,7 +394,7 @@ TEST_F (ControlBarClicks, TransportCycleAndSideBarButtons)
     EXPECT_EQ (editor->getSession().transportState.load(), 0);
     EXPECT_FALSE (editor->getSession().renderActive.load());
 
-    editor->dialogSettings = nullptr;
+    editor->setDialogSettings (nullptr);
 }
 
 TEST_F (ControlBarClicks, HostTransferButtonArmsAndEndsTheRecording)

@@ -58,7 +58,7 @@ class EditorCommandsTest : public ::testing::Test
 protected:
     void bind (MainComponent& editor)
     {
-        editor.dialogSettings = &scratch.properties;
+        editor.setDialogSettings (&scratch.properties);
         editor.bindCommands (&commands);
         editor.openWebPage = [this] (const juce::URL& url) { openedPages.add (url.toString (false)); };
     }

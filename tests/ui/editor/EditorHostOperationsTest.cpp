@@ -140,7 +140,7 @@ TEST_F (EditorHostOperations, HostLimitationNamesGarageBandAndLogicWithoutAra)
         ScratchSettings settings;
         MainComponent hosted;
         hosted.setRunMode (c.mode);
-        hosted.dialogSettings = &settings.properties;
+        hosted.setDialogSettings (&settings.properties);
         EXPECT_EQ (hosted.hostLimitationName(), juce::String (c.name)) << c.name << " in mode " << int (c.mode);
 
         // The shortcuts list leaves out what such a host cannot serve.

@@ -28,7 +28,7 @@ class EditorKeyboardTest : public ::testing::Test
 protected:
     explicit EditorKeyboardTest (RunMode mode = RunMode::plugin) : document (mode)
     {
-        editor().dialogSettings = &scratch.properties;
+        editor().setDialogSettings (&scratch.properties);
         editor().keyState.setTest ([this] (int code) { return heldKeys.count (code) > 0; });
     }
 

@@ -239,7 +239,7 @@ TEST_F (EditorLayout, ButtonsShowTheViewFlagsTheLayoutFollows)
 
     // Switching the button off then hides what it showed, and stores it.
     ScratchSettings scratch;
-    editor.dialogSettings = &scratch.properties;
+    editor.setDialogSettings (&scratch.properties);
     editor.controlBar->sideBarButton.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (editor.sideBarShown);
     EXPECT_EQ (scratch.properties.getValue ("ShowSidebar"), "0");

@@ -153,7 +153,7 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
         audio.join();
 
         OrderObserver observer;
-        editor->teardownObserver = &observer;
+        editor->setTeardownObserver (&observer);
         editor.reset();
 
         // The worker threads lose the editor before anything of it goes.
@@ -220,7 +220,7 @@ TEST (EditorLifecycleThreads, TornDownWhileItsAnalysisRuns)
                     jobs = PitchTrackTask::getInstance()->getNumRunningJobs();
             }
         } observer;
-        editor->teardownObserver = &observer;
+        editor->setTeardownObserver (&observer);
         editor.reset();
 
         SCOPED_TRACE (round);

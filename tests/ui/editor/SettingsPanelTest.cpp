@@ -16,7 +16,7 @@ protected:
     SettingsPanelTest()
     {
         editor.setSize (900, 600);
-        editor.dialogSettings = &settings;
+        editor.setDialogSettings (&settings);
     }
 
     SettingsPanel& open()
@@ -174,7 +174,7 @@ protected:
         testType = type.get();
         manager.addAudioDeviceType (std::move (type));
         manager.setCurrentAudioDeviceType ("Test Engine", true);
-        editor.audioDeviceManager = &manager;
+        editor.setAudioDeviceManager (&manager);
     }
 
     ~SettingsPanelAudioTest() override { manager.closeAudioDevice(); }

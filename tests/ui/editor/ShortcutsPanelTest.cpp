@@ -26,7 +26,7 @@ protected:
         auto editor = std::make_unique<MainComponent>();
         editor->setRunMode (mode);
         editor->setSize (900, 600);
-        editor->dialogSettings = &settings;
+        editor->setDialogSettings (&settings);
         return editor;
     }
 
@@ -166,7 +166,7 @@ TEST (ShortcutsPanelIds, ParsingAndText)
     juce::ScopedJuceInitialiser_GUI juce;
     ScratchSettings scratch;
     MainComponent editor;
-    editor.dialogSettings = &scratch.properties;
+    editor.setDialogSettings (&scratch.properties);
     auto& panel = editor.getShortcutsPanel();
     struct Case { const char* text; const char* back; };
     for (const auto c : { Case { "", "" }, Case { "1050,1000", "1000,1050" }, Case { "x,1200,1200", "0,1200" },
