@@ -337,6 +337,10 @@ public:
     /** The ARA track when it belongs to an ARA document, or null. */
     HostTrackServices* documentTrack() const noexcept;
 
+    /** The host's side of the track the editor sits on: its ARA track, else its plug-in object; null
+        for neither. */
+    HostTrackServices* hostTrack() const noexcept   { return araTrack != nullptr ? araTrack : pluginBase; }
+
     /** Drops what the track panel cached of the other editor and repaints it. */
     void forgetOtherInstance (MainComponent* other);
 

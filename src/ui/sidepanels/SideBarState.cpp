@@ -2,8 +2,6 @@
 
 #include "SideBar.h"
 
-#include "model/ScaleDefinition.h"
-#include "persistence/CheckedInputStream.h"
 #include "persistence/MidiReference.h"
 #include "ui/editor/MainComponent.h"
 

@@ -39,7 +39,7 @@ namespace
     /** The host's view of the track: through the ARA track or the plug-in base. */
     HostTrackServices::TrackIdentity hostIdentityOf (const MainComponent& track)
     {
-        const auto* host = track.araTrack != nullptr ? track.araTrack : track.pluginBase;
+        const auto* host = track.hostTrack();
         return host != nullptr ? host->trackIdentity() : HostTrackServices::TrackIdentity();
     }
 

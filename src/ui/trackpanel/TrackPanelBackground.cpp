@@ -57,7 +57,7 @@ TrackPanel::HostTrack TrackPanel::ownerHostTrack() const
 {
     if (owner == nullptr || owner->getSession().isStandalone())
         return {};
-    const auto* track = owner->araTrack != nullptr ? owner->araTrack : owner->pluginBase;
+    const auto* track = owner->hostTrack();
     if (track == nullptr)
         return {};
     const auto identity = track->trackIdentity();
