@@ -759,7 +759,7 @@ public:
     juce::PropertiesFile& getDialogSettings() const;
 
     /** The standalone program's device manager; the settings panel's audio rows need it. */
-    void setAudioDeviceManager (juce::AudioDeviceManager* manager) noexcept   { audioDeviceManager = manager; }
+    void setAudioDeviceManager (juce::AudioDeviceManager* deviceManager) noexcept   { audioDeviceManager = deviceManager; }
 
 private:
     juce::PropertiesFile* dialogSettings = nullptr;

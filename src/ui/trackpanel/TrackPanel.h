@@ -786,7 +786,7 @@ public:
         double tempo = DefaultTempo::bpm;
         bool useHostTempo = false;
     };
-    void setBeatGridSettings (const BeatGridSettings& settings) noexcept   { gridSettings = settings; }
+    void setBeatGridSettings (const BeatGridSettings& newSettings) noexcept   { gridSettings = newSettings; }
     const BeatGridSettings& getBeatGridSettings() const noexcept          { return gridSettings; }
     bool showsBeats() const noexcept                                       { return gridSettings.showBeats; }
 
