@@ -129,7 +129,7 @@ void PluginProcessor::createPluginBaseIfNeeded()
     if (juce::SystemStats::getEnvironmentVariable (armTransferVariable, {}) == "1")
         editor.setHostTransferActive (true);
 
-    const juce::ScopedWriteLock lock (processorLock);
+    const juce::ScopedWriteLock holdProcessor (processorLock);
     pluginBase = std::move (base);
     MainComponentManager::refreshAllTrackPanels();
 }
@@ -168,7 +168,7 @@ void PluginProcessor::releasePluginBase()
     std::unique_ptr<PluginBase> released;
 
     {
-        const juce::ScopedWriteLock lock (processorLock);
+        const juce::ScopedWriteLock holdProcessor (processorLock);
         released = std::move (pluginBase);
     }
 
@@ -204,7 +204,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
-    const juce::ScopedReadLock lock (processorLock);
+    const juce::ScopedReadLock holdProcessor (processorLock);
 
     if (pluginBase == nullptr)
         return;
@@ -508,7 +508,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // The ARA side writes the state of the track its editor renderer shows; this is the plain instance.
     const juce::ScopedLock saving (stateLock);
-    const juce::ScopedReadLock lock (processorLock);
+    const juce::ScopedReadLock holdProcessor (processorLock);
 
     if (pluginBase == nullptr || pluginBase->trackMode != 0)
         return;
