@@ -185,7 +185,6 @@ public:
     TrackPanel* getTrackPanel() const noexcept           { return trackPanel.get(); }
     NoteBar* getNoteBar() const noexcept                 { return noteBar.get(); }
     OvertonePanel* getOvertonePanel() const noexcept     { return overtonePanel.get(); }
-    FrequencyBar* getFrequencyBar() const noexcept       { return frequencyBar.get(); }
     OverviewPanel* getOverviewPanel() const noexcept     { return overviewPanel.get(); }
     SideBar* getSideBar() const noexcept                 { return sideBar.get(); }
     HarmonizerPanel* getHarmonizerPanel() const noexcept { return harmonizerPanel.get(); }
@@ -564,8 +563,7 @@ public:
     using FileQuestionHandler = std::function<juce::File (const FileQuestion&)>;
     void setMessageHandler (MessageHandler handler)                  { messageHandler = std::move (handler); }
     void setFileQuestionHandler (FileQuestionHandler handler)        { fileQuestionHandler = std::move (handler); }
-    const MessageHandler& getMessageHandler() const noexcept           { return messageHandler; }
-    const FileQuestionHandler& getFileQuestionHandler() const noexcept { return fileQuestionHandler; }
+    const MessageHandler& getMessageHandler() const noexcept         { return messageHandler; }
 
 private:
     MessageHandler messageHandler;
