@@ -48,7 +48,7 @@ namespace
             {
                 auto copy = voice.audio;
                 const juce::ScopedLock lock (editor->getSession().renderLockA);
-                editor->sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (copy, true), 1);
+                editor->getSideBar()->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (copy, true), 1);
             }
             state.ResumeTiming();
 

@@ -156,7 +156,7 @@ namespace
         const bool cycle = options.cycleStart >= 0.0f;
 
         if (cycle)
-            editor.timeBar.setCycle (options.cycleStart, options.cycleEnd, true);
+            editor.getTimeBar().setCycle (options.cycleStart, options.cycleEnd, true);
 
         if (! editor.getSession().exportAudioTo (options.output, format, rate, options.bits, channels, false, cycle, error))
             return false;
@@ -192,11 +192,11 @@ int main (int argc, char** argv)
     {
         MainComponent editor;
         editor.setRunMode (RunMode::standalone);
-        editor.messageHandler = [] (const EditorMessage& message, juce::String&)
+        editor.setMessageHandler ([] (const EditorMessage& message, juce::String&)
         {
             std::fprintf (stderr, "pelinor-export: %s: %s\n", message.title.toRawUTF8(), message.text.toRawUTF8());
             return EditorMessage::cancel;
-        };
+        });
 
         // Made after the editor, so that its second-channel and harmony jobs run on the pool's workers.
         GlobalThreadPool::createInstance();

@@ -178,8 +178,8 @@ void ARAEditorView::applySelection (const ARA::PlugIn::ViewSelection& chosen)
 
     auto& editor = *shownIn->mainComponent;
 
-    if (editor.sideBar != nullptr && editor.sideBar->followsHostZoom() && editor.trackPanel != nullptr)
-        editor.trackPanel->zoomToTimeRange (static_cast<float> (range.start), static_cast<float> (range.start + range.duration));
+    if (editor.getSideBar() != nullptr && editor.getSideBar()->followsHostZoom() && editor.getTrackPanel() != nullptr)
+        editor.getTrackPanel()->zoomToTimeRange (static_cast<float> (range.start), static_cast<float> (range.start + range.duration));
 }
 
 void ARAEditorView::scrollTo (MainComponent& editor, ARA::PlugIn::PlaybackRegion& region) const

@@ -29,7 +29,7 @@ namespace
 ARATrack::ARATrack (ARADocumentController* c, ARA::PlugIn::RegionSequence* sequence)
     : controller (c), regionSequence (sequence), editor (std::make_unique<MainComponent>())
 {
-    editor->araTrack = this;
+    editor->setAraTrack (this);
     editor->getSession().araTrackServices = this;
     editor->getSession().hostContentServices = this;
     editor->getSession().ownerKey = controller;

@@ -10,7 +10,7 @@ namespace juce { class Component; }
 /** What the editor asks of the host track it belongs to: the track's name, colour and place, the
     host's tempo and, for a track of an ARA document, the document's other editors, its beat grid
     and the host's transport. The plug-in side (the ARA track, or the plug-in object without ARA)
-    implements it and is given to its editor (MainComponent::araTrack, MainComponent::pluginBase);
+    implements it and is given to its editor (MainComponent::setAraTrack, or the Links it is made with);
     the standalone program has none. Message thread, except where said. */
 class HostTrackServices
 {

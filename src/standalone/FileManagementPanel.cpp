@@ -91,8 +91,8 @@ MainComponent* FileManagementPanel::addDocumentTab()
 {
     auto document = std::make_unique<MainComponent> (MainComponent::Links {
         RunMode::standalone, nullptr, this, EngineGeometry::defaultSampleRate, commandManager, settings });
-    document->messageHandler = messageHandler;
-    document->fileQuestionHandler = fileQuestionHandler;
+    document->setMessageHandler (messageHandler);
+    document->setFileQuestionHandler (fileQuestionHandler);
 
     auto tab = std::make_unique<FileTabButton> (document.get(), juce::String());
     tab->setRadioGroupId (tabRadioGroup);
@@ -110,7 +110,7 @@ MainComponent* FileManagementPanel::addDocumentTab()
     tab->closeButton.addListener (this);
 
     auto* added = document.get();
-    added->selectDocumentTab = [this, added] { selectDocument (added); };
+    added->setDocumentTabSelector ([this, added] { selectDocument (added); });
     addAndMakeVisible (*document);
     tabStrip.addAndMakeVisible (*tab);
     documents.push_back (std::move (document));
@@ -270,8 +270,8 @@ void FileManagementPanel::setMessageHandlers (std::function<int (const EditorMes
 
     for (auto& document : documents)
     {
-        document->messageHandler = messageHandler;
-        document->fileQuestionHandler = fileQuestionHandler;
+        document->setMessageHandler (messageHandler);
+        document->setFileQuestionHandler (fileQuestionHandler);
     }
 }
 
@@ -393,8 +393,8 @@ void FileManagementPanel::resized()
 
     // Documents whose "Resize Window" auto-zoom option is on fit their pitch range to the new height.
     for (const auto& document : documents)
-        if (document->trackPanel != nullptr)
-            document->trackPanel->autoZoomIfEnabled (TrackPanel::resizeWindowTrigger);
+        if (document->getTrackPanel() != nullptr)
+            document->getTrackPanel()->autoZoomIfEnabled (TrackPanel::resizeWindowTrigger);
 }
 
 void FileManagementPanel::layOutDocuments()

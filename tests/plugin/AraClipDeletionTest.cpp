@@ -23,19 +23,19 @@ TEST_F (AraClipDeletion, TheHostsDeletedClipLeavesThePanelAtTheEndOfItsEditCycle
     host.edit ([&] { host.addRegion (*lead.modification, lead.sequence, 4.0, 1.0, 2.0); });
 
     auto& editor = editorOf (lead.sequence);
-    ASSERT_NE (editor.trackPanel, nullptr);
+    ASSERT_NE (editor.getTrackPanel(), nullptr);
     const auto found = editor.getSession().regionToClipId.find (ARATrack::toHostObject (lead.region));
     ASSERT_NE (found, editor.getSession().regionToClipId.end()) << "the region became a clip";
     const auto deletedClip = found->second;
-    editor.trackPanel->refreshAfterModelChange (true, false, false);
-    ASSERT_TRUE (panelShows (*editor.trackPanel, deletedClip));
-    const auto itemsBefore = editor.trackPanel->itemClipIds.size();
+    editor.getTrackPanel()->refreshAfterModelChange (true, false, false);
+    ASSERT_TRUE (panelShows (*editor.getTrackPanel(), deletedClip));
+    const auto itemsBefore = editor.getTrackPanel()->itemClipIds.size();
 
     host.edit ([] {});
-    EXPECT_EQ (editor.trackPanel->itemClipIds.size(), itemsBefore) << "nothing deleted, nothing refreshed away";
+    EXPECT_EQ (editor.getTrackPanel()->itemClipIds.size(), itemsBefore) << "nothing deleted, nothing refreshed away";
 
     host.edit ([&] { host.destroyRegion (*lead.region); });
 
-    EXPECT_FALSE (panelShows (*editor.trackPanel, deletedClip)) << "the deleted clip's notes are gone from the panel";
-    EXPECT_FALSE (editor.trackPanel->itemClipIds.empty()) << "the track's other clip is still shown";
+    EXPECT_FALSE (panelShows (*editor.getTrackPanel(), deletedClip)) << "the deleted clip's notes are gone from the panel";
+    EXPECT_FALSE (editor.getTrackPanel()->itemClipIds.empty()) << "the track's other clip is still shown";
 }

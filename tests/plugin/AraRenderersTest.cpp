@@ -115,7 +115,7 @@ TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAn
 
     editor.setSize (1200, 700);
     editor.resized();
-    auto& panel = *editor.trackPanel;
+    auto& panel = *editor.getTrackPanel();
     panel.refreshAfterModelChange (false, false, false);
 
     const auto* clip = editor.getSession().model.getClips().begin()->second.get();

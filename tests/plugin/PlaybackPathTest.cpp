@@ -112,8 +112,8 @@ TEST_F (PlaybackPath, WithoutAPluginBaseTheInputPasses)
 TEST_F (PlaybackPath, UnsupportedHostRatesPassTheInputAndAreReportedOnce)
 {
     std::vector<EditorMessage> shown;
-    editor().messageHandler = [&] (const EditorMessage& m, juce::String&) { shown.push_back (m); return EditorMessage::ok; };
-    editor().treatAsShowing = true;
+    editor().setMessageHandler ([&] (const EditorMessage& m, juce::String&) { shown.push_back (m); return EditorMessage::ok; });
+    editor().setTreatAsShowing (true);
     auto& track = addTrack (0, 0.0, 3.0);
     setRegions ({ 0.0f, 3.0f });
 
@@ -488,7 +488,7 @@ TEST (StandaloneOutput, VolumeAndPeakApplyOnceToTheMixOfAllTracks)
     editor.setRunMode (RunMode::standalone);
     // The rendered frames carry the main voice's volume already; the output applies only the bar's.
     editor.getSession().renderParameters.setMainVolume (50.0);
-    editor.controlBar->volumeSlider.setValue (0.5, juce::sendNotificationSync);
+    editor.getControlBar()->volumeSlider.setValue (0.5, juce::sendNotificationSync);
 
     for (int32_t clipId = 0; clipId < 2; ++clipId)
     {

@@ -189,7 +189,7 @@ TEST (TransferPlayback, AClosedRecordingIsAnalysedIntoAClipThatTheStateCarriesTo
     constexpr int64_t hostStart = 44100;   // 1 s into the song
 
     std::vector<juce::String> messages;
-    editor.messageHandler = [&] (const EditorMessage& message, juce::String&) { messages.push_back (message.text); return 0; };
+    editor.setMessageHandler ([&] (const EditorMessage& message, juce::String&) { messages.push_back (message.text); return 0; });
 
     recordThroughProcessor (fixture, sungSecond(), hostStart);
     ASSERT_TRUE (waitForClip (editor)) << "the recording never became a clip: " << (messages.empty() ? juce::String() : messages.front());
@@ -248,7 +248,7 @@ TEST (TransferPlayback, ARecordingThatCouldNotBeWrittenIsReportedAndAddsNothing)
     editor.getSession().transferFolder = blocker.getChildFile ("Transfer");
 
     std::vector<juce::String> messages;
-    editor.messageHandler = [&] (const EditorMessage& message, juce::String&) { messages.push_back (message.text); return 0; };
+    editor.setMessageHandler ([&] (const EditorMessage& message, juce::String&) { messages.push_back (message.text); return 0; });
 
     recordThroughProcessor (fixture, sungSecond(), 0);
 

@@ -63,7 +63,7 @@ namespace
             EXPECT_TRUE (panel.openDocument (file.getFullPathName()));
             document = panel.getCurrentDocument();
             EXPECT_TRUE (dispatchUntil ([this] { return ! document->getSession().trackRenderers.empty(); }));
-            document->openWebPage = [this] (const juce::URL&) { ++pagesOpened; };
+            document->setWebPageOpener ([this] (const juce::URL&) { ++pagesOpened; });
             document->getSession().setModified (false);
             settle();
         }
@@ -96,7 +96,7 @@ namespace
 TEST_F (StandaloneRepaintGui, ShowTimeRepaintsTheRulerAndLeavesTheDocumentUnmodified)
 {
     ASSERT_TRUE (manager.isRunning());
-    const auto ruler = document->timeBar.getScreenBounds();
+    const auto ruler = document->getTimeBar().getScreenBounds();
     const auto beats = screen (ruler);
 
     juce::ApplicationCommandTarget::InvocationInfo info (SideBar::showTimeCommand);

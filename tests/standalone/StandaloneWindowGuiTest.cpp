@@ -77,7 +77,7 @@ TEST_F (StandaloneWindowGui, ResizeRunsTheVerticalAutoZoomOnlyWhereItsOptionIsOn
     auto* document = open ("voice.wav");
     ASSERT_NE (document, nullptr);
     ASSERT_TRUE (dispatchUntil ([&] { return ! document->getSession().trackRenderers.empty(); }));
-    auto& trackPanel = *document->trackPanel;
+    auto& trackPanel = *document->getTrackPanel();
     auto& option = *trackPanel.autoZoomOptionToggles[TrackPanel::resizeWindowTrigger];
 
     window->setSize (1100, 700);

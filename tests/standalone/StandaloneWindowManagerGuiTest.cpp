@@ -114,7 +114,7 @@ TEST_F (StandaloneWindowManagerGui, TheMinimumSizeReachesTheWindowManagerAndTheB
     askManager (*window, { "windowsize", id, "500", "300" }, { 900, 400 });
     EXPECT_EQ (window->getWidth(), 900);
     EXPECT_EQ (window->getHeight(), 400);
-    auto& bar = *window->getPanel().getCurrentDocument()->controlBar;
+    auto& bar = *window->getPanel().getCurrentDocument()->getControlBar();
     writeTestPicture (WindowManagerGui::screenshot(), juce::File (PELINOR_TEST_OUTPUT_DIR).getChildFile ("window-minimum-size.png"));
     EXPECT_EQ (overlaps (bar).joinIntoString ("; "), juce::String()) << "at the minimum size";
 

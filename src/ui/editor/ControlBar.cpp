@@ -161,14 +161,14 @@ void ControlBar::runModeChanged()
 
 bool ControlBar::isPlainPlugin() const noexcept
 {
-    return isPlugin && (mainComponent == nullptr || mainComponent->araTrack == nullptr);
+    return isPlugin && (mainComponent == nullptr || mainComponent->getAraTrack() == nullptr);
 }
 
 //==============================================================================
 TrackPanel* ControlBar::panel() const noexcept
 {
     // The editor's own pointer: tests and the editor may replace the panel after the bar was built.
-    return mainComponent != nullptr ? mainComponent->trackPanel.get() : trackPanel;
+    return mainComponent != nullptr ? mainComponent->getTrackPanel() : trackPanel;
 }
 
 bool ControlBar::isMouseDownOnTrackPanel() const
@@ -232,9 +232,9 @@ void ControlBar::refreshMode (bool harmonyPanelShown)
     if (mainComponent == nullptr)
         return;
 
-    mainComponent->trackViewport.setScrollBarsShown (true, ! mainComponent->overviewShown, true, true);
+    mainComponent->getTrackViewport().setScrollBarsShown (true, ! mainComponent->isOverviewShown(), true, true);
     mainComponent->resized();
-    mainComponent->harmonizerPanelShown = harmonyPanelShown;
+    mainComponent->setHarmonizerPanelShown (harmonyPanelShown);
     mainComponent->resized();
     mainComponent->commandStatusChanged();
 }
@@ -371,7 +371,7 @@ void ControlBar::toggleCycle()
         return;
 
     const auto on = cycleButton.getToggleState();
-    auto& ruler = mainComponent->timeBar;
+    auto& ruler = mainComponent->getTimeBar();
     ruler.cycleOn = on;
     mainComponent->getSession().cycleEnabled = on;
     ruler.sendChangeMessage();
@@ -384,7 +384,7 @@ void ControlBar::saveSidebarToggle()
         return;
 
     const auto shown = sideBarButton.getToggleState();
-    mainComponent->sideBarShown = shown;
+    mainComponent->setSideBarShown (shown);
 
     auto& settings = mainComponent->getDialogSettings();
     settings.setValue ("ShowSidebar", shown);

@@ -170,6 +170,45 @@ public:
 
     /** Which views are shown: the side bar, the overview strip, and what fills the lower area
         (the overtone panel, else the harmony list, else nothing). Call resized after a change. */
+    bool isSideBarShown() const noexcept             { return sideBarShown; }
+    bool isOverviewShown() const noexcept            { return overviewShown; }
+    bool isOvertonePanelShown() const noexcept       { return overtonePanelShown; }
+    bool isHarmonizerPanelShown() const noexcept     { return harmonizerPanelShown; }
+    void setSideBarShown (bool shown) noexcept         { sideBarShown = shown; }
+    void setOverviewShown (bool shown) noexcept        { overviewShown = shown; }
+    void setOvertonePanelShown (bool shown) noexcept   { overtonePanelShown = shown; }
+    void setHarmonizerPanelShown (bool shown) noexcept { harmonizerPanelShown = shown; }
+
+    /** The child views. The constructor builds them one after another, so a view that reaches its
+        editor while it is built finds the later ones still null. */
+    ControlBar* getControlBar() const noexcept           { return controlBar.get(); }
+    TrackPanel* getTrackPanel() const noexcept           { return trackPanel.get(); }
+    NoteBar* getNoteBar() const noexcept                 { return noteBar.get(); }
+    OvertonePanel* getOvertonePanel() const noexcept     { return overtonePanel.get(); }
+    OverviewPanel* getOverviewPanel() const noexcept     { return overviewPanel.get(); }
+    SideBar* getSideBar() const noexcept                 { return sideBar.get(); }
+    HarmonizerPanel* getHarmonizerPanel() const noexcept { return harmonizerPanel.get(); }
+    TimeBar& getTimeBar() noexcept                       { return timeBar; }
+    const TimeBar& getTimeBar() const noexcept           { return timeBar; }
+
+    /** The viewports around the child views. */
+    juce::Viewport& getTrackViewport() noexcept          { return trackViewport; }
+    juce::Viewport& getNoteBarViewport() noexcept        { return noteBarViewport; }
+    juce::Viewport& getTimeBarViewport() noexcept        { return timeBarViewport; }
+    juce::Viewport& getOvertoneViewport() noexcept       { return overtoneViewport; }
+    juce::Viewport& getFrequencyBarViewport() noexcept   { return frequencyBarViewport; }
+    juce::Viewport& getSideBarViewport() noexcept        { return sideBarViewport; }
+    juce::Viewport& getHarmonizerViewport() noexcept     { return harmonizerViewport; }
+
+    /** The two areas of the vertical layout and the resizer between them. */
+    const juce::Component& getUpperArea() const noexcept                          { return upperArea; }
+    const juce::Component& getLowerArea() const noexcept                          { return lowerArea; }
+    const juce::StretchableLayoutResizerBar* getLayoutResizer() const noexcept    { return layoutResizer.get(); }
+
+    /** The "Keyboard Focus Grabbed" notice's fade, from 1 down; -1 while hidden. */
+    float getFocusNoticeFade() const noexcept            { return focusNoticeFade; }
+
+private:
     bool sideBarShown = false;
     bool overviewShown = false;
     bool overtonePanelShown = false;
@@ -177,6 +216,8 @@ public:
 
     std::unique_ptr<ControlBar> controlBar;
     std::unique_ptr<TrackPanel> trackPanel;
+
+public:
 
     /** The panel as the editor's document operations call it (the panel itself unless a test put
         a recording wrapper in between; null puts the panel back). */
@@ -190,6 +231,8 @@ public:
 
     /** An open history panel follows an Undo or Redo of one step. */
     void refreshUndoRedoHistory();
+
+private:
     std::unique_ptr<NoteBar> noteBar;
     std::unique_ptr<OvertonePanel> overtonePanel;
     std::unique_ptr<FrequencyBar> frequencyBar;
@@ -209,6 +252,7 @@ public:
     juce::uint32 focusNoticeStart = 0;
     float focusNoticeFade = -1.0f;
 
+public:
     //==============================================================================
     // Commands, menus and the burger menu (src/ui/editor/MainComponentCommands.cpp). Message thread.
 
@@ -247,7 +291,12 @@ public:
     juce::String manualAddress() const   { return makerWebSite + "/manual"; }
 
     /** Opens a web page in place of the system browser when set (tests). */
+    void setWebPageOpener (std::function<void (const juce::URL&)> opener)   { openWebPage = std::move (opener); }
+
+private:
     std::function<void (const juce::URL&)> openWebPage;
+
+public:
 
     //==============================================================================
     // Keyboard (src/ui/editor/MainComponentKeyboard.cpp). Message thread.
@@ -263,7 +312,12 @@ public:
     void checkReleasedKeys();
 
     /** Where held keys are asked whether they are still down. */
+    KeyStateSource& getKeyState() noexcept   { return keyState; }
+
+private:
     KeyStateSource keyState;
+
+public:
 
     //==============================================================================
     // Keyboard focus (src/ui/editor/MainComponentFocus.cpp). Message thread.
@@ -298,24 +352,41 @@ public:
         position stood still for a while. playState stays as it is. */
     void checkPlayIndicatorTimeout (int64_t nowTicks);
 
+    /** The host's play position as the editor last saw it, and when it last changed (ticks, -1
+        before the first change). */
+    float getHostPlayPosition() const noexcept        { return hostPlayPosition; }
+    int64_t getLastHostPositionTime() const noexcept  { return lastHostPositionTime; }
+
+private:
     float hostPlayPosition = 0.0f;
     int64_t lastHostPositionTime = -1;                  // ticks, -1 before the first change
 
-private:
     float lastHostPositionShown = 0.0f;
     bool deferredMessagesShown = false;
 
-public:
     std::vector<DeferredMessage> shownDeferredMessages;
+
+public:
+    /** The deferred messages shown so far, in order. */
+    const std::vector<DeferredMessage>& getShownDeferredMessages() const noexcept   { return shownDeferredMessages; }
 
     /** Shows one deferred message in place of showDeferredMessageBox when set (tests). A blocking
         box runs a modal loop, in which the manager's timer fires again. */
+    void setDeferredMessageDisplay (std::function<void (DeferredMessage)> display)   { showDeferredMessage = std::move (display); }
+
+private:
     std::function<void (DeferredMessage)> showDeferredMessage;
 
+public:
     /** Whether the editor counts as on screen for the deferred messages (isShowing, or set by tests
         of a headless editor). */
     bool isShowingForMessages() const;
+    void setTreatAsShowing (bool showing) noexcept   { treatAsShowing = showing; }
+
+private:
     bool treatAsShowing = false;
+
+public:
 
     /** The host the editor runs in, read once at construction. */
     const HostEnvironment& getHostEnvironment() const noexcept   { return *hostEnvironment; }
@@ -373,6 +444,14 @@ public:
     void closeMessageBoxes();
 
     /** Set while a blocking box or one of the editor's dialogs is open: every command reports itself disabled. */
+    bool isModalPanelShown() const noexcept   { return modalPanelShown; }
+
+    /** The boxes shown asynchronously, in the order they opened, and those whose blocking loop
+        runs, innermost last. */
+    const std::vector<std::unique_ptr<InfoWindow>>& getOpenMessageBoxes() const noexcept   { return openMessageBoxes; }
+    const std::vector<InfoWindow*>& getBlockingMessageBoxes() const noexcept               { return blockingMessageBoxes; }
+
+private:
     bool modalPanelShown = false;
 
     /** The boxes shown asynchronously, in the order they opened, owned. The editor's destruction
@@ -383,6 +462,8 @@ public:
     /** The boxes whose blocking loop runs, innermost last; showInfoWindow owns them. The editor's
         destruction ends their loops with 0 as well. */
     std::vector<InfoWindow*> blockingMessageBoxes;
+
+public:
 
     /** Shows a deferred message through the project loader's own message or missing-file dialog. */
     void showDeferredMessageBox (DeferredMessage message);
@@ -439,7 +520,12 @@ public:
     // The analysis overlay (MainComponentIntake.cpp). Message thread.
 
     /** The side panels' side of the editor; null until side panels are attached. */
+    void setSidePanelServices (SidePanelServices* services) noexcept   { sidePanelServices = services; }
+
+private:
     SidePanelServices* sidePanelServices = nullptr;
+
+public:
 
 
     /** The analysis overlay as last shown: title, text and progress (-1 indeterminate). */
@@ -452,9 +538,13 @@ public:
 private:
     AnalysisOverlayState analysisOverlay;
 
-public:
     std::unique_ptr<juce::Component> analysisInputBlocker;   // covers the editor while the overlay shows
     std::unique_ptr<ProgressPanel> analysisProgressPanel;
+
+public:
+    /** The analysis overlay's input blocker and progress panel while it shows, else null. */
+    juce::Component* getAnalysisInputBlocker() const noexcept   { return analysisInputBlocker.get(); }
+    ProgressPanel* getAnalysisProgressPanel() const noexcept    { return analysisProgressPanel.get(); }
 
     //==============================================================================
     // Messages and file questions (src/ui/editor/MainComponentMessages.cpp). Message thread.
@@ -469,11 +559,21 @@ public:
 
     /** Stand-ins for the message box and the file chooser (tests, drivers); null: the editor's
         own message box and the framework's file chooser. */
-    std::function<int (const EditorMessage&, juce::String& chosenPath)> messageHandler;
-    std::function<juce::File (const FileQuestion&)> fileQuestionHandler;
+    using MessageHandler = std::function<int (const EditorMessage&, juce::String& chosenPath)>;
+    using FileQuestionHandler = std::function<juce::File (const FileQuestion&)>;
+    void setMessageHandler (MessageHandler handler)                  { messageHandler = std::move (handler); }
+    void setFileQuestionHandler (FileQuestionHandler handler)        { fileQuestionHandler = std::move (handler); }
+    const MessageHandler& getMessageHandler() const noexcept         { return messageHandler; }
+
+private:
+    MessageHandler messageHandler;
+    FileQuestionHandler fileQuestionHandler;
 
     /** Where the answers of the message boxes shown by showMessage without waiting go, per box. */
     std::map<const InfoWindow*, std::function<void (int result, const juce::String& chosenPath)>> messageAnswers;
+    static void answerMessage (int result, MainComponent* owner, InfoWindow* box);
+
+public:
 
     //==============================================================================
     // Project files: the choosers and the opening (src/ui/editor/MainComponentProject.cpp). Message thread.
@@ -540,7 +640,12 @@ public:
     bool closeWithSavePrompt();
 
     /** Selects the document's tab before the close prompt; set by the document tabs. */
+    void setDocumentTabSelector (std::function<void()> selector)   { selectDocumentTab = std::move (selector); }
+
+private:
     std::function<void()> selectDocumentTab;
+
+public:
 
     //==============================================================================
     // Audio export: the chooser (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
@@ -571,7 +676,10 @@ public:
     /** The dialog, built on first use and kept. */
     ExportDialog& getExportDialog();
 
+private:
     std::unique_ptr<ExportDialog> exportDialog;
+
+public:
 
     // SessionView: the export's progress panel and the standalone window's modified mark
     // (src/ui/editor/MainComponentExportDialog.cpp, MainComponentModified.cpp).
@@ -607,7 +715,11 @@ public:
     void pitchTrackingApplied() override;
     void documentWillBeReset() override;
     void clipsReset() override;
+
+private:
     std::unique_ptr<ProgressPanel> exportProgressPanel;
+
+public:
 
     //==============================================================================
     // Processing regions that note deletion and transfers keep in step
@@ -617,7 +729,14 @@ public:
     void mergeProcessingRegions();
 
     //==============================================================================
-    // Links to what the editor belongs to; the run mode says which one it has.
+    // Links to what the editor belongs to; the run mode says which one it has. The document panel
+    // and the plug-in object come with the Links at construction.
+
+    HostTrackServices* getPluginBase() const noexcept                { return pluginBase; }
+    HostTrackServices* getAraTrack() const noexcept                  { return araTrack; }
+    void setAraTrack (HostTrackServices* track) noexcept             { araTrack = track; }
+
+private:
     DocumentPanelServices* fileManagementPanel = nullptr; // only in the standalone program
     HostTrackServices* pluginBase = nullptr;              // the plug-in object the editor belongs to
     HostTrackServices* araTrack = nullptr;                // set by the plug-in core after construction
@@ -658,9 +777,12 @@ public:
 
     //==============================================================================
 
+private:
     /** The widgets' side of the render parameters; set by the constructor, never null. */
     std::unique_ptr<SideBar> sideBar;
     std::unique_ptr<HarmonizerPanel> harmonizerPanel;
+
+public:
 
 
     //==============================================================================
@@ -717,7 +839,10 @@ public:
     void setHostTransferActive (bool on);
 
 
+private:
     TimeBar timeBar { session.renderParameters };            // the cycle range
+
+public:
 
     /** The time bar's marker request and cycle state reach the transport (src/ui/trackpanel/MainComponentTimeBar.cpp). */
     void timeBarChanged();

@@ -19,7 +19,7 @@ juce::String stepName (const DocumentModel& model, const EditRecord& record)
 
 bool mouseDownOnTrackPanel (const MainComponent& editor)
 {
-    return editor.trackPanel != nullptr && editor.trackPanel->isPressActive();
+    return editor.getTrackPanel() != nullptr && editor.getTrackPanel()->isPressActive();
 }
 
 /** Runs later on the message thread, and not at all once the editor is gone. */

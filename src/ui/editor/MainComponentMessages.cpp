@@ -17,22 +17,22 @@ namespace
 
         return boxResult;
     }
+}
 
-    void answerMessage (int result, MainComponent* owner, InfoWindow* box)
-    {
-        if (owner == nullptr)
-            return;
+void MainComponent::answerMessage (int result, MainComponent* owner, InfoWindow* box)
+{
+    if (owner == nullptr)
+        return;
 
-        const auto found = owner->messageAnswers.find (box);
-        if (found == owner->messageAnswers.end())
-            return;
+    const auto found = owner->messageAnswers.find (box);
+    if (found == owner->messageAnswers.end())
+        return;
 
-        auto answer = std::move (found->second);
-        owner->messageAnswers.erase (found);
+    auto answer = std::move (found->second);
+    owner->messageAnswers.erase (found);
 
-        if (answer)
-            answer (editorResultOf (box->getType(), result), box->selectedPath);
-    }
+    if (answer)
+        answer (editorResultOf (box->getType(), result), box->selectedPath);
 }
 
 int MainComponent::showMessage (const EditorMessage& message, juce::String* chosenPath)

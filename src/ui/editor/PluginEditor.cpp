@@ -235,7 +235,7 @@ bool PluginEditor::canShowTrackSwitcher() const
             return false;
     }
 
-    return mainComponent->openMessageBoxes.empty() && mainComponent->blockingMessageBoxes.empty();
+    return mainComponent->getOpenMessageBoxes().empty() && mainComponent->getBlockingMessageBoxes().empty();
 }
 
 void PluginEditor::showTrackSwitcher (bool pinned)

@@ -9,7 +9,7 @@
 
 /** What the editor asks of its side panels (option column, harmony voice list, undo history view)
     when undo, redo or an analysis changed the document. The side panels implement it and register
-    with their editor (MainComponent::sidePanelServices). Message thread. */
+    with their editor (MainComponent::setSidePanelServices). Message thread. */
 class SidePanelServices
 {
 public:

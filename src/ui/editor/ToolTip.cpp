@@ -17,8 +17,8 @@ ToolTip::~ToolTip()
 
 bool ToolTip::tipsSwitchedOn (const MainComponent* editor)
 {
-    return editor != nullptr && MainComponentManager::isRegistered (editor) && editor->sideBar != nullptr
-           && editor->sideBar->showsTooltips();
+    return editor != nullptr && MainComponentManager::isRegistered (editor) && editor->getSideBar() != nullptr
+           && editor->getSideBar()->showsTooltips();
 }
 
 bool ToolTip::alwaysShowsTip (const juce::Component& component)

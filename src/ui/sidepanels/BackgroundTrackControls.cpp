@@ -61,7 +61,7 @@ bool BackgroundTrackControls::open (const juce::File& file)
     source->setLooping (true);
 
     // Starts where the voice plays now; the render-ahead prepares it for its rate.
-    const auto playSeconds = editor.trackPanel != nullptr ? static_cast<double> (editor.trackPanel->getPlayPosition()) : 0.0;
+    const auto playSeconds = editor.getTrackPanel() != nullptr ? static_cast<double> (editor.getTrackPanel()->getPlayPosition()) : 0.0;
     if (std::isfinite (playSeconds) && playSeconds > 0.0 && rate > 0.0)
         source->setNextReadPosition (static_cast<juce::int64> (playSeconds * rate));
 
@@ -94,6 +94,6 @@ void BackgroundTrackControls::remove()
 
 void BackgroundTrackControls::relayOutPanel()
 {
-    if (editor.trackPanel != nullptr)
-        editor.trackPanel->layoutOverlayControls();
+    if (editor.getTrackPanel() != nullptr)
+        editor.getTrackPanel()->layoutOverlayControls();
 }

@@ -317,7 +317,7 @@ int HarmonizerPanel::contentHeight() const noexcept
 
 void HarmonizerPanel::updateHeight()
 {
-    const auto* viewport = owner != nullptr ? &owner->harmonizerViewport : nullptr;
+    const auto* viewport = owner != nullptr ? &owner->getHarmonizerViewport() : nullptr;
     const auto width = viewport != nullptr && viewport->getWidth() > 0 ? viewport->getWidth() : getWidth();
     const auto minimum = viewport != nullptr ? viewport->getHeight() : 0;
     setBounds (0, 0, width, std::max (minimum, contentHeight()));
@@ -329,7 +329,7 @@ void HarmonizerPanel::scrollToEnd()
     if (owner == nullptr)
         return;
 
-    auto& viewport = owner->harmonizerViewport;
+    auto& viewport = owner->getHarmonizerViewport();
     viewport.setViewPosition (0, std::max (0, getHeight() - viewport.getMaximumVisibleHeight()));
 }
 

@@ -125,11 +125,11 @@ void MidiReferenceControls::update()
     if (onControlsUpdated != nullptr)
         onControlsUpdated();
 
-    if (editor.trackPanel != nullptr)
-        editor.trackPanel->setAutoPitchCorrectionEnabled (isLoaded && w.showToggle.getToggleState());
+    if (editor.getTrackPanel() != nullptr)
+        editor.getTrackPanel()->setAutoPitchCorrectionEnabled (isLoaded && w.showToggle.getToggleState());
 
     // An editor still building its side bar has no menus to refresh yet.
-    if (editor.sideBar != nullptr)
+    if (editor.getSideBar() != nullptr)
         editor.commandStatusChanged();
 }
 
@@ -137,8 +137,8 @@ void MidiReferenceControls::transposeChanged()
 {
     reference().setTranspose (w.transposeSlider.getValue());
 
-    if (editor.trackPanel != nullptr)
-        editor.trackPanel->setAutoPitchCorrectionEnabled (loaded() && w.showToggle.getToggleState());
+    if (editor.getTrackPanel() != nullptr)
+        editor.getTrackPanel()->setAutoPitchCorrectionEnabled (loaded() && w.showToggle.getToggleState());
 
     referenceChanged();
 }

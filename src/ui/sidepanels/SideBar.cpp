@@ -676,7 +676,7 @@ void SideBar::paint (juce::Graphics& g)
 //==============================================================================
 TrackPanel* SideBar::panel() const
 {
-    return owner.trackPanel.get();
+    return owner.getTrackPanel();
 }
 
 juce::PropertiesFile* SideBar::liveSettings() const

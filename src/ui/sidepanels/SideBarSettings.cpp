@@ -223,7 +223,7 @@ void SideBar::setPreviewAutoCycleAdd (int first, int second, bool store, bool re
 
 void SideBar::passPreviewSettings()
 {
-    auto* panel = owner.trackPanel.get();
+    auto* panel = owner.getTrackPanel();
     if (panel == nullptr)
         return;
 
@@ -398,7 +398,7 @@ void SideBar::getCommandInfo (juce::CommandID commandID, juce::ApplicationComman
             result.setActive (false);
     }
 
-    if (owner.modalPanelShown)
+    if (owner.isModalPanelShown())
         result.setActive (false);
 }
 

@@ -131,7 +131,7 @@ void SideBar::applyTempoAndGrid (bool refresh, bool store)
     }
 
     // The ruler shows the same grid: its labels change with it, not with the next zoom.
-    owner.timeBar.repaint();
+    owner.getTimeBar().repaint();
     owner.getSession().model.setTempo (tempo);
     refreshCommandState();
 
@@ -186,7 +186,7 @@ void SideBar::snapCycleChanged (bool store)
         p->setSnapCycle (on);
 
     if (on && store)
-        owner.timeBar.snapCycleToGrid();
+        owner.getTimeBar().snapCycleToGrid();
 
     refreshShortcutList();
 }

@@ -303,8 +303,8 @@ void TrackChooser::switchToTrack (PluginEditor* editor, MainComponent* track, bo
     if (editor != nullptr && track != nullptr)
         editor->setMainComponent (track, true);
 
-    if (track != nullptr && track->trackPanel != nullptr)
-        track->trackPanel->autoZoomIfEnabled (viaKey ? TrackPanel::switchTracksViaKeyTrigger
+    if (track != nullptr && track->getTrackPanel() != nullptr)
+        track->getTrackPanel()->autoZoomIfEnabled (viaKey ? TrackPanel::switchTracksViaKeyTrigger
                                                      : TrackPanel::trackSwitcherTrigger);
 }
 
@@ -312,8 +312,8 @@ void TrackChooser::closeFloatingPanels (MainComponent& track)
 {
     track.closeUndoRedoHistory();
 
-    if (track.sideBar != nullptr)
-        track.sideBar->closeChoosers();
+    if (track.getSideBar() != nullptr)
+        track.getSideBar()->closeChoosers();
 
     // The settings and shortcut dialogs are modal children of their editor while open.
     for (auto* child : track.getChildren())
@@ -402,8 +402,8 @@ bool TrackChooser::hoverTrack (MainComponent* track)
     {
         if (shownInEditor != nullptr)
             shownInEditor->setMainComponent (track, true);
-        if (track != nullptr && track->trackPanel != nullptr)
-            track->trackPanel->autoZoomIfEnabled (TrackPanel::trackSwitcherTrigger);
+        if (track != nullptr && track->getTrackPanel() != nullptr)
+            track->getTrackPanel()->autoZoomIfEnabled (TrackPanel::trackSwitcherTrigger);
 
         // The switch puts the new editor above the shadow and the switcher.
         shadow.toFront (false);
@@ -465,11 +465,11 @@ void TrackChooser::refreshRows()
     overviewScaleNotes.clear();
     overviewLevelReference = 0.0f;
 
-    if (const auto* shown = shownInEditor->mainComponent; shown != nullptr && shown->trackPanel != nullptr)
+    if (const auto* shown = shownInEditor->mainComponent; shown != nullptr && shown->getTrackPanel() != nullptr)
     {
-        overviewPitchTrackView = shown->trackPanel->showsPitchTrack();
-        overviewScaleDisplay = static_cast<juce::uint8> (shown->trackPanel->getScaleDisplay() & 0xff);
-        overviewScaleNotes = shown->trackPanel->getScaleNotes();
+        overviewPitchTrackView = shown->getTrackPanel()->showsPitchTrack();
+        overviewScaleDisplay = static_cast<juce::uint8> (shown->getTrackPanel()->getScaleDisplay() & 0xff);
+        overviewScaleNotes = shown->getTrackPanel()->getScaleNotes();
     }
 
     float levelSum = 0.0f;
@@ -485,9 +485,9 @@ void TrackChooser::refreshRows()
             ++levelCount;
         }
 
-        if (track->trackPanel != nullptr)
+        if (track->getTrackPanel() != nullptr)
         {
-            const auto [low, high] = track->trackPanel->getNotePitchRange();
+            const auto [low, high] = track->getTrackPanel()->getNotePitchRange();
             overviewLowestPitch = std::min (overviewLowestPitch, low);
             overviewHighestPitch = std::max (overviewHighestPitch, high);
         }
@@ -597,7 +597,7 @@ void TrackChooser::showShortcutTypeMenu()
 void TrackChooser::rebuildShortcutLists()
 {
     for (auto& [track, row] : rows)
-        if (track->trackPanel != nullptr)
+        if (track->getTrackPanel() != nullptr)
         {
             auto& panel = track->getShortcutsPanel();
             panel.inputs.switchTracksKey = shortcutType().name;
@@ -660,8 +660,8 @@ void TrackChooser::repaintAllTrackPanels()
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         for (auto& [track, row] : rows)
-            if (track->trackPanel != nullptr)
-                track->trackPanel->refreshTrackSwitcher();
+            if (track->getTrackPanel() != nullptr)
+                track->getTrackPanel()->refreshTrackSwitcher();
         return;
     }
 

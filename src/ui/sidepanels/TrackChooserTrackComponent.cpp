@@ -19,8 +19,8 @@ namespace
 TrackChooserTrackComponent::TrackChooserTrackComponent (TrackChooser& owner, MainComponent* shownTrack, int32_t dawIndex)
     : chooser (owner),
       track (shownTrack),
-      overview (shownTrack, shownTrack != nullptr ? shownTrack->trackPanel.get() : nullptr,
-                shownTrack != nullptr ? &shownTrack->trackViewport : nullptr, &owner),
+      overview (shownTrack, shownTrack != nullptr ? shownTrack->getTrackPanel() : nullptr,
+                shownTrack != nullptr ? &shownTrack->getTrackViewport() : nullptr, &owner),
       customIndex (dawIndex),
       lastUseMs (recentBase - dawIndex)
 {

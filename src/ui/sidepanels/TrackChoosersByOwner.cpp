@@ -55,8 +55,8 @@ int32_t trackChooserValueFor (TrackChooserOwnerKey owner)
 int32_t trackOrderValueOf (const MainComponent* editor)
 {
     // An ARA track's row takes the track's key, a plug-in instance its host track index.
-    if (editor != nullptr && ! editor->getSession().isAraMode() && editor->pluginBase != nullptr)
-        return editor->pluginBase->trackIdentity().order;
+    if (editor != nullptr && ! editor->getSession().isAraMode() && editor->getPluginBase() != nullptr)
+        return editor->getPluginBase()->trackIdentity().order;
     return RestoredStateRegistry::trackKeyOf (editor != nullptr ? &editor->getSession() : nullptr);
 }
 

@@ -217,8 +217,8 @@ bool UndoRedoHistory::isUsableWhileOpen (const juce::Component* component) const
         return target != nullptr && (component == target || target->isParentOf (component));
     };
 
-    if (within (editor->overviewPanel.get()) || within (&editor->trackViewport.getHorizontalScrollBar())
-        || within (&editor->trackViewport.getVerticalScrollBar()))
+    if (within (editor->getOverviewPanel()) || within (&editor->getTrackViewport().getHorizontalScrollBar())
+        || within (&editor->getTrackViewport().getVerticalScrollBar()))
         return true;
 
     return trackPanel != nullptr

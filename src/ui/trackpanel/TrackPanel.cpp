@@ -170,7 +170,7 @@ void TrackPanel::addOverlayChildren()
     };
     overviewButton.onClick = [this] { onOverviewButton(); };
     viewOrderButton.onClick = [this] { showClipOrderMenu(); };
-    overviewButton.setToggleState (owner != nullptr && owner->overviewShown, juce::dontSendNotification);
+    overviewButton.setToggleState (owner != nullptr && owner->isOverviewShown(), juce::dontSendNotification);
 }
 
 void TrackPanel::setTooltips()
@@ -218,10 +218,10 @@ void TrackPanel::onOverviewButton()
     if (owner == nullptr)
         return;
 
-    owner->overviewShown = overviewButton.getToggleState();
+    owner->setOverviewShown (overviewButton.getToggleState());
 
     if (liveSettings() != nullptr)
-        liveSettings()->getProperties().setValue (overviewKey, owner->overviewShown);
+        liveSettings()->getProperties().setValue (overviewKey, owner->isOverviewShown());
 
     owner->resized();
 }
@@ -392,5 +392,5 @@ void TrackPanel::repaintPanel()
 void TrackPanel::repaintTimeBar()
 {
     if (owner != nullptr)
-        owner->timeBar.repaint();
+        owner->getTimeBar().repaint();
 }

@@ -44,13 +44,13 @@ namespace
 
 bool TrackPanel::showsPitchLines() const
 {
-    return owner != nullptr && owner->sideBar != nullptr && owner->sideBar->showsPitchLines();
+    return owner != nullptr && owner->getSideBar() != nullptr && owner->getSideBar()->showsPitchLines();
 }
 
 bool TrackPanel::showsTrackName() const
 {
-    return owner != nullptr && ! owner->getSession().isStandalone() && owner->sideBar != nullptr
-        && owner->sideBar->showsTrackName();
+    return owner != nullptr && ! owner->getSession().isStandalone() && owner->getSideBar() != nullptr
+        && owner->getSideBar()->showsTrackName();
 }
 
 TrackPanel::HostTrack TrackPanel::ownerHostTrack() const

@@ -32,10 +32,10 @@ BeatGrid TrackPanel::hostBeatGrid() const
     // Under ARA the host's musical context gives the grid; a track outside a document has none.
     if (mode == RunMode::ara)
     {
-        if (owner->araTrack == nullptr)
+        if (owner->getAraTrack() == nullptr)
             return {};
 
-        auto host = owner->araTrack->documentBeatGrid();
+        auto host = owner->getAraTrack()->documentBeatGrid();
         return { std::move (host.beatTimes), std::move (host.barTimes), std::move (host.barStarts), {} };
     }
 

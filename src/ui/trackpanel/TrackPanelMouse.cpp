@@ -219,7 +219,7 @@ void TrackPanel::handleDoubleClick (const juce::MouseEvent& e)
 
     if (owner->getSession().isStandalone() && ! owner->getSession().trackRenderers.empty())
         owner->setScrubState (1);
-    else if (auto* playback = owner->getSession().isAraMode() && owner->araTrack != nullptr ? owner->araTrack->hostPlaybackController() : nullptr)
+    else if (auto* playback = owner->getSession().isAraMode() && owner->getAraTrack() != nullptr ? owner->getAraTrack()->hostPlaybackController() : nullptr)
         playback->requestStartPlayback();
 }
 

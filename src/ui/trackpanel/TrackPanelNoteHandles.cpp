@@ -329,7 +329,7 @@ void TrackPanel::noteModeMouseUp (const juce::MouseEvent& e)
         if (mouseInsideNote && hoveredItem >= 0)
         {
             constexpr int snapToScaleChoice = 2, snapToMidiChoice = 3;
-            const auto snap = owner != nullptr ? owner->sideBar->doubleClickSnapChoice() : 0;
+            const auto snap = owner != nullptr ? owner->getSideBar()->doubleClickSnapChoice() : 0;
             selection.addToSelection (hoveredItem);
             applyAutoPitchCorrection (0.0f, 0.0f, 1.0f, false, snap == snapToScaleChoice, snap == snapToMidiChoice,
                                       itemClipIds[static_cast<size_t> (hoveredItem)], true);
@@ -467,7 +467,7 @@ void TrackPanel::applyAutoPitchCorrection (float threshold, float minLength, flo
     std::vector<int32_t> notesOfScale;
     if (snapToScale)
     {
-        const auto [key, scale] = owner->sideBar->selectedScale();
+        const auto [key, scale] = owner->getSideBar()->selectedScale();
         if (key >= 0 && scale >= 0)
             for (const auto n : scaleNotesInRange (key, scale, lowNote, highNote))
                 notesOfScale.push_back (n);

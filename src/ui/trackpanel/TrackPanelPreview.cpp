@@ -408,7 +408,7 @@ void TrackPanel::pressPreviews (const juce::MouseEvent& e)
 std::pair<float, float> TrackPanel::computeAutoCycleRange() const
 {
     const std::pair<float, float> none { FLT_MAX, 0.0f };
-    if (owner == nullptr || ! owner->timeBar.isCycleControlEnabled() || model == nullptr)
+    if (owner == nullptr || ! owner->getTimeBar().isCycleControlEnabled() || model == nullptr)
         return none;
 
     const auto items = static_cast<int> (itemRects.size());

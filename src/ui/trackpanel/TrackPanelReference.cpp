@@ -37,7 +37,7 @@ std::vector<TrackPanel::ReferenceTrack> TrackPanel::collectReferenceTracks() con
             continue;
 
         tracks.push_back ({ track, &track->getSession().model,
-                            track->trackPanel != nullptr ? track->trackPanel->hostTrackSource().colour : juce::Colours::transparentBlack });
+                            track->getTrackPanel() != nullptr ? track->getTrackPanel()->hostTrackSource().colour : juce::Colours::transparentBlack });
     }
     return tracks;
 }

@@ -78,7 +78,7 @@ bool TrackPanel::cancelVisibleAutoPitchCorrection()
 
 std::pair<int, int> TrackPanel::selectedScaleChoice() const
 {
-    return owner != nullptr && owner->sideBar != nullptr ? owner->sideBar->selectedScale() : std::pair<int, int> { -1, -1 };
+    return owner != nullptr && owner->getSideBar() != nullptr ? owner->getSideBar()->selectedScale() : std::pair<int, int> { -1, -1 };
 }
 
 void TrackPanel::layoutHarmonizerControlBar()

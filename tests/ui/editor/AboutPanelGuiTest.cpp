@@ -81,6 +81,6 @@ TEST_F (AboutPanelGui, EveryWayOfClosingAndCentring)
         close();
         EXPECT_FALSE (panel.isCurrentlyModal());
         EXPECT_EQ (panel.getParentComponent(), nullptr);
-        EXPECT_FALSE (editor.modalPanelShown);
+        EXPECT_FALSE (editor.isModalPanelShown());
     }
 }

@@ -286,7 +286,7 @@ TEST_F (AnalysisIntake, EditorsJoinAndLeaveTheAnalysisQueue)
     FakeSidePanels otherPanels;
     {
         MainComponent other;
-        other.sidePanelServices = &otherPanels;
+        other.setSidePanelServices (&otherPanels);
         storeResult ("/audio/late.wav");
         other.getSession().pendingAnalyses.push_back ({ nullptr, {}, "/audio/late.wav" });
 
@@ -295,7 +295,7 @@ TEST_F (AnalysisIntake, EditorsJoinAndLeaveTheAnalysisQueue)
         EXPECT_EQ (otherPanels.calls.front(), "closeUndoHistory");
         EXPECT_TRUE (other.getSession().pendingAnalyses.empty());
         EXPECT_EQ (other.getSession().trackRenderers.size(), 1u);
-        other.sidePanelServices = nullptr;
+        other.setSidePanelServices (nullptr);
     }
 
     // The editor that went is not asked again (the sanitizer run sees a use after free).
@@ -306,13 +306,13 @@ TEST_F (AnalysisIntake, EditorsJoinAndLeaveTheAnalysisQueue)
     editor.setSize (800, 600);
     const auto viewsOnly = editor.getNumChildComponents();
     editor.showAnalysisProgress ("Detecting Notes...", "Waiting...", -1.0, true);
-    ASSERT_NE (editor.analysisProgressPanel, nullptr);
-    EXPECT_EQ (editor.analysisProgressPanel->getTitle(), "Detecting Notes...");
-    EXPECT_EQ (editor.analysisProgressPanel->getBounds().getCentre(), editor.getLocalBounds().getCentre());
-    EXPECT_EQ (editor.analysisInputBlocker->getBounds(), editor.getLocalBounds());
-    EXPECT_EQ (editor.analysisProgressPanel->getWidth(), 400);
+    ASSERT_NE (editor.getAnalysisProgressPanel(), nullptr);
+    EXPECT_EQ (editor.getAnalysisProgressPanel()->getTitle(), "Detecting Notes...");
+    EXPECT_EQ (editor.getAnalysisProgressPanel()->getBounds().getCentre(), editor.getLocalBounds().getCentre());
+    EXPECT_EQ (editor.getAnalysisInputBlocker()->getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (editor.getAnalysisProgressPanel()->getWidth(), 400);
     EXPECT_FALSE (editor.isOnScreen()) << "not on the desktop";
     editor.hideAnalysisProgress();
-    EXPECT_EQ (editor.analysisProgressPanel, nullptr);
+    EXPECT_EQ (editor.getAnalysisProgressPanel(), nullptr);
     EXPECT_EQ (editor.getNumChildComponents(), viewsOnly) << "overlay and blocker removed, the editor's views kept";
 }

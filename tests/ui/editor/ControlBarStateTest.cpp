@@ -30,7 +30,7 @@ protected:
     }
 
     MainComponent& editor() const   { return *document.editor; }
-    ControlBar& bar() const         { return *editor().controlBar; }
+    ControlBar& bar() const         { return *editor().getControlBar(); }
 
     void byKey (int key)
     {

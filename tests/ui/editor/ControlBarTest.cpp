@@ -48,7 +48,7 @@ namespace
 
         MainComponent& operator*() const   { return *editor; }
         MainComponent* operator->() const  { return editor; }
-        ControlBar& bar() const            { return *editor->controlBar; }
+        ControlBar& bar() const            { return *editor->getControlBar(); }
 
     private:
         std::unique_ptr<MainComponent> own;
@@ -255,7 +255,7 @@ TEST_F (ControlBarModes, ModeButtonsSetTheTrackPanelAndOneToggle)
 {
     const BarEditor editor (Bar::standalone);
     auto& bar = editor.bar();
-    auto& panel = *editor->trackPanel;
+    auto& panel = *editor->getTrackPanel();
 
     struct Case { juce::Button* button; int mode; bool harmonyPanel; };
     const Case cases[] = {
@@ -274,7 +274,7 @@ TEST_F (ControlBarModes, ModeButtonsSetTheTrackPanelAndOneToggle)
 
         EXPECT_EQ (panel.getEditMode(), c.mode);
         EXPECT_FALSE (panel.isTemporaryMode()) << "a click is never temporary";
-        EXPECT_EQ (editor->harmonizerPanelShown, c.harmonyPanel);
+        EXPECT_EQ (editor->isHarmonizerPanelShown(), c.harmonyPanel);
         EXPECT_GT (editor->getCommandStatusChangeCount(), commands);
         for (auto* toggle : toggles)
             EXPECT_EQ (toggle->getToggleState(), toggle == c.button);
@@ -296,7 +296,7 @@ TEST_F (ControlBarModes, HeldNotesKeyIsATemporaryNotesPlusMinusMode)
 {
     const BarEditor editor (Bar::standalone);
     auto& bar = editor.bar();
-    auto& panel = *editor->trackPanel;
+    auto& panel = *editor->getTrackPanel();
 
     // From Pitch / Amplitude the mode is temporary; releasing N returns.
     bar.toggleNotesTemporary (true);
@@ -317,10 +317,10 @@ TEST_F (ControlBarModes, HeldNotesKeyIsATemporaryNotesPlusMinusMode)
     bar.toggleNotesTemporary (true);
     EXPECT_EQ (panel.getEditMode(), 4);
     EXPECT_FALSE (panel.isTemporaryMode());
-    EXPECT_FALSE (editor->harmonizerPanelShown);
+    EXPECT_FALSE (editor->isHarmonizerPanelShown());
     bar.toggleNotesTemporary (false);
     EXPECT_EQ (panel.getEditMode(), 6);
-    EXPECT_TRUE (editor->harmonizerPanelShown);
+    EXPECT_TRUE (editor->isHarmonizerPanelShown());
 
     // A mode chosen while N is held stays after the release.
     bar.toggleNotesTemporary (true);
@@ -343,7 +343,7 @@ TEST_F (ControlBarModes, ViewButtonsAreARadioPairThatSetsTheViewStyle)
 {
     const BarEditor editor (Bar::standalone);
     auto& bar = editor.bar();
-    auto& panel = *editor->trackPanel;
+    auto& panel = *editor->getTrackPanel();
     panel.setViewStyle (false, false);
 
     EXPECT_TRUE (bar.noteViewButton.getToggleState());
@@ -370,18 +370,18 @@ TEST_F (ControlBarClicks, TransportCycleAndSideBarButtons)
     editor->setDialogSettings (&settings.properties);
 
     click (bar.cycleButton);
-    EXPECT_TRUE (editor->timeBar.cycleOn);
+    EXPECT_TRUE (editor->getTimeBar().cycleOn);
     EXPECT_TRUE (editor->getSession().cycleEnabled.load());
     click (bar.cycleButton);
-    EXPECT_FALSE (editor->timeBar.cycleOn);
+    EXPECT_FALSE (editor->getTimeBar().cycleOn);
     EXPECT_FALSE (editor->getSession().cycleEnabled.load());
 
     click (bar.sideBarButton);
-    EXPECT_TRUE (editor->sideBarShown);
+    EXPECT_TRUE (editor->isSideBarShown());
     EXPECT_TRUE (settings.properties.getBoolValue ("ShowSidebar", false));
-    EXPECT_TRUE (editor->sideBarViewport.isVisible()) << "laid out again";
+    EXPECT_TRUE (editor->getSideBarViewport().isVisible()) << "laid out again";
     click (bar.sideBarButton);
-    EXPECT_FALSE (editor->sideBarShown);
+    EXPECT_FALSE (editor->isSideBarShown());
     EXPECT_FALSE (settings.properties.getBoolValue ("ShowSidebar", true));
 
     // Without a clip to play the play button only stops; it still reaches the transport.

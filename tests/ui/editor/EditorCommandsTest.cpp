@@ -6,6 +6,7 @@
 #include "model/EditRecord.h"
 #include "model/SourceData.h"
 #include "standalone/FileManagementPanel.h"
+#include "ui/editor/AboutPanel.h"
 #include "ui/editor/EditorCommands.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/editor/MainComponent.h"
@@ -60,7 +61,7 @@ protected:
     {
         editor.setDialogSettings (&scratch.properties);
         editor.bindCommands (&commands);
-        editor.openWebPage = [this] (const juce::URL& url) { openedPages.add (url.toString (false)); };
+        editor.setWebPageOpener ([this] (const juce::URL& url) { openedPages.add (url.toString (false)); });
     }
 
     bool invoke (int id)
@@ -180,11 +181,12 @@ TEST_F (EditorCommandsTest, MenusPerRunMode)
         EXPECT_EQ (describe (editor.getMenuForIndex (4, "Help")), help);
 
         // A modal panel disables every command, and the recent files with them.
-        editor.modalPanelShown = true;
+        editor.showAboutPanel();
+        ASSERT_TRUE (editor.isModalPanelShown());
         for (const auto& text : describe (editor.getMenuForIndex (0, "File")))
             EXPECT_TRUE (text == "-" || text.front() == '(') << text;
         EXPECT_FALSE (invoke (EditorCommands::aboutPelinor));
-        editor.modalPanelShown = false;
+        editor.closeModalPanel (editor.getAboutPanel());
         editor.unbindCommands();
         commands.setFirstCommandTarget (nullptr);
     }
@@ -208,11 +210,11 @@ TEST_F (EditorCommandsTest, UndoAndRedoNameTheirStepsAndFollowTheHistory)
     EXPECT_EQ (describe (editor.getMenuForIndex (1, "Edit"))[1], "Redo Note Split");
 
     // While a mouse button is down on the track panel neither routine steps.
-    editor.trackPanel->mouseDown (mouseEvent (*editor.trackPanel));
-    ASSERT_TRUE (editor.trackPanel->isPressActive());
+    editor.getTrackPanel()->mouseDown (mouseEvent (*editor.getTrackPanel()));
+    ASSERT_TRUE (editor.getTrackPanel()->isPressActive());
     editor.redoOneStep();
     EXPECT_EQ (editor.getSession().model.getHistoryIndex(), 0);
-    editor.trackPanel->mouseUp (mouseEvent (*editor.trackPanel));
+    editor.getTrackPanel()->mouseUp (mouseEvent (*editor.getTrackPanel()));
 
     EXPECT_TRUE (invoke (EditorCommands::redo));
     EXPECT_EQ (editor.getSession().model.getHistoryIndex(), 1);
@@ -227,7 +229,7 @@ TEST_F (EditorCommandsTest, StatusChangesReachTheManagerAndUnknownIdsAreSwallowe
     bind (editor);
 
     EXPECT_EQ (commands.getFirstCommandTarget (0), &editor);
-    EXPECT_EQ (editor.getNextCommandTarget(), dynamic_cast<juce::ApplicationCommandTarget*> (editor.sideBar.get()))
+    EXPECT_EQ (editor.getNextCommandTarget(), dynamic_cast<juce::ApplicationCommandTarget*> (editor.getSideBar()))
         << "the side bar's View commands come next";
 
     const auto before = editor.getCommandStatusChangeCount();
@@ -329,7 +331,7 @@ TEST_F (DocumentCommandsTest, ModeKeysChangeTheModeUnlessAMouseButtonIsDown)
 
 TEST_F (DocumentCommandsTest, NotesPlusMinusIsTemporaryWhileNIsHeldFromPitchAmplitude)
 {
-    editor().keyState.setTest ([] (int code) { return code == 'N'; });
+    editor().getKeyState().setTest ([] (int code) { return code == 'N'; });
     EXPECT_TRUE (invoke (EditorCommands::notesPlusMinusMode));
     EXPECT_EQ (panel().getEditMode(), TrackPanel::notesPlusMinusMode);
     EXPECT_TRUE (panel().isTemporaryMode());

@@ -18,12 +18,12 @@ class EditorFixture : public ::testing::Test
 protected:
     EditorFixture()
     {
-        editor.sidePanelServices = &sidePanels;
+        editor.setSidePanelServices (&sidePanels);
     }
 
     ~EditorFixture() override
     {
-        editor.sidePanelServices = nullptr;
+        editor.setSidePanelServices (nullptr);
     }
 
     int32_t addSource (int32_t frames = 400)

@@ -29,14 +29,14 @@ TEST_F (EditorFocus, MouseEnterLeavesTheFocusAloneWhereItMayNotTakeIt)
     for (const auto& c : cases)
     {
         MainComponent editor (MainComponent::Links { c.mode });
-        control<juce::ToggleButton> (*editor.sideBar, "keyboardFocusToggle").setToggleState (c.toggle, juce::dontSendNotification);
+        control<juce::ToggleButton> (*editor.getSideBar(), "keyboardFocusToggle").setToggleState (c.toggle, juce::dontSendNotification);
 
         // The editor listens to its views: the mouse coming into the track panel reaches it.
-        editor.mouseEnter (mouseEvent (*editor.trackPanel));
+        editor.mouseEnter (mouseEvent (*editor.getTrackPanel()));
 
         SCOPED_TRACE (c.what);
         EXPECT_FALSE (editor.hasKeyboardFocus (true));
-        EXPECT_EQ (editor.focusNoticeFade, -1.0f);
+        EXPECT_EQ (editor.getFocusNoticeFade(), -1.0f);
     }
 }
 
@@ -46,7 +46,7 @@ TEST_F (EditorFocus, FocusGoingElsewhereEndsTheHeldKeys)
     juce::Component parent, sibling;
     parent.addAndMakeVisible (editor);
     parent.addAndMakeVisible (sibling);
-    auto& panel = *editor.trackPanel;
+    auto& panel = *editor.getTrackPanel();
 
     const auto holdKeys = [&]
     {

@@ -24,19 +24,27 @@ namespace
             });
             auto& editor = editorOf (sequence);
             {
-                auto grid = editor.trackPanel->getBeatGridSettings();
+                auto grid = editor.getTrackPanel()->getBeatGridSettings();
                 grid.useHostTempo = true;
-                editor.trackPanel->setBeatGridSettings (grid);
+                editor.getTrackPanel()->setBeatGridSettings (grid);
             }
             return editor;
         }
     };
 
+    /** The host's play position reaches the editor as its periodic update reads it. */
+    void hostMovesTo (MainComponent& editor, float seconds)
+    {
+        editor.getSession().hostTransport.playPosition = seconds;
+        editor.periodicUpdate();
+        ASSERT_FLOAT_EQ (editor.getHostPlayPosition(), seconds);
+    }
+
     /** The editor of a new analysed track, attached as the plug-in core attaches it. */
     MainComponent& attachedEditor (MainComponent& editor, float hostPosition)
     {
         editor.getSession().pluginAttached = true;
-        editor.hostPlayPosition = hostPosition;
+        hostMovesTo (editor, hostPosition);
         editor.getSession().currentPlayTime = 3.0f;
         return editor;
     }
@@ -51,13 +59,13 @@ TEST_F (AraForward, AsksTheHostForTheNextBarAndShowsItAtOnce)
 
     EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { "position" }));
     EXPECT_EQ (host.requestedPositions, (std::vector<double> { 14.0 }));
-    EXPECT_FLOAT_EQ (editor.hostPlayPosition, 14.0f) << "shown before the host answers";
+    EXPECT_FLOAT_EQ (editor.getHostPlayPosition(), 14.0f) << "shown before the host answers";
     EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), 3.0f) << "the host moves the editor's own transport";
 
     // The host's timeline is not the document: past its end the last bar still counts.
-    const auto lastBar = editor.trackPanel->getBeatGrid().barTimes.back();
-    ASSERT_GT (lastBar, editor.trackPanel->getDocumentLength());
-    editor.hostPlayPosition = lastBar + 5.0f;
+    const auto lastBar = editor.getTrackPanel()->getBeatGrid().barTimes.back();
+    ASSERT_GT (lastBar, editor.getTrackPanel()->getDocumentLength());
+    hostMovesTo (editor, lastBar + 5.0f);
     editor.jumpToNearestGridPoint();
     EXPECT_DOUBLE_EQ (host.requestedPositions.back(), lastBar);
 }
@@ -77,7 +85,7 @@ TEST_F (AraForward, ReaperIsStoppedAroundTheMoveOnlyWhilePlaying)
     {
         host.playbackRequests.clear();
         editor.getSession().transportState = c.transport;
-        editor.hostPlayPosition = 11.5f;
+        hostMovesTo (editor, 11.5f);
         editor.jumpToNearestGridPoint();
         EXPECT_EQ (host.playbackRequests, c.requests) << c.transport;
         EXPECT_DOUBLE_EQ (host.requestedPositions.back(), 12.0) << c.transport;
@@ -102,7 +110,7 @@ TEST_F (AraForward, PlayAndStopAskTheHost)
         const HostEnvironment::ScopedOverride environment ({ c.hostType, juce::AudioProcessor::wrapperType_VST3 });
         auto& editor = attachedEditor (editorOnTheHostGrid(), 6.0f);
         editor.getSession().transportState = c.transport;
-        editor.controlBar->setPlayButtonOn (c.button);
+        editor.getControlBar()->setPlayButtonOn (c.button);
         host.playbackRequests.clear();
         host.requestedPositions.clear();
 
@@ -114,6 +122,6 @@ TEST_F (AraForward, PlayAndStopAskTheHost)
         EXPECT_TRUE (editor.stopPlayback());
         EXPECT_EQ (host.playbackRequests, (std::vector<juce::String> { "stop", "position" }));
         EXPECT_EQ (host.requestedPositions, (std::vector<double> { 0.0 }));
-        EXPECT_FLOAT_EQ (editor.hostPlayPosition, 0.0f);
+        EXPECT_FLOAT_EQ (editor.getHostPlayPosition(), 0.0f);
     }
 }

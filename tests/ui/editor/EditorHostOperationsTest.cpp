@@ -21,7 +21,7 @@ namespace
         EditorHostOperations()
         {
             editor.setRunMode (RunMode::standalone);
-            editor.trackPanel->setDocumentLength (documentLength);
+            editor.getTrackPanel()->setDocumentLength (documentLength);
         }
 
         ~EditorHostOperations() override
@@ -35,11 +35,11 @@ namespace
         {
             editor.setRunMode (RunMode::plugin);
             {
-                auto grid = editor.trackPanel->getBeatGridSettings();
+                auto grid = editor.getTrackPanel()->getBeatGridSettings();
                 grid.useHostTempo = true;
-                editor.trackPanel->setBeatGridSettings (grid);
+                editor.getTrackPanel()->setBeatGridSettings (grid);
             }
-            editor.trackPanel->setDocumentLength (documentLength);   // the run mode measured the clips again
+            editor.getTrackPanel()->setDocumentLength (documentLength);   // the run mode measured the clips again
 
             const juce::ScopedWriteLock lock (hostTempoMapLock);
             auto& map = hostTempoMaps[editor.ownerId()];
@@ -92,15 +92,15 @@ TEST_F (EditorHostOperations, ForwardButtonClickMovesTheStandalonePlayPositionTo
 {
     // The track panel's own grid: 120 BPM in 4/4, bars every 2 s.
     editor.getSession().currentPlayTime = 12.0f;
-    click (editor.controlBar->forwardButton);
+    click (editor.getControlBar()->forwardButton);
     EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), 14.0f);
 
-    click (editor.controlBar->forwardButton);
+    click (editor.getControlBar()->forwardButton);
     EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), 16.0f);
 
     // The track panel's grid runs a bar past the document; the jump stops at its end.
     editor.getSession().currentPlayTime = documentLength - 0.5f;
-    click (editor.controlBar->forwardButton);
+    click (editor.getControlBar()->forwardButton);
     EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), documentLength);
 }
 
@@ -108,14 +108,16 @@ TEST_F (EditorHostOperations, ForwardInAPlainPlugInChangesNothing)
 {
     followHostBars (barsEveryTwoSecondsUpTo (20.0f));
     editor.onPluginBaseAttached();
+    editor.getSession().hostTransport.playPosition = 12.0f;
+    editor.periodicUpdate();
+    ASSERT_FLOAT_EQ (editor.getHostPlayPosition(), 12.0f);
     editor.getSession().currentPlayTime = 12.0f;
-    editor.hostPlayPosition = 12.0f;
     editor.getSession().playHeadPosition = 1234;
 
     editor.jumpToNearestGridPoint();
 
     EXPECT_FLOAT_EQ (editor.getSession().currentPlayTime.load(), 12.0f);
-    EXPECT_FLOAT_EQ (editor.hostPlayPosition, 12.0f);
+    EXPECT_FLOAT_EQ (editor.getHostPlayPosition(), 12.0f);
     EXPECT_EQ (editor.getSession().playHeadPosition.load(), 1234);
 }
 
@@ -161,24 +163,24 @@ TEST_F (EditorHostOperations, AHostSelectionScrollsToItsClipAndBringsItToTheFron
     int region = 0, unknown = 0;
     editor.getSession().regionToClipId[&region] = early;
     editor.getSession().model.bringClipToFront (late, true);
-    const int y = editor.trackPanel->getY();
+    const int y = editor.getTrackPanel()->getY();
 
-    control<juce::ToggleButton> (*editor.sideBar, "scrollToDawSelectionToggle").setToggleState (false, juce::dontSendNotification);
+    control<juce::ToggleButton> (*editor.getSideBar(), "scrollToDawSelectionToggle").setToggleState (false, juce::dontSendNotification);
     editor.scrollToHostSelection (&region);
     EXPECT_EQ (editor.getSession().model.getClipOrder().front(), late) << "toggle off";
 
-    control<juce::ToggleButton> (*editor.sideBar, "scrollToDawSelectionToggle").setToggleState (true, juce::dontSendNotification);
+    control<juce::ToggleButton> (*editor.getSideBar(), "scrollToDawSelectionToggle").setToggleState (true, juce::dontSendNotification);
     editor.scrollToHostSelection (&unknown);
     EXPECT_EQ (editor.getSession().model.getClipOrder().front(), late) << "a region without a clip";
 
     editor.getSession().regionToClipId[&region] = late;
     editor.scrollToHostSelection (&region);
     EXPECT_EQ (editor.getSession().model.getClipOrder().front(), late);
-    EXPECT_EQ (editor.trackPanel->getX(), -static_cast<int> (editor.trackPanel->xOfTime (4.0)));
-    EXPECT_EQ (editor.trackPanel->getY(), y);
+    EXPECT_EQ (editor.getTrackPanel()->getX(), -static_cast<int> (editor.getTrackPanel()->xOfTime (4.0)));
+    EXPECT_EQ (editor.getTrackPanel()->getY(), y);
 
     editor.getSession().regionToClipId[&region] = early;
     editor.scrollToHostSelection (&region);
     EXPECT_EQ (editor.getSession().model.getClipOrder().front(), early);
-    EXPECT_EQ (editor.trackPanel->getX(), 0);
+    EXPECT_EQ (editor.getTrackPanel()->getX(), 0);
 }

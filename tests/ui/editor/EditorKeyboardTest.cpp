@@ -5,6 +5,7 @@
 #include "ui/trackpanel/PanelGesture.h"
 
 #include "persistence/GlobalPropertiesFile.h"
+#include "ui/editor/AboutPanel.h"
 #include "ui/editor/ControlBar.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/ShortcutsPanel.h"
@@ -29,7 +30,7 @@ protected:
     explicit EditorKeyboardTest (RunMode mode = RunMode::plugin) : document (mode)
     {
         editor().setDialogSettings (&scratch.properties);
-        editor().keyState.setTest ([this] (int code) { return heldKeys.count (code) > 0; });
+        editor().getKeyState().setTest ([this] (int code) { return heldKeys.count (code) > 0; });
     }
 
     MainComponent& editor() const   { return *document.editor; }
@@ -151,8 +152,8 @@ TEST_F (EditorKeyboardTest, ArrowKeysScrollWithAnyModifiers)
     // Zoomed in far enough for the view to be a small part of the document.
     panel().horizontalZoomSlider.setValue (panel().horizontalZoomSlider.getMaximum(), juce::sendNotificationSync);
     TrackPanelDocument::dispatchPendingMessages();
-    auto& horizontal = editor().trackViewport.getHorizontalScrollBar();
-    auto& vertical = editor().trackViewport.getVerticalScrollBar();
+    auto& horizontal = editor().getTrackViewport().getHorizontalScrollBar();
+    auto& vertical = editor().getTrackViewport().getVerticalScrollBar();
     const auto page = horizontal.getCurrentRangeSize();
     ASSERT_GT (horizontal.getMaximumRangeLimit(), 2.0 * page) << "the document is wider than two views";
 
@@ -171,11 +172,11 @@ TEST_F (EditorKeyboardTest, ArrowKeysScrollWithAnyModifiers)
 
 TEST_F (EditorKeyboardTest, ViewKeysToggleTheirButtons)
 {
-    const auto overviewShown = editor().overviewShown;
+    const auto overviewShown = editor().isOverviewShown();
     EXPECT_TRUE (press ('O'));
-    EXPECT_NE (editor().overviewShown, overviewShown) << "the overview button's click handler ran";
+    EXPECT_NE (editor().isOverviewShown(), overviewShown) << "the overview button's click handler ran";
     EXPECT_TRUE (press ('O'));
-    EXPECT_EQ (editor().overviewShown, overviewShown);
+    EXPECT_EQ (editor().isOverviewShown(), overviewShown);
 
     auto& quickHelp = editor().getShortcutsPanel().getQuickHelpToggle();
     const auto quickHelpOn = quickHelp.getToggleState();
@@ -266,20 +267,21 @@ TEST_F (EditorKeyChainTest, CommandKeysGoToTheMappingsAndTheRestToTheEditor)
     EXPECT_FALSE (deliver (juce::KeyPress::spaceKey));
 
     // While a modal panel is open no command runs from a key.
-    editor().modalPanelShown = true;
+    editor().showAboutPanel();
+    ASSERT_TRUE (editor().isModalPanelShown());
     EXPECT_FALSE (deliver ('1'));
     EXPECT_EQ (panel().getEditMode(), TrackPanel::timingMode);
-    editor().modalPanelShown = false;
+    editor().closeModalPanel (editor().getAboutPanel());
 }
 
 TEST_F (EditorKeyboardTest, KeysOfTheControlBarAndTheSideBar)
 {
-    auto& bar = *editor().controlBar;
-    auto& side = *editor().sideBar;
+    auto& bar = *editor().getControlBar();
+    auto& side = *editor().getSideBar();
 
     struct Case { int key; std::function<bool()> state; };
     const Case cases[] = {
-        { '0', [&] { return bar.sideBarButton.getToggleState() && editor().sideBarShown; } },
+        { '0', [&] { return bar.sideBarButton.getToggleState() && editor().isSideBarShown(); } },
         { 'C', [&] { return bar.cycleButton.getToggleState(); } },
         { 'F', [&] { return child<juce::ToggleButton> (side, "followCursorToggle").getToggleState(); } },
         { 'P', [&] { return side.previewsEditingSound() && panel().previewsEditingSound(); } },

@@ -58,15 +58,15 @@ TEST_F (EditorLayout, SideBarContentHeightPerRunModeAndHost)
         const HostEnvironment::ScopedOverride host (c.env);
         MainComponent editor;
         editor.setRunMode (c.mode);
-        editor.sideBarShown = true;
+        editor.setSideBarShown (true);
         editor.setSize (1000, c.height);
         editor.resized();
 
         SCOPED_TRACE (testing::Message() << "mode " << int (c.mode) << " height " << c.height);
-        EXPECT_EQ (editor.sideBar->getHeight(), c.expected);
-        EXPECT_EQ (editor.sideBar->getWidth(), 240);
-        EXPECT_EQ (editor.sideBarViewport.getBounds(), juce::Rectangle<int> (760, 50, 240, c.height - 50));
-        EXPECT_TRUE (editor.sideBarViewport.isVisible());
+        EXPECT_EQ (editor.getSideBar()->getHeight(), c.expected);
+        EXPECT_EQ (editor.getSideBar()->getWidth(), 240);
+        EXPECT_EQ (editor.getSideBarViewport().getBounds(), juce::Rectangle<int> (760, 50, 240, c.height - 50));
+        EXPECT_TRUE (editor.getSideBarViewport().isVisible());
     }
 }
 
@@ -75,22 +75,22 @@ TEST_F (EditorLayout, AreasWithoutLowerPanelOrSideBar)
     MainComponent editor;
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1000, 600)) << "default size";
 
-    EXPECT_EQ (editor.controlBar->getBounds(), juce::Rectangle<int> (0, 0, 1000, 90));
-    EXPECT_FALSE (editor.sideBarViewport.isVisible());
-    EXPECT_FALSE (editor.lowerArea.isVisible());
-    EXPECT_FALSE (editor.layoutResizer->isVisible());
-    EXPECT_EQ (editor.upperArea.getBounds(), juce::Rectangle<int> (0, 84, 1000, 516));
-    EXPECT_EQ (editor.timeBarViewport.getBounds(), juce::Rectangle<int> (36, 50, 954, 34));
-    EXPECT_EQ (editor.trackViewport.getBounds(), juce::Rectangle<int> (36, 0, 964, 516));
+    EXPECT_EQ (editor.getControlBar()->getBounds(), juce::Rectangle<int> (0, 0, 1000, 90));
+    EXPECT_FALSE (editor.getSideBarViewport().isVisible());
+    EXPECT_FALSE (editor.getLowerArea().isVisible());
+    EXPECT_FALSE (editor.getLayoutResizer()->isVisible());
+    EXPECT_EQ (editor.getUpperArea().getBounds(), juce::Rectangle<int> (0, 84, 1000, 516));
+    EXPECT_EQ (editor.getTimeBarViewport().getBounds(), juce::Rectangle<int> (36, 50, 954, 34));
+    EXPECT_EQ (editor.getTrackViewport().getBounds(), juce::Rectangle<int> (36, 0, 964, 516));
 
     // The note ruler stops above the track viewport's horizontal scroll bar.
-    EXPECT_EQ (editor.noteBarViewport.getBounds(), juce::Rectangle<int> (0, 0, 36, 506));
-    EXPECT_FALSE (editor.overviewPanel->isVisible());
+    EXPECT_EQ (editor.getNoteBarViewport().getBounds(), juce::Rectangle<int> (0, 0, 36, 506));
+    EXPECT_FALSE (editor.getOverviewPanel()->isVisible());
 
-    editor.sideBarShown = true;
+    editor.setSideBarShown (true);
     editor.resized();
-    EXPECT_EQ (editor.upperArea.getBounds(), juce::Rectangle<int> (0, 84, 760, 516));
-    EXPECT_EQ (editor.timeBarViewport.getBounds(), juce::Rectangle<int> (36, 50, 714, 34));
+    EXPECT_EQ (editor.getUpperArea().getBounds(), juce::Rectangle<int> (0, 84, 760, 516));
+    EXPECT_EQ (editor.getTimeBarViewport().getBounds(), juce::Rectangle<int> (36, 50, 714, 34));
 }
 
 TEST_F (EditorLayout, RulersCoverTheirViewportsAfterEveryLayout)
@@ -102,14 +102,14 @@ TEST_F (EditorLayout, RulersCoverTheirViewportsAfterEveryLayout)
     for (const auto c : { Case { 1000, 600, false, false }, Case { 1800, 1100, false, true }, Case { 1200, 700, true, false },
                           Case { 800, 360, true, true } })
     {
-        editor.sideBarShown = c.sideBar;
-        editor.overviewShown = c.overview;
+        editor.setSideBarShown (c.sideBar);
+        editor.setOverviewShown (c.overview);
         editor.setSize (c.width, c.height);
         editor.resized();
 
         SCOPED_TRACE (testing::Message() << c.width << " x " << c.height);
-        EXPECT_GE (editor.timeBar.getWidth(), editor.timeBarViewport.getWidth());
-        EXPECT_GE (editor.noteBar->getHeight(), editor.noteBarViewport.getHeight());
+        EXPECT_GE (editor.getTimeBar().getWidth(), editor.getTimeBarViewport().getWidth());
+        EXPECT_GE (editor.getNoteBar()->getHeight(), editor.getNoteBarViewport().getHeight());
     }
 }
 
@@ -119,30 +119,30 @@ TEST_F (EditorLayout, OverviewStripHeights)
     for (const auto [height, strip] : { Case { 600, 90 }, Case { 1000, 130 }, Case { 2000, 160 }, Case { 692, 90 }, Case { 700, 91 } })
     {
         MainComponent editor;
-        editor.overviewShown = true;
+        editor.setOverviewShown (true);
         editor.setSize (1000, height);
         editor.resized();
 
         SCOPED_TRACE (height);
         EXPECT_EQ (MainComponent::overviewHeightFor (height), strip);
         const auto upper = height - 84;
-        EXPECT_EQ (editor.trackViewport.getBounds(), juce::Rectangle<int> (36, 0, 964, upper - strip));
-        EXPECT_EQ (editor.noteBarViewport.getBounds(), juce::Rectangle<int> (0, 0, 36, upper - strip)) << "both end together";
-        EXPECT_EQ (editor.overviewPanel->getBounds(), juce::Rectangle<int> (5, upper - strip + 5, 985, strip - 10));
-        EXPECT_TRUE (editor.overviewPanel->isVisible());
+        EXPECT_EQ (editor.getTrackViewport().getBounds(), juce::Rectangle<int> (36, 0, 964, upper - strip));
+        EXPECT_EQ (editor.getNoteBarViewport().getBounds(), juce::Rectangle<int> (0, 0, 36, upper - strip)) << "both end together";
+        EXPECT_EQ (editor.getOverviewPanel()->getBounds(), juce::Rectangle<int> (5, upper - strip + 5, 985, strip - 10));
+        EXPECT_TRUE (editor.getOverviewPanel()->isVisible());
     }
 }
 
 TEST_F (EditorLayout, LowerAreaWithOvertonePanelOrHarmonyList)
 {
     MainComponent editor;
-    editor.overtonePanelShown = true;
+    editor.setOvertonePanelShown (true);
     editor.resized();
 
     // 516 pixels: the upper area keeps its preferred 400 within its bounds, the resizer 4, the rest below.
-    const auto upper = editor.upperArea.getBounds();
-    const auto resizer = editor.layoutResizer->getBounds();
-    const auto lower = editor.lowerArea.getBounds();
+    const auto upper = editor.getUpperArea().getBounds();
+    const auto resizer = editor.getLayoutResizer()->getBounds();
+    const auto lower = editor.getLowerArea().getBounds();
     EXPECT_EQ (upper.getY(), 84);
     EXPECT_EQ (resizer.getY(), upper.getBottom());
     EXPECT_EQ (resizer.getHeight(), 4);
@@ -150,28 +150,28 @@ TEST_F (EditorLayout, LowerAreaWithOvertonePanelOrHarmonyList)
     EXPECT_EQ (lower.getBottom(), 600);
     EXPECT_GE (lower.getHeight(), 56);
     EXPECT_GE (upper.getHeight(), 200);
-    EXPECT_TRUE (editor.overtoneViewport.isVisible());
-    EXPECT_TRUE (editor.frequencyBarViewport.isVisible());
-    EXPECT_FALSE (editor.harmonizerViewport.isVisible());
-    EXPECT_EQ (editor.overtoneViewport.getBounds(), juce::Rectangle<int> (36, 0, 964, lower.getHeight()));
-    EXPECT_EQ (editor.frequencyBarViewport.getBounds(), juce::Rectangle<int> (0, 0, 36, lower.getHeight()));
+    EXPECT_TRUE (editor.getOvertoneViewport().isVisible());
+    EXPECT_TRUE (editor.getFrequencyBarViewport().isVisible());
+    EXPECT_FALSE (editor.getHarmonizerViewport().isVisible());
+    EXPECT_EQ (editor.getOvertoneViewport().getBounds(), juce::Rectangle<int> (36, 0, 964, lower.getHeight()));
+    EXPECT_EQ (editor.getFrequencyBarViewport().getBounds(), juce::Rectangle<int> (0, 0, 36, lower.getHeight()));
 
     // The harmony list: header 44 (74 expanded) plus 46 per voice, at least the viewport's height.
-    editor.overtonePanelShown = false;
-    editor.harmonizerPanelShown = true;
+    editor.setOvertonePanelShown (false);
+    editor.setHarmonizerPanelShown (true);
     struct Case { bool expanded; int voices; int expectedHeight; };
     for (const auto c : { Case { false, 0, -1 }, Case { false, 5, 44 + 5 * 46 }, Case { true, 5, 74 + 5 * 46 } })
     {
-        editor.harmonizerPanel->expanded = c.expanded;
+        editor.getHarmonizerPanel()->expanded = c.expanded;
         editor.getSession().harmonyVoiceCount = c.voices;
         editor.resized();
 
-        const auto viewport = editor.harmonizerViewport.getHeight();
-        EXPECT_TRUE (editor.harmonizerViewport.isVisible());
-        EXPECT_FALSE (editor.overtoneViewport.isVisible());
-        EXPECT_EQ (editor.harmonizerViewport.getBounds(), juce::Rectangle<int> (0, 0, 1000, editor.lowerArea.getHeight()));
-        EXPECT_EQ (editor.harmonizerPanel->getHeight(), std::max (viewport, c.expectedHeight));
-        EXPECT_EQ (editor.harmonizerPanel->getWidth(), editor.harmonizerViewport.getWidth());
+        const auto viewport = editor.getHarmonizerViewport().getHeight();
+        EXPECT_TRUE (editor.getHarmonizerViewport().isVisible());
+        EXPECT_FALSE (editor.getOvertoneViewport().isVisible());
+        EXPECT_EQ (editor.getHarmonizerViewport().getBounds(), juce::Rectangle<int> (0, 0, 1000, editor.getLowerArea().getHeight()));
+        EXPECT_EQ (editor.getHarmonizerPanel()->getHeight(), std::max (viewport, c.expectedHeight));
+        EXPECT_EQ (editor.getHarmonizerPanel()->getWidth(), editor.getHarmonizerViewport().getWidth());
     }
 }
 
@@ -199,14 +199,14 @@ TEST_F (EditorLayout, ConstructedForItsRunModeWithTheStoredViewToggles)
 
         SCOPED_TRACE (testing::Message() << "mode " << int (c.mode) << " side bar " << sideBar << " overview " << overview);
         EXPECT_EQ (editor.getSession().getRunMode(), c.mode);
-        EXPECT_EQ (editor.controlBar->showsBurgerButton(), c.burger) << "the bar is built for the mode";
-        EXPECT_EQ (editor.sideBarShown, sideBar);
-        EXPECT_EQ (editor.sideBarViewport.isVisible(), sideBar);
-        EXPECT_EQ (editor.controlBar->sideBarButton.getToggleState(), sideBar);
-        EXPECT_EQ (editor.overviewShown, overview);
-        EXPECT_EQ (editor.overviewPanel->isVisible(), overview);
-        EXPECT_EQ (editor.trackPanel->overviewButton.getToggleState(), overview);
-        EXPECT_EQ (editor.upperArea.getWidth(), sideBar ? 760 : 1000);
+        EXPECT_EQ (editor.getControlBar()->showsBurgerButton(), c.burger) << "the bar is built for the mode";
+        EXPECT_EQ (editor.isSideBarShown(), sideBar);
+        EXPECT_EQ (editor.getSideBarViewport().isVisible(), sideBar);
+        EXPECT_EQ (editor.getControlBar()->sideBarButton.getToggleState(), sideBar);
+        EXPECT_EQ (editor.isOverviewShown(), overview);
+        EXPECT_EQ (editor.getOverviewPanel()->isVisible(), overview);
+        EXPECT_EQ (editor.getTrackPanel()->overviewButton.getToggleState(), overview);
+        EXPECT_EQ (editor.getUpperArea().getWidth(), sideBar ? 760 : 1000);
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F (EditorLayout, StoredQuickHelpShowsFromTheStart)
         ScratchSettings scratch;
         scratch.properties.setValue ("ShortcutsQuickHelp", stored);
         MainComponent editor (MainComponent::Links { RunMode::plugin, nullptr, nullptr, 44100.0, nullptr, &scratch.properties });
-        EXPECT_EQ (editor.trackPanel->getQuickHelpEntries().empty(), ! stored) << stored;
+        EXPECT_EQ (editor.getTrackPanel()->getQuickHelpEntries().empty(), ! stored) << stored;
     }
 }
 
@@ -230,20 +230,20 @@ TEST_F (EditorLayout, ButtonsShowTheViewFlagsTheLayoutFollows)
     // Flags set directly (a copied view state): the next layout shows them on the buttons.
     for (const auto shown : { true, false, true })
     {
-        editor.sideBarShown = shown;
-        editor.overviewShown = ! shown;
+        editor.setSideBarShown (shown);
+        editor.setOverviewShown (! shown);
         editor.resized();
-        EXPECT_EQ (editor.controlBar->sideBarButton.getToggleState(), shown);
-        EXPECT_EQ (editor.trackPanel->overviewButton.getToggleState(), ! shown);
+        EXPECT_EQ (editor.getControlBar()->sideBarButton.getToggleState(), shown);
+        EXPECT_EQ (editor.getTrackPanel()->overviewButton.getToggleState(), ! shown);
     }
 
     // Switching the button off then hides what it showed, and stores it.
     ScratchSettings scratch;
     editor.setDialogSettings (&scratch.properties);
-    editor.controlBar->sideBarButton.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_FALSE (editor.sideBarShown);
+    editor.getControlBar()->sideBarButton.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (editor.isSideBarShown());
     EXPECT_EQ (scratch.properties.getValue ("ShowSidebar"), "0");
-    EXPECT_FALSE (editor.sideBarViewport.isVisible());
+    EXPECT_FALSE (editor.getSideBarViewport().isVisible());
 }
 
 //==============================================================================
@@ -256,9 +256,9 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
 {
     MainComponent editor;
     editor.setRunMode (RunMode::plugin);
-    editor.sideBarShown = true;
-    editor.overviewShown = true;
-    editor.harmonizerPanelShown = true;
+    editor.setSideBarShown (true);
+    editor.setOverviewShown (true);
+    editor.setHarmonizerPanelShown (true);
     editor.getSession().harmonyVoiceCount = 2;
     editor.resized();
 
@@ -284,14 +284,14 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     };
 
     // The bar paints a gradient with its groups: what shows there must be the bar's own picture.
-    const auto bar = editor.controlBar->createComponentSnapshot (editor.controlBar->getLocalBounds(), true, 1.0f);
+    const auto bar = editor.getControlBar()->createComponentSnapshot (editor.getControlBar()->getLocalBounds(), true, 1.0f);
     const auto expectControlBarAt = [&] (juce::Point<int> p, const char* what)
     {
         EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), bar.getPixelAt (p.x, p.y).getARGB()) << what << " at " << p.toString();
     };
 
-    const auto lower = inEditor (editor, editor.lowerArea);
-    const auto overview = inEditor (editor, *editor.overviewPanel);
+    const auto lower = inEditor (editor, editor.getLowerArea());
+    const auto overview = inEditor (editor, *editor.getOverviewPanel());
     expectControlBarAt ({ 500, 20 }, "control bar");
     expectColourAt ({ 400, 81 }, TimeBar::lowerBackgroundColour, "time ruler's cycle half");
     {
@@ -316,5 +316,5 @@ TEST_F (EditorPaintGui, DefaultSizeShowsEveryAreaWhereItBelongs)
     // The side bar starts at y 50 over the control bar, the time ruler ends where the panels start.
     expectControlBarAt ({ 880, 49 }, "control bar above the side bar");
     expectTrackPanelAt ({ 400, 84 }, "track panel below the ruler");
-    EXPECT_EQ (overview.getBottom() + 5, inEditor (editor, editor.upperArea).getBottom());
+    EXPECT_EQ (overview.getBottom() + 5, inEditor (editor, editor.getUpperArea()).getBottom());
 }

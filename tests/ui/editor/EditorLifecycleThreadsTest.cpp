@@ -98,7 +98,7 @@ TEST (EditorLifecycleThreads, BuiltAndTornDownInOrderWhileTracksRender)
             PlaybackRenderSession::addAnalysedClip (editor->getSession(), result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
 
         editor->getSession().cycleEnabled = true;
-        editor->timeBar.setCycle (0.0f, 0.3f, true);
+        editor->getTimeBar().setCycle (0.0f, 0.3f, true);
         editor->getSession().updateResamplingRatios();
         editor->getSession().assignResynthesisEngines();
         editor->getSession().seekTracks (nullptr, -1, 0, true, false, false);

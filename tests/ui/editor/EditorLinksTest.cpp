@@ -74,15 +74,15 @@ TEST_F (EditorLinks, NotifyingMakesTheOthersForgetTheCaller)
         auto stranger = make (c.mode, &documentB);
 
         for (auto* e : { caller.get(), sibling.get(), stranger.get() })
-            e->trackPanel->referenceImageCache = { { caller.get(), {} }, { sibling.get(), {} } };
+            e->getTrackPanel()->referenceImageCache = { { caller.get(), {} }, { sibling.get(), {} } };
 
         caller->notifyOtherInstances();
 
         SCOPED_TRACE (int (c.mode));
-        EXPECT_EQ (caller->trackPanel->referenceImageCache.count (caller.get()), c.forgetsOwnEntries ? 0u : 1u);
-        EXPECT_EQ (sibling->trackPanel->referenceImageCache.count (caller.get()), 0u);
-        EXPECT_EQ (sibling->trackPanel->referenceImageCache.count (sibling.get()), 1u) << "only the caller's entries go";
-        EXPECT_EQ (stranger->trackPanel->referenceImageCache.count (caller.get()), 1u) << "another document";
+        EXPECT_EQ (caller->getTrackPanel()->referenceImageCache.count (caller.get()), c.forgetsOwnEntries ? 0u : 1u);
+        EXPECT_EQ (sibling->getTrackPanel()->referenceImageCache.count (caller.get()), 0u);
+        EXPECT_EQ (sibling->getTrackPanel()->referenceImageCache.count (sibling.get()), 1u) << "only the caller's entries go";
+        EXPECT_EQ (stranger->getTrackPanel()->referenceImageCache.count (caller.get()), 1u) << "another document";
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F (EditorLinks, ClosingEditorEndsItsBlockingBoxFirst)
     // A box's modal loop runs a message that closes the editor; the loop must end, not wait on.
     auto editor = make (RunMode::plugin, &documentA);
     editor->showInfoWindow (InfoWindow::okSmall, "Error", "open while the editor goes", false);
-    ASSERT_EQ (editor->openMessageBoxes.size(), 1u);
+    ASSERT_EQ (editor->getOpenMessageBoxes().size(), 1u);
 
     juce::MessageManager::callAsync ([&] { editor.reset(); });
     const auto shown = editor->showInfoWindow (InfoWindow::cancelNoYes, "Closing...", "Do you want to save the changes?",
@@ -139,9 +139,9 @@ TEST_F (EditorLinks, RefreshingRepaintsThePlainPluginSiblings)
     auto stranger = make (RunMode::plugin, &documentB);
 
     caller->refreshOtherInstances();
-    EXPECT_EQ (sibling->trackPanel->getTrackSwitcherRefreshCount(), 1);
-    EXPECT_EQ (caller->trackPanel->getTrackSwitcherRefreshCount(), 0);
-    EXPECT_EQ (stranger->trackPanel->getTrackSwitcherRefreshCount(), 0);
+    EXPECT_EQ (sibling->getTrackPanel()->getTrackSwitcherRefreshCount(), 1);
+    EXPECT_EQ (caller->getTrackPanel()->getTrackSwitcherRefreshCount(), 0);
+    EXPECT_EQ (stranger->getTrackPanel()->getTrackSwitcherRefreshCount(), 0);
 }
 
 TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThread)
@@ -149,7 +149,7 @@ TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThrea
     auto first = make (RunMode::plugin, &documentA);
     auto second = make (RunMode::plugin, &documentA);
     auto leaving = make (RunMode::plugin, &documentA);
-    first->trackPanel->referenceImageCache = { { second.get(), {} } };
+    first->getTrackPanel()->referenceImageCache = { { second.get(), {} } };
     constexpr int rounds = 200;
 
     // A worker (an analysis job, a host thread) asks while the message thread does not run the
@@ -170,9 +170,9 @@ TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThrea
     leaving.reset();
     drainMessages();
 
-    EXPECT_TRUE (first->trackPanel->referenceImageCache.empty()) << "second's notice reached first";
+    EXPECT_TRUE (first->getTrackPanel()->referenceImageCache.empty()) << "second's notice reached first";
     // Besides the worker's: the registry's posted refresh, and the one the leaving editor's
     // unregistering runs at once.
-    EXPECT_EQ (first->trackPanel->getTrackSwitcherRefreshCount(), rounds + 2);
-    EXPECT_EQ (second->trackPanel->getTrackSwitcherRefreshCount(), 2);
+    EXPECT_EQ (first->getTrackPanel()->getTrackSwitcherRefreshCount(), rounds + 2);
+    EXPECT_EQ (second->getTrackPanel()->getTrackSwitcherRefreshCount(), 2);
 }

@@ -34,7 +34,7 @@ namespace
         for (int i = 0; i < clips; ++i)
             PlaybackRenderSession::addAnalysedClip (session, result, std::make_unique<MemoryAudioReader> (shortVoice().audio, 44100.0), "clip");
 
-        editor->timeBar.setCycle (0.0f, 0.3f, true);   // plays on and on
+        editor->getTimeBar().setCycle (0.0f, 0.3f, true);   // plays on and on
         PlaybackRenderSession::startCyclePlayback (session, outputRate, 0.3f);
         return editor;
     }

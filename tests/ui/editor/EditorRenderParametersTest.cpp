@@ -16,10 +16,10 @@ TEST (RenderParameters, TheEditorsWidgetsWriteWhatTheRenderersRead)
     editor.getSession().renderParameters.setMainFormantShift (-2.0);
     editor.getSession().renderParameters.setMainVolume (80.0);
     editor.getSession().renderParameters.setMainPan (-25.0);
-    editor.sideBar->setCrossFader (40.0);
-    editor.sideBar->setBackgroundPan (10.0);
-    editor.harmonizerPanel->publishVoiceSettings ({ VoiceSettings { 50.0f, 20.0f, 4.0f, 1.0f, 0.5f, true, false } });
-    editor.timeBar.setCycle (1.5f, 4.0f, true);
+    editor.getSideBar()->setCrossFader (40.0);
+    editor.getSideBar()->setBackgroundPan (10.0);
+    editor.getHarmonizerPanel()->publishVoiceSettings ({ VoiceSettings { 50.0f, 20.0f, 4.0f, 1.0f, 0.5f, true, false } });
+    editor.getTimeBar().setCycle (1.5f, 4.0f, true);
 
     const auto main = parameters.mainVoiceValues();
     EXPECT_EQ (main.pitchShift, 3.0);
@@ -43,7 +43,7 @@ TEST (RenderParameters, TheEditorsWidgetsWriteWhatTheRenderersRead)
         const juce::ScopedLock lock (editor.getSession().renderLockA);
         juce::AudioBuffer<float> background (2, 64);
         background.clear();
-        editor.sideBar->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (background, true), 6);
+        editor.getSideBar()->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (background, true), 6);
     }
     EXPECT_NE (parameters.getBackgroundSource(), nullptr);
     EXPECT_EQ (parameters.getBackgroundChannels(), 2);

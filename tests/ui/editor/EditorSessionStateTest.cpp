@@ -42,14 +42,14 @@ TEST (EditorSessionState, AnEditorShowsWhatAHeadlessSessionWrote)
     MainComponent editor;
     ASSERT_TRUE (readInto (editor.getSession(), written));
 
-    auto& bar = *editor.sideBar;
+    auto& bar = *editor.getSideBar();
     EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "93.00");
     EXPECT_EQ (child<juce::ComboBox> (bar, "gridComboBox").getSelectedId(), 3);
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "timeToggle").getToggleState());
     EXPECT_FALSE (child<juce::ToggleButton> (bar, "useDawTempoToggle").getToggleState());
     EXPECT_EQ (child<juce::ComboBox> (bar, "midiTrackComboBox").getSelectedId(), 1);
     EXPECT_DOUBLE_EQ (child<juce::Slider> (bar, "transposeSlider").getValue(), -12.0);
-    EXPECT_EQ (editor.harmonizerPanel->getNumVoices(), 2);
+    EXPECT_EQ (editor.getHarmonizerPanel()->getNumVoices(), 2);
     EXPECT_DOUBLE_EQ (editor.getSession().renderParameters.mainVoiceValues().pitchShift, 1.5);
     EXPECT_EQ (editor.getSession().model.getClips().size(), 1u);
 

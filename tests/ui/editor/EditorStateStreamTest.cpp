@@ -38,7 +38,7 @@ namespace
             v.lastSourceAnalysisValue = 12;
             editor.getSession().cycleEnabled = true;
 
-            auto& c = *editor.sideBar;
+            auto& c = *editor.getSideBar();
             child<juce::ToggleButton> (c, "timeToggle").setToggleState (true, juce::dontSendNotification);
             child<juce::ToggleButton> (c, "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
             child<juce::Label> (c, "tempoValueLabel").setText ("93.00", juce::dontSendNotification);
@@ -58,7 +58,7 @@ namespace
             VoiceSettings third;
             third.pitch = 7.0f;
             third.solo = true;
-            editor.harmonizerPanel->publishVoiceSettings ({ VoiceSettings(), third });
+            editor.getHarmonizerPanel()->publishVoiceSettings ({ VoiceSettings(), third });
             editor.getSession().harmonyVoiceCount = 1;   // differs from the entries on purpose
         }
 
@@ -125,7 +125,7 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     EXPECT_TRUE (other.getSession().cycleEnabled.load());
     EXPECT_TRUE (other.getSession().clipsApplied);
 
-    const auto& c = *other.sideBar;
+    const auto& c = *other.getSideBar();
     EXPECT_TRUE (child<juce::ToggleButton> (c, "timeToggle").getToggleState());
     EXPECT_EQ (child<juce::Label> (c, "tempoValueLabel").getText(), "93.00");
     EXPECT_EQ (child<juce::ComboBox> (c, "gridComboBox").getSelectedId(), 3);
@@ -133,13 +133,13 @@ TEST_F (EditorStateStream, AnotherEditorRestoresEverythingAndTheStreamIsConsumed
     EXPECT_EQ (c.detectedScaleCandidates()[1].tonic, 9);
     EXPECT_EQ (c.detectedScaleCandidates()[1].score, 0.5f);
     EXPECT_EQ (c.midiReferenceInfo().fileName, "ref.mid");
-    EXPECT_EQ (c.midiReferenceInfo().tracks, editor.sideBar->midiReferenceInfo().tracks);
+    EXPECT_EQ (c.midiReferenceInfo().tracks, editor.getSideBar()->midiReferenceInfo().tracks);
     EXPECT_EQ (child<juce::ComboBox> (c, "midiTrackComboBox").getSelectedId(), 1);
     EXPECT_EQ (child<juce::Slider> (c, "transposeSlider").getValue(), -12.0);
     EXPECT_EQ (other.getSession().renderParameters.mainVoiceValues().pitchShift, 1.5);
     EXPECT_EQ (other.getSession().renderParameters.mainVoiceValues().pan, -40.0);
 
-    const auto voices = other.harmonizerPanel->voiceSettings();
+    const auto voices = other.getHarmonizerPanel()->voiceSettings();
     ASSERT_EQ (voices->size(), 2u);
     EXPECT_EQ ((*voices)[1].pitch, 7.0f);
     EXPECT_TRUE ((*voices)[1].solo);
@@ -267,7 +267,7 @@ TEST_F (EditorStateStream, WritesTheFuzzSeedCorpus)
     save ("editor-state", [this] (juce::OutputStream& out) { editor.getSession().writeState (out); });
     save ("document-model", [this] (juce::OutputStream& out) { editor.getSession().model.write (out, false); });
     save ("source-data", [this] (juce::OutputStream& out) { editor.getSession().model.getSources().begin()->second->write (out); });
-    save ("side-bar", [this] (juce::OutputStream& out) { editor.sideBar->writeState (out); });
-    save ("harmony-voices", [this] (juce::OutputStream& out) { editor.harmonizerPanel->writeState (out); });
+    save ("side-bar", [this] (juce::OutputStream& out) { editor.getSideBar()->writeState (out); });
+    save ("harmony-voices", [this] (juce::OutputStream& out) { editor.getHarmonizerPanel()->writeState (out); });
     save ("empty-container", [] (juce::OutputStream& out) { SerializationOutputStream container (&out); });
 }

@@ -12,7 +12,7 @@ namespace
     protected:
         EditorTransport()
         {
-            editor.trackPanel->setDocumentLength (20.0f);
+            editor.getTrackPanel()->setDocumentLength (20.0f);
             editor.getSession().setProcessingRegions ({ 2.0f, 4.0f, 6.0f, 8.0f });
         }
 
@@ -122,7 +122,7 @@ TEST_F (EditorTransport, PlayAndStopInTheStandaloneProgramAndInAPlainPlugIn)
     editor.onPluginBaseAttached();
     EXPECT_FALSE (editor.togglePlayback());
     EXPECT_FALSE (editor.stopPlayback());
-    EXPECT_FALSE (editor.controlBar->areTransportButtonsEnabled());
+    EXPECT_FALSE (editor.getControlBar()->areTransportButtonsEnabled());
 
     editor.setScrubState (1);
     EXPECT_EQ (editor.getSession().transportState.load(), 1);

@@ -132,24 +132,24 @@ TEST_F (EditorUndo, MainParametersAndVoicesFollowTheirSteps)
     pan.rangeStart = -40.0f;
     pan.rangeEnd = 25.0f;
     editor.getSession().model.appendHistoryEntry ({ -1, { pan } });
-    editor.harmonizerPanel->addVoice (false);
+    editor.getHarmonizerPanel()->addVoice (false);
 
     // Voice steps go to the editor's own harmony list, the main parameters to the side panels.
     editor.undo (2);
-    EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).pan, -40.0f);
+    EXPECT_EQ (editor.getHarmonizerPanel()->voiceSettings()->at (0).pan, -40.0f);
     EXPECT_EQ (editor.getSession().renderParameters.mainVoiceValues().pitchShift, -2.0);
     EXPECT_EQ (sidePanels.mainParameters.back(), std::make_pair (EditKind::mainPitchShift, -2.0));
 
     editor.redo (2);
     EXPECT_EQ (editor.getSession().renderParameters.mainVoiceValues().pitchShift, 3.0);
     EXPECT_EQ (sidePanels.mainParameters.back(), std::make_pair (EditKind::mainPitchShift, 3.0));
-    EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).pan, 25.0f);
-    EXPECT_EQ (editor.harmonizerPanel->voiceSettings()->at (0).volume, 50.0f) << "only the step's value changes";
+    EXPECT_EQ (editor.getHarmonizerPanel()->voiceSettings()->at (0).pan, 25.0f);
+    EXPECT_EQ (editor.getHarmonizerPanel()->voiceSettings()->at (0).volume, 50.0f) << "only the step's value changes";
 
-    editor.harmonizerPanel->addVoice (true);
-    ASSERT_EQ (editor.harmonizerPanel->getNumVoices(), 2);
+    editor.getHarmonizerPanel()->addVoice (true);
+    ASSERT_EQ (editor.getHarmonizerPanel()->getNumVoices(), 2);
     editor.undo (1);
-    EXPECT_EQ (editor.harmonizerPanel->getNumVoices(), 1);
+    EXPECT_EQ (editor.getHarmonizerPanel()->getNumVoices(), 1);
     editor.redo (1);
-    EXPECT_EQ (editor.harmonizerPanel->getNumVoices(), 2) << "redo of a new voice adds a row";
+    EXPECT_EQ (editor.getHarmonizerPanel()->getNumVoices(), 2) << "redo of a new voice adds a row";
 }

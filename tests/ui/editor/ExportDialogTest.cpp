@@ -30,8 +30,8 @@ namespace
         ExportDialogFixture()
         {
             editor.setSize (800, 600);
-            editor.fileQuestionHandler = [this] (const FileQuestion& q) { questions.push_back (q); return chosenFile; };
-            editor.messageHandler = [] (const EditorMessage&, juce::String&) { return 0; };
+            editor.setFileQuestionHandler ([this] (const FileQuestion& q) { questions.push_back (q); return chosenFile; });
+            editor.setMessageHandler ([] (const EditorMessage&, juce::String&) { return 0; });
         }
 
         ~ExportDialogFixture() override { settingsFile.deleteFile(); }
@@ -156,7 +156,7 @@ TEST_F (ExportDialogFixture, OpeningFollowsTheEditorAndExportStoresTheChoicesAnd
     editor.showExportDialog();
     EXPECT_EQ (dialog.getParentComponent(), &editor);
     EXPECT_TRUE (dialog.isCurrentlyModal (false));
-    EXPECT_TRUE (editor.modalPanelShown);
+    EXPECT_TRUE (editor.isModalPanelShown());
     EXPECT_GT (editor.getCommandStatusChangeCount(), before);
     EXPECT_EQ (dialog.getBounds().getCentre(), editor.getLocalBounds().getCentre());
     EXPECT_EQ (dialog.channelsBox.getText(), "2 (Stereo)") << "a stereo first clip exports both channels";
@@ -169,11 +169,11 @@ TEST_F (ExportDialogFixture, OpeningFollowsTheEditorAndExportStoresTheChoicesAnd
     dialog.formatBox.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (dialog.getParentComponent(), nullptr);
-    EXPECT_FALSE (editor.modalPanelShown);
+    EXPECT_FALSE (editor.isModalPanelShown());
     EXPECT_TRUE (questions.empty());
 
     // Follows the editor's size while open.
-    editor.timeBar.setCycle (0.1f, 0.5f, true);
+    editor.getTimeBar().setCycle (0.1f, 0.5f, true);
     editor.showExportDialog();
     EXPECT_TRUE (dialog.cycleToggle.isEnabled());
     editor.setSize (1000, 700);
@@ -206,7 +206,6 @@ TEST_F (ExportDialogFixture, OpeningFollowsTheEditorAndExportStoresTheChoicesAnd
 
     // The next export proposes the folder of the last one.
     EXPECT_EQ (editor.getSession().defaultExportFile (".flac"), chosenFile.getParentDirectory().getChildFile ("Export.flac"));
-    editor.exportDialog.reset();
     GlobalPropertiesFile::saveAndDelete();
 }
 
@@ -224,7 +223,7 @@ TEST_F (ExportDialogFixture, OpeningWhileAnExportRunsDoesNothing)
 
         editor.showExportDialog();
         EXPECT_EQ (editor.getExportDialog().getParentComponent(), nullptr);
-        EXPECT_FALSE (editor.modalPanelShown);
+        EXPECT_FALSE (editor.isModalPanelShown());
 
         juce::String second;
         EXPECT_FALSE (editor.getSession().exportAudioTo (target, "Wav", 44100.0, 16, 1, false, false, second));
@@ -234,7 +233,6 @@ TEST_F (ExportDialogFixture, OpeningWhileAnExportRunsDoesNothing)
     editor.getSession().exportTask->waitUntilFinished();
     EXPECT_TRUE (target.existsAsFile());
     target.deleteFile();
-    editor.exportDialog.reset();
     GlobalPropertiesFile::saveAndDelete();
 }
 

@@ -41,7 +41,7 @@ namespace
         std::unique_ptr<MainComponent> araEditor (HostTrackServices* track)
         {
             auto editor = std::make_unique<MainComponent>();
-            editor->araTrack = track;
+            editor->setAraTrack (track);
             editor->getSession().hostContentServices = &content;
             editor->getSession().ownerKey = &document;
             editor->setRunMode (RunMode::ara);

@@ -35,12 +35,12 @@ namespace
         RecordingEditor()
         {
             editor.setRunMode (RunMode::standalone);
-            editor.messageHandler = [this] (const EditorMessage& m, juce::String&)
+            editor.setMessageHandler ([this] (const EditorMessage& m, juce::String&)
             {
                 shown.push_back ({ m.title, m.text });
                 // The missing-files question ends only with Discard or a path; its other button asks again.
                 return m.kind == EditorMessage::retryDiscardOrSetPath ? EditorMessage::discard : EditorMessage::cancel;
-            };
+            });
         }
 
         MainComponent editor;

@@ -103,7 +103,7 @@ namespace
         InfoWindow& showAsync (int kind, const juce::String& message = "message")
         {
             editor.showInfoWindow (kind, "Title", message, false, recordResult);
-            return *editor.openMessageBoxes.back();
+            return *editor.getOpenMessageBoxes().back();
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
@@ -153,7 +153,7 @@ TEST_F (InfoWindowTest, EachKindHasItsButtonsSizeAndLayout)
         EXPECT_EQ (editor.getChildComponent (editor.getNumChildComponents() - 1), &box) << "topmost";
     }
 
-    EXPECT_EQ (editor.openMessageBoxes.size(), 7u);
+    EXPECT_EQ (editor.getOpenMessageBoxes().size(), 7u);
     EXPECT_GE (std::count (panel.calls.begin(), panel.calls.end(), "repaintPanel"), 7) << "hover cleared for each box";
 }
 
@@ -194,13 +194,13 @@ TEST_F (InfoWindowTest, ResultsOfEveryButtonAndKey)
             EXPECT_EQ (answer.calls, 1);
             EXPECT_EQ (answer.result, c.result);
             EXPECT_EQ (answer.path, c.chosen);
-            EXPECT_TRUE (editor.openMessageBoxes.empty()) << "removed and deleted";
+            EXPECT_TRUE (editor.getOpenMessageBoxes().empty()) << "removed and deleted";
             EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
         }
         else
         {
             EXPECT_EQ (answer.calls, 0);
-            ASSERT_EQ (editor.openMessageBoxes.size(), 1u);
+            ASSERT_EQ (editor.getOpenMessageBoxes().size(), 1u);
             editor.closeMessageBoxes();
         }
     }
@@ -292,14 +292,14 @@ TEST_F (InfoWindowTest, TwoAsynchronousBoxesFollowTheEditorAndCloseOneByOne)
     EXPECT_EQ (answer.result, -1);
     EXPECT_EQ (secondAlive, nullptr);
     ASSERT_NE (firstAlive, nullptr);
-    EXPECT_EQ (editor.openMessageBoxes.size(), 1u);
+    EXPECT_EQ (editor.getOpenMessageBoxes().size(), 1u);
     EXPECT_TRUE (first.isCurrentlyModal (true));
 }
 
 TEST_F (InfoWindowTest, NullCallbackAndModalShield)
 {
     editor.showInfoWindow (InfoWindow::cancelNoYes, "Title", "message", false);
-    auto& box = *editor.openMessageBoxes.back();
+    auto& box = *editor.getOpenMessageBoxes().back();
     EXPECT_TRUE (editor.isCurrentlyBlockedByAnotherModalComponent()) << "nothing else gets input";
     EXPECT_FALSE (box.canModalEventBeSentToComponent (&editor));
     EXPECT_TRUE (box.getWantsKeyboardFocus());
@@ -308,8 +308,8 @@ TEST_F (InfoWindowTest, NullCallbackAndModalShield)
     box.messageEditor.getInterceptsMouseClicks (clicksOnEditor, clicksOnChildren);
     EXPECT_FALSE (clicksOnEditor || clicksOnChildren) << "clicks fall through the message text";
     perform (box, Action::right);
-    EXPECT_TRUE (editor.openMessageBoxes.empty());
-    EXPECT_FALSE (editor.modalPanelShown) << "asynchronous boxes leave the commands as they are";
+    EXPECT_TRUE (editor.getOpenMessageBoxes().empty());
+    EXPECT_FALSE (editor.isModalPanelShown()) << "asynchronous boxes leave the commands as they are";
 }
 
 TEST_F (InfoWindowTest, BlockingBoxesReturnTheirResultAndPath)
@@ -336,19 +336,19 @@ TEST_F (InfoWindowTest, BlockingBoxesReturnTheirResultAndPath)
 
         // The user answers from inside the box's loop.
         juce::MessageManager::callAsync ([&] {
-            ASSERT_EQ (editor.blockingMessageBoxes.size(), 1u);
-            shownModal = editor.modalPanelShown && editor.blockingMessageBoxes.back()->isCurrentlyModal (true);
-            perform (*editor.blockingMessageBoxes.back(), c.action);
+            ASSERT_EQ (editor.getBlockingMessageBoxes().size(), 1u);
+            shownModal = editor.isModalPanelShown() && editor.getBlockingMessageBoxes().back()->isCurrentlyModal (true);
+            perform (*editor.getBlockingMessageBoxes().back(), c.action);
         });
         const auto shown = editor.showInfoWindow (c.kind, "Title", "message", true);
 
         EXPECT_TRUE (shownModal) << "commands disabled while the loop runs";
         EXPECT_EQ (shown.result, c.result);
         EXPECT_EQ (shown.selectedPath, c.chosen);
-        EXPECT_FALSE (editor.modalPanelShown);
+        EXPECT_FALSE (editor.isModalPanelShown());
         EXPECT_EQ (editor.getCommandStatusChangeCount(), changesBefore + 2);
-        EXPECT_TRUE (editor.blockingMessageBoxes.empty());
-        EXPECT_TRUE (editor.openMessageBoxes.empty());
+        EXPECT_TRUE (editor.getBlockingMessageBoxes().empty());
+        EXPECT_TRUE (editor.getOpenMessageBoxes().empty());
         EXPECT_EQ (editor.getNumChildComponents(), viewsOnly) << "the box is off the editor";
     }
 }
@@ -432,15 +432,15 @@ TEST_F (InfoWindowGui, EveryKindPaintsHeaderBodyAndReadableButtons)
 TEST_F (InfoWindowTest, DeferredLoadMessagesAppearInTheirBoxesOnce)
 {
     editor.setRunMode (RunMode::plugin);
-    editor.treatAsShowing = true;
+    editor.setTreatAsShowing (true);
     editor.getSession().damagedData = true;
     editor.getSession().newerVersion = true;
     editor.periodicUpdateAt (0, 0);
     editor.periodicUpdateAt (1, 0);
 
-    ASSERT_EQ (editor.openMessageBoxes.size(), 2u) << "shown once, without waiting";
-    const auto& damaged = *editor.openMessageBoxes[0];
-    const auto& newer = *editor.openMessageBoxes[1];
+    ASSERT_EQ (editor.getOpenMessageBoxes().size(), 2u) << "shown once, without waiting";
+    const auto& damaged = *editor.getOpenMessageBoxes()[0];
+    const auto& newer = *editor.getOpenMessageBoxes()[1];
     EXPECT_EQ (damaged.getType(), InfoWindow::okMedium);
     EXPECT_EQ (damaged.titleLabel.getText(), "Damaged Data...");
     EXPECT_EQ (damaged.messageEditor.getText(), "Pelinor could not load the project because the data is damaged.");
@@ -467,7 +467,7 @@ TEST_F (InfoWindowTest, CallbackOrChooserThatClosesTheEditorEndsTheBoxSafely)
     {
         closingEditor = std::make_unique<MainComponent>();
         closingEditor->showInfoWindow (kind, "Closing...", "Do you want to save the changes?", false, closeTheEditor);
-        perform (*closingEditor->openMessageBoxes.back(), Action::right);
+        perform (*closingEditor->getOpenMessageBoxes().back(), Action::right);
         EXPECT_EQ (closingEditor, nullptr);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
@@ -481,7 +481,7 @@ TEST_F (InfoWindowTest, CallbackOrChooserThatClosesTheEditorEndsTheBoxSafely)
         return juce::String ("/found.wav");
     });
     answer = {};
-    perform (*closingEditor->openMessageBoxes.back(), Action::right);
+    perform (*closingEditor->getOpenMessageBoxes().back(), Action::right);
     EXPECT_EQ (closingEditor, nullptr);
     EXPECT_EQ (answer.calls, 0) << "no callback for a box its editor closed";
 }

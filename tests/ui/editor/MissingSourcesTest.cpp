@@ -36,7 +36,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (folder.createDirectory());
-            editor.messageHandler = [this] (const EditorMessage& m, juce::String& path)
+            editor.setMessageHandler ([this] (const EditorMessage& m, juce::String& path)
             {
                 shown.push_back ({ m.kind, m.title, m.text, m });
 
@@ -50,7 +50,7 @@ namespace
                 const auto result = answers.front().first;
                 answers.erase (answers.begin());
                 return result;
-            };
+            });
         }
 
         void TearDown() override { folder.deleteRecursively(); }
@@ -162,7 +162,7 @@ TEST_F (MissingSources, TheMainAudioQuestionRepeatsUntilAReadableFileIsChosen)
 
     // Cancel keeps the flags; without asking, no question at all.
     MainComponent other;
-    other.messageHandler = editor.messageHandler;
+    other.setMessageHandler (editor.getMessageHandler());
     other.getSession().stateValues.mainAudioPath = folder.getChildFile ("nowhere.wav").getFullPathName();
     other.getSession().missingSources = true;
     shown.clear();

@@ -53,25 +53,25 @@ TEST_F (PeriodicUpdate, StandalonePlaybackEndsOnceTheFirstRingIsPlayedOut)
 
     editor.periodicUpdateAt (ticksAt (1.0), 0);
     EXPECT_EQ (editor.getSession().transportState.load(), 1) << "the ring still plays";
-    EXPECT_TRUE (editor.controlBar->isPlayButtonOn());
-    EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.5f);
-    EXPECT_FLOAT_EQ (editor.trackPanel->getPlayPosition(), 1.0f);
-    EXPECT_FLOAT_EQ (editor.timeBar.playPosition, 1.0f);
+    EXPECT_TRUE (editor.getControlBar()->isPlayButtonOn());
+    EXPECT_FLOAT_EQ (editor.getControlBar()->getLastLevel(), 0.5f);
+    EXPECT_FLOAT_EQ (editor.getTrackPanel()->getPlayPosition(), 1.0f);
+    EXPECT_FLOAT_EQ (editor.getTimeBar().playPosition, 1.0f);
 
     juce::AudioBuffer<float> sink (2, 256);
     ring.read (sink, 0, 256, true);
     editor.periodicUpdateAt (ticksAt (2.0), 0);
     EXPECT_EQ (editor.getSession().transportState.load(), 0);
     EXPECT_EQ (editor.getSession().playStateTime.load(), ticksAt (2.0));
-    EXPECT_FALSE (editor.controlBar->isPlayButtonOn());
-    EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.0f) << "stopped without a preview";
+    EXPECT_FALSE (editor.getControlBar()->isPlayButtonOn());
+    EXPECT_FLOAT_EQ (editor.getControlBar()->getLastLevel(), 0.0f) << "stopped without a preview";
 
     editor.getSession().outputPeak = 0.25f;
     editor.getSession().previewActive = true;
     editor.getSession().previewPlayTime = 0.5f;
     editor.periodicUpdateAt (ticksAt (3.0), 0);
-    EXPECT_FLOAT_EQ (editor.controlBar->getLastLevel(), 0.25f) << "the preview sound keeps the meter";
-    EXPECT_FLOAT_EQ (editor.trackPanel->getPreviewPosition(), 0.5f);
+    EXPECT_FLOAT_EQ (editor.getControlBar()->getLastLevel(), 0.25f) << "the preview sound keeps the meter";
+    EXPECT_FLOAT_EQ (editor.getTrackPanel()->getPreviewPosition(), 0.5f);
 }
 
 TEST_F (PeriodicUpdate, PlayButtonAfterTheHostPositionStoodStill)
@@ -94,11 +94,11 @@ TEST_F (PeriodicUpdate, PlayButtonAfterTheHostPositionStoodStill)
     {
         auto plugin = playingPluginEditor (c.mode, c.host, c.transferFileOpen);
         SCOPED_TRACE (testing::Message() << "mode " << int (c.mode) << " host " << int (c.host) << " after " << c.later);
-        EXPECT_TRUE (plugin->controlBar->isPlayButtonOn());
-        EXPECT_EQ (plugin->lastHostPositionTime, ticksAt (10.0));
+        EXPECT_TRUE (plugin->getControlBar()->isPlayButtonOn());
+        EXPECT_EQ (plugin->getLastHostPositionTime(), ticksAt (10.0));
 
         plugin->periodicUpdateAt (ticksAt (10.0 + c.later), 0);
-        EXPECT_EQ (plugin->controlBar->isPlayButtonOn(), c.buttonOn);
+        EXPECT_EQ (plugin->getControlBar()->isPlayButtonOn(), c.buttonOn);
         EXPECT_EQ (plugin->getSession().transportState.load(), 1);
     }
 }
@@ -110,8 +110,8 @@ TEST_F (PeriodicUpdate, PluginFollowsTheHost)
 
     // An unchanged position sends no update and keeps its change time.
     plugin->periodicUpdateAt (ticksAt (11.0), 0);
-    EXPECT_EQ (plugin->lastHostPositionTime, ticksAt (10.0));
-    EXPECT_FLOAT_EQ (plugin->controlBar->getLastLevel(), 0.75f);
+    EXPECT_EQ (plugin->getLastHostPositionTime(), ticksAt (10.0));
+    EXPECT_FLOAT_EQ (plugin->getControlBar()->getLastLevel(), 0.75f);
 
     plugin->getSession().hostTransport.playPosition = 2.5f;
     plugin->getSession().hostTransport.loopStart = 1.0f;
@@ -119,21 +119,21 @@ TEST_F (PeriodicUpdate, PluginFollowsTheHost)
     plugin->getSession().hostTransport.loopOn = true;
     plugin->getSession().hostTransport.loopChanged = true;
     plugin->periodicUpdateAt (ticksAt (12.0), 0);
-    EXPECT_FLOAT_EQ (plugin->trackPanel->getPlayPosition(), 2.5f);
-    EXPECT_FLOAT_EQ (plugin->hostPlayPosition, 2.5f);
-    EXPECT_EQ (plugin->lastHostPositionTime, ticksAt (12.0));
+    EXPECT_FLOAT_EQ (plugin->getTrackPanel()->getPlayPosition(), 2.5f);
+    EXPECT_FLOAT_EQ (plugin->getHostPlayPosition(), 2.5f);
+    EXPECT_EQ (plugin->getLastHostPositionTime(), ticksAt (12.0));
     EXPECT_FALSE (plugin->getSession().hostTransport.loopChanged.load());
-    EXPECT_FLOAT_EQ (plugin->timeBar.getCycleStart(), 1.0f);
-    EXPECT_FLOAT_EQ (plugin->timeBar.getCycleEnd(), 3.0f);
-    EXPECT_TRUE (plugin->timeBar.cycleOn);
+    EXPECT_FLOAT_EQ (plugin->getTimeBar().getCycleStart(), 1.0f);
+    EXPECT_FLOAT_EQ (plugin->getTimeBar().getCycleEnd(), 3.0f);
+    EXPECT_TRUE (plugin->getTimeBar().cycleOn);
 
     // The host stopped: playState ends with the render-ahead, meter and button go.
     plugin->getSession().renderActive = false;
     plugin->periodicUpdateAt (ticksAt (13.0), 0);
     EXPECT_EQ (plugin->getSession().transportState.load(), 0);
     EXPECT_EQ (plugin->getSession().playStateTime.load(), ticksAt (13.0));
-    EXPECT_FALSE (plugin->controlBar->isPlayButtonOn());
-    EXPECT_FLOAT_EQ (plugin->controlBar->getLastLevel(), 0.0f);
+    EXPECT_FALSE (plugin->getControlBar()->isPlayButtonOn());
+    EXPECT_FLOAT_EQ (plugin->getControlBar()->getLastLevel(), 0.0f);
 }
 
 TEST_F (PeriodicUpdate, TransferRecordingGrowsTheDocumentNearItsEnd)
@@ -142,21 +142,21 @@ TEST_F (PeriodicUpdate, TransferRecordingGrowsTheDocumentNearItsEnd)
     for (const auto c : { Case { 57.5, 70.0f }, Case { 56.9, 60.0f }, Case { 10.0, 60.0f } })
     {
         auto plugin = playingPluginEditor (RunMode::plugin, Host::UnknownHost);
-        plugin->trackPanel->setDocumentLength (60.0f);
+        plugin->getTrackPanel()->setDocumentLength (60.0f);
         plugin->getSession().transferRecording = true;
         const auto samples = static_cast<int64_t> (c.recordedSeconds * 44100.0);
         plugin->getSession().recordedPeakValues = samples / 256;
         plugin->getSession().incompleteHopSamples = static_cast<int32_t> (samples % 256);
 
         plugin->periodicUpdateAt (ticksAt (11.0), 0);
-        EXPECT_FLOAT_EQ (plugin->trackPanel->getDocumentLength(), c.lengthAfter) << c.recordedSeconds;
-        EXPECT_TRUE (plugin->trackPanel->isRecordingDisplay());
+        EXPECT_FLOAT_EQ (plugin->getTrackPanel()->getDocumentLength(), c.lengthAfter) << c.recordedSeconds;
+        EXPECT_TRUE (plugin->getTrackPanel()->isRecordingDisplay());
     }
 
     auto idle = playingPluginEditor (RunMode::plugin, Host::UnknownHost);
-    idle->controlBar->setHostTransferButtonOn (true);
+    idle->getControlBar()->setHostTransferButtonOn (true);
     idle->periodicUpdateAt (ticksAt (11.0), 0);
-    EXPECT_FALSE (idle->controlBar->hostTransferButton.getToggleState()) << "recording off";
+    EXPECT_FALSE (idle->getControlBar()->hostTransferButton.getToggleState()) << "recording off";
 }
 
 TEST_F (PeriodicUpdate, DeferredMessagesOnceInOrderWhenFirstShowing)
@@ -175,10 +175,10 @@ TEST_F (PeriodicUpdate, DeferredMessagesOnceInOrderWhenFirstShowing)
     {
         MainComponent e;
         e.setRunMode (c.mode);
-        e.treatAsShowing = c.showing;
+        e.setTreatAsShowing (c.showing);
         e.getSession().missingSources = e.getSession().missingTransferFiles = e.getSession().damagedData = e.getSession().newerVersion = true;
         std::vector<Message> boxes;
-        e.showDeferredMessage = [&] (Message m) { boxes.push_back (m); };
+        e.setDeferredMessageDisplay ([&] (Message m) { boxes.push_back (m); });
 
         e.periodicUpdateAt (ticksAt (1.0), 0);
         e.periodicUpdateAt (ticksAt (1.1), 0);
@@ -190,18 +190,18 @@ TEST_F (PeriodicUpdate, DeferredMessagesOnceInOrderWhenFirstShowing)
     late.setRunMode (RunMode::plugin);
     late.getSession().damagedData = true;
     late.periodicUpdateAt (ticksAt (1.0), 0);
-    EXPECT_TRUE (late.shownDeferredMessages.empty());
-    late.treatAsShowing = true;
+    EXPECT_TRUE (late.getShownDeferredMessages().empty());
+    late.setTreatAsShowing (true);
     late.periodicUpdateAt (ticksAt (1.1), 0);
-    EXPECT_EQ (late.shownDeferredMessages, std::vector<Message> { Message::damagedData });
+    EXPECT_EQ (late.getShownDeferredMessages(), std::vector<Message> { Message::damagedData });
 }
 
 TEST_F (PeriodicUpdate, FocusNoticeEndsAtOnceWithoutTheFocus)
 {
-    editor.focusNoticeStart = 1000;
-    editor.focusNoticeFade = 1.0f;
+    editor.startFocusNotice (1000);
+    ASSERT_FLOAT_EQ (editor.getFocusNoticeFade(), 1.0f);
     editor.periodicUpdateAt (ticksAt (1.0), 1100);
-    EXPECT_FLOAT_EQ (editor.focusNoticeFade, -1.0f) << "a headless editor never has the focus";
+    EXPECT_FLOAT_EQ (editor.getFocusNoticeFade(), -1.0f) << "a headless editor never has the focus";
 }
 
 //==============================================================================
@@ -246,14 +246,14 @@ TEST_F (MainComponentManagerTimer, BlockingBoxInAnUpdateNeitherReentersNorReache
     for (auto* e : { first.get(), second.get(), third.get() })
     {
         e->setRunMode (RunMode::plugin);
-        e->treatAsShowing = true;
+        e->setTreatAsShowing (true);
         e->getSession().damagedData = true;
     }
 
     std::vector<MainComponent*> shown;
     int nestedTicks = 0;
     for (auto* e : { first.get(), second.get(), third.get() })
-        e->showDeferredMessage = [&, e] (Message)
+        e->setDeferredMessageDisplay ([&, e] (Message)
         {
             shown.push_back (e);
 
@@ -263,7 +263,7 @@ TEST_F (MainComponentManagerTimer, BlockingBoxInAnUpdateNeitherReentersNorReache
                 MainComponentManager::getInstance()->tick();   // what the modal loop's timer does
                 second.reset();
             }
-        };
+        });
 
     MainComponentManager::getInstance()->tick();
     EXPECT_EQ (nestedTicks, 1);
@@ -275,11 +275,11 @@ TEST_F (MainComponentManagerTimer, EditorDeletedByItsOwnBox)
 {
     auto editor = std::make_unique<MainComponent>();
     editor->setRunMode (RunMode::plugin);
-    editor->treatAsShowing = true;
+    editor->setTreatAsShowing (true);
     editor->getSession().missingSources = true;
     editor->getSession().damagedData = true;
     int boxes = 0;
-    editor->showDeferredMessage = [&] (Message) { ++boxes; editor.reset(); };
+    editor->setDeferredMessageDisplay ([&] (Message) { ++boxes; editor.reset(); });
 
     MainComponentManager::getInstance()->tick();
     EXPECT_EQ (boxes, 1) << "no second box for a gone editor";

@@ -286,9 +286,9 @@ TEST_F (PluginEditorTest, UnreadableDroppedMidiFileIsReportedInTheEditorsBox)
     auto w = window (&first);
     w->filesDropped ({ broken.getFile().getFullPathName() }, 0, 0);
 
-    ASSERT_TRUE (MessageLoopWaits::runUntil ([&] { return ! first.openMessageBoxes.empty(); })) << "no box was posted";
-    ASSERT_EQ (first.openMessageBoxes.size(), 1u);
-    const auto& box = *first.openMessageBoxes.front();
+    ASSERT_TRUE (MessageLoopWaits::runUntil ([&] { return ! first.getOpenMessageBoxes().empty(); })) << "no box was posted";
+    ASSERT_EQ (first.getOpenMessageBoxes().size(), 1u);
+    const auto& box = *first.getOpenMessageBoxes().front();
     EXPECT_EQ (box.getType(), InfoWindow::okSmall);
     EXPECT_EQ (box.titleLabel.getText(), "Error");
     EXPECT_EQ (box.messageEditor.getText(), "Could not read the midi file...");
@@ -356,8 +356,8 @@ TEST_F (PluginEditorTest, TooltipMatrix)
     {
         w->toolTip.suppressed = c.suppressed;
         w->toolTip.mainComponent = c.editor;
-        child<juce::ToggleButton> (*first.sideBar, "showTooltipsToggle").setToggleState (c.showTooltips, juce::dontSendNotification);
-        child<juce::ToggleButton> (*gone->sideBar, "showTooltipsToggle").setToggleState (c.showTooltips, juce::dontSendNotification);
+        child<juce::ToggleButton> (*first.getSideBar(), "showTooltipsToggle").setToggleState (c.showTooltips, juce::dontSendNotification);
+        child<juce::ToggleButton> (*gone->getSideBar(), "showTooltipsToggle").setToggleState (c.showTooltips, juce::dontSendNotification);
         EXPECT_EQ (w->toolTip.allowsTipFor (plain), c.plainTip) << c.suppressed << c.showTooltips;
         EXPECT_EQ (w->toolTip.allowsTipFor (marked), c.markedTip) << c.suppressed << c.showTooltips;
         if (! c.plainTip)

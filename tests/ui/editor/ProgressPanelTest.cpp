@@ -97,8 +97,8 @@ TEST_F (ProgressPanelGui, AnalysingEditorShowsWaitingThenItsProgress)
     MainComponent editor;
     editor.setRunMode (RunMode::plugin);
     editor.showAnalysisProgress ("Detecting Notes...", "Waiting...", -1.0, true);
-    ASSERT_NE (editor.analysisProgressPanel, nullptr);
-    auto& panel = *editor.analysisProgressPanel;
+    ASSERT_NE (editor.getAnalysisProgressPanel(), nullptr);
+    auto& panel = *editor.getAnalysisProgressPanel();
     EXPECT_EQ (panel.getBusyText(), "Waiting...");
 
     const auto barInEditor = editor.getLocalArea (&panel, juce::Rectangle<int> (30, 54, 340, 20));

@@ -37,17 +37,17 @@ namespace
         RecordingEditor()
         {
             editor.setRunMode (RunMode::standalone);
-            editor.messageHandler = [this] (const EditorMessage& m, juce::String& path)
+            editor.setMessageHandler ([this] (const EditorMessage& m, juce::String& path)
             {
                 shown.push_back ({ m.kind, m.title, m.text, m.blocking });
                 path = chosenPath;
                 return answers.empty() ? EditorMessage::cancel : std::exchange (answers.front(), 0);
-            };
-            editor.fileQuestionHandler = [this] (const FileQuestion& q)
+            });
+            editor.setFileQuestionHandler ([this] (const FileQuestion& q)
             {
                 questions.push_back (q);
                 return chosenFile;
-            };
+            });
         }
 
         MainComponent editor;
@@ -86,8 +86,8 @@ namespace
             ASSERT_GE (source.notes.size(), 2u);
             editor.getSession().model.pushHistory ({ source.editNotePitch ({ 0, 1 }, 2.0f, true) }, clipId);
             editor.getSession().model.pushHistory ({ source.editNoteAmplitude ({ 1 }, -6.0f, true) }, clipId);
-            control<juce::ToggleButton> (*editor.sideBar, "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
-            editor.sideBar->setTempoText (101.0);
+            control<juce::ToggleButton> (*editor.getSideBar(), "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
+            editor.getSideBar()->setTempoText (101.0);
             editor.getSession().setProcessingRegions ({ 0.2f, 0.9f });
             editor.getSession().renderParameters.setMainPitchShift (-1.5);
             editor.getSession().setModified (true);
@@ -294,7 +294,7 @@ TEST_F (ProjectFile, ClosePromptAsksOnlyForChangesAndAFailedSaveKeepsTheDocument
             editor.editor.getSession().currentProjectPath = project.getFullPathName();
 
         int tabSelections = 0;
-        editor.editor.selectDocumentTab = [&] { ++tabSelections; };
+        editor.editor.setDocumentTabSelector ([&] { ++tabSelections; });
         editor.editor.getSession().setModified (c.modified);
         editor.answers = { c.answer };
         editor.chosenFile = c.chooserGivesFile ? project : juce::File();

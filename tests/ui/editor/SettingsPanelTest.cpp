@@ -83,7 +83,7 @@ TEST_F (SettingsPanelTest, CancelAndEscapeDiscardTheChoice)
         else
             editor.closeModalPanel (panel);
         EXPECT_FALSE (panel.isVisible());
-        EXPECT_FALSE (editor.modalPanelShown);
+        EXPECT_FALSE (editor.isModalPanelShown());
         EXPECT_EQ (settings.getIntValue ("UpdateCheckInterval"), 7);
     }
     EXPECT_FALSE (open().keyPressed (juce::KeyPress ('a')));
@@ -96,7 +96,7 @@ TEST_F (SettingsPanelTest, PluginPanelLayoutAndOpeningTwice)
     EXPECT_FALSE (panel.hasAudioSection());
     EXPECT_EQ (panel.getIntervalBox().getBounds(), juce::Rectangle<int> (170, 40, 152, 18));
     EXPECT_EQ (panel.getOkButton().getBounds(), juce::Rectangle<int> (268, 140, 60, 20));
-    EXPECT_TRUE (editor.modalPanelShown);
+    EXPECT_TRUE (editor.isModalPanelShown());
     EXPECT_EQ (panel.getParentComponent(), &editor);
 
     const auto changes = editor.getCommandStatusChangeCount();

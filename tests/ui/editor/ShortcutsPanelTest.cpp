@@ -190,7 +190,7 @@ TEST_F (ShortcutsPanelTest, OpenedHeightFollowsTheEditorAndNeverGoesNegative)
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (170, 30, 360, 240));
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_FALSE (panel.isVisible());
-    EXPECT_FALSE (editor->modalPanelShown);
+    EXPECT_FALSE (editor->isModalPanelShown());
     editor->showShortcutsPanel();
     panel.inputAttemptWhenModal();
     EXPECT_EQ (panel.getParentComponent(), nullptr);

@@ -73,7 +73,7 @@ namespace
 
         void chooseCMajor()
         {
-            document.editor->sideBar->setScale (0, 0, true);   // C, "Major"
+            document.editor->getSideBar()->setScale (0, 0, true);   // C, "Major"
         }
 
         /** Which detuned notes moved from where they were sung (their measured pitch, so that a

@@ -87,11 +87,11 @@ TEST_F (BackgroundGroup, AFileLoadsLoopsAlongAndIsRemoved)
 TEST_F (BackgroundGroup, AnUnreadableFileSetsNothingAndSaysSo)
 {
     broken.getFile().replaceWithText ("no audio here");
-    const auto boxes = document.editor->openMessageBoxes.size();
+    const auto boxes = document.editor->getOpenMessageBoxes().size();
 
     EXPECT_FALSE (controls.open (broken.getFile()));
     EXPECT_EQ (document.editor->getSession().renderParameters.getBackgroundSource(), nullptr);
-    EXPECT_EQ (document.editor->openMessageBoxes.size(), boxes + 1) << BackgroundTrackControls::readErrorText;
+    EXPECT_EQ (document.editor->getOpenMessageBoxes().size(), boxes + 1) << BackgroundTrackControls::readErrorText;
     EXPECT_EQ (fileLabel.getText(), "-");
     EXPECT_EQ (openButton.getButtonText(), "Open");
 }

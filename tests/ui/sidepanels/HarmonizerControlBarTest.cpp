@@ -32,7 +32,7 @@ TEST_F (HarmonyControlBar, ShownOnlyInHarmonyModeAtTheTopOfTheView)
     ASSERT_TRUE (bar.isVisible());
     EXPECT_EQ (bar.getParentComponent(), &panel);
 
-    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (document.editor->trackViewport.getViewWidth() / 2 - panel.getX() - 59,
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (document.editor->getTrackViewport().getViewWidth() / 2 - panel.getX() - 59,
                                                       28 - panel.getY(), 86, 24));
 
     // Buttons left to right: clear, subtract, add, expand.

@@ -79,7 +79,7 @@ TEST_F (HarmonyVoicesHeard, TwoVoicesAddTheirPitchesAndDeletionUndoBringsItsRowB
     MainComponent editor;
     TrackRenderFixture fixture (editor.getSession(), steadyA3());
     fixture.setHarmonyRanges ({ { 0.0f, 10.0f } });
-    auto& panel = *editor.harmonizerPanel;
+    auto& panel = *editor.getHarmonizerPanel();
 
     ASSERT_EQ (soundingOffsets (render (fixture)), "0") << "the main voice alone";
 

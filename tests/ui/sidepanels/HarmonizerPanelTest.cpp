@@ -65,7 +65,7 @@ namespace
 
         juce::ScopedJuceInitialiser_GUI juce;
         MainComponent editor;
-        HarmonizerPanel& panel { *editor.harmonizerPanel };
+        HarmonizerPanel& panel { *editor.getHarmonizerPanel() };
     };
 }
 
@@ -272,7 +272,7 @@ TEST_F (HarmonizerPanelFixture, TextBoxColoursFollowTheValue)
 TEST_F (HarmonizerPanelFixture, HeightAndLayoutFollowTheRows)
 {
     editor.setSize (1000, 600);
-    editor.harmonizerViewport.setBounds (0, 0, 800, 200);
+    editor.getHarmonizerViewport().setBounds (0, 0, 800, 200);
 
     struct Case { int rows; int expected; };
     for (const auto c : { Case { 0, 200 }, Case { 10, 534 } })

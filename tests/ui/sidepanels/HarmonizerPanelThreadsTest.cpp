@@ -25,7 +25,7 @@ TEST (HarmonizerPanelThreads, VoiceRowsChangeWhileATrackRenders)
     MainComponent editor;
     TrackRenderFixture fixture (editor.getSession(), voice, true);
     fixture.setHarmonyRanges ({ { 0.0f, 10.0f } });
-    auto& panel = *editor.harmonizerPanel;
+    auto& panel = *editor.getHarmonizerPanel();
     panel.setSize (800, 300);
     panel.addVoice (true);
 

@@ -116,10 +116,10 @@ TEST_F (MidiReferenceGroup, AFailedImportKeepsTheReferenceAndRemoveResetsTheGrou
     EXPECT_EQ (reference().midiReferenceTranspose(), 5.0);
 
     brokenFile.getFile().replaceWithText ("not a midi file");
-    const auto boxes = document.editor->openMessageBoxes.size();
+    const auto boxes = document.editor->getOpenMessageBoxes().size();
     EXPECT_FALSE (group.controls.importFile (brokenFile.getFile().getFullPathName()));
     TrackPanelDocument::dispatchPendingMessages();
-    EXPECT_EQ (document.editor->openMessageBoxes.size(), boxes + 1) << "Could not read the midi file...";
+    EXPECT_EQ (document.editor->getOpenMessageBoxes().size(), boxes + 1) << "Could not read the midi file...";
     EXPECT_EQ (group.nameLabel.getText(), exportFile.getFile().getFileName()) << "the reference the user had stays";
     EXPECT_EQ (reference().selectedMidiReferenceTrack().size(), 3u);
 

@@ -18,7 +18,7 @@ namespace
     {
     protected:
         TrackPanelDocument document;
-        OvertonePanel& overtones() const { return *document.editor->overtonePanel; }
+        OvertonePanel& overtones() const { return *document.editor->getOvertonePanel(); }
     };
 }
 
@@ -26,10 +26,10 @@ TEST_F (OvertonePanelTest, FollowsTheTrackPanelAndScrollsItAlong)
 {
     auto& panel = document.panel();
     auto& strip = overtones();
-    document.editor->overtoneViewport.setViewedComponent (nullptr, false);   // its viewport would pin y
+    document.editor->getOvertoneViewport().setViewedComponent (nullptr, false);   // its viewport would pin y
     strip.setTopLeftPosition (0, 7);
 
-    document.editor->trackViewport.setViewPosition (90, document.editor->trackViewport.getViewPositionY());
+    document.editor->getTrackViewport().setViewPosition (90, document.editor->getTrackViewport().getViewPositionY());
     EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (panel.getX(), 7, panel.getWidth(), 400)) << "keeps its own y";
 
     // A horizontal scroll of the strip scrolls the track panel too, keeping the panel's y and size.

@@ -33,13 +33,13 @@ namespace
     protected:
         OverviewPanelTest()
         {
-            editor().overviewShown = true;
+            editor().setOverviewShown (true);
             editor().resized();
             TrackPanelDocument::dispatchPendingMessages();
         }
 
         MainComponent& editor() const { return *document.editor; }
-        OverviewPanel& overview() const { return *document.editor->overviewPanel; }
+        OverviewPanel& overview() const { return *document.editor->getOverviewPanel(); }
         TrackPanel& panel() const { return document.panel(); }
         float boxCentre() const { return (overview().rangeLeft + overview().rangeRight) / 2.0f; }
 
@@ -87,11 +87,11 @@ TEST_F (OverviewPanelTest, BoxFollowsTheTrackPanelAndItsEdgesCatchFivePixelsOuts
 {
     auto& view = overview();
     const auto width = static_cast<float> (view.getWidth());
-    editor().trackViewport.setViewPosition (120, editor().trackViewport.getViewPositionY());
+    editor().getTrackViewport().setViewPosition (120, editor().getTrackViewport().getViewPositionY());
     ASSERT_EQ (panel().getX(), -120);
     EXPECT_NEAR (view.rangeLeft, 120.0f / (float) panel().getWidth() * width, 0.01f);
     EXPECT_NEAR (view.rangeRight - view.rangeLeft,
-                 (float) editor().trackViewport.getViewWidth() / (float) panel().getWidth() * width, 0.01f);
+                 (float) editor().getTrackViewport().getViewWidth() / (float) panel().getWidth() * width, 0.01f);
 
     view.rangeLeft = 0.0f;
     view.rangeRight = width;   // the whole track visible
@@ -111,7 +111,7 @@ TEST_F (OverviewPanelTest, BoxFollowsTheTrackPanelAndItsEdgesCatchFivePixelsOuts
 TEST_F (OverviewPanelTest, DraggingTheLeftEdgeToTheStartZoomsFromZeroToTheOldRightEdge)
 {
     auto& view = overview();
-    editor().trackViewport.setViewPosition (panel().getWidth() / 3, editor().trackViewport.getViewPositionY());
+    editor().getTrackViewport().setViewPosition (panel().getWidth() / 3, editor().getTrackViewport().getViewPositionY());
     const auto [start, end] = panel().visibleTimeRange();
     ASSERT_GT (start, 1.0f);
 
@@ -154,7 +154,7 @@ TEST_F (OverviewPanelTest, PressOutsideTheBoxCentresItUnderTheMouseAndDraggingKe
 TEST_F (OverviewPanelTest, WheelScrollsTheTrackSidewaysWhateverItsDirection)
 {
     auto& view = overview();
-    auto& viewport = editor().trackViewport;
+    auto& viewport = editor().getTrackViewport();
     viewport.setViewPosition (100, viewport.getViewPositionY());
     const auto y = viewport.getViewPositionY();
 
@@ -171,7 +171,7 @@ TEST_F (OverviewPanelTest, WheelScrollsTheTrackSidewaysWhateverItsDirection)
 TEST_F (OverviewPanelTest, SwitcherRowsUseTheSharedScaleAndInsetThePlayHeadAtTheStart)
 {
     TrackChooser chooser;
-    OverviewPanel row (&editor(), &panel(), &editor().trackViewport, &chooser);
+    OverviewPanel row (&editor(), &panel(), &editor().getTrackViewport(), &chooser);
     row.setSize (800, 100);
 
     panel().setPlayPosition (0.0f);

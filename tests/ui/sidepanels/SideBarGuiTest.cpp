@@ -27,7 +27,7 @@ TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
         const HostEnvironment::ScopedOverride host (c.env);
         TrackPanelDocument document (c.mode);
         auto& editor = *document.editor;
-        editor.sideBarShown = true;
+        editor.setSideBarShown (true);
         editor.setSize (1200, 760);
         editor.resized();
         TrackPanelDocument::dispatchPendingMessages();
@@ -36,7 +36,7 @@ TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
         writeTestPicture (shot, juce::String ("side-bar-") + c.name + ".png");
 
         // The whole column at once, as the viewport scrolls through it.
-        auto& bar = *editor.sideBar;
+        auto& bar = *editor.getSideBar();
         const auto column = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
         writeTestPicture (column, juce::String ("side-bar-column-") + c.name + ".png");
 
@@ -71,7 +71,7 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
 {
     TrackPanelDocument document (RunMode::standalone);
     auto& editor = *document.editor;
-    editor.sideBarShown = true;
+    editor.setSideBarShown (true);
     editor.setSize (1200, 760);
     editor.resized();
     for (int note = 0; note < 3; ++note)
@@ -79,7 +79,7 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
     TrackPanelDocument::dispatchPendingMessages();
 
     // A loaded reference in its group.
-    auto& bar = *editor.sideBar;
+    auto& bar = *editor.getSideBar();
     editor.getSession().getMidiReferenceData().install (threeFourReference ("Lead Vocal"));
     bar.midiReferenceImported();
     const auto group = bar.createComponentSnapshot (bar.getLocalBounds().withTop (child<juce::Label> (bar, "midiReferenceHeading").getY() - 4)
@@ -104,13 +104,13 @@ TEST_F (SideBarGui, PopupsOpenUnderTheirButtons)
     chooser.close();
 
     // The undo history under its control-bar button, over the track panel.
-    click (editor.controlBar->historyButton);
+    click (editor.getControlBar()->historyButton);
     TrackPanelDocument::dispatchPendingMessages();
-    ASSERT_NE (editor.controlBar->history, nullptr);
-    ASSERT_EQ (editor.controlBar->history->getParentComponent(), &editor);
+    ASSERT_NE (editor.getControlBar()->history, nullptr);
+    ASSERT_EQ (editor.getControlBar()->history->getParentComponent(), &editor);
     const auto shot = document.paintEditor();
     writeTestPicture (shot, "editor-undo-history.png");
-    const auto panel = editor.controlBar->history->getBounds();
+    const auto panel = editor.getControlBar()->history->getBounds();
     EXPECT_EQ (shot.getPixelAt (panel.getX() + 4, panel.getBottom() - 6).getARGB(),
                BrightnessManager::scaled (juce::Colour (0xff2a2a2a)).getARGB()) << "the history's footer";
     editor.closeUndoRedoHistory();

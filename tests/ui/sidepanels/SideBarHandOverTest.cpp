@@ -53,7 +53,7 @@ protected:
 TEST_F (SideBarHandOver, ADroppedMidiFileReachesTheGroupAndRemoveEmptiesIt)
 {
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     EXPECT_EQ (child<juce::TextButton> (bar, "midiReferenceOpenButton").getButtonText(), "Open");
     EXPECT_FALSE (child<juce::Slider> (bar, "transposeSlider").isEnabled());
     EXPECT_FALSE (midiReferenceCommandActive (bar)) << "View command 30 waits for a reference";
@@ -95,7 +95,7 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
     const auto reference = threeFourReference ("Melody");
 
     auto standalone = makeEditor (RunMode::standalone);
-    auto& bar = *standalone->sideBar;
+    auto& bar = *standalone->getSideBar();
     standalone->getSession().getMidiReferenceData().install (reference);
     bar.midiReferenceImported();
     EXPECT_EQ (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton").getButtonText(), "Use 3/4 Beat and 96.00 BPM");
@@ -103,12 +103,12 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
     click (child<juce::TextButton> (bar, "applyMidiReferenceTempoButton"));
     EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").getText(), "96.00");
     EXPECT_EQ (bar.timeSignatureText(), "3/4");
-    EXPECT_EQ (standalone->trackPanel->getBeatGridSettings().tempo, 96.0);
-    EXPECT_EQ (standalone->trackPanel->getBeatGridSettings().beatsPerBar, 3);
+    EXPECT_EQ (standalone->getTrackPanel()->getBeatGridSettings().tempo, 96.0);
+    EXPECT_EQ (standalone->getTrackPanel()->getBeatGridSettings().beatsPerBar, 3);
 
     // In a plug-in following the DAW's tempo the button explains why it is off.
     auto plugin = makeEditor (RunMode::plugin);
-    auto& pluginBar = *plugin->sideBar;
+    auto& pluginBar = *plugin->getSideBar();
     plugin->getSession().getMidiReferenceData().install (reference);
     pluginBar.midiReferenceImported();
     EXPECT_FALSE (child<juce::TextButton> (pluginBar, "applyMidiReferenceTempoButton").isEnabled());
@@ -120,10 +120,10 @@ TEST_F (SideBarHandOver, TheTempoButtonHandsTheReferenceTempoToTheTempoFieldsUnl
 
 TEST_F (SideBarHandOver, TheBackgroundGroupExistsInTheStandaloneProgramOnlyAndItsButtonRemovesTheTrack)
 {
-    EXPECT_EQ (makeEditor (RunMode::plugin)->sideBar->backgroundTrack(), nullptr);
+    EXPECT_EQ (makeEditor (RunMode::plugin)->getSideBar()->backgroundTrack(), nullptr);
 
     auto editor = makeEditor (RunMode::standalone);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     ASSERT_NE (bar.backgroundTrack(), nullptr);
 
     const auto file = writeTone (toneFile.getFile());
@@ -145,7 +145,7 @@ TEST_F (SideBarHandOver, ThePreviewButtonOpensTheChooserWhoseChoicesTheSideBarKe
 {
     auto editor = makeEditor (RunMode::standalone);
     editor->setSize (1000, 1300);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     bar.setBounds (0, 0, 240, bar.contentHeight());
     auto& chooser = bar.previewChooser();
     juce::int64 now = chooser.closedMs + 1000;
@@ -162,12 +162,12 @@ TEST_F (SideBarHandOver, ThePreviewButtonOpensTheChooserWhoseChoicesTheSideBarKe
     chooser.firstRangeComboBox.setSelectedId (-5, juce::sendNotificationSync);
     EXPECT_EQ (bar.previewAutoCycleValues().previewMode, 3);
     EXPECT_EQ (bar.previewAutoCycleValues().autoCycleMode, 4);
-    EXPECT_EQ (editor->trackPanel->previewMode, 3);
-    EXPECT_EQ (editor->trackPanel->autoCycleMode, 4);
+    EXPECT_EQ (editor->getTrackPanel()->previewMode, 3);
+    EXPECT_EQ (editor->getTrackPanel()->autoCycleMode, 4);
     EXPECT_EQ (settings().getIntValue ("PreviewMode"), 3);
     EXPECT_EQ (settings().getIntValue ("AutoCycleMode"), 4);
     EXPECT_EQ (settings().getValue ("PreviewAutoCycleAdd"), "-5,-2");
-    EXPECT_EQ (editor->trackPanel->previewAutoCycleAddFirst, -5);
+    EXPECT_EQ (editor->getTrackPanel()->previewAutoCycleAddFirst, -5);
 
     // P with the chooser open: its toggle and the editing column follow.
     EXPECT_FALSE (chooser.editingButtons[1]->isEnabled());
@@ -198,21 +198,21 @@ TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNo
 {
     auto editor = makeEditor (RunMode::standalone);
     editor->setSize (1000, 600);
-    auto& bar = *editor->sideBar;
-    auto& ruler = editor->timeBar;
+    auto& bar = *editor->getSideBar();
+    auto& ruler = editor->getTimeBar();
     EXPECT_TRUE (hasRow (*editor, "Snap Cycle"));
 
     // Beats at 120 BPM with a quarter grid: every half second.
     ruler.setCycle (2.2f, 2.4f, true);
     click (child<juce::ToggleButton> (bar, "snapCycleToggle"));
-    EXPECT_TRUE (editor->trackPanel->snapsCycle());
+    EXPECT_TRUE (editor->getTrackPanel()->snapsCycle());
     EXPECT_TRUE (settings().getBoolValue ("SnapCycle"));
     EXPECT_FLOAT_EQ (ruler.cycleStart, 2.0f);
     EXPECT_FLOAT_EQ (ruler.cycleEnd, 2.5f);
     EXPECT_TRUE (hasRow (*editor, "No Snap Cycle")) << "the shortcut list follows the option";
 
     click (child<juce::ToggleButton> (bar, "snapCycleToggle"));
-    EXPECT_FALSE (editor->trackPanel->snapsCycle());
+    EXPECT_FALSE (editor->getTrackPanel()->snapsCycle());
     EXPECT_TRUE (hasRow (*editor, "Snap Cycle"));
 
     // Another editor stores the option: this one takes it without moving its cycle.
@@ -220,7 +220,7 @@ TEST_F (SideBarHandOver, ClickingSnapCycleSnapsTheCycleAndLoadingTheOptionDoesNo
     settings().setValue ("SnapCycle", true);
     dispatchPending();
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "snapCycleToggle").getToggleState());
-    EXPECT_TRUE (editor->trackPanel->snapsCycle());
+    EXPECT_TRUE (editor->getTrackPanel()->snapsCycle());
     EXPECT_FLOAT_EQ (ruler.cycleStart, 3.3f);
     EXPECT_FLOAT_EQ (ruler.cycleEnd, 3.6f);
     EXPECT_TRUE (hasRow (*editor, "No Snap Cycle"));
@@ -230,7 +230,7 @@ TEST_F (SideBarHandOver, TheShortcutListShowsTheStoredOptionsAndFollowsTheirTogg
 {
     settings().setValue ("SnapToSemitones", true);
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     EXPECT_TRUE (hasRow (*editor, "No Snap To Semitones")) << "a list built later reads the loaded options";
     EXPECT_TRUE (hasRow (*editor, "Sibilants Editing"));
 
@@ -250,8 +250,8 @@ TEST_F (SideBarHandOver, InstancesGivenOneTrackIdentifierShareTheirProjectProper
     }
 
     const auto* key = HostIdentifierMap::ownerKeyFor ("shared track");
-    auto& a = *first.getPluginBase()->getEditor().sideBar;
-    auto& b = *second.getPluginBase()->getEditor().sideBar;
+    auto& a = *first.getPluginBase()->getEditor().getSideBar();
+    auto& b = *second.getPluginBase()->getEditor().getSideBar();
     ASSERT_NE (projectPropertiesFor (key), nullptr);
 
     child<juce::ToggleButton> (a, "useDawTempoToggle").setToggleState (false, juce::sendNotificationSync);
@@ -261,5 +261,5 @@ TEST_F (SideBarHandOver, InstancesGivenOneTrackIdentifierShareTheirProjectProper
     EXPECT_EQ (projectPropertiesFor (key)->getValue ("BPM"), "88.00");
     EXPECT_FALSE (child<juce::ToggleButton> (b, "useDawTempoToggle").getToggleState());
     EXPECT_EQ (child<juce::Label> (b, "tempoValueLabel").getText(), "88.00");
-    EXPECT_EQ (second.getPluginBase()->getEditor().trackPanel->getBeatGridSettings().tempo, 88.0);
+    EXPECT_EQ (second.getPluginBase()->getEditor().getTrackPanel()->getBeatGridSettings().tempo, 88.0);
 }

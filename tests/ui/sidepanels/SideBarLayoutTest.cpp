@@ -87,9 +87,9 @@ TEST_F (SideBarLayout, EachRunModeStacksItsControlsInOrderInsideTheColumnWithout
     {
         SCOPED_TRACE (c.name);
         auto editor = makeEditor (c.mode, c.env);
-        editor->sideBarShown = true;
+        editor->setSideBarShown (true);
         editor->resized();
-        auto& bar = *editor->sideBar;
+        auto& bar = *editor->getSideBar();
         constexpr int w = 240;
         ASSERT_EQ (bar.getWidth(), w);
         ASSERT_EQ (bar.getHeight(), c.contentHeight);
@@ -218,7 +218,7 @@ TEST_F (SideBarLayout, EachRunModeStacksItsControlsInOrderInsideTheColumnWithout
 TEST_F (SideBarLayout, NarrowerColumnShrinksOnlyTheRelativeWidths)
 {
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     bar.setSize (240, 1150);
     const auto wide = layoutOf (bar);
     bar.setSize (200, 1150);
@@ -251,8 +251,8 @@ TEST_F (SideBarLayout, LogicProShowsScrollToSelectionDisabledWithItsReason)
     settings().setValue ("FollowHostSelection", true);
     dispatchPending();
 
-    auto& toggle = control<juce::ToggleButton> (*editor->sideBar, "scrollToDawSelectionToggle");
-    EXPECT_EQ (toggle.getParentComponent(), editor->sideBar.get());
+    auto& toggle = control<juce::ToggleButton> (*editor->getSideBar(), "scrollToDawSelectionToggle");
+    EXPECT_EQ (toggle.getParentComponent(), editor->getSideBar());
     EXPECT_FALSE (toggle.isEnabled());
     EXPECT_FALSE (toggle.getToggleState()) << "a stored value is not applied in Logic Pro";
     EXPECT_EQ (toggle.getTooltip(), "Not available in Logic Pro");

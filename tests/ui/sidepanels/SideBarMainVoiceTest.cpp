@@ -53,9 +53,9 @@ TEST_F (SideBarMainVoice, ThreeSemitonesOnThePitchSliderAreHeardAndUndoRestoresT
     const auto clip = PlaybackRenderSession::addAnalysedClip (editor->getSession(), original,
                                                               std::make_unique<MemoryAudioReader> (voice().audio, voice().sampleRate),
                                                               "voice");
-    editor->sideBarShown = true;
+    editor->setSideBarShown (true);
     editor->resized();
-    auto& slider = child<juce::Slider> (*editor->sideBar, "mainPitchSlider");
+    auto& slider = child<juce::Slider> (*editor->getSideBar(), "mainPitchSlider");
     clickSliderAt (slider, 3.0);
     ASSERT_EQ (slider.getValue(), 3.0);
     ASSERT_EQ (editor->getSession().model.getHistory().size(), 1u) << "the release records one step";

@@ -4,6 +4,7 @@
 
 #include "model/ProjectIdentifier.h"
 #include "persistence/ProjectProperties.h"
+#include "ui/editor/AboutPanel.h"
 #include "ui/lookandfeel/BrightnessManager.h"
 #include "ui/sidepanels/ScaleMenuItem.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -13,7 +14,7 @@ class SideBarOptions : public SideBarFixture {};
 TEST_F (SideBarOptions, FreshSettingsGiveTheConstructionValuesAndLoadingWritesNothing)
 {
     auto editor = makeEditor (RunMode::plugin);
-    const auto& bar = *editor->sideBar;
+    const auto& bar = *editor->getSideBar();
 
     EXPECT_TRUE (child<juce::ToggleButton> (bar, "showTooltipsToggle").getToggleState());
     EXPECT_TRUE (control<juce::ToggleButton> (bar, "showTrackNameToggle").getToggleState());
@@ -46,8 +47,8 @@ TEST_F (SideBarOptions, StoredOptionsLoadIntoControlsAndPanelWithoutWritingBack)
 
     ChangeCounter broadcasts (settings());
     auto editor = makeEditor (RunMode::plugin);
-    const auto& bar = *editor->sideBar;
-    const auto& panel = *editor->trackPanel;
+    const auto& bar = *editor->getSideBar();
+    const auto& panel = *editor->getTrackPanel();
 
     EXPECT_FALSE (child<juce::ToggleButton> (bar, "showTooltipsToggle").getToggleState());
     EXPECT_TRUE (control<juce::ToggleButton> (bar, "keyboardFocusToggle").getToggleState());
@@ -82,17 +83,17 @@ TEST_F (SideBarOptions, AnOptionChangedInOneEditorReachesTheOtherWithOneBroadcas
     ChangeCounter broadcasts (settings());
 
     juce::ApplicationCommandTarget::InvocationInfo info (SideBar::showFormantsCommand);
-    first->sideBar->perform (info);
+    first->getSideBar()->perform (info);
     dispatchPending();
     dispatchPending();
 
     EXPECT_TRUE (settings().getBoolValue ("ShowFormants"));
-    EXPECT_TRUE (child<juce::ToggleButton> (*second->sideBar, "showFormantsToggle").getToggleState());
-    EXPECT_TRUE (second->trackPanel->showsFormants());
+    EXPECT_TRUE (child<juce::ToggleButton> (*second->getSideBar(), "showFormantsToggle").getToggleState());
+    EXPECT_TRUE (second->getTrackPanel()->showsFormants());
     EXPECT_EQ (broadcasts.count, 1) << "the side bars answered each other";
 
     juce::ApplicationCommandInfo tick (SideBar::showFormantsCommand);
-    second->sideBar->getCommandInfo (SideBar::showFormantsCommand, tick);
+    second->getSideBar()->getCommandInfo (SideBar::showFormantsCommand, tick);
     EXPECT_TRUE ((tick.flags & juce::ApplicationCommandInfo::isTicked) != 0);
 }
 
@@ -101,7 +102,7 @@ TEST_F (SideBarOptions, CommandListOrderAndEnabledStates)
     for (const auto mode : { RunMode::standalone, RunMode::plugin })
     {
         auto editor = makeEditor (mode);
-        auto& bar = *editor->sideBar;
+        auto& bar = *editor->getSideBar();
         juce::Array<juce::CommandID> ids;
         bar.getAllCommands (ids);
         juce::Array<juce::CommandID> expected { 22, 23, 24, 25, 27, 26, 28, 29, 30 };
@@ -112,7 +113,7 @@ TEST_F (SideBarOptions, CommandListOrderAndEnabledStates)
     }
 
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     const auto infoOf = [&bar] (int id)
     {
         juce::ApplicationCommandInfo info (id);
@@ -134,10 +135,11 @@ TEST_F (SideBarOptions, CommandListOrderAndEnabledStates)
     EXPECT_FALSE (child<juce::ToggleButton> (bar, "chromaticToggle").getToggleState());
     EXPECT_FALSE (disabled (26));
 
-    editor->modalPanelShown = true;
+    editor->showAboutPanel();
+    ASSERT_TRUE (editor->isModalPanelShown());
     for (const int id : { 22, 27, 31, 99 })
         EXPECT_TRUE (disabled (id)) << id;
-    editor->modalPanelShown = false;
+    editor->closeModalPanel (editor->getAboutPanel());
 
     // A radio command whose toggle is on changes nothing; a flip command stores its key.
     const auto refreshes = editor->getCommandStatusChangeCount();
@@ -180,8 +182,8 @@ TEST_F (SideBarOptions, TypedTimeSignatureTempoAndReferenceAreNormalised)
 TEST_F (SideBarOptions, TempoAndGridReachThePanelAndTheDocument)
 {
     auto editor = makeEditor (RunMode::standalone);
-    auto& bar = *editor->sideBar;
-    auto& panel = *editor->trackPanel;
+    auto& bar = *editor->getSideBar();
+    auto& panel = *editor->getTrackPanel();
 
     child<juce::ToggleButton> (bar, "timeToggle").setToggleState (true, juce::sendNotificationSync);
     child<juce::Label> (bar, "beatValueLabel").setText ("7/12", juce::sendNotificationSync);
@@ -208,8 +210,8 @@ TEST_F (SideBarOptions, TempoAndGridReachThePanelAndTheDocument)
 TEST_F (SideBarOptions, PlugInFollowsTheHostWhileAskedAndKeepsItsValuesAfterwards)
 {
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
-    auto& panel = *editor->trackPanel;
+    auto& bar = *editor->getSideBar();
+    auto& panel = *editor->getTrackPanel();
 
     EXPECT_FALSE (child<juce::ToggleButton> (bar, "snapCycleToggle").isEnabled());
     EXPECT_EQ (child<juce::ToggleButton> (bar, "snapCycleToggle").getTooltip(), "Cycle control not available without ARA");
@@ -246,27 +248,27 @@ TEST_F (SideBarOptions, TwoEditorsOfOneProjectShareTempoWithoutWritingTwice)
     for (auto* e : { first.get(), second.get() })
     {
         e->getSession().ownerKey = &project;
-        e->sideBar->joinProject (false);
+        e->getSideBar()->joinProject (false);
     }
 
     auto* properties = projectPropertiesFor (&project);
     ASSERT_NE (properties, nullptr);
     ChangeCounter broadcasts (*properties);
 
-    control<juce::ToggleButton> (*first->sideBar, "useDawTempoToggle").setToggleState (false, juce::sendNotificationSync);
+    control<juce::ToggleButton> (*first->getSideBar(), "useDawTempoToggle").setToggleState (false, juce::sendNotificationSync);
     dispatchPending();
     const auto afterToggle = broadcasts.count;
-    child<juce::Label> (*first->sideBar, "tempoValueLabel").setText ("88", juce::sendNotificationSync);
+    child<juce::Label> (*first->getSideBar(), "tempoValueLabel").setText ("88", juce::sendNotificationSync);
     dispatchPending();
     dispatchPending();
 
-    EXPECT_EQ (child<juce::Label> (*second->sideBar, "tempoValueLabel").getText(), "88.00");
-    EXPECT_FALSE (control<juce::ToggleButton> (*second->sideBar, "useDawTempoToggle").getToggleState());
-    EXPECT_EQ (second->trackPanel->getBeatGridSettings().tempo, 88.0);
+    EXPECT_EQ (child<juce::Label> (*second->getSideBar(), "tempoValueLabel").getText(), "88.00");
+    EXPECT_FALSE (control<juce::ToggleButton> (*second->getSideBar(), "useDawTempoToggle").getToggleState());
+    EXPECT_EQ (second->getTrackPanel()->getBeatGridSettings().tempo, 88.0);
     EXPECT_EQ (broadcasts.count - afterToggle, 1) << "the second editor wrote the value back";
 
-    first->sideBar.reset();   // leaves the project before the editor goes
-    child<juce::Label> (*second->sideBar, "referenceValueLabel").setText ("445", juce::sendNotificationSync);
+    first.reset();   // its side bar leaves the project; the other one still writes
+    child<juce::Label> (*second->getSideBar(), "referenceValueLabel").setText ("445", juce::sendNotificationSync);
     EXPECT_EQ (properties->getValue ("RefFreq"), "445");
 }
 
@@ -274,8 +276,8 @@ TEST_F (SideBarOptions, TwoEditorsOfOneProjectShareTempoWithoutWritingTwice)
 TEST_F (SideBarOptions, ScaleChoiceSwitchesToScaleAndPreviewsRestoreTheChoice)
 {
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
-    auto& panel = *editor->trackPanel;
+    auto& bar = *editor->getSideBar();
+    auto& panel = *editor->getTrackPanel();
     const auto noteRow = [&panel] (int note) { return panel.scaleColourFactor (static_cast<float> (note)) < 0.5f; };
 
     child<ScaleComboBox> (bar, "scaleNoteComboBox").setSelectedId (1, juce::dontSendNotification);
@@ -320,7 +322,7 @@ TEST_F (SideBarOptions, DetectedScaleIsAppliedFromTheChooser)
 {
     auto editor = makeEditor (RunMode::plugin);
     editor->setSize (1000, 900);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
 
     EXPECT_FALSE (child<juce::TextButton> (bar, "showDetectedScalesButton").isEnabled());
     bar.setDetectedScales ({ { 9, 1, 0.873f }, { 0, 0, 0.5f } });
@@ -356,18 +358,18 @@ TEST_F (SideBarOptions, SliderTexts)
         EXPECT_EQ (SideBar::panTextFromValue (value), text);
 
     auto editor = makeEditor (RunMode::plugin);
-    auto& brightness = child<juce::Slider> (*editor->sideBar, "brightnessSlider");
+    auto& brightness = child<juce::Slider> (*editor->getSideBar(), "brightnessSlider");
     const std::pair<double, const char*> shown[] = { { -50.0, "-50 %" }, { 0.0, "0 %" }, { 10.0, "+10 %" }, { 50.0, "+50 %" } };
     for (const auto& [value, text] : shown)
         EXPECT_EQ (brightness.getTextFromValue (value), text);
-    EXPECT_EQ (child<juce::Slider> (*editor->sideBar, "mainPanSlider").getTextFromValue (-100.0), "L 100");
+    EXPECT_EQ (child<juce::Slider> (*editor->getSideBar(), "mainPanSlider").getTextFromValue (-100.0), "L 100");
 }
 
 TEST_F (SideBarOptions, BrightnessSliderStoresTheKeyAndSetsTheFactor)
 {
     {
         auto editor = makeEditor (RunMode::plugin);
-        child<juce::Slider> (*editor->sideBar, "brightnessSlider").setValue (-50.0, juce::sendNotificationSync);
+        child<juce::Slider> (*editor->getSideBar(), "brightnessSlider").setValue (-50.0, juce::sendNotificationSync);
         EXPECT_EQ (settings().getDoubleValue ("GuiBrightness"), -50.0) << "stored without a manager";
     }
 
@@ -375,7 +377,7 @@ TEST_F (SideBarOptions, BrightnessSliderStoresTheKeyAndSetsTheFactor)
     {
         auto editor = makeEditor (RunMode::plugin);
         EXPECT_FLOAT_EQ (BrightnessManager::getInstance()->getBrightness(), 0.5f) << "a new side bar takes the stored value";
-        child<juce::Slider> (*editor->sideBar, "brightnessSlider").setValue (50.0, juce::sendNotificationSync);
+        child<juce::Slider> (*editor->getSideBar(), "brightnessSlider").setValue (50.0, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ (BrightnessManager::getInstance()->getBrightness(), 1.5f);
         EXPECT_FLOAT_EQ (BrightnessManager::colourFactor(), 1.75f);
     }
@@ -385,7 +387,7 @@ TEST_F (SideBarOptions, BrightnessSliderStoresTheKeyAndSetsTheFactor)
 TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheValueTheDragStartedAt)
 {
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     auto& history = editor->getSession().model;
     const auto& parameters = editor->getSession().renderParameters;
 
@@ -426,7 +428,7 @@ TEST_F (SideBarOptions, DragEndsRecordTheStepFromTheValueTheDragStartedAt)
 TEST_F (SideBarOptions, TheMainSlidersShowTheRenderParametersWhoeverSetsThem)
 {
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     auto& parameters = editor->getSession().renderParameters;
     using Values = RenderParameters::MainVoiceValues;
 

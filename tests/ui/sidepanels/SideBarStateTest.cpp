@@ -37,7 +37,7 @@ TEST_F (SideBarState, DefaultBlockIsTheNinetySixByteGoldenFile)
     for (const auto mode : { RunMode::standalone, RunMode::plugin, RunMode::ara })
     {
         auto editor = makeEditor (mode);
-        const auto block = blockOf (*editor->sideBar);
+        const auto block = blockOf (*editor->getSideBar());
 
         juce::MemoryBlock golden;
         ASSERT_TRUE (juce::File (PELINOR_SIDEBAR_TEST_DATA).getChildFile ("default-side-bar-block.bin").loadFileAsData (golden));
@@ -49,7 +49,7 @@ TEST_F (SideBarState, DefaultBlockIsTheNinetySixByteGoldenFile)
 TEST_F (SideBarState, EveryOptionRoundTrips)
 {
     auto writer = makeEditor (RunMode::plugin);
-    auto& w = *writer->sideBar;
+    auto& w = *writer->getSideBar();
     child<juce::ToggleButton> (w, "timeToggle").setToggleState (true, juce::dontSendNotification);
     child<juce::ToggleButton> (w, "useDawTempoToggle").setToggleState (false, juce::dontSendNotification);
     child<juce::Label> (w, "beatValueLabel").setText ("6/8", juce::dontSendNotification);
@@ -79,7 +79,7 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
 
     // Into a side bar that already holds another reference: its tracks are replaced.
     auto reader = makeEditor (RunMode::plugin);
-    auto& r = *reader->sideBar;
+    auto& r = *reader->getSideBar();
     MidiImportInfo old;
     old.fileName = "old.mid";
     old.tracks = { { "Old", {} }, { "Older", {} }, { "Oldest", {} } };
@@ -126,9 +126,9 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
     EXPECT_TRUE (blockOf (r) == blockOf (w)) << "a second write gives the same block";
 
     // The panel follows what was read.
-    EXPECT_FALSE (reader->trackPanel->getBeatGridSettings().showBeats);
-    EXPECT_EQ (reader->trackPanel->getBeatGridSettings().gridDivision, 5);
-    EXPECT_EQ (reader->trackPanel->getBeatGridSettings().tempo, 87.25);
+    EXPECT_FALSE (reader->getTrackPanel()->getBeatGridSettings().showBeats);
+    EXPECT_EQ (reader->getTrackPanel()->getBeatGridSettings().gridDivision, 5);
+    EXPECT_EQ (reader->getTrackPanel()->getBeatGridSettings().tempo, 87.25);
 
     typeIntoSlider (child<juce::Slider> (r, "mainVolumeSlider"), "30");
     EXPECT_EQ (reader->getSession().model.getHistory().back().records.front().rangeStart, 64.0f)
@@ -138,7 +138,7 @@ TEST_F (SideBarState, EveryOptionRoundTrips)
 TEST_F (SideBarState, EmptyReferenceLeavesItsControlsDisabled)
 {
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     ASSERT_TRUE (read (bar, blockOf (bar)));
 
     EXPECT_EQ (child<juce::Label> (bar, "midiReferenceNameLabel").getText(), "-");
@@ -152,7 +152,7 @@ TEST_F (SideBarState, EmptyReferenceLeavesItsControlsDisabled)
 TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
 {
     auto editor = makeEditor (RunMode::plugin);
-    auto& bar = *editor->sideBar;
+    auto& bar = *editor->getSideBar();
     editor->getSession().renderParameters.setMainPitchShift (2.0);
     const auto before = blockOf (bar);
     ASSERT_EQ (before.getSize(), 96u);
@@ -199,7 +199,7 @@ TEST_F (SideBarState, DamagedBlocksAreRefusedWithoutChangingTheSideBar)
 TEST_F (SideBarState, TheOffsetsUsedAboveAreTheDefaultBlocksFields)
 {
     auto editor = makeEditor (RunMode::plugin);
-    const auto block = blockOf (*editor->sideBar);
+    const auto block = blockOf (*editor->getSideBar());
     const auto intAt = [&block] (size_t offset)
     {
         return static_cast<int32_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset));

@@ -27,17 +27,17 @@ TEST (SidePanelPicturesGui, HarmonyListWithThreeVoicesBelowThePanel)
 {
     TrackPanelDocument document;
     auto& editor = *document.editor;
-    editor.harmonizerPanelShown = true;
+    editor.setHarmonizerPanelShown (true);
     editor.resized();
 
-    auto& list = *editor.harmonizerPanel;
+    auto& list = *editor.getHarmonizerPanel();
     for (int i = 0; i < 3; ++i)
         list.addVoice (true);
     list.getVoicePanel (0)->setValues ({ 80.0f, -40.0f, 4.0f, 0.0f, 0.0f, false, false });
     list.getVoicePanel (1)->setValues ({ 60.0f, 35.0f, 7.0f, -2.5f, 1.2f, false, false });
     list.getVoicePanel (2)->setValues ({ 50.0f, 0.0f, -5.0f, 3.0f, 0.0f, false, true });
     editor.resized();
-    editor.harmonizerViewport.setViewPosition (0, 0);
+    editor.getHarmonizerViewport().setViewPosition (0, 0);
     TrackPanelDocument::dispatchPendingMessages();
 
     const auto image = document.paintEditor();
@@ -57,7 +57,7 @@ TEST (SidePanelPicturesGui, CorrectionPanelAtTheTopRightOfTheView)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    document.editor->sideBar->setScale (0, 0, true);   // C, "Major"
+    document.editor->getSideBar()->setScale (0, 0, true);   // C, "Major"
     panel.getLassoSelection().selectOnly (panel.itemIndexByNote[document.leadClip][5]);
     panel.showAutoPitchCorrectPanel();
 
@@ -68,7 +68,7 @@ TEST (SidePanelPicturesGui, CorrectionPanelAtTheTopRightOfTheView)
     const auto image = document.paintEditor();
     writeTestPicture (image, "auto-pitch-correction.png");
 
-    const auto& viewport = document.editor->trackViewport;
+    const auto& viewport = document.editor->getTrackViewport();
     const auto topRight = document.editor->getLocalPoint (&viewport, juce::Point<int> (viewport.getViewWidth(), 0));
     const auto panelTopRight = inEditor (document, correction, { correction.getWidth(), 0 });
     EXPECT_EQ (panelTopRight, topRight + juce::Point<int> (-6, 6));
@@ -142,7 +142,7 @@ TEST (SidePanelPicturesGui, MidiReferenceDrawnAndTransposed)
     ASSERT_TRUE (document.editor->importMidiReference (file.getFile().getFullPathName()));
     panel.scrollToTime (0.0, true);
 
-    const auto& viewport = document.editor->trackViewport;
+    const auto& viewport = document.editor->getTrackViewport();
     const auto barCentre = [&] (float semitones) {
         const auto x = juce::roundToInt (1.0f * panel.pxPerSecond) - viewport.getViewPositionX();
         const auto y = juce::roundToInt (panel.yOfPitch (66.0f + semitones)) - viewport.getViewPositionY();

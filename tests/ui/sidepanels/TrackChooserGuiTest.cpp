@@ -19,7 +19,7 @@ namespace
         from.getSession().writeState (state);
         juce::MemoryInputStream in (state.getData(), state.getDataSize(), false);
         ASSERT_TRUE (editor.getSession().readState (in));
-        editor.trackPanel->refreshAfterModelChange (false, true, false);
+        editor.getTrackPanel()->refreshAfterModelChange (false, true, false);
     }
 
     /** The picture of the window with the switcher open, the rows' positions in it. */

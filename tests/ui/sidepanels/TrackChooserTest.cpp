@@ -217,7 +217,7 @@ TEST (TrackChooserTest, ResetsAndFinishedAnalysesCloseTheOpenUndoHistory)
     // The history's rows would name steps that are about to go or to move.
     SharedKeyInstances tracks ({ 0 });
     auto& editor = tracks.editor (0);
-    auto& bar = *editor.controlBar;
+    auto& bar = *editor.getControlBar();
 
     const std::pair<const char*, std::function<void()>> changes[] {
         { "document reset", [&] { editor.getSession().resetDocument(); } },
@@ -243,13 +243,13 @@ TEST (TrackChooserTest, OpeningClosesEveryTracksFloatingPanels)
 
     // The undo history of the first track, the side bar's popups of the second.
     auto& shown = tracks.editor (0);
-    auto& bar = *shown.controlBar;
+    auto& bar = *shown.getControlBar();
     bar.showUndoRedoHistory();
     ASSERT_NE (bar.history, nullptr);
     ASSERT_EQ (bar.history->getParentComponent(), &shown);
     EXPECT_TRUE (bar.historyButton.getToggleState());
 
-    auto& side = *tracks.editor (1).sideBar;
+    auto& side = *tracks.editor (1).getSideBar();
     side.setBounds (0, 0, 240, side.contentHeight());
     auto& preview = side.previewChooser();
     preview.closedMs = 0;
@@ -287,7 +287,7 @@ TEST (TrackChooserTest, ButtonOpeningsCountToSixAndShowTheHintFiveTimes)
     }
 
     // The track panel's own button opens it pinned in its window.
-    tracks.editor (0).trackPanel->trackChooserButton.triggerClick();
+    tracks.editor (0).getTrackPanel()->trackChooserButton.triggerClick();
     ASSERT_TRUE (MessageLoopWaits::runUntil ([&chooser] { return chooser.isShown(); })) << "the posted click opened nothing";
     EXPECT_TRUE (chooser.isPinned());
     chooser.hide (nullptr);
@@ -322,7 +322,7 @@ TEST (TrackChooserTest, ReferenceMenuAndToggles)
 {
     SharedKeyInstances tracks ({ 0, 1, 2 });
     auto& chooser = tracks.chooser();
-    const auto refreshes = [&] (size_t i) { return tracks.editor (i).trackPanel->getTrackSwitcherRefreshCount(); };
+    const auto refreshes = [&] (size_t i) { return tracks.editor (i).getTrackPanel()->getTrackSwitcherRefreshCount(); };
     const auto before = refreshes (2);
 
     chooser.referenceMenuResult (1);
@@ -448,10 +448,10 @@ TEST (TrackChooserTest, SwitchingTracksCarriesTheViewToTheNextEditor)
     SharedKeyInstances tracks ({ 0, 1 });
     auto& window = tracks.window (0);
     auto& first = tracks.editor (0);
-    first.trackPanel->setEditMode (TrackPanel::timingMode, false);
-    first.trackPanel->setViewStyle (true, false);
-    first.trackPanel->horizontalZoomSlider.setValue (700.0, juce::dontSendNotification);
-    first.sideBarShown = true;
+    first.getTrackPanel()->setEditMode (TrackPanel::timingMode, false);
+    first.getTrackPanel()->setViewStyle (true, false);
+    first.getTrackPanel()->horizontalZoomSlider.setValue (700.0, juce::dontSendNotification);
+    first.setSideBarShown (true);
     first.resized();
     const auto state = first.captureViewState();
     EXPECT_TRUE (state.sideBarShown);
@@ -460,10 +460,10 @@ TEST (TrackChooserTest, SwitchingTracksCarriesTheViewToTheNextEditor)
     tracks.chooser().switchToTrack (&window, &tracks.editor (1), true, false);
     auto& second = tracks.editor (1);
     ASSERT_EQ (window.mainComponent, &second);
-    EXPECT_EQ (second.trackPanel->getEditMode(), TrackPanel::timingMode);
-    EXPECT_TRUE (second.trackPanel->showsPitchTrack());
-    EXPECT_FALSE (second.trackPanel->coloursRelativeToNote());
-    EXPECT_EQ (second.trackPanel->horizontalZoomSlider.getValue(), 700.0);
-    EXPECT_TRUE (second.sideBarShown);
+    EXPECT_EQ (second.getTrackPanel()->getEditMode(), TrackPanel::timingMode);
+    EXPECT_TRUE (second.getTrackPanel()->showsPitchTrack());
+    EXPECT_FALSE (second.getTrackPanel()->coloursRelativeToNote());
+    EXPECT_EQ (second.getTrackPanel()->horizontalZoomSlider.getValue(), 700.0);
+    EXPECT_TRUE (second.isSideBarShown());
     EXPECT_EQ (second.getBounds(), window.getLocalBounds());
 }

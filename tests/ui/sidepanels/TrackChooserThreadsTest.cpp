@@ -15,7 +15,7 @@ TEST (TrackChooserThreads, PostedRefreshesAndEntriesMeetOnlyTheRowsThatStillExis
     SharedKeyInstances tracks ({ 0, 1, 2, 3 });
     auto& chooser = tracks.chooser();
     auto* leaving = &tracks.editor (3);
-    const auto refreshesBefore = tracks.editor (0).trackPanel->getTrackSwitcherRefreshCount();
+    const auto refreshesBefore = tracks.editor (0).getTrackPanel()->getTrackSwitcherRefreshCount();
 
     constexpr int rounds = 300;
     std::atomic<bool> done { false };
@@ -45,6 +45,6 @@ TEST (TrackChooserThreads, PostedRefreshesAndEntriesMeetOnlyTheRowsThatStillExis
     ASSERT_TRUE (MessageLoopWaits::runPostedMessages());
 
     EXPECT_EQ (chooser.getNumRows(), 3);
-    EXPECT_GT (tracks.editor (0).trackPanel->getTrackSwitcherRefreshCount(), refreshesBefore);
+    EXPECT_GT (tracks.editor (0).getTrackPanel()->getTrackSwitcherRefreshCount(), refreshesBefore);
     EXPECT_EQ (tracks.row (1).customIndex, rounds - 2) << "lowered past the removed track's position";
 }

@@ -155,7 +155,7 @@ TEST_F (UndoRedoHistoryTest, PanelHeightLimitsAndClosingByItsButton)
     EXPECT_TRUE (reopenGuard);
 
     history.open();
-    history.mouseDown (mouseAt (*editor().overviewPanel, 5.0f));
+    history.mouseDown (mouseAt (*editor().getOverviewPanel(), 5.0f));
     EXPECT_NE (history.getParentComponent(), nullptr) << "the overview may be used with the list open";
     history.mouseDown (mouseAt (editor(), 5.0f));
     EXPECT_EQ (history.getParentComponent(), nullptr);
@@ -164,7 +164,7 @@ TEST_F (UndoRedoHistoryTest, PanelHeightLimitsAndClosingByItsButton)
 
 TEST_F (UndoRedoHistoryTest, TheControlBarsButtonOpensTheEditorsOwnPanelAndItsClosingClickDoesNotReopenIt)
 {
-    auto& bar = *editor().controlBar;
+    auto& bar = *editor().getControlBar();
     auto* panel = dynamic_cast<UndoRedoHistory*> (bar.history);
     ASSERT_NE (panel, nullptr) << "every editor's control bar has its history";
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-FakeTrackPanel::FakeTrackPanel (MainComponent& e) : editor (e), real (*e.trackPanel)
+FakeTrackPanel::FakeTrackPanel (MainComponent& e) : editor (e), real (*e.getTrackPanel())
 {
     editor.setTrackPanelServices (this);
 }

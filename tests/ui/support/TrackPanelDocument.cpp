@@ -141,6 +141,6 @@ juce::Image TrackPanelDocument::paintEditor (float scale) const
 
 juce::Image TrackPanelDocument::paintVisiblePanel() const
 {
-    auto& viewport = editor->trackViewport;
+    auto& viewport = editor->getTrackViewport();
     return panel().createComponentSnapshot (viewport.getViewArea(), true, 1.0f);
 }

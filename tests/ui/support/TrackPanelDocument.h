@@ -26,7 +26,7 @@ public:
     explicit TrackPanelDocument (RunMode mode = RunMode::plugin);
     ~TrackPanelDocument();
 
-    TrackPanel& panel() const { return *editor->trackPanel; }
+    TrackPanel& panel() const { return *editor->getTrackPanel(); }
     DocumentModel& model() const { return editor->getSession().model; }
 
     /** The notes as sung, in order, for each voice. */

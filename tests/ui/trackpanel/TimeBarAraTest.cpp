@@ -17,7 +17,7 @@ TEST_F (AraTimeBar, TheHostHearsOfTheMarkerTheCycleAndACycleOffNeverOfALoopAtMin
 {
     const auto track = addAnalysedTrack ("lead", 0);
     auto& editor = editorOf (track.sequence);
-    auto& bar = editor.timeBar;
+    auto& bar = editor.getTimeBar();
     host.playbackRequests.clear();
 
     bar.setCycle (1.0f, 2.0f, true);

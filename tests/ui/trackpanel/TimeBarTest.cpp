@@ -27,8 +27,8 @@ namespace
             }
         }
 
-        TrackPanel& panel() { return *editor.trackPanel; }
-        TimeBar& bar()      { return editor.timeBar; }
+        TrackPanel& panel() { return *editor.getTrackPanel(); }
+        TimeBar& bar()      { return editor.getTimeBar(); }
         float pps()         { return panel().pxPerSecond; }
 
         juce::Point<float> lower (float seconds) { return { seconds * pps(), 26.0f }; }

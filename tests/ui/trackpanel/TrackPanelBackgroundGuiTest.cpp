@@ -30,7 +30,7 @@ namespace
 
     juce::Rectangle<int> visibleArea (const TrackPanelDocument& document)
     {
-        return document.editor->trackViewport.getViewArea();
+        return document.editor->getTrackViewport().getViewArea();
     }
 
     float rowCentreY (const TrackPanel& panel, int note)
@@ -55,7 +55,7 @@ namespace
 
     void setPitchLines (TrackPanelDocument& document, bool on)
     {
-        child<juce::ToggleButton> (*document.editor->sideBar, "showPitchLinesToggle").setToggleState (on, juce::dontSendNotification);
+        child<juce::ToggleButton> (*document.editor->getSideBar(), "showPitchLinesToggle").setToggleState (on, juce::dontSendNotification);
     }
 }
 

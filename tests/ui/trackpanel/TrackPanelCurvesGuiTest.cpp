@@ -27,7 +27,7 @@ namespace
     template <typename PaintLayer>
     juce::Image paintLayer (TrackPanelDocument& document, PaintLayer&& layer)
     {
-        const auto view = document.editor->trackViewport.getViewArea();
+        const auto view = document.editor->getTrackViewport().getViewArea();
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
         juce::Graphics g (image);
         g.setOrigin (-view.getPosition());
@@ -65,7 +65,7 @@ TEST (TrackPanelCurvesGui, PitchCurveAndEnvelopeLieWhereTheVoiceIs)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    const auto view = document.editor->trackViewport.getViewArea();
+    const auto view = document.editor->getTrackViewport().getViewArea();
     const auto& clip = *document.model().findClip (document.leadClip);
     const auto& source = *document.model().findSource (document.leadSource);
 
@@ -122,7 +122,7 @@ TEST (TrackPanelCurvesGui, HiddenPartsOfTheBackClipDrawNoCurve)
     panel.scrollToTime (clip.timeAtFrame (frame) - 0.5, false);
     TrackPanelDocument::dispatchPendingMessages();
 
-    const auto view = document.editor->trackViewport.getViewArea();
+    const auto view = document.editor->getTrackViewport().getViewArea();
     const auto x = juce::roundToInt (panel.xOfTime (clip.timeAtFrame (frame)));
     const auto y = juce::roundToInt (panel.curveY (source.pitch[static_cast<size_t> (frame)]));
     if (! view.contains (x, y))
@@ -146,7 +146,7 @@ TEST (TrackPanelCurvesGui, NoteBarNamesTheRowsAndHighlightsTheDraggedOne)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    auto& bar = *document.editor->noteBar;
+    auto& bar = *document.editor->getNoteBar();
 
     EXPECT_EQ (bar.getHeight(), panel.getHeight());
     EXPECT_EQ (bar.getY(), panel.getY());
@@ -162,7 +162,7 @@ TEST (TrackPanelCurvesGui, NoteBarNamesTheRowsAndHighlightsTheDraggedOne)
     EXPECT_NEAR (bar.rowTop (60), panel.yOfPitch (60.0f) - panel.pxPerSemitone * 0.5f, 1.0f);
 
     // The row of the dragged note is highlighted, then not.
-    const auto view = document.editor->trackViewport.getViewArea();
+    const auto view = document.editor->getTrackViewport().getViewArea();
     const auto row = panel.getHighNote() - static_cast<int> ((view.getCentreY()) / panel.pxPerSemitone) - 1;
     panel.noteBarHighlight = row;
     panel.getNoteBarBroadcaster().sendSynchronousChangeMessage();
@@ -180,7 +180,7 @@ TEST (TrackPanelCurvesGui, NoteBarNamesTheRowsAndHighlightsTheDraggedOne)
 TEST (TrackPanelCurvesGui, TimeBarShowsBarsAndBeatsOverTheGrid)
 {
     TrackPanelDocument document;
-    auto& timeBar = document.editor->timeBar;
+    auto& timeBar = document.editor->getTimeBar();
     auto& panel = document.panel();
     {
         auto grid = panel.getBeatGridSettings();
@@ -189,7 +189,7 @@ TEST (TrackPanelCurvesGui, TimeBarShowsBarsAndBeatsOverTheGrid)
     }
     timeBar.setCycle (1.0f, 3.0f, true);
 
-    const auto view = document.editor->trackViewport.getViewArea();
+    const auto view = document.editor->getTrackViewport().getViewArea();
     const auto picture = timeBar.createComponentSnapshot ({ view.getX(), 0, view.getWidth(), TimeBar::rulerHeight }, true, 1.0f);
     writeTestPicture (picture, "timebar-beats.png");
 
@@ -208,7 +208,7 @@ TEST (TrackPanelCurvesGui, DrawingPointsTakeTheCurveColourAndTheOldCurveShowsFai
     auto& panel = document.panel();
     const auto& lead = *document.model().findSource (document.leadSource);
     const auto& clip = *document.model().findClip (document.leadClip);
-    const auto view = document.editor->trackViewport.getViewArea();
+    const auto view = document.editor->getTrackViewport().getViewArea();
     panel.setEditMode (TrackPanel::pitchDrawingMode, false);
 
     // One point three semitones over the third note, left hovered (drawn filled).

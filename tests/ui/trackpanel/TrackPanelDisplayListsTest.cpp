@@ -32,7 +32,7 @@ namespace
             return id;
         }
 
-        TrackPanel& panel() { return *editor.trackPanel; }
+        TrackPanel& panel() { return *editor.getTrackPanel(); }
 
         void expectParallelLists()
         {

@@ -57,7 +57,7 @@ namespace
 
         void setItems (std::vector<juce::Rectangle<int>> rects)
         {
-            auto& p = *editor.trackPanel;
+            auto& p = *editor.getTrackPanel();
             p.itemRects = std::move (rects);
             p.itemInactive.assign (p.itemRects.size(), false);
             p.mouseExit (Mouse (p).at ({}));
@@ -71,7 +71,7 @@ namespace
 
 TEST_F (HandLaidItems, HoverRectangleFramesTheNoteWithRoomForHandles)
 {
-    auto& panel = *editor.trackPanel;
+    auto& panel = *editor.getTrackPanel();
     Mouse mouse (panel);
 
     struct Case { juce::Rectangle<int> note, hover; };
@@ -94,7 +94,7 @@ TEST_F (HandLaidItems, HoverRectangleFramesTheNoteWithRoomForHandles)
 
 TEST_F (HandLaidItems, HotZoneReachesAboveAndBelowAndTheHoveredNoteKeepsTheMouse)
 {
-    auto& panel = *editor.trackPanel;
+    auto& panel = *editor.getTrackPanel();
     Mouse mouse (panel);
     const juce::Rectangle<int> note { 300, 300, 100, 20 };
 
@@ -123,7 +123,7 @@ TEST_F (HandLaidItems, HotZoneReachesAboveAndBelowAndTheHoveredNoteKeepsTheMouse
 
 TEST_F (HandLaidItems, OverlappingNotesGoToTheLowerIndexAndInactiveOnesNever)
 {
-    auto& panel = *editor.trackPanel;
+    auto& panel = *editor.getTrackPanel();
     Mouse mouse (panel);
 
     setItems ({ { 300, 300, 100, 20 }, { 350, 300, 100, 20 } });

@@ -36,7 +36,7 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
     EXPECT_EQ (picture.getWidth(), 1000);
     EXPECT_EQ (picture.getHeight(), 600);
 
-    const auto viewInEditor = editor.getLocalArea (&editor.trackViewport, editor.trackViewport.getLocalBounds());
+    const auto viewInEditor = editor.getLocalArea (&editor.getTrackViewport(), editor.getTrackViewport().getLocalBounds());
     const auto inEditor = [&] (juce::Point<int> p) { return editor.getLocalPoint (&panel, p); };
     const auto bodyPixel = [&] (size_t item)
     {
@@ -105,13 +105,13 @@ TEST (TrackPanelPaintGui, ScrolledHighDensityViewOfTheOverlap)
     EXPECT_EQ (picture.getWidth(), 2000);
 
     // With scale colours every active note is blue (in the scale) or red (out of it).
-    const auto& editor = *document.editor;
+    auto& editor = *document.editor;
     int inScale = 0, outOfScale = 0;
     for (size_t i = 0; i < panel.itemRects.size(); ++i)
     {
         const auto& r = panel.itemRects[i];
         const auto at = editor.getLocalPoint (&panel, juce::Point<int> (r.getCentreX(), r.getCentreY() - r.getHeight() / 6)) * 2;
-        const auto viewInEditor = editor.getLocalArea (&editor.trackViewport, editor.trackViewport.getLocalBounds()).reduced (40) * 2;
+        const auto viewInEditor = editor.getLocalArea (&editor.getTrackViewport(), editor.getTrackViewport().getLocalBounds()).reduced (40) * 2;
         if (panel.itemInactive[i] || ! viewInEditor.contains (at))
             continue;
 

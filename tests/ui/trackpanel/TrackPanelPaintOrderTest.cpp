@@ -102,7 +102,7 @@ TEST (TrackPanelPaintOrder, LayersPerModeAndFlag)
     {
         MainComponent editor;
         editor.setRunMode (c.standalone ? RunMode::standalone : RunMode::plugin);
-        auto& panel = *editor.trackPanel;
+        auto& panel = *editor.getTrackPanel();
         LayerRecorder recorder;
         panel.setPaintLayerObserver ([&recorder] (Layer layer, bool variant, int item) { recorder (layer, variant, item); });
         panel.setEditMode (c.mode, false);

@@ -200,7 +200,7 @@ TEST_F (DrawingPanel, RandomGesturesNeverPutANonFiniteValueAnywhere)
     auto& model = document.model();
     const auto width = static_cast<float> (panel.getWidth());
     const auto top = static_cast<float> (-panel.getY());
-    const auto height = static_cast<float> (document.editor->trackViewport.getViewHeight());
+    const auto height = static_cast<float> (document.editor->getTrackViewport().getViewHeight());
 
     // Points at the very ends of the clips make anchors that share a frame or a time.
     const auto randomPoint = [&]

@@ -63,7 +63,7 @@ namespace
         /** S as the key state reports it: held or up. */
         void holdS (bool down)
         {
-            editor.keyState.setTest ([down] (int key) { return down && key == 'S'; });
+            editor.getKeyState().setTest ([down] (int key) { return down && key == 'S'; });
             panel.setPreviewKeyDown (down);
         }
 
@@ -152,7 +152,7 @@ TEST_F (PreviewSound, TheGainIsTheMainVolumeTimesTheBarVolumeAppliedOnce)
     ASSERT_GT (full.getMagnitude (0, full.getNumSamples()), 0.01f);
 
     editor.getSession().renderParameters.setMainVolume (50.0);
-    editor.controlBar->volumeSlider.setValue (0.5, juce::sendNotificationSync);
+    editor.getControlBar()->volumeSlider.setValue (0.5, juce::sendNotificationSync);
     const auto quarter = keyPreviewOfNote2 (8);
 
     // Each preview starts from reset engines over the same frames: the same sound, a quarter as loud.
@@ -210,7 +210,7 @@ TEST_F (PreviewSoundGui, TheCursorStandsOnTheNoteWhereThePreviewPlays)
     writeTestPicture (picture, "trackpanel-preview-cursor.png");
 
     // The opaque middle of the cursor, at the note's centre in the visible window.
-    const auto view = editor.trackViewport.getViewArea();
+    const auto view = editor.getTrackViewport().getViewArea();
     auto brightest = 0.0f;
     for (int dx = -1; dx <= 1; ++dx)
         brightest = std::max (brightest, picture.getPixelAt (x + dx - view.getX(), note.getCentreY() - view.getY()).getBrightness());
@@ -263,7 +263,7 @@ TEST_F (PressPreviews, AMarkerPressPlaysItsNoteAndWhenMovingTheNextOne)
     const auto marker = panel.clipTimingMarkers[document.leadClip][4];   // the end of the fourth note (3)
     const auto x = panel.timingMarkerTimes[static_cast<size_t> (marker)] * panel.pxPerSecond;
     const auto upper = static_cast<float> (-panel.getY() + 40);
-    const auto lower = static_cast<float> (-panel.getY() + document.editor->trackViewport.getViewHeight() - 40);
+    const auto lower = static_cast<float> (-panel.getY() + document.editor->getTrackViewport().getViewHeight() - 40);
 
     struct Case { float y; int lastNote; };
     for (const auto& c : { Case { lower, 4 }, Case { upper, 3 } })   // move, stretch

@@ -125,17 +125,17 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
     // With the cycle button disabled there is no auto cycle.
     juce::Component button;
     button.setEnabled (false);
-    document.editor->timeBar.setCycleButton (&button);
+    document.editor->getTimeBar().setCycleButton (&button);
     EXPECT_EQ (p.computeAutoCycleRange(), std::make_pair (FLT_MAX, 0.0f));
     p.setAutoCycleAroundNotes();
     EXPECT_FLOAT_EQ (p.cyclePreviewStart, -1.0f);
-    document.editor->timeBar.setCycleButton (nullptr);
+    document.editor->getTimeBar().setCycleButton (nullptr);
 
     // The action becomes the cycle through the time bar.
     p.setAutoCycleAroundNotes();
     TrackPanelDocument::dispatchPendingMessages();
-    EXPECT_FLOAT_EQ (document.editor->timeBar.cycleStart, start);
-    EXPECT_TRUE (document.editor->timeBar.cycleOn);
+    EXPECT_FLOAT_EQ (document.editor->getTimeBar().cycleStart, start);
+    EXPECT_TRUE (document.editor->getTimeBar().cycleOn);
 
     // Hovering the Auto Cycle handle shows the range only once its timer fires; leaving first stops it.
     p.hoveredItem = item (2);
@@ -209,7 +209,7 @@ TEST_F (PreviewRanges, ADoubleClickInEmptySpaceMovesTheMarkerAndPlays)
     // The time bar hands the position to the transport.
     TrackPanelDocument::dispatchPendingMessages();
     EXPECT_FLOAT_EQ (p.playPositionRequest, -1.0f);
-    EXPECT_FLOAT_EQ (editor.timeBar.pendingMarkerTime, -1.0f);
+    EXPECT_FLOAT_EQ (editor.getTimeBar().pendingMarkerTime, -1.0f);
     editor.setScrubState (0);
 }
 

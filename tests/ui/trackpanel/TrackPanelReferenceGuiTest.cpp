@@ -29,7 +29,7 @@ namespace
         void paintReferences (bool inFront = false)
         {
             auto& panel = document.panel();
-            const auto area = document.editor->trackViewport.getViewArea();
+            const auto area = document.editor->getTrackViewport().getViewArea();
             juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
             juce::Graphics g (image);
             g.setOrigin (-area.getPosition());
@@ -202,7 +202,7 @@ TEST (TrackPanelReferenceGui, PictureOfAReferenceTrackAndAMidiReference)
 
     // With the host's track name and a quick help over the view.
     panel.hostTrackSource = [] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0xff2060c0) }; };
-    child<juce::ToggleButton> (*f.document.editor->sideBar, "showTrackNameToggle").setToggleState (true, juce::dontSendNotification);
+    child<juce::ToggleButton> (*f.document.editor->getSideBar(), "showTrackNameToggle").setToggleState (true, juce::dontSendNotification);
     panel.setQuickHelpEntries ({ { "Undo", "ctrl + Z" }, {}, { "Pitch Mode", "1" }, { "Timing Mode", "2" } });
 
     const auto picture = f.document.paintEditor();

@@ -29,7 +29,7 @@ TEST (TrackPanelRender, ABodyDragOfTwoSemitonesIsRenderedTwoSemitonesHigher)
     editor.resized();
     const auto clipId = PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysis,
                                                                 std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
-    auto& panel = *editor.trackPanel;
+    auto& panel = *editor.getTrackPanel();
     panel.refreshAfterModelChange (false, false, false);
 
     // The note sung at 61.

@@ -19,7 +19,7 @@ namespace
 
         /** Heights in the upper (stretch) and lower (move) half of the visible area. */
         float upperY() const { return static_cast<float> (-panel.getY() + 40); }
-        float lowerY() const { return static_cast<float> (-panel.getY() + document.editor->trackViewport.getViewHeight() - 40); }
+        float lowerY() const { return static_cast<float> (-panel.getY() + document.editor->getTrackViewport().getViewHeight() - 40); }
 
         float noteEndTime (int note) const
         {

@@ -23,7 +23,7 @@ namespace
             TrackPanelDocument::dispatchPendingMessages();
         }
 
-        TrackPanel& panel() { return *editor.trackPanel; }
+        TrackPanel& panel() { return *editor.getTrackPanel(); }
 
         /** A source of constant pitch with one clip over [start, end] seconds. */
         int32_t addClip (double start, double end, float hz = 220.0f)
@@ -73,10 +73,10 @@ TEST (TrackPanelViewModel, OverlayControlsStayInTheViewAcrossModesAndScrolling)
 {
     EmptyEditor e;
     auto& panel = e.panel();
-    auto& viewport = e.editor.trackViewport;
+    auto& viewport = e.editor.getTrackViewport();
     const auto right = viewport.getViewWidth();
     const auto bottom = viewport.getViewHeight();
-    e.editor.trackPanel->crossFaderSlider.setVisible (true);
+    e.editor.getTrackPanel()->crossFaderSlider.setVisible (true);
 
     struct Case { int mode; juce::Rectangle<int> crossFader, trackChooser; bool correctionButton; };
     const Case cases[] = {
@@ -124,7 +124,7 @@ TEST (TrackPanelViewModel, AShortViewHidesTheVerticalSlidersBelowTheCorrectionBu
         panel.setEditMode (c.mode, false);
         const auto limit = c.mode == 0 ? inView (panel, panel.autoPitchCorrectButton).getBottom() : 0;
         SCOPED_TRACE (juce::String (c.editorHeight) + " mode " + juce::String (c.mode) + " view height "
-                      + juce::String (e.editor.trackViewport.getViewHeight()) + " limit " + juce::String (limit));
+                      + juce::String (e.editor.getTrackViewport().getViewHeight()) + " limit " + juce::String (limit));
         EXPECT_EQ (inView (panel, panel.verticalZoomSlider).getY() >= limit, c.verticalShown);
         EXPECT_EQ (panel.verticalZoomSlider.isVisible(), c.verticalShown);
         EXPECT_EQ (panel.amplitudeZoomSlider.isVisible(), c.amplitudeShown);
@@ -178,7 +178,7 @@ TEST (TrackPanelViewModel, DocumentLengthAndTimeZoom)
         EXPECT_NEAR (panel.getDocumentLength(), last == 0.0f ? 60.0f : last + 0.3f + std::min (5.0f, 0.1f * last), 1.0e-4);
         EXPECT_NEAR (panel.getDocumentLength(), c.length, 0.01) << c.clipEnd;
 
-        const auto viewWidth = e.editor.trackViewport.getWidth() - e.editor.trackViewport.getScrollBarThickness();
+        const auto viewWidth = e.editor.getTrackViewport().getWidth() - e.editor.getTrackViewport().getScrollBarThickness();
         for (const auto h : { 0.0, 500.0, 1000.0 })
         {
             panel.horizontalZoomSlider.setValue (h, juce::sendNotificationSync);
@@ -197,9 +197,9 @@ TEST (TrackPanelViewModel, SliderZoomKeepsTheViewCentre)
     auto& panel = e.panel();
     e.addClip (0.0, 30.0);
     panel.refreshAfterModelChange (false, false, false);
-    e.editor.trackViewport.setViewPosition (2000, 300);
+    e.editor.getTrackViewport().setViewPosition (2000, 300);
 
-    const auto centreTime = [&] { return (e.editor.trackViewport.getViewWidth() / 2.0 - panel.getX()) / panel.pxPerSecond; };
+    const auto centreTime = [&] { return (e.editor.getTrackViewport().getViewWidth() / 2.0 - panel.getX()) / panel.pxPerSecond; };
     const auto before = centreTime();
     panel.horizontalZoomSlider.setValue (700.0, juce::sendNotificationSync);
     EXPECT_NEAR (centreTime(), before, 2.0 / panel.pxPerSecond);
@@ -251,14 +251,14 @@ TEST (TrackPanelViewModel, VerticalAutoZoomFitsTheVisibleNotesWithMargins)
     e.addClip (0.0, 2.0, 261.6256f);   // C4
     e.addClip (0.0, 2.0, 391.9954f);   // G4
     panel.refreshAfterModelChange (false, false, false);
-    e.editor.trackViewport.setViewPosition (0, 0);
+    e.editor.getTrackViewport().setViewPosition (0, 0);
 
     const auto [lo, hi] = panel.getVisiblePitchRange();
     EXPECT_NEAR (lo, 60.0f, 0.01f);
     EXPECT_NEAR (hi, 67.0f, 0.01f);
 
     panel.verticalAutoZoom();
-    const auto viewHeight = static_cast<float> (e.editor.trackViewport.getViewHeight());
+    const auto viewHeight = static_cast<float> (e.editor.getTrackViewport().getViewHeight());
     EXPECT_NEAR (panel.pxPerSemitone, viewHeight / 9.4f, 0.01f) << "59.2 .. 68.6";
     const auto centrePitch = panel.getHighNote() - 0.5f - (viewHeight / 2.0f - panel.getY()) / panel.pxPerSemitone + 0.5f;
     EXPECT_NEAR (centrePitch, 63.9f, 0.05f);
@@ -270,7 +270,7 @@ TEST (TrackPanelViewModel, ZoomFloorsStayPositiveAndFinite)
     auto& panel = e.panel();
 
     // A view with no width used to give a zoom floor of 0, and with it infinite times.
-    e.editor.trackViewport.setBounds (0, 0, 0, 0);
+    e.editor.getTrackViewport().setBounds (0, 0, 0, 0);
     panel.updateSize();
     EXPECT_GT (panel.getMinPxPerSecond(), 0.0f);
     EXPECT_TRUE (std::isfinite (panel.getMinPxPerSecond()));
@@ -309,8 +309,8 @@ TEST (TrackPanelViewModel, AutoZoomOptionsAreSharedByEveryEditorThroughTheSettin
 
     {
         MainComponent first, second;
-        auto& a = *first.trackPanel;
-        auto& b = *second.trackPanel;
+        auto& a = *first.getTrackPanel();
+        auto& b = *second.getTrackPanel();
 
         a.autoZoomOptionToggles[3]->setToggleState (true, juce::dontSendNotification);
         a.autoZoomOptionToggles[7]->triggerClick();
@@ -321,7 +321,7 @@ TEST (TrackPanelViewModel, AutoZoomOptionsAreSharedByEveryEditorThroughTheSettin
         EXPECT_EQ (b.verticalAutoZoomSettingString(), "3,7") << "the other editor adopted the stored set";
 
         MainComponent third;
-        EXPECT_EQ (third.trackPanel->verticalAutoZoomSettingString(), "3,7") << "a new editor starts from it";
+        EXPECT_EQ (third.getTrackPanel()->verticalAutoZoomSettingString(), "3,7") << "a new editor starts from it";
     }
 
     GlobalPropertiesFile::saveAndDelete();
@@ -333,7 +333,7 @@ TEST (TrackPanelViewModel, WheelZoomsWithModifiersAndScrollsSidewaysWithShift)
     auto& panel = e.panel();
     e.addClip (0.0, 60.0);
     panel.refreshAfterModelChange (false, false, false);
-    e.editor.trackViewport.setViewPosition (1000, 200);
+    e.editor.getTrackViewport().setViewPosition (1000, 200);
 
     struct Case { juce::ModifierKeys mods; double vertical, horizontal; int dx; };
     const Case cases[] = { { juce::ModifierKeys::altModifier, 0.1 * 350.0, 0.0, 0 },
@@ -383,7 +383,7 @@ TEST (TrackPanelViewModel, ScrollingKeepsTheCyclePreviewOnlyUnderTheTwoButtons)
         panel.cyclePreviewStart = 1.0f;
         panel.cyclePreviewEnd = 2.0f;
         x += 100;
-        e.editor.trackViewport.setViewPosition (x, 0);
+        e.editor.getTrackViewport().setViewPosition (x, 0);
         EXPECT_EQ (panel.cyclePreviewStart >= 0.0f, c.kept) << c.hoveredHandle;
     }
 }
