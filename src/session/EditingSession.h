@@ -228,6 +228,21 @@ public:
         file, the current path and the modified flag stay, the user is told and false comes back. */
     bool saveProjectTo (const juce::String& path);
 
+    /** Reads a project file (a container around the editor state stream) into the session. A file
+        that cannot be read, a damaged or a newer project fails with its message through the view;
+        so does a project whose audio could not be opened. Once read, the path becomes the current
+        project path and, in the standalone program, the rates follow the output and the view asks
+        for transfer files that are missing. The caller checks the extension. */
+    bool openProject (const juce::String& path);
+
+    /** The two load messages through the view (nothing without one); each clears its flags.
+        waitForAnswer keeps the caller until the box is closed. */
+    void showDamagedDataMessage (bool waitForAnswer);
+    void showNewerVersionMessage (bool waitForAnswer);
+
+    /** The product's web site without the closing "/", as the newer-version message names it. */
+    static juce::String webSite();
+
     /** The (clip id, path) pairs of parked renderers without audio. */
     std::vector<std::pair<int32_t, juce::String>> parkedRendererPaths() const;
 

@@ -54,6 +54,10 @@ public:
     /** The processing regions changed; the view repaints what shows them. */
     virtual void processingRegionsChanged() = 0;
 
+    /** A project the standalone program opened left renderers without their transfer files
+        (parkedRendererPaths): the view reconnects what it can and asks for the rest. */
+    virtual void transferFilesMissing() = 0;
+
     //==============================================================================
     // The analysis intake.
 

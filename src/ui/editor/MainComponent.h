@@ -588,6 +588,7 @@ public:
     void documentReplaced() override;
     void trackDataCollected() override;
     void processingRegionsChanged() override;
+    void transferFilesMissing() override;   // src/ui/editor/MainComponentProject.cpp
     void clipWillBeDeleted() override;
     void clipDeleted() override;
 
