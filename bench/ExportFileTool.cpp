@@ -162,6 +162,9 @@ namespace
         void clipWillBeDeleted() override {}
         void clipDeleted() override {}
         void processingRegionsChanged() override {}
+        void clipTimesChanged() override {}
+        void hostSourceWillBeRemoved() override {}
+        void readTrackEntry (juce::InputStream&) override {}
         void showAnalysisProgress (const juce::String&, const juce::String&, double, bool) override {}
         void hideAnalysisProgress() override {}
         bool isOnScreen() const override                   { return false; }

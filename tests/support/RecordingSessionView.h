@@ -39,6 +39,9 @@ public:
     void clipDeleted() override                                              { record ("clipDeleted"); }
     void processingRegionsChanged() override                                 { record ("processingRegionsChanged"); }
     void transferFilesMissing() override                                     { record ("transferFilesMissing"); }
+    void clipTimesChanged() override                                         { record ("clipTimesChanged"); }
+    void hostSourceWillBeRemoved() override                                  { record ("hostSourceWillBeRemoved"); }
+    void readTrackEntry (juce::InputStream&) override                        { record ("readTrackEntry"); }
     void showAnalysisProgress (const juce::String&, const juce::String&, double, bool) override { record ("showAnalysisProgress"); }
     void hideAnalysisProgress() override                                     { record ("hideAnalysisProgress"); }
     bool isOnScreen() const override                                         { return false; }
