@@ -1,8 +1,8 @@
 // pelinor-export IN OUT [--pitch SEMITONES] [--rate HZ] [--bits 16|24|32] [--mono] [--cycle START END]:
-// IN is an audio file (analysed and placed as one clip in an editing session without a view) or a
-// ".vpf" project (opened through the session's project loader); the pitch shifts the main voice; OUT's extension
-// chooses the path: ".wav", ".aiff", ".flac" the audio export, ".mid" the MIDI export, ".vpf" the
-// project save. Every path writes beside OUT first, so a failure leaves OUT as it was.
+// IN is an audio file (analysed and placed as one clip in an editing session without a window) or a
+// ".vpf" project (opened through the session's project loader); the pitch shifts the main voice;
+// OUT's extension chooses the path: ".wav", ".aiff", ".flac" the audio export, ".mid" the MIDI
+// export, ".vpf" the project save. Every path writes beside OUT first, so a failure leaves OUT as it was.
 
 #include "DriverArguments.h"
 
@@ -119,8 +119,9 @@ namespace
         return true;
     }
 
-    /** The session's messages on stderr, answered with Cancel; a session without widgets else,
-        keeping the voice values it reads as a session without a view does. */
+    /** What the driver's session shows: its messages on stderr, each answered with Cancel, and the
+        transfer files a project misses named once (nobody is there to find them). The voice values
+        a read brings go to the render parameters as in a session without a view; nothing else shows. */
     class PrintingSessionView : public SessionView
     {
     public:
