@@ -1,11 +1,10 @@
 #include "support/MemoryAudioReader.h"
 #include "support/PlaybackRenderSession.h"
-#include "ui/editor/MainComponent.h"
 #include "support/SceneVoices.h"
 #include "support/SungVoice.h"
 
+#include "session/EditingSession.h"
 #include "session/ExportTask.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,27 +38,27 @@ namespace
         for (auto _ : state)
         {
             state.PauseTiming();
-            auto editor = std::make_unique<MainComponent>();
-            PlaybackRenderSession::addAnalysedClip (editor->getSession(), benchmarkAnalysis(),
+            auto session = std::make_unique<EditingSession>();
+            PlaybackRenderSession::addAnalysedClip (*session, benchmarkAnalysis(),
                                                     std::make_unique<MemoryAudioReader> (voice.audio, voice.sampleRate), "voice");
-            editor->getSession().renderParameters.setMainPitchShift (3.0);
+            session->renderParameters.setMainPitchShift (3.0);
 
             if (background)
             {
                 auto copy = voice.audio;
-                const juce::ScopedLock lock (editor->getSession().renderLockA);
-                editor->getSideBar()->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (copy, true), 1);
+                const juce::ScopedLock lock (session->renderLockA);
+                session->renderParameters.setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (copy, true), 1);
             }
             state.ResumeTiming();
 
             juce::String error;
-            if (! editor->getSession().exportAudioTo (target.getFile(), "Wav", exportRate, 24, 2, background, false, error))
+            if (! session->exportAudioTo (target.getFile(), "Wav", exportRate, 24, 2, background, false, error))
                 state.SkipWithError (error.toRawUTF8());
-            editor->getSession().exportTask->waitUntilFinished();
+            session->exportTask->waitUntilFinished();
             exported += seconds;
 
             state.PauseTiming();
-            editor.reset();
+            session.reset();
             state.ResumeTiming();
         }
 

@@ -1,8 +1,8 @@
 // pelinor-export IN OUT [--pitch SEMITONES] [--rate HZ] [--bits 16|24|32] [--mono] [--cycle START END]:
-// IN is an audio file (analysed and placed as one clip in an editor without a window) or a ".vpf"
-// project (opened through the project loader); the pitch shifts the main voice; OUT's extension
-// chooses the path: ".wav", ".aiff", ".flac" the audio export, ".mid" the MIDI export, ".vpf" the
-// project save. Every path writes beside OUT first, so a failure leaves OUT as it was.
+// IN is an audio file (analysed and placed as one clip in an editing session without a window) or a
+// ".vpf" project (opened through the session's project loader); the pitch shifts the main voice;
+// OUT's extension chooses the path: ".wav", ".aiff", ".flac" the audio export, ".mid" the MIDI
+// export, ".vpf" the project save. Every path writes beside OUT first, so a failure leaves OUT as it was.
 
 #include "DriverArguments.h"
 
@@ -11,9 +11,8 @@
 #include "model/EngineGeometry.h"
 #include "session/ExportTask.h"
 #include "resynthesis/TrackRenderState.h"
+#include "session/SessionView.h"
 #include "support/PlaybackRenderSession.h"
-#include "ui/editor/MainComponent.h"
-#include "ui/sidepanels/SideBar.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -120,18 +119,86 @@ namespace
         return true;
     }
 
-    /** The project or the analysed audio file in the editor; false with the reason. */
-    bool load (MainComponent& editor, const juce::File& input, juce::String& error)
+    /** What the driver's session shows: its messages on stderr, each answered with Cancel, and the
+        transfer files a project misses named once (nobody is there to find them). The voice values
+        a read brings go to the render parameters as in a session without a view; nothing else shows. */
+    class PrintingSessionView : public SessionView
+    {
+    public:
+        explicit PrintingSessionView (EditingSession& s) : session (s)   { session.view = this; }
+        ~PrintingSessionView() override                                  { session.view = nullptr; }
+
+        int showMessage (const EditorMessage& message, juce::String*) override
+        {
+            std::fprintf (stderr, "pelinor-export: %s: %s\n", message.title.toRawUTF8(), message.text.toRawUTF8());
+
+            if (! message.blocking && message.onResult)
+                message.onResult (EditorMessage::cancel, {});
+            return EditorMessage::cancel;
+        }
+
+        void transferFilesMissing() override
+        {
+            juce::String names;
+
+            for (const auto& [clipId, path] : session.parkedRendererPaths())
+                names << (names.isEmpty() ? "" : ", ") << path;
+
+            std::fprintf (stderr, "pelinor-export: Error: missing transfer files: %s\n", names.toRawUTF8());
+        }
+
+        VoiceStateValues captureVoiceState() const override                 { return session.voiceState; }
+        void applyVoiceState (const VoiceStateValues& values) override      { session.applyStoredVoice (values); }
+        void applyHarmonyVoices (const RenderParameters::VoiceSettingsList& voices) override
+        {
+            session.renderParameters.publishVoiceSettings (voices);
+        }
+
+        void showExportProgress (std::atomic<double>&) override {}
+        void hideExportProgress() override {}
+        void modifiedChanged() override {}
+        void documentWillBeReplaced() override {}
+        void documentReplaced() override {}
+        void trackDataCollected() override {}
+        void clipWillBeDeleted() override {}
+        void clipDeleted() override {}
+        void processingRegionsChanged() override {}
+        void clipTimesChanged() override {}
+        void hostSourceWillBeRemoved() override {}
+        void readTrackEntry (juce::InputStream&) override {}
+        void showAnalysisProgress (const juce::String&, const juce::String&, double, bool) override {}
+        void hideAnalysisProgress() override {}
+        bool isOnScreen() const override                   { return false; }
+        void commandStatusChanged() override {}
+        float referenceFrequencyEntered() const override   { return 0.0f; }
+        void sourcesChanged() override {}
+        void documentTempoChanged() override {}
+        void sourceDataLoaded() override {}
+        void scalesDetected (const std::vector<ScaleCandidate>&, bool) override {}
+        void historyWillChange() override {}
+        void pendingClipApplied (bool, bool) override {}
+        void pendingClipsApplied (std::optional<double>, bool) override {}
+        void notifyOtherInstances() override {}
+        void pitchTrackingApplied() override {}
+        void documentWillBeReset() override {}
+        void clipsReset() override {}
+
+    private:
+        EditingSession& session;
+    };
+
+    /** The project or the analysed audio file in the session; false with the reason. */
+    bool load (EditingSession& session, const juce::File& input, juce::String& error)
     {
         const auto path = input.getFullPathName();
 
         // The loader's own rule: only the exact ".vpf" is a project.
         if (path.endsWith (EditingSession::projectExtension))
         {
-            if (! editor.openProjectFile (path, false))
+            if (! session.openProject (path))
                 return (error = "could not open the project " + path, false);
 
-            if (editor.getSession().firstClipRenderer() == nullptr)
+            if (session.firstClipRenderer() == nullptr)
                 return (error = "the project " + path + " holds no clip to export", false);
 
             return true;
@@ -142,33 +209,33 @@ namespace
         if (! PlaybackRenderSession::analyseFile (input, analysed))
             return (error = analysed.error, false);
 
-        PlaybackRenderSession::addAnalysedClip (editor.getSession(), analysed.result, std::move (analysed.renderReader),
+        PlaybackRenderSession::addAnalysedClip (session, analysed.result, std::move (analysed.renderReader),
                                                 input.getFileNameWithoutExtension());
-        editor.getSession().stateValues.mainAudioPath = path;
+        session.stateValues.mainAudioPath = path;
         return true;
     }
 
-    bool exportAudio (MainComponent& editor, const Options& options, const juce::String& format, juce::String& error)
+    bool exportAudio (EditingSession& session, const Options& options, const juce::String& format, juce::String& error)
     {
-        const auto* state = editor.getSession().firstClipRenderer();
+        const auto* state = session.firstClipRenderer();
         const double rate = options.rate > 0.0 ? options.rate : state->sampleRate;
         const int channels = options.mono ? 1 : 2;
         const bool cycle = options.cycleStart >= 0.0f;
 
         if (cycle)
-            editor.getTimeBar().setCycle (options.cycleStart, options.cycleEnd, true);
+            session.renderParameters.setCycle (options.cycleStart, options.cycleEnd);
 
-        if (! editor.getSession().exportAudioTo (options.output, format, rate, options.bits, channels, false, cycle, error))
+        if (! session.exportAudioTo (options.output, format, rate, options.bits, channels, false, cycle, error))
             return false;
 
-        editor.getSession().exportTask->waitUntilFinished();
-        error = editor.getSession().exportTask->getLastError();
+        session.exportTask->waitUntilFinished();
+        error = session.exportTask->getLastError();
 
         if (error.isNotEmpty())
             return false;
 
         std::printf ("wrote %s: %s, %d samples, %.0f Hz, %d channel(s), %d bit\n", options.output.getFullPathName().toRawUTF8(),
-                     format.toRawUTF8(), (int) editor.getSession().exportTask->getLength(), rate, channels, options.bits);
+                     format.toRawUTF8(), (int) session.exportTask->getLength(), rate, channels, options.bits);
         return true;
     }
 }
@@ -190,15 +257,11 @@ int main (int argc, char** argv)
 
     int status = 0;
     {
-        MainComponent editor;
-        editor.setRunMode (RunMode::standalone);
-        editor.setMessageHandler ([] (const EditorMessage& message, juce::String&)
-        {
-            std::fprintf (stderr, "pelinor-export: %s: %s\n", message.title.toRawUTF8(), message.text.toRawUTF8());
-            return EditorMessage::cancel;
-        });
+        EditingSession session;
+        session.setRunMode (RunMode::standalone);
+        const PrintingSessionView view (session);
 
-        // Made after the editor, so that its second-channel and harmony jobs run on the pool's workers.
+        // Made after the session, so that its second-channel and harmony jobs run on the pool's workers.
         GlobalThreadPool::createInstance();
 
         const auto extension = options.output.getFileExtension();
@@ -206,28 +269,28 @@ int main (int argc, char** argv)
 
         if (format.isEmpty() && extension != ".vpf" && extension != ".mid")
             status = fail ("OUT must end in .wav, .aiff, .flac, .mid or .vpf");
-        else if (! load (editor, options.input, error))
+        else if (! load (session, options.input, error))
             status = fail (error);
         else
         {
             if (options.pitch)
-                editor.getSession().renderParameters.setMainPitchShift (*options.pitch);
+                session.renderParameters.setMainPitchShift (*options.pitch);
 
             if (format.isNotEmpty())
-                status = exportAudio (editor, options, format, error) ? 0 : fail (error);
+                status = exportAudio (session, options, format, error) ? 0 : fail (error);
             else if (extension == ".mid")
             {
-                const auto notes = editor.exportMidiTo (options.output, error);
+                const auto notes = session.exportMidiTo (options.output, session.voiceValuesForState().signatureText, error);
                 status = notes >= 0 ? 0 : fail (error);
 
                 if (status == 0)
                     std::printf ("wrote %s: MIDI, %d notes\n", options.output.getFullPathName().toRawUTF8(), notes);
             }
-            else if (editor.getSession().saveProjectTo (options.output.getFullPathName()))
+            else if (session.saveProjectTo (options.output.getFullPathName()))
                 std::printf ("wrote %s: project, %d clip(s)\n", options.output.getFullPathName().toRawUTF8(),
-                             (int) editor.getSession().model.getClips().size());
+                             (int) session.model.getClips().size());
             else
-                status = 1;   // the editor's message said why
+                status = 1;   // the session's message said why
         }
 
         GlobalThreadPool::deleteInstance();

@@ -3,7 +3,7 @@
 #include "plugin/PluginBase.h"
 #include "plugin/PluginProcessor.h"
 #include "resynthesis/TrackRenderState.h"
-#include "ui/editor/MainComponent.h"
+#include "session/EditingSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,13 +21,13 @@ namespace
     };
 
     /** Fills the ring of every track with what the next blocks read, from the position on. */
-    void refill (MainComponent& editor, int32_t position, int32_t count)
+    void refill (EditingSession& session, int32_t position, int32_t count)
     {
         juce::AudioBuffer<float> samples (2, count);
         samples.clear();
         samples.setSample (0, 0, 0.5f);
 
-        for (auto& [clipId, state] : editor.getSession().trackRenderers)
+        for (auto& [clipId, state] : session.trackRenderers)
         {
             const juce::ScopedLock sl (state->lock);
             state->ring.clear();
@@ -56,8 +56,8 @@ namespace
         head.info.setIsPlaying (true);
         processor.setPlayHead (&head);
 
-        auto& editor = processor.getPluginBase()->getEditor();
-        editor.getSession().setProcessingRegions ({ 0.0f, 100000.0f });
+        auto& session = processor.getPluginBase()->getSession();
+        session.setProcessingRegions ({ 0.0f, 100000.0f });
 
         for (int32_t clipId = 0; clipId < tracks; ++clipId)
         {
@@ -65,11 +65,11 @@ namespace
             track->setRangeSeconds (0.0, 100000.0, 0.0, 100000.0, 0.0);
             track->position = track->endSample;   // rendered to its end: the reader never waits
             track->active = true;
-            const ScopedRenderLocks locks (&editor.getSession());
-            editor.getSession().trackRenderers[clipId] = std::move (track);
+            const ScopedRenderLocks locks (&session);
+            session.trackRenderers[clipId] = std::move (track);
         }
 
-        const juce::ScopedLock holdRenderers (editor.getSession().renderLockA);
+        const juce::ScopedLock holdRenderers (session.renderLockA);
         const int32_t ringBlocks = (PlaybackRingBuffer::capacity - blockSize) / blockSize;
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -81,7 +81,7 @@ namespace
             if (left == 0)
             {
                 state.PauseTiming();
-                refill (editor, static_cast<int32_t> (position), ringBlocks * blockSize);
+                refill (session, static_cast<int32_t> (position), ringBlocks * blockSize);
                 left = ringBlocks;
                 state.ResumeTiming();
             }

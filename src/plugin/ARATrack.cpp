@@ -233,7 +233,7 @@ void ARATrack::addPlaybackRegion (ARA::PlugIn::PlaybackRegion& region)
 
 void ARATrack::removePlaybackRegion (ARA::PlugIn::PlaybackRegion& region)
 {
-    editor->removePlaybackRegion (toHostObject (&region));
+    editor->getSession().removePlaybackRegion (toHostObject (&region));
     {
         const juce::ScopedWriteLock sl (trackLock);
         addedRegions.erase (&region);
@@ -371,11 +371,11 @@ void ARATrack::applyPlaybackRegionProperties (ARA::PlugIn::PlaybackRegion& regio
         && (old.transformationFlags & fades) == (p.transformationFlags & fades) && oldName == newName)
         return;
 
-    editor->updateClipFromHost (toHostObject (&region), p.startInPlaybackTime, p.startInPlaybackTime + p.durationInPlaybackTime,
-                                p.startInModificationTime, p.startInModificationTime + p.durationInModificationTime,
-                                stretchFor (p, *region.getAudioModification()->getAudioSource()),
-                                (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtHead) != 0,
-                                (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtTail) != 0, newName);
+    editor->getSession().updateClipFromHost (toHostObject (&region), p.startInPlaybackTime, p.startInPlaybackTime + p.durationInPlaybackTime,
+                                             p.startInModificationTime, p.startInModificationTime + p.durationInModificationTime,
+                                             stretchFor (p, *region.getAudioModification()->getAudioSource()),
+                                             (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtHead) != 0,
+                                             (p.transformationFlags & ARA::kARAPlaybackTransformationContentBasedFadeAtTail) != 0, newName);
 }
 
 void ARATrack::removeModification (ARA::PlugIn::AudioModification& modification)
@@ -383,7 +383,7 @@ void ARATrack::removeModification (ARA::PlugIn::AudioModification& modification)
     if (! holdsModification (&modification))
         return;
 
-    editor->removeHostModification (toHostObject (&modification));
+    editor->getSession().removeHostModification (toHostObject (&modification));
     handedOverModifications.erase (&modification);
     trackModifications.erase (&modification);
     handedOverIds.erase (::persistentIdOf (modification));

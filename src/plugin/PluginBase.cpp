@@ -46,6 +46,11 @@ PluginBase::~PluginBase()
     editor.reset();
 }
 
+EditingSession& PluginBase::getSession() const noexcept
+{
+    return editor->getSession();
+}
+
 void PluginBase::restoreRecentFiles()
 {
     recentFiles.setMaxNumberOfItems (maxRecentFiles);

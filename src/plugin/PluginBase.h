@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class EditingSession;
 class MainComponent;
 class PluginProcessor;
 class ProjectIdentifier;
@@ -53,6 +54,7 @@ public:
     void setHostTempo (double bpm, int32_t numerator, int32_t denominator) noexcept;
 
     MainComponent& getEditor() const noexcept             { return *editor; }
+    EditingSession& getSession() const noexcept;          // the editor's
     PluginProcessor* getProcessor() const noexcept        { return processor; }
     const ProjectIdentifier* getOwnerKey() const noexcept { return ownerKey.load(); }
     juce::String getHostTrackName() const;

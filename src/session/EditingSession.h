@@ -138,6 +138,27 @@ public:
     void addProcessingRegion (float start, float end) override;
 
     //==============================================================================
+    // Host objects that change or leave the session, and parked track states
+    // (src/session/EditingSessionHostObjects.cpp). Message thread.
+
+    /** The host changed a playback region: its clip and render state follow (the view refreshes
+        within the render locks) and the engine lanes are reassigned, or its pending entry does
+        when it has no clip yet. */
+    void updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart, double sourceEnd,
+                             double stretch, bool fadeIn, bool fadeOut, const juce::String& name);
+
+    /** The host destroyed the modification: its source leaves the model and the id maps, and its
+        pending clips, pending analyses and host maps are dropped. */
+    void removeHostModification (HostObject modification);
+
+    /** The host took the region away: its pending clips (with the readers they own) and its clip go. */
+    void removePlaybackRegion (HostObject region);
+
+    /** Reads an editor state that was parked for the session's track; once it is read in ARA
+        mode, the view reads the track entry that follows it. */
+    void restoreParkedState (const juce::MemoryBlock& block);
+
+    //==============================================================================
     // The editor state stream (src/session/EditingSessionStateStream.cpp). Caller's thread. The
     // side bar's part comes from the view's controls; a session without a view writes the part it
     // last read (or a fresh side bar's), with its own main voice and MIDI reference.
@@ -227,6 +248,21 @@ public:
         file beside the target, then makes the path the current project path. On failure the old
         file, the current path and the modified flag stay, the user is told and false comes back. */
     bool saveProjectTo (const juce::String& path);
+
+    /** Reads a project file (a container around the editor state stream) into the session. A file
+        that cannot be read, a damaged or a newer project fails with its message through the view;
+        so does a project whose audio could not be opened. Once read, the path becomes the current
+        project path and, in the standalone program, the rates follow the output and the view asks
+        for transfer files that are missing. The caller checks the extension. */
+    bool openProject (const juce::String& path);
+
+    /** The two load messages through the view (nothing without one); each clears its flags.
+        waitForAnswer keeps the caller until the box is closed. */
+    void showDamagedDataMessage (bool waitForAnswer);
+    void showNewerVersionMessage (bool waitForAnswer);
+
+    /** The product's web site without the closing "/", as the newer-version message names it. */
+    static juce::String webSite();
 
     /** The (clip id, path) pairs of parked renderers without audio. */
     std::vector<std::pair<int32_t, juce::String>> parkedRendererPaths() const;

@@ -1,10 +1,12 @@
-// Project files as the session writes them: a container around the state stream, written
+// Project files as the session writes and reads them: a container around the state stream, written
 // through a temporary file beside the target; and the parked renderers a project left without audio.
 
 #include "session/EditingSession.h"
 
 #include "persistence/FileReplacement.h"
+#include "persistence/SerializationInputStream.h"
 #include "persistence/SerializationOutputStream.h"
+#include "platform/ProductAddresses.h"
 #include "resynthesis/TrackRenderState.h"
 
 namespace
@@ -55,6 +57,81 @@ bool EditingSession::saveProjectTo (const juce::String& path)
 
     currentProjectPath = path;
     return true;
+}
+
+bool EditingSession::openProject (const juce::String& path)
+{
+    std::unique_ptr<juce::FileInputStream> file;
+
+    if (juce::File::isAbsolutePath (path))
+        file = std::make_unique<juce::FileInputStream> (juce::File (path));
+
+    // The standalone program may close the tab of a failed open at once: its message waits
+    // for the answer, so that it is read whatever becomes of the tab.
+    const bool waitForAnswer = isStandalone();
+
+    if (file == nullptr || ! file->openedOk())
+    {
+        showDamagedDataMessage (waitForAnswer);
+        return false;
+    }
+
+    SerializationInputStream container (*file);
+
+    if (container.isDamaged())
+    {
+        showDamagedDataMessage (waitForAnswer);
+        return false;
+    }
+
+    const bool loaded = readState (container);
+
+    if (stateValues.newerVersion.load())
+        showNewerVersionMessage (waitForAnswer);
+    else if (stateValues.damaged.load())
+        showDamagedDataMessage (waitForAnswer);
+    else if (! loaded && stateValues.audioOpenError.isNotEmpty() && view != nullptr)
+        view->showMessage ({ EditorMessage::plain, "Error", "Could not read audio file...\n\n" + stateValues.audioOpenError, true, {} });
+
+    if (loaded)
+    {
+        if (isStandalone())
+            updateResamplingRatios();
+
+        currentProjectPath = path;
+
+        // No periodic update shows it in the standalone program: the document asks at once.
+        if (isStandalone() && stateValues.missingRendererFiles.load() && view != nullptr)
+            view->transferFilesMissing();
+    }
+
+    return loaded;
+}
+
+void EditingSession::showDamagedDataMessage (bool waitForAnswer)
+{
+    if (view != nullptr)
+        view->showMessage ({ EditorMessage::warning, "Damaged Data...",
+                             "Pelinor could not load the project because the data is damaged.", waitForAnswer, {} });
+    stateValues.damaged = false;
+    damagedData = false;
+}
+
+void EditingSession::showNewerVersionMessage (bool waitForAnswer)
+{
+    if (view != nullptr)
+        view->showMessage ({ EditorMessage::notice, "Version too old...",
+                             juce::String ("Pelinor could not load the project ")
+                                 + "because it was saved with a newer version of Pelinor, "
+                                 + "please download the latest version of Pelinor from " + webSite() + ".",
+                             waitForAnswer, {} });
+    stateValues.newerVersion = false;
+    newerVersion = false;
+}
+
+juce::String EditingSession::webSite()
+{
+    return juce::String (PELINOR_WEB_SITE_ADDRESS).trimCharactersAtEnd ("/");
 }
 
 //==============================================================================

@@ -54,6 +54,22 @@ public:
     /** The processing regions changed; the view repaints what shows them. */
     virtual void processingRegionsChanged() = 0;
 
+    /** The host moved or resized a clip, under the render locks: the view refreshes what shows
+        the clips. */
+    virtual void clipTimesChanged() = 0;
+
+    /** Before a source that the host destroyed leaves with its clips: the view drops its
+        transient edits and closes what lists the history. */
+    virtual void hostSourceWillBeRemoved() = 0;
+
+    /** A parked ARA track state was read into the session: the view reads its track entry (the
+        track chooser's row), which follows the session's part in the stream. */
+    virtual void readTrackEntry (juce::InputStream& input) = 0;
+
+    /** A project the standalone program opened left renderers without their transfer files
+        (parkedRendererPaths): the view reconnects what it can and asks for the rest. */
+    virtual void transferFilesMissing() = 0;
+
     //==============================================================================
     // The analysis intake.
 

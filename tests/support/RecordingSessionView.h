@@ -8,9 +8,9 @@
 #include <vector>
 
 /** A view over a headless session that shows nothing and records what the session asked of it:
-    each hook's name is appended to calls. Its part of the state stream is the session's own
-    (voiceState), so that attaching it changes nothing the session writes. Attaches itself for its
-    lifetime. Message thread only: the calls are not guarded. */
+    each hook's name is appended to calls, each message to messages. Its part of the state stream
+    is the session's own (voiceState), so that attaching it changes nothing the session writes.
+    Attaches itself for its lifetime. Message thread only: the calls are not guarded. */
 class RecordingSessionView : public SessionView
 {
 public:
@@ -23,8 +23,9 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::vector<EditorMessage> messages;   // each one shown, in order
 
-    int showMessage (const EditorMessage&, juce::String*) override           { return record ("showMessage", 0); }
+    int showMessage (const EditorMessage& m, juce::String*) override         { messages.push_back (m); return record ("showMessage", 0); }
     void showExportProgress (std::atomic<double>&) override                  { record ("showExportProgress"); }
     void hideExportProgress() override                                       { record ("hideExportProgress"); }
     void modifiedChanged() override                                          { record ("modifiedChanged"); }
@@ -37,6 +38,10 @@ public:
     void clipWillBeDeleted() override                                        { record ("clipWillBeDeleted"); }
     void clipDeleted() override                                              { record ("clipDeleted"); }
     void processingRegionsChanged() override                                 { record ("processingRegionsChanged"); }
+    void transferFilesMissing() override                                     { record ("transferFilesMissing"); }
+    void clipTimesChanged() override                                         { record ("clipTimesChanged"); }
+    void hostSourceWillBeRemoved() override                                  { record ("hostSourceWillBeRemoved"); }
+    void readTrackEntry (juce::InputStream&) override                        { record ("readTrackEntry"); }
     void showAnalysisProgress (const juce::String&, const juce::String&, double, bool) override { record ("showAnalysisProgress"); }
     void hideAnalysisProgress() override                                     { record ("hideAnalysisProgress"); }
     bool isOnScreen() const override                                         { return false; }

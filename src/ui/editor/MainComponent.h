@@ -468,18 +468,12 @@ public:
     /** Shows a deferred message through the project loader's own message or missing-file dialog. */
     void showDeferredMessageBox (DeferredMessage message);
 
-    // ARA host objects leaving the editor (src/ui/editor/MainComponentAraTracks.cpp). Message thread.
+    // Parked ARA track states (src/ui/editor/MainComponentAraTracks.cpp). Message thread.
 
-    /** Reads the editor state parked under the track key into the editor (and, for an ARA track,
-        the track-switcher row after it); the block goes whether or not it could be read. */
+    /** Gives the editor state parked under the track key to the editor's session, which reads it
+        (and, for an ARA track, the view the track-switcher row after it); the block goes whether
+        or not it could be read. */
     static void restoreParkedState (int32_t trackKey, MainComponent* editor);
-
-    /** The host destroyed the modification: its source leaves the model and the id maps, and its
-        pending analyses and host maps are dropped. */
-    void removeHostModification (HostObject modification);
-
-    /** The host took the region away: its pending clips (with the readers they own) and its clip go. */
-    void removePlaybackRegion (HostObject region);
 
     /** Told of every teardown step. */
     void setTeardownObserver (EditorTeardownObserver* observer) noexcept   { teardownObserver = observer; }
@@ -696,6 +690,10 @@ public:
     void documentReplaced() override;
     void trackDataCollected() override;
     void processingRegionsChanged() override;
+    void transferFilesMissing() override;   // src/ui/editor/MainComponentProject.cpp
+    void clipTimesChanged() override;        // src/ui/editor/MainComponentEditing.cpp
+    void hostSourceWillBeRemoved() override; // src/ui/editor/MainComponentAraTracks.cpp
+    void readTrackEntry (juce::InputStream& input) override;   // src/ui/editor/MainComponentAraTracks.cpp
     void clipWillBeDeleted() override;
     void clipDeleted() override;
 

@@ -310,38 +310,14 @@ void MainComponent::updateClipFromHost (HostObject hostRegion, double start, dou
                                         double sourceEnd, double stretch, bool fadeIn, bool fadeOut,
                                         const juce::String& name)
 {
-    closeUndoRedoHistory();
+    session.updateClipFromHost (hostRegion, start, end, sourceStart, sourceEnd, stretch, fadeIn, fadeOut, name);
+}
 
-    const auto found = session.regionToClipId.find (hostRegion);
-
-    if (found == session.regionToClipId.end())
+void MainComponent::clipTimesChanged()
+{
+    if (trackPanel != nullptr)
     {
-        PendingClipEntry::update (session.pendingClips, hostRegion, start, end, sourceStart, sourceEnd, stretch, fadeIn,
-                                  fadeOut, name);
-        return;
+        updateViewOrderButton();
+        getTrackPanelServices()->refreshAfterModelChange (true, false, false);
     }
-
-    const auto clipId = found->second;
-    {
-        const ScopedRenderLocks locks (&session);
-        session.model.setClipTimes (clipId, start, end, sourceStart, sourceEnd, stretch, name);
-
-        if (const auto state = session.trackRenderers.find (clipId); state != session.trackRenderers.end())
-        {
-            if (const auto* clip = session.model.findClip (clipId))
-                state->second->setRangeSeconds (clip->start, clip->effectiveEnd(), clip->sourceStart,
-                                                clip->sourceEnd, clip->timeOffset());
-
-            state->second->fadeIn = fadeIn;
-            state->second->fadeOut = fadeOut;
-        }
-
-        if (trackPanel != nullptr)
-        {
-            updateViewOrderButton();
-            getTrackPanelServices()->refreshAfterModelChange (true, false, false);
-        }
-    }
-
-    session.assignResynthesisEngines();
 }

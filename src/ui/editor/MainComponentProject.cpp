@@ -5,7 +5,6 @@
 
 #include "analysis/AudioFileOpener.h"
 #include "analysis/PitchTrackTask.h"
-#include "persistence/SerializationInputStream.h"
 #include "resynthesis/TrackRenderState.h"
 #include "ui/trackpanel/TrackPanel.h"
 
@@ -58,53 +57,7 @@ bool MainComponent::openProjectFile (const juce::String& path, bool addToDocumen
 
     // Only the exact, case-sensitive extension makes a project: "x.VPF" is opened as audio.
     if (extensionOf (path) == session.projectExtension)
-    {
-        std::unique_ptr<juce::FileInputStream> file;
-
-        if (juce::File::isAbsolutePath (path))
-            file = std::make_unique<juce::FileInputStream> (juce::File (path));
-
-        // The standalone program may close the tab of a failed open at once: its message waits
-        // for the answer, so that it is read whatever becomes of the tab.
-        const bool waitForAnswer = session.isStandalone();
-
-        if (file == nullptr || ! file->openedOk())
-        {
-            showDamagedDataMessage (waitForAnswer);
-            return false;
-        }
-
-        SerializationInputStream container (*file);
-
-        if (container.isDamaged())
-        {
-            showDamagedDataMessage (waitForAnswer);
-            return false;
-        }
-
-        const bool loaded = session.readState (container);
-
-        if (session.stateValues.newerVersion.load())
-            showNewerVersionMessage (waitForAnswer);
-        else if (session.stateValues.damaged.load())
-            showDamagedDataMessage (waitForAnswer);
-        else if (! loaded && session.stateValues.audioOpenError.isNotEmpty())
-            showMessage ({ EditorMessage::plain, "Error", "Could not read audio file...\n\n" + session.stateValues.audioOpenError, true, {} });
-
-        if (loaded)
-        {
-            if (session.isStandalone())
-                session.updateResamplingRatios();
-
-            session.currentProjectPath = path;
-
-            // No periodic update shows it in the standalone program: the document asks at once.
-            if (session.isStandalone() && session.stateValues.missingRendererFiles.load())
-                showMissingTransferFilesDialog();
-        }
-
-        return loaded;
-    }
+        return session.openProject (path);
 
     if (! addToDocument && ! session.isStandalone())
         session.resetDocument();
@@ -158,24 +111,20 @@ juce::String MainComponent::unreadableAudioFileText (const juce::String& path, c
 
 void MainComponent::showDamagedDataMessage (bool waitForAnswer)
 {
-    showMessage ({ EditorMessage::warning, "Damaged Data...",
-                   "Pelinor could not load the project because the data is damaged.", waitForAnswer, {} });
-    session.stateValues.damaged = false;
-    session.damagedData = false;
+    session.showDamagedDataMessage (waitForAnswer);
 }
 
 void MainComponent::showNewerVersionMessage (bool waitForAnswer)
 {
-    showMessage ({ EditorMessage::notice, "Version too old...",
-                   juce::String ("Pelinor could not load the project ")
-                       + "because it was saved with a newer version of Pelinor, "
-                       + "please download the latest version of Pelinor from " + makerWebSite + ".",
-                   waitForAnswer, {} });
-    session.stateValues.newerVersion = false;
-    session.newerVersion = false;
+    session.showNewerVersionMessage (waitForAnswer);
 }
 
 //==============================================================================
+void MainComponent::transferFilesMissing()
+{
+    showMissingTransferFilesDialog();
+}
+
 void MainComponent::showMissingTransferFilesDialog()
 {
     auto pairs = session.parkedRendererPaths();
