@@ -3,7 +3,6 @@
 #include "AboutPanel.h"
 #include "SettingsPanel.h"
 #include "ShortcutsPanel.h"
-#include "UpdateChecker.h"
 #include "persistence/GlobalPropertiesFile.h"
 #include "ui/sidepanels/SideBar.h"
 #include "ui/trackpanel/TrackPanel.h"
@@ -107,5 +106,5 @@ void MainComponent::closeModalPanel (juce::Component& panel)
 
 juce::String MainComponent::defaultWebSite()
 {
-    return UpdateChecker::defaultAddresses().reachability.trimCharactersAtEnd ("/");
+    return EditingSession::webSite();
 }

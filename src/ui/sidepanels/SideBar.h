@@ -84,13 +84,6 @@ public:
     void setBackgroundPan (double position) noexcept     { parameters.setBackgroundPan (position); }
     double getBackgroundPan() const noexcept             { return parameters.getBackgroundPan(); }
 
-    /** Loads a background source (null unloads it) with its channel count. The renderer reads and
-        positions it with the editor's renderLockA held; hold that lock while calling this. */
-    void setBackgroundSource (std::unique_ptr<juce::PositionableAudioSource> source, int numChannels) noexcept
-    {
-        parameters.setBackgroundSource (std::move (source), numChannels);
-    }
-
     juce::PositionableAudioSource* getBackgroundSource() const noexcept   { return parameters.getBackgroundSource(); }
     int getBackgroundChannels() const noexcept                           { return parameters.getBackgroundChannels(); }
 

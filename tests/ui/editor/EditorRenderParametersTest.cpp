@@ -43,7 +43,7 @@ TEST (RenderParameters, TheEditorsWidgetsWriteWhatTheRenderersRead)
         const juce::ScopedLock lock (editor.getSession().renderLockA);
         juce::AudioBuffer<float> background (2, 64);
         background.clear();
-        editor.getSideBar()->setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (background, true), 6);
+        editor.getSession().renderParameters.setBackgroundSource (std::make_unique<juce::MemoryAudioSource> (background, true), 6);
     }
     EXPECT_NE (parameters.getBackgroundSource(), nullptr);
     EXPECT_EQ (parameters.getBackgroundChannels(), 2);
