@@ -10,7 +10,7 @@ namespace
 
     bool panelShows (const TrackPanel& panel, int32_t clipId)
     {
-        return std::find (panel.itemClipIds.begin(), panel.itemClipIds.end(), clipId) != panel.itemClipIds.end();
+        return std::find (panel.getItemClipIds().begin(), panel.getItemClipIds().end(), clipId) != panel.getItemClipIds().end();
     }
 }
 
@@ -29,13 +29,13 @@ TEST_F (AraClipDeletion, TheHostsDeletedClipLeavesThePanelAtTheEndOfItsEditCycle
     const auto deletedClip = found->second;
     editor.trackPanel->refreshAfterModelChange (true, false, false);
     ASSERT_TRUE (panelShows (*editor.trackPanel, deletedClip));
-    const auto itemsBefore = editor.trackPanel->itemClipIds.size();
+    const auto itemsBefore = editor.trackPanel->getItemClipIds().size();
 
     host.edit ([] {});
-    EXPECT_EQ (editor.trackPanel->itemClipIds.size(), itemsBefore) << "nothing deleted, nothing refreshed away";
+    EXPECT_EQ (editor.trackPanel->getItemClipIds().size(), itemsBefore) << "nothing deleted, nothing refreshed away";
 
     host.edit ([&] { host.destroyRegion (*lead.region); });
 
     EXPECT_FALSE (panelShows (*editor.trackPanel, deletedClip)) << "the deleted clip's notes are gone from the panel";
-    EXPECT_FALSE (editor.trackPanel->itemClipIds.empty()) << "the track's other clip is still shown";
+    EXPECT_FALSE (editor.trackPanel->getItemClipIds().empty()) << "the track's other clip is still shown";
 }

@@ -205,7 +205,7 @@ TEST_F (EditorLayout, ConstructedForItsRunModeWithTheStoredViewToggles)
         EXPECT_EQ (editor.controlBar->sideBarButton.getToggleState(), sideBar);
         EXPECT_EQ (editor.overviewShown, overview);
         EXPECT_EQ (editor.overviewPanel->isVisible(), overview);
-        EXPECT_EQ (editor.trackPanel->overviewButton.getToggleState(), overview);
+        EXPECT_EQ (editor.trackPanel->getOverviewButton().getToggleState(), overview);
         EXPECT_EQ (editor.upperArea.getWidth(), sideBar ? 760 : 1000);
     }
 }
@@ -234,7 +234,7 @@ TEST_F (EditorLayout, ButtonsShowTheViewFlagsTheLayoutFollows)
         editor.overviewShown = ! shown;
         editor.resized();
         EXPECT_EQ (editor.controlBar->sideBarButton.getToggleState(), shown);
-        EXPECT_EQ (editor.trackPanel->overviewButton.getToggleState(), ! shown);
+        EXPECT_EQ (editor.trackPanel->getOverviewButton().getToggleState(), ! shown);
     }
 
     // Switching the button off then hides what it showed, and stores it.

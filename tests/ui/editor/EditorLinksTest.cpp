@@ -79,10 +79,10 @@ TEST_F (EditorLinks, NotifyingMakesTheOthersForgetTheCaller)
         caller->notifyOtherInstances();
 
         SCOPED_TRACE (int (c.mode));
-        EXPECT_EQ (caller->trackPanel->referenceImageCache.count (caller.get()), c.forgetsOwnEntries ? 0u : 1u);
-        EXPECT_EQ (sibling->trackPanel->referenceImageCache.count (caller.get()), 0u);
-        EXPECT_EQ (sibling->trackPanel->referenceImageCache.count (sibling.get()), 1u) << "only the caller's entries go";
-        EXPECT_EQ (stranger->trackPanel->referenceImageCache.count (caller.get()), 1u) << "another document";
+        EXPECT_EQ (caller->trackPanel->getReferenceImageCache().count (caller.get()), c.forgetsOwnEntries ? 0u : 1u);
+        EXPECT_EQ (sibling->trackPanel->getReferenceImageCache().count (caller.get()), 0u);
+        EXPECT_EQ (sibling->trackPanel->getReferenceImageCache().count (sibling.get()), 1u) << "only the caller's entries go";
+        EXPECT_EQ (stranger->trackPanel->getReferenceImageCache().count (caller.get()), 1u) << "another document";
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThrea
     leaving.reset();
     drainMessages();
 
-    EXPECT_TRUE (first->trackPanel->referenceImageCache.empty()) << "second's notice reached first";
+    EXPECT_TRUE (first->trackPanel->getReferenceImageCache().empty()) << "second's notice reached first";
     // Besides the worker's: the registry's posted refresh, and the one the leaving editor's
     // unregistering runs at once.
     EXPECT_EQ (first->trackPanel->getTrackSwitcherRefreshCount(), rounds + 2);

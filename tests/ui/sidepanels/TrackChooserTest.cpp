@@ -287,7 +287,7 @@ TEST (TrackChooserTest, ButtonOpeningsCountToSixAndShowTheHintFiveTimes)
     }
 
     // The track panel's own button opens it pinned in its window.
-    tracks.editor (0).trackPanel->trackChooserButton.triggerClick();
+    tracks.editor (0).trackPanel->getTrackChooserButton().triggerClick();
     ASSERT_TRUE (MessageLoopWaits::runUntil ([&chooser] { return chooser.isShown(); })) << "the posted click opened nothing";
     EXPECT_TRUE (chooser.isPinned());
     chooser.hide (nullptr);
@@ -450,7 +450,7 @@ TEST (TrackChooserTest, SwitchingTracksCarriesTheViewToTheNextEditor)
     auto& first = tracks.editor (0);
     first.trackPanel->setEditMode (TrackPanel::timingMode, false);
     first.trackPanel->setViewStyle (true, false);
-    first.trackPanel->horizontalZoomSlider.setValue (700.0, juce::dontSendNotification);
+    first.trackPanel->getHorizontalZoomSlider().setValue (700.0, juce::dontSendNotification);
     first.sideBarShown = true;
     first.resized();
     const auto state = first.captureViewState();
@@ -463,7 +463,7 @@ TEST (TrackChooserTest, SwitchingTracksCarriesTheViewToTheNextEditor)
     EXPECT_EQ (second.trackPanel->getEditMode(), TrackPanel::timingMode);
     EXPECT_TRUE (second.trackPanel->showsPitchTrack());
     EXPECT_FALSE (second.trackPanel->coloursRelativeToNote());
-    EXPECT_EQ (second.trackPanel->horizontalZoomSlider.getValue(), 700.0);
+    EXPECT_EQ (second.trackPanel->getHorizontalZoomSlider().getValue(), 700.0);
     EXPECT_TRUE (second.sideBarShown);
     EXPECT_EQ (second.getBounds(), window.getLocalBounds());
 }

@@ -59,9 +59,9 @@ namespace
         {
             auto& p = *editor.trackPanel;
             p.itemRects = std::move (rects);
-            p.itemInactive.assign (p.itemRects.size(), false);
+            p.itemInactive.assign (p.getItemRects().size(), false);
             p.mouseExit (Mouse (p).at ({}));
-            ASSERT_EQ (p.hoveredItem, -1);
+            ASSERT_EQ (p.getHoveredItem(), -1);
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
@@ -86,7 +86,7 @@ TEST_F (HandLaidItems, HoverRectangleFramesTheNoteWithRoomForHandles)
     {
         setItems ({ c.note });
         mouse.move (c.note.getCentre().toFloat());
-        EXPECT_EQ (panel.hoveredItem, 0);
+        EXPECT_EQ (panel.getHoveredItem(), 0);
         EXPECT_EQ (panel.getHoverRect(), c.hover) << c.note.toString();
         EXPECT_TRUE (panel.isMouseInsideNote());
     }
@@ -105,20 +105,20 @@ TEST_F (HandLaidItems, HotZoneReachesAboveAndBelowAndTheHoveredNoteKeepsTheMouse
     {
         setItems ({ note });
         mouse.move ({ 350.0f, static_cast<float> (c.y) });
-        EXPECT_EQ (panel.hoveredItem, c.hovered) << c.y;
+        EXPECT_EQ (panel.getHoveredItem(), c.hovered) << c.y;
     }
 
     // Beside a narrow note its wider hover rectangle, and 30 px below it, keep it hovered where
     // the note's own zone ends.
     setItems ({ { 300, 300, 10, 20 } });
     mouse.move ({ 305.0f, 310.0f });
-    ASSERT_EQ (panel.hoveredItem, 0);
+    ASSERT_EQ (panel.getHoveredItem(), 0);
     const auto keep = panel.getHoverRect().withHeight (panel.getHoverRect().getHeight() + 30);
     mouse.move ({ static_cast<float> (keep.getRight() - 1), static_cast<float> (keep.getBottom() - 1) });
-    EXPECT_EQ (panel.hoveredItem, 0) << "outside the note's zone, inside the kept zone";
+    EXPECT_EQ (panel.getHoveredItem(), 0) << "outside the note's zone, inside the kept zone";
     EXPECT_FALSE (panel.isMouseInsideNote());
     mouse.move ({ static_cast<float> (keep.getRight()), static_cast<float> (keep.getBottom() - 1) });
-    EXPECT_EQ (panel.hoveredItem, -1);
+    EXPECT_EQ (panel.getHoveredItem(), -1);
 }
 
 TEST_F (HandLaidItems, OverlappingNotesGoToTheLowerIndexAndInactiveOnesNever)
@@ -128,15 +128,15 @@ TEST_F (HandLaidItems, OverlappingNotesGoToTheLowerIndexAndInactiveOnesNever)
 
     setItems ({ { 300, 300, 100, 20 }, { 350, 300, 100, 20 } });
     mouse.move ({ 375.0f, 310.0f });
-    EXPECT_EQ (panel.hoveredItem, 0);
+    EXPECT_EQ (panel.getHoveredItem(), 0);
 
     setItems ({ { 300, 300, 100, 20 }, { 350, 300, 100, 20 } });
     panel.itemInactive[0] = true;
     mouse.move ({ 375.0f, 310.0f });
-    EXPECT_EQ (panel.hoveredItem, 1);
+    EXPECT_EQ (panel.getHoveredItem(), 1);
 
     mouse.move ({ 900.0f, 900.0f });
-    EXPECT_EQ (panel.hoveredItem, -1);
+    EXPECT_EQ (panel.getHoveredItem(), -1);
     EXPECT_FALSE (panel.isMouseInsideNote());
 
     panel.mouseExit (mouse.at ({ 0.0f, 0.0f }));
@@ -151,17 +151,17 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
     Mouse mouse (panel);
 
     // Around the first three notes of the lead, starting above them in empty space.
-    const auto& first = panel.itemRects[0];
-    const auto& third = panel.itemRects[2];
+    const auto& first = panel.getItemRects()[0];
+    const auto& third = panel.getItemRects()[2];
     const juce::Point<float> start { static_cast<float> (first.getX() - 5), static_cast<float> (std::min (first.getY(), third.getY()) - 120) };
     mouse.move (start);
-    ASSERT_EQ (panel.hoveredItem, -1);
+    ASSERT_EQ (panel.getHoveredItem(), -1);
 
     mouse.press (start);
     EXPECT_TRUE (panel.isLassoActive());
     EXPECT_TRUE (showsLasso (panel));
     EXPECT_TRUE (panel.isPressActive());
-    EXPECT_EQ (panel.playPositionRequest, -1.0f) << "the left button moves no play position";
+    EXPECT_EQ (panel.getPlayPositionRequest(), -1.0f) << "the left button moves no play position";
 
     const juce::Point<float> end { static_cast<float> (third.getRight() - 2), static_cast<float> (std::max (first.getBottom(), third.getBottom()) + 5) };
     mouse.drag (end);
@@ -173,7 +173,7 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
     EXPECT_FALSE (panel.isPressActive());
 
     // With Shift a second lasso adds; with Ctrl it toggles them out again.
-    const auto& fifth = panel.itemRects[4];
+    const auto& fifth = panel.getItemRects()[4];
     const juce::Point<float> from { static_cast<float> (fifth.getX() - 3), static_cast<float> (fifth.getY() - 3) };
     const juce::Point<float> to { static_cast<float> (fifth.getRight() - 2), static_cast<float> (fifth.getBottom() + 2) };
     for (const auto& [mods, expected] : { std::pair<Mods, juce::Array<int>> { Mods::shiftModifier, { 0, 1, 2, 4 } },
@@ -207,16 +207,16 @@ TEST (TrackPanelMouse, RightPressRequestsThePlayPositionWithoutALasso)
     mouse.move ({ 600.0f, 5.0f });
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     EXPECT_FALSE (panel.isLassoActive());
-    EXPECT_FLOAT_EQ (panel.playPositionRequest, 600.0f / panel.pxPerSecond);
+    EXPECT_FLOAT_EQ (panel.getPlayPositionRequest(), 600.0f / panel.getPxPerSecond());
     mouse.release ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     TrackPanelDocument::dispatchPendingMessages();
     EXPECT_EQ (broadcasts, 1);
 
     // A double click in empty space asks for the play position there too.
-    panel.playPositionRequest = -1.0f;
+    panel.takePlayPositionRequest();
     mouse.press ({ 700.0f, 5.0f });
     mouse.release ({ 700.0f, 5.0f }, Mods::leftButtonModifier, 2);
-    EXPECT_FLOAT_EQ (panel.playPositionRequest, 700.0f / panel.pxPerSecond);
+    EXPECT_FLOAT_EQ (panel.getPlayPositionRequest(), 700.0f / panel.getPxPerSecond());
     panel.getCycleBroadcaster().removeChangeListener (&counter);
 }
 
@@ -240,7 +240,7 @@ TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureSti
     EXPECT_TRUE (panel.getLassoSelection().getItemArray().isEmpty());
 
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
-    EXPECT_EQ (panel.playPositionRequest, -1.0f);
+    EXPECT_EQ (panel.getPlayPositionRequest(), -1.0f);
     EXPECT_FALSE (panel.isPressActive());
 }
 
@@ -252,7 +252,7 @@ TEST (TrackPanelMouse, HarmonyDragsEditTimelineZeroInEitherDirection)
     Mouse mouse (panel);
     panel.setEditMode (TrackPanel::harmonyMode, false);
 
-    const auto x0 = 2.0f * panel.pxPerSecond, x1 = 3.0f * panel.pxPerSecond;
+    const auto x0 = 2.0f * panel.getPxPerSecond(), x1 = 3.0f * panel.getPxPerSecond();
     const auto historyBefore = model.getHistory().size();
 
     // A click that does not move records nothing.
@@ -267,13 +267,13 @@ TEST (TrackPanelMouse, HarmonyDragsEditTimelineZeroInEitherDirection)
         mouse.press ({ from, 5.0f });
         mouse.drag ({ to, 5.0f });
         EXPECT_EQ (model.getHistory().size(), history) << "the drag records nothing";
-        EXPECT_NEAR (panel.cyclePreviewStart, 2.0f, 1.0e-4f);
+        EXPECT_NEAR (panel.getCyclePreview().first, 2.0f, 1.0e-4f);
         mouse.release ({ to, 5.0f });
 
         EXPECT_EQ (model.getHistory().size(), history + 1);
         ASSERT_EQ (model.getHarmonyTimelines()[0].size(), 1u);
         EXPECT_NEAR (model.getHarmonyTimelines()[0][0].start, 2.0, 1.0e-4);
         EXPECT_NEAR (model.getHarmonyTimelines()[0][0].end, 3.0, 1.0e-4);
-        EXPECT_EQ (panel.cyclePreviewStart, -1.0f);
+        EXPECT_EQ (panel.getCyclePreview().first, -1.0f);
     }
 }
