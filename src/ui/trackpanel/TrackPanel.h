@@ -231,8 +231,8 @@ private:
     std::vector<bool> timingMarkerInactive;
     std::map<int, std::vector<int>> clipTimingMarkers;
 
-public:
     int currentClipId = 0;
+public:
     int hoveredItem = -1;
     int hoveredHandle = -1;
     int draggedHandle = -1;
@@ -489,9 +489,8 @@ public:
     const ReferenceImageCache& getReferenceImageCache() const noexcept   { return referenceImageCache; }
     int32_t getReferenceRenderCount() const noexcept                     { return referenceRenderCount; }
 
-public:
-    ReferenceImageCache referenceImageCache;
 private:
+    ReferenceImageCache referenceImageCache;
     int32_t referenceRenderCount = 0;
 
 public:
@@ -736,6 +735,10 @@ public:
     /** Cancels any pending edit, then empties the document's history. */
     void clearHistory();
 
+    /** One step of a mode-5 overtone edit over the clip: its points become the drawing's and
+        join its local history after the current step. */
+    void addOvertoneEditStep (int clipId, std::vector<PitchDrawingPoint> points);
+
     /** Whether undo or redo would step the drawing's own history (the commands stay enabled). */
     bool hasDrawingStepToUndo() const noexcept { return hasLocalEditSteps() && drawingHistoryIndex >= 0; }
     bool hasDrawingStepToRedo() const noexcept
@@ -750,12 +753,11 @@ public:
     int getDrawingHistoryIndex() const noexcept                                { return drawingHistoryIndex; }
     EditControlBar* getEditControlBar() const noexcept                         { return editControlBar.get(); }
 
-public:
+private:
     std::vector<PitchDrawingPoint> drawingPoints;
     std::vector<std::pair<int, float>> drawingCurve;
     std::vector<DrawingStep> drawingHistory;
     int drawingHistoryIndex = -1;
-private:
     std::unique_ptr<EditControlBar> editControlBar;
 
 public:

@@ -25,6 +25,22 @@ namespace
             return editor;
         }
 
+        /** Paints the tracks as the editor's reference tracks, which gives each its entry in the
+            panel's reference image cache. */
+        static void showAsReferences (MainComponent& editor, std::vector<const MainComponent*> tracks)
+        {
+            std::vector<TrackPanel::ReferenceTrack> references;
+            for (const auto* track : tracks)
+                references.push_back ({ track, &track->getSession().model, {} });
+
+            auto& panel = *editor.trackPanel;
+            panel.setReferenceTracksSource ([references] { return references; });
+            juce::Image image (juce::Image::ARGB, 8, 8, true);
+            juce::Graphics g (image);
+            panel.paintReferenceTracks (g, false);
+            ASSERT_EQ (panel.getReferenceImageCache().size(), tracks.size());
+        }
+
         /** Runs the message loop until everything posted before this call has run. */
         static void drainMessages()
         {
@@ -74,7 +90,7 @@ TEST_F (EditorLinks, NotifyingMakesTheOthersForgetTheCaller)
         auto stranger = make (c.mode, &documentB);
 
         for (auto* e : { caller.get(), sibling.get(), stranger.get() })
-            e->trackPanel->referenceImageCache = { { caller.get(), {} }, { sibling.get(), {} } };
+            showAsReferences (*e, { caller.get(), sibling.get() });
 
         caller->notifyOtherInstances();
 
@@ -149,7 +165,7 @@ TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThrea
     auto first = make (RunMode::plugin, &documentA);
     auto second = make (RunMode::plugin, &documentA);
     auto leaving = make (RunMode::plugin, &documentA);
-    first->trackPanel->referenceImageCache = { { second.get(), {} } };
+    showAsReferences (*first, { second.get() });
     constexpr int rounds = 200;
 
     // A worker (an analysis job, a host thread) asks while the message thread does not run the

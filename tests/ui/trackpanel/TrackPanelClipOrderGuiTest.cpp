@@ -1,8 +1,10 @@
+#include "PanelGesture.h"
 #include "support/TestPictures.h"
 #include "ui/support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
+#include "model/SourceData.h"
 #include "ui/trackpanel/ClipOrderMenuItem.h"
 
 #include <gtest/gtest.h>
@@ -144,10 +146,16 @@ TEST (TrackPanelClipOrderGui, ChoosingARowCommitsTheOrderAndDropsWhatItHides)
 
     // A pending pitch drawing over the start of the second clip, which the lead will hide.
     f.panel().setEditMode (TrackPanel::pitchDrawingMode, false);
-    f.panel().currentClipId = f.document.secondClip;
-    f.panel().drawingCurve = { { 0, 60.0f }, { 10, 60.5f } };
-    f.panel().drawingPoints.resize (2);
-    f.panel().layoutEditControlBar();
+    {
+        const auto& source = *f.second->source();
+        const auto time = static_cast<float> (TrackPanelDocument::secondClipStart) + 0.05f;
+        const auto frame = f.second->frameAtTime (time);
+        ASSERT_TRUE (f.lead->start <= time && time < f.lead->effectiveEnd()) << "the lead spans the point";
+        const juce::Point<float> pen { time * f.panel().getPxPerSecond(), f.panel().yOfPitch (source.pitchBackup[static_cast<size_t> (frame)] + 1.0f) + 4.0f };
+        PanelGesture (f.panel()).dragFromTo (pen, pen);
+    }
+    ASSERT_EQ (f.panel().getCurrentClipId(), f.document.secondClip) << "the pen is over the front clip";
+    ASSERT_FALSE (f.panel().getDrawingCurve().empty());
 
     f.open();
     f.highlight (f.document.leadClip, true);

@@ -226,11 +226,20 @@ TEST_F (FourNoteSource, FocusMovesToTheSmallestClipWhenItsClipGoes)
     const auto a = addClip (0, 399);
     const auto b = addClip (0, 399);
     auto& p = panel();
-    p.currentClipId = b;
+    // b in front hides all of a: a press of the temporary note tool takes the clip under it.
+    editor.getSession().model.findClip (a)->hiddenRanges = { { 0, 399 } };
+    p.rebuildDisplayLists();
+    p.setEditMode (TrackPanel::temporaryNoteMode, false);
+    PanelGesture mouse (p);
+    const juce::Point<float> at { 1.0f * p.getPxPerSecond(), 5.0f };
+    mouse.move (at);
+    mouse.press (at);
+    ASSERT_EQ (p.getCurrentClipId(), b);
 
     editor.getSession().model.removeClip (b);
     p.validateCurrentClip();
     EXPECT_EQ (p.getCurrentClipId(), a);
+    mouse.release (at);
 }
 
 TEST_F (FourNoteSource, AmplitudeFitRunsOncePerPanel)
@@ -272,7 +281,14 @@ TEST_F (FourNoteSource, ScaleNotesAndColourFactors)
     EXPECT_FLOAT_EQ (p.scaleColourFactor (60.3f), 0.1f);
     EXPECT_FLOAT_EQ (p.scaleColourFactor (61.2f), 0.9f);
 
-    p.referenceImageCache = { { &editor, {} } };
+    // Painting this document as a reference track fills the cache.
+    p.setReferenceTracksSource ([this] { return std::vector<TrackPanel::ReferenceTrack> { { &editor, &editor.getSession().model, {} } }; });
+    {
+        juce::Image image (juce::Image::ARGB, 64, 64, true);
+        juce::Graphics g (image);
+        p.paintReferenceTracks (g, false);
+    }
+    ASSERT_FALSE (p.getReferenceImageCache().empty());
     p.setScale (-1, 0);
     EXPECT_TRUE (p.getScaleNotes().empty());
     EXPECT_TRUE (p.getReferenceImageCache().empty()) << "the reference images follow the scale";

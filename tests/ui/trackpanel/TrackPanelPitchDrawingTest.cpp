@@ -322,15 +322,12 @@ TEST_F (DrawingPanel, OvertonePointsShareTheLocalHistoryTheBarAndTheDiscard)
     const auto pitchBefore = source.pitch.values();
 
     panel.setEditMode (TrackPanel::overtoneMode, false);
-    panel.currentClipId = document.leadClip;
     const auto step = [this] (std::vector<float> times)
     {
-        panel.drawingPoints.clear();
+        std::vector<TrackPanel::PitchDrawingPoint> points;
         for (const auto t : times)
-            panel.drawingPoints.push_back ({ t, 10.0f, {}, leadClip().frameAtTime (t), false });
-        panel.drawingHistory.push_back ({ panel.getDrawingPoints(), times.back() });
-        panel.drawingHistoryIndex = static_cast<int> (panel.getDrawingHistory().size()) - 1;
-        panel.layoutEditControlBar();
+            points.push_back ({ t, 10.0f, {}, leadClip().frameAtTime (t), false });
+        panel.addOvertoneEditStep (document.leadClip, std::move (points));
     };
 
     step ({ 1.0f });

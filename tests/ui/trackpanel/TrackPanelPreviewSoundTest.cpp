@@ -282,7 +282,6 @@ TEST_F (PressPreviews, AMarkerPressPlaysItsNoteAndWhenMovingTheNextOne)
 TEST_F (PressPreviews, ADrawingPressPlaysTheNoteUnderThePenAndDragsMoveARunningPreview)
 {
     panel.setEditMode (TrackPanel::pitchDrawingMode, false);
-    panel.currentClipId = document.leadClip;
     std::vector<std::pair<int, int>> moved;
     panel.setMovePreviewRange ([&moved] (int first, int end) { moved.emplace_back (first, end); });
 
