@@ -216,14 +216,11 @@ public:
     int getDraggedHandle() const noexcept     { return draggedHandle; }
     int getDraggedItem() const noexcept       { return draggedItem; }
 
-public:
-    std::vector<juce::Rectangle<int>> itemRects;
 private:
+    std::vector<juce::Rectangle<int>> itemRects;
     std::vector<int> itemSourceIds, itemNoteIndices, itemClipIds;
     std::vector<std::pair<int, int>> itemFrameRanges;
-public:
     std::vector<bool> itemInactive;
-private:
     std::map<int, std::vector<int>> itemIndexByNote;
 
     std::vector<float> timingMarkerTimes;
@@ -232,7 +229,6 @@ private:
     std::map<int, std::vector<int>> clipTimingMarkers;
 
     int currentClipId = 0;
-public:
     int hoveredItem = -1;
     int hoveredHandle = -1;
     int draggedHandle = -1;

@@ -16,6 +16,17 @@ namespace
     struct PreviewRanges : ::testing::Test
     {
         TrackPanel& panel() { return document.panel(); }
+
+        /** Moves the mouse over the item, then over one of its handles. */
+        void hoverHandle (int item, int handle)
+        {
+            PanelGesture mouse (panel());
+            mouse.move (panel().getItemBounds (item).getCentre().toFloat());
+            ASSERT_EQ (panel().getHoveredItem(), item);
+            mouse.move (panel().getHandleRects()[static_cast<size_t> (1 + handle)].getCentre());
+            ASSERT_EQ (panel().getHoveredHandle(), handle);
+        }
+
         int item (int note) { return panel().getItemIndexByNote().at (document.leadClip)[static_cast<size_t> (note)]; }
         std::pair<int, int> frames (int i) { return panel().getItemFrameRanges()[static_cast<size_t> (i)]; }
         const Clip& leadClip() { return *document.model().findClip (document.leadClip); }
@@ -115,7 +126,7 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
     p.setAutoCycleMode (0);
     p.getLassoSelection().selectOnly (item (2));
     p.getLassoSelection().addToSelection (item (4));
-    p.hoveredItem = -1;
+    p.clearHoverState();
 
     const auto [start, end] = p.computeAutoCycleRange();
     EXPECT_FLOAT_EQ (start, leadClip().timeAtFrame (frames (item (2)).first));
@@ -137,8 +148,7 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
     EXPECT_TRUE (document.editor->timeBar.cycleOn);
 
     // Hovering the Auto Cycle handle shows the range only once its timer fires; leaving first stops it.
-    p.hoveredItem = item (2);
-    p.hoveredHandle = TrackPanel::autoCycleHandle;
+    hoverHandle (item (2), TrackPanel::autoCycleHandle);
     p.startTimer (TrackPanel::autoCycleHoverTimer, 200);
     EXPECT_FLOAT_EQ (p.getCyclePreview().first, -1.0f);
     p.timerCallback (TrackPanel::autoCycleHoverTimer);
@@ -146,14 +156,15 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
     EXPECT_FALSE (p.isTimerRunning (TrackPanel::autoCycleHoverTimer));
 
     p.clearCyclePreview();
-    p.hoveredHandle = -1;   // left before the timer fired
+    PanelGesture (p).move ({ p.getItemBounds (item (2)).getCentreX() * 1.0f, 1.0f });   // left before the timer fired
+    ASSERT_EQ (p.getHoveredHandle(), -1);
     p.timerCallback (TrackPanel::autoCycleHoverTimer);
     EXPECT_FLOAT_EQ (p.getCyclePreview().first, -1.0f);
 
     // The Preview Sound handle's hover shows the preview range of the hovered note.
     p.getLassoSelection().deselectAll();
     p.setPreviewMode (0);
-    p.hoveredHandle = TrackPanel::previewSoundHandle;
+    hoverHandle (item (2), TrackPanel::previewSoundHandle);
     p.timerCallback (TrackPanel::previewHoverTimer);
     EXPECT_FLOAT_EQ (p.getCyclePreview().first, leadClip().timeAtFrame (frames (item (2)).first));
 }

@@ -1,3 +1,4 @@
+#include "PanelGesture.h"
 #include "support/AnalysisResultFixtures.h"
 #include "support/TemporaryHome.h"
 #include "ui/support/TrackPanelDocument.h"
@@ -367,7 +368,7 @@ TEST (TrackPanelViewModel, WheelZoomsWithModifiersAndScrollsSidewaysWithShift)
 
 TEST (TrackPanelViewModel, ScrollingKeepsTheCyclePreviewOnlyUnderTheTwoButtons)
 {
-    EmptyEditor e;
+    EmptyEditor e (RunMode::standalone);   // where a note shows both buttons
     auto& panel = e.panel();
     e.addClip (0.0, 30.0);
     panel.refreshAfterModelChange (false, false, false);
@@ -376,10 +377,18 @@ TEST (TrackPanelViewModel, ScrollingKeepsTheCyclePreviewOnlyUnderTheTwoButtons)
     const Case cases[] = { { TrackPanel::previewSoundHandle, true }, { TrackPanel::autoCycleHandle, true },
                            { TrackPanel::bodyHandle, false }, { -1, false } };
 
+    PanelGesture mouse (panel);
+    const auto note = panel.getItemBounds (0);
     auto x = 0;
     for (const auto& c : cases)
     {
-        panel.hoveredHandle = c.hoveredHandle;
+        // The mouse over the note (its body), then over the handle; -1 is empty space above it.
+        mouse.move ({ 400.0f, static_cast<float> (note.getCentreY()) });
+        if (c.hoveredHandle < 0)
+            mouse.move ({ 400.0f, static_cast<float> (note.getY() - 150) });
+        else if (c.hoveredHandle != TrackPanel::bodyHandle)
+            mouse.move (panel.getHandleRects()[static_cast<size_t> (1 + c.hoveredHandle)].getCentre());
+        ASSERT_EQ (panel.getHoveredHandle(), c.hoveredHandle);
         panel.setCyclePreview (1.0f, 2.0f);
         x += 100;
         e.editor.trackViewport.setViewPosition (x, 0);
