@@ -192,7 +192,6 @@ public:
 
     /** The display lists as the last rebuild left them, index-parallel per item and per timing
         marker. */
-    int getItemCount() const noexcept                               { return static_cast<int> (itemRects.size()); }
     juce::Rectangle<int> getItemBounds (int index) const noexcept   { return itemRects[static_cast<size_t> (index)]; }
     const std::vector<juce::Rectangle<int>>& getItemRects() const noexcept          { return itemRects; }
     const std::vector<int>& getItemSourceIds() const noexcept                       { return itemSourceIds; }
