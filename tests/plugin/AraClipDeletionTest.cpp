@@ -10,7 +10,7 @@ namespace
 
     bool panelShows (const TrackPanel& panel, int32_t clipId)
     {
-        return std::find (panel.itemClipIds.begin(), panel.itemClipIds.end(), clipId) != panel.itemClipIds.end();
+        return std::find (panel.getItemClipIds().begin(), panel.getItemClipIds().end(), clipId) != panel.getItemClipIds().end();
     }
 }
 
@@ -29,13 +29,13 @@ TEST_F (AraClipDeletion, TheHostsDeletedClipLeavesThePanelAtTheEndOfItsEditCycle
     const auto deletedClip = found->second;
     editor.getTrackPanel()->refreshAfterModelChange (true, false, false);
     ASSERT_TRUE (panelShows (*editor.getTrackPanel(), deletedClip));
-    const auto itemsBefore = editor.getTrackPanel()->itemClipIds.size();
+    const auto itemsBefore = editor.getTrackPanel()->getItemClipIds().size();
 
     host.edit ([] {});
-    EXPECT_EQ (editor.getTrackPanel()->itemClipIds.size(), itemsBefore) << "nothing deleted, nothing refreshed away";
+    EXPECT_EQ (editor.getTrackPanel()->getItemClipIds().size(), itemsBefore) << "nothing deleted, nothing refreshed away";
 
     host.edit ([&] { host.destroyRegion (*lead.region); });
 
     EXPECT_FALSE (panelShows (*editor.getTrackPanel(), deletedClip)) << "the deleted clip's notes are gone from the panel";
-    EXPECT_FALSE (editor.getTrackPanel()->itemClipIds.empty()) << "the track's other clip is still shown";
+    EXPECT_FALSE (editor.getTrackPanel()->getItemClipIds().empty()) << "the track's other clip is still shown";
 }

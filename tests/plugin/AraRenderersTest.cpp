@@ -123,7 +123,7 @@ TEST_F (AraRenderers, APlaybackRendererPlaysItsRegionsRenderWithTheShiftedNoteAn
     ASSERT_NE (source, nullptr);
     const int item = NoteShiftChecks::itemAtPitch (panel, *source, 61.0f);
     ASSERT_GE (item, 0);
-    const auto shifted = source->notes[static_cast<size_t> (panel.itemNoteIndices[static_cast<size_t> (item)])];
+    const auto shifted = source->notes[static_cast<size_t> (panel.getItemNoteIndices()[static_cast<size_t> (item)])];
     NoteShiftChecks::raiseBodyByTwoSemitones (panel, static_cast<size_t> (item));
     ASSERT_EQ (editor.getSession().model.getHistoryIndex(), 0);
 

@@ -78,21 +78,21 @@ TEST_F (StandaloneWindowGui, ResizeRunsTheVerticalAutoZoomOnlyWhereItsOptionIsOn
     ASSERT_NE (document, nullptr);
     ASSERT_TRUE (dispatchUntil ([&] { return ! document->getSession().trackRenderers.empty(); }));
     auto& trackPanel = *document->getTrackPanel();
-    auto& option = *trackPanel.autoZoomOptionToggles[TrackPanel::resizeWindowTrigger];
+    auto& option = trackPanel.getAutoZoomOptionToggle (TrackPanel::resizeWindowTrigger);
 
     window->setSize (1100, 700);
     option.setToggleState (false, juce::dontSendNotification);
-    trackPanel.verticalZoomSlider.setValue (100.0, juce::sendNotificationSync);
+    trackPanel.getVerticalZoomSlider().setValue (100.0, juce::sendNotificationSync);
     window->setSize (1100, 900);
-    EXPECT_EQ (trackPanel.verticalZoomSlider.getValue(), 100.0) << "option off: the zoom stays";
+    EXPECT_EQ (trackPanel.getVerticalZoomSlider().getValue(), 100.0) << "option off: the zoom stays";
 
     option.setToggleState (true, juce::dontSendNotification);
     window->setSize (1100, 700);
-    const auto fitted = trackPanel.verticalZoomSlider.getValue();
+    const auto fitted = trackPanel.getVerticalZoomSlider().getValue();
     EXPECT_NE (fitted, 100.0);
 
     // Fitting the same pitch range into a taller view needs more pixels per semitone.
     window->setSize (1100, 950);
-    EXPECT_GT (trackPanel.verticalZoomSlider.getValue(), fitted);
+    EXPECT_GT (trackPanel.getVerticalZoomSlider().getValue(), fitted);
     option.setToggleState (false, juce::dontSendNotification);
 }

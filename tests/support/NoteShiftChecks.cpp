@@ -37,7 +37,7 @@ double NoteShiftChecks::medianShift (const std::vector<double>& original, const 
 
 void NoteShiftChecks::raiseBodyByTwoSemitones (TrackPanel& panel, size_t item)
 {
-    const auto press = panel.itemRects[item].getCentre().toFloat();
+    const auto press = panel.getItemRects()[item].getCentre().toFloat();
     const auto t0 = juce::Time (1000000);
     const auto event = [&] (juce::Point<float> at, int ms)
     {
@@ -47,8 +47,8 @@ void NoteShiftChecks::raiseBodyByTwoSemitones (TrackPanel& panel, size_t item)
     };
     panel.setSnapToSemitones (true);
     panel.mouseMove (event (press, 0));
-    ASSERT_EQ (panel.hoveredHandle, TrackPanel::bodyHandle);
-    const auto to = press.translated (0.0f, -1.6f * panel.pxPerSemitone);
+    ASSERT_EQ (panel.getHoveredHandle(), TrackPanel::bodyHandle);
+    const auto to = press.translated (0.0f, -1.6f * panel.getPxPerSemitone());
     panel.mouseDown (event (press, 0));
     panel.mouseDrag (event (to, 100));
     panel.mouseUp (event (to, 150));
@@ -57,8 +57,8 @@ void NoteShiftChecks::raiseBodyByTwoSemitones (TrackPanel& panel, size_t item)
 int NoteShiftChecks::itemAtPitch (const TrackPanel& panel, const SourceData& source, float pitch)
 {
     int item = -1;
-    for (size_t i = 0; i < panel.itemRects.size(); ++i)
-        if (std::abs (source.notes[static_cast<size_t> (panel.itemNoteIndices[i])].pitch - pitch) < 0.3f)
+    for (size_t i = 0; i < panel.getItemRects().size(); ++i)
+        if (std::abs (source.notes[static_cast<size_t> (panel.getItemNoteIndices()[i])].pitch - pitch) < 0.3f)
             item = static_cast<int> (i);
     return item;
 }

@@ -191,8 +191,8 @@ bool MainComponent::perform (const InvocationInfo& info)
             if (const auto mode = trackPanel->getEditMode();
                 mode == TrackPanel::pitchAmplitudeMode || mode == TrackPanel::timingMode)
             {
-                for (int item = 0; item < (int) trackPanel->itemInactive.size(); ++item)
-                    if (! trackPanel->itemInactive[(size_t) item])
+                for (int item = 0; item < (int) trackPanel->getItemInactive().size(); ++item)
+                    if (! trackPanel->getItemInactive()[(size_t) item])
                         trackPanel->getLassoSelection().addToSelection (item);
                 trackPanel->repaint();
             }

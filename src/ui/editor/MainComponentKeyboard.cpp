@@ -150,7 +150,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         case 'Z': panel.verticalAutoZoom(); return true;
 
         case 'O':
-            panel.overviewButton.setToggleState (! panel.overviewButton.getToggleState(), juce::sendNotificationSync);
+            panel.getOverviewButton().setToggleState (! panel.getOverviewButton().getToggleState(), juce::sendNotificationSync);
             return true;
 
         case 'Q':

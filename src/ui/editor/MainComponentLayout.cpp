@@ -153,7 +153,7 @@ void MainComponent::applyStoredViewToggles (juce::PropertySet& settings)
     };
 
     apply ("ShowSidebar", sideBarShown, controlBar->sideBarButton);
-    apply ("ShowOverview", overviewShown, trackPanel->overviewButton);
+    apply ("ShowOverview", overviewShown, trackPanel->getOverviewButton());
 }
 
 int MainComponent::overviewHeightFor (int editorHeight)
@@ -174,7 +174,7 @@ void MainComponent::resized()
 
     // The flags may have been set directly (view state, tests): the buttons show what is laid out.
     controlBar->sideBarButton.setToggleState (sideBarShown, juce::dontSendNotification);
-    trackPanel->overviewButton.setToggleState (overviewShown, juce::dontSendNotification);
+    trackPanel->getOverviewButton().setToggleState (overviewShown, juce::dontSendNotification);
 
     sideBarViewport.setVisible (sideBarShown);
 

@@ -88,5 +88,5 @@ void MainComponent::resetTransientState()
 
     // A start the panel posted and that has not run yet never will.
     if (trackPanel != nullptr)
-        trackPanel->previewPending = false;
+        trackPanel->cancelPendingPreview();
 }

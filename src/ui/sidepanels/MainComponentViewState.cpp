@@ -14,14 +14,14 @@ ViewState MainComponent::captureViewState() const
     {
         state.scrollX = trackViewport.getViewPositionX();
         state.scrollY = trackViewport.getViewPositionY();
-        state.horizontalZoom = panel->horizontalZoomSlider.getValue();
-        state.verticalZoom = panel->verticalZoomSlider.getValue();
-        state.amplitudeZoom = panel->amplitudeZoomSlider.getValue();
+        state.horizontalZoom = panel->getHorizontalZoomSlider().getValue();
+        state.verticalZoom = panel->getVerticalZoomSlider().getValue();
+        state.amplitudeZoom = panel->getAmplitudeZoomSlider().getValue();
         state.editMode = panel->getEditMode();
         state.pitchTrackView = panel->showsPitchTrack();
         state.colourRelativeToNote = panel->coloursRelativeToNote();
         state.scaleDisplay = static_cast<uint8_t> (panel->getScaleDisplay() & 0xff);
-        state.overviewShown = panel->overviewButton.getToggleState();
+        state.overviewShown = panel->getOverviewButton().getToggleState();
     }
 
     if (const auto* bar = sideBar.get())
@@ -42,13 +42,13 @@ void MainComponent::restoreViewState (const ViewState& state)
         return;
 
     auto& panel = *trackPanel;
-    panel.horizontalZoomSlider.setValue (state.horizontalZoom, juce::dontSendNotification);
-    panel.verticalZoomSlider.setValue (state.verticalZoom, juce::dontSendNotification);
-    panel.amplitudeZoomSlider.setValue (state.amplitudeZoom, juce::dontSendNotification);
+    panel.getHorizontalZoomSlider().setValue (state.horizontalZoom, juce::dontSendNotification);
+    panel.getVerticalZoomSlider().setValue (state.verticalZoom, juce::dontSendNotification);
+    panel.getAmplitudeZoomSlider().setValue (state.amplitudeZoom, juce::dontSendNotification);
     panel.setEditMode (state.editMode, false);
     panel.setViewStyle (state.pitchTrackView, state.colourRelativeToNote);
     panel.setScaleDisplay (state.scaleDisplay != 0);
-    panel.overviewButton.setToggleState (state.overviewShown, juce::dontSendNotification);
+    panel.getOverviewButton().setToggleState (state.overviewShown, juce::dontSendNotification);
 
     if (sideBar != nullptr)
     {

@@ -195,11 +195,11 @@ void OverviewPanel::paintNoteBars (juce::Graphics& g, int frameStep, float pxPer
     const auto span = scale.highestPitch - scale.lowestPitch;
     constexpr float pitchMargin = 18.0f;
 
-    for (size_t i = 0; i < trackPanel->itemRects.size(); ++i)
+    for (size_t i = 0; i < trackPanel->getItemRects().size(); ++i)
     {
-        const auto* clip = document->findClip (trackPanel->itemClipIds[i]);
-        const auto* source = document->findSource (trackPanel->itemSourceIds[i]);
-        const auto noteIndex = static_cast<size_t> (trackPanel->itemNoteIndices[i]);
+        const auto* clip = document->findClip (trackPanel->getItemClipIds()[i]);
+        const auto* source = document->findSource (trackPanel->getItemSourceIds()[i]);
+        const auto noteIndex = static_cast<size_t> (trackPanel->getItemNoteIndices()[i]);
         if (clip == nullptr || source == nullptr || noteIndex >= source->notes.size())
             continue;
 
@@ -221,7 +221,7 @@ void OverviewPanel::paintNoteBars (juce::Graphics& g, int frameStep, float pxPer
             continue;
 
         const auto halfHeight = positiveOrZero (sum / (float) count) * H * volumeScale / 10.0f;
-        const bool inactive = trackPanel->itemInactive[i];
+        const bool inactive = trackPanel->getItemInactive()[i];
 
         juce::Colour colour;
         if (scale.pitchTrackView)
@@ -237,7 +237,7 @@ void OverviewPanel::paintNoteBars (juce::Graphics& g, int frameStep, float pxPer
         g.setColour (colour);
 
         const auto corner = std::min ({ halfHeight, 12.0f, 0.15f * (float) getWidth() + 4.0f });
-        const auto [first, last] = trackPanel->itemFrameRanges[i];
+        const auto [first, last] = trackPanel->getItemFrameRanges()[i];
         const auto end = std::min (last, static_cast<int> (frames) - 1);
         auto runStart = -1;
 

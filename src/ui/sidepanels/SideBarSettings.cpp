@@ -227,11 +227,10 @@ void SideBar::passPreviewSettings()
     if (panel == nullptr)
         return;
 
-    panel->previewMode = previewMode;
-    panel->previewEditingMode = previewEditingMode;
-    panel->autoCycleMode = autoCycleMode;
-    panel->previewAutoCycleAddFirst = previewAutoCycleAddFirst;
-    panel->previewAutoCycleAddSecond = previewAutoCycleAddSecond;
+    panel->setPreviewMode (previewMode);
+    panel->setPreviewEditingMode (previewEditingMode);
+    panel->setAutoCycleMode (autoCycleMode);
+    panel->setPreviewAutoCycleAdd (previewAutoCycleAddFirst, previewAutoCycleAddSecond);
     panel->setPreviewEditingSound (previewEditingSound);
 }
 
@@ -338,7 +337,7 @@ void SideBar::followCursorScroll()
         return;
 
     const auto t = static_cast<double> (p->getPlayPosition());
-    const auto pxPerSecond = static_cast<double> (p->pxPerSecond);
+    const auto pxPerSecond = static_cast<double> (p->getPxPerSecond());
     const auto x = static_cast<double> (p->getX());
     const auto visibleWidth = static_cast<double> (p->getParentComponent()->getWidth());
     constexpr double leadFraction = 0.0625;

@@ -222,9 +222,9 @@ bool UndoRedoHistory::isUsableWhileOpen (const juce::Component* component) const
         return true;
 
     return trackPanel != nullptr
-        && (within (&trackPanel->horizontalZoomSlider) || within (&trackPanel->verticalZoomSlider)
-            || within (&trackPanel->amplitudeZoomSlider) || within (&trackPanel->verticalZoomButton)
-            || within (&trackPanel->overviewButton));
+        && (within (&trackPanel->getHorizontalZoomSlider()) || within (&trackPanel->getVerticalZoomSlider())
+            || within (&trackPanel->getAmplitudeZoomSlider()) || within (&trackPanel->getVerticalZoomButton())
+            || within (&trackPanel->getOverviewButton()));
 }
 
 void UndoRedoHistory::mouseDown (const juce::MouseEvent& e)

@@ -56,7 +56,7 @@ void NoteBar::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
 
 float NoteBar::rowTop (int note) const
 {
-    const auto p = panel != nullptr ? panel->pxPerSemitone : 1.0f;
+    const auto p = panel != nullptr ? panel->getPxPerSemitone() : 1.0f;
     const auto low = panel != nullptr ? panel->getLowNote() : 0;
     return static_cast<float> (getHeight()) - p - 0.5f - static_cast<float> (note - low) * p;
 }
@@ -64,7 +64,7 @@ float NoteBar::rowTop (int note) const
 juce::Font NoteBar::nameFont() const
 {
     constexpr float largeRowsFrom = 20.0f;
-    const auto large = panel != nullptr && panel->pxPerSemitone > largeRowsFrom;
+    const auto large = panel != nullptr && panel->getPxPerSemitone() > largeRowsFrom;
     return juce::Font ("Arial", large ? 13.0f : 11.0f, juce::Font::plain).withExtraKerningFactor (0.05f);
 }
 
@@ -90,10 +90,10 @@ void NoteBar::paint (juce::Graphics& g)
         g.drawLine (0.0f, bottom, w, bottom, frameThickness);
     }
 
-    if (panel == nullptr || ! (panel->pxPerSemitone > 0.0f))
+    if (panel == nullptr || ! (panel->getPxPerSemitone() > 0.0f))
         return;
 
-    const auto p = panel->pxPerSemitone;
+    const auto p = panel->getPxPerSemitone();
     const auto textX = 7 - getX();
     const auto& names = noteNameTable();
     g.setFont (nameFont());
@@ -104,7 +104,7 @@ void NoteBar::paint (juce::Graphics& g)
         if (y > static_cast<float> (area.getBottom()) || y + p < static_cast<float> (area.getY()))
             continue;
 
-        if (n == panel->noteBarHighlight)
+        if (n == panel->getNoteBarHighlight())
         {
             constexpr float inset = 3.0f, margin = 5.0f, corner = 2.0f;
             g.setColour (juce::Colour (Palette::grey64).withAlpha (static_cast<juce::uint8> (0xb2)));

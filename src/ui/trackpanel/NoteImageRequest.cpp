@@ -188,7 +188,7 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
     const auto startTime = clip->timeAtFrame (r.frameRange.first);
     const auto xAt = [&] (size_t i)
     {
-        return (clip->timeAtFrame (samples.firstFrame + static_cast<int> (i) * samples.step) - startTime) * r.panel->pxPerSecond * s;
+        return (clip->timeAtFrame (samples.firstFrame + static_cast<int> (i) * samples.step) - startTime) * r.panel->getPxPerSecond() * s;
     };
     // The rasteriser works in int: amplitudes far beyond the image, or not finite, are drawn at its edge.
     const auto amplitudeAt = [&] (size_t i)
@@ -227,7 +227,7 @@ juce::Image renderNoteImage (const NoteImageRequest& r)
     g.fillPath (body);
     shadeRows (image, colours.shading);
 
-    const auto lineEnd = (clip->timeAtFrame (samples.endFrame - 1) - startTime) * r.panel->pxPerSecond * s;
+    const auto lineEnd = (clip->timeAtFrame (samples.endFrame - 1) - startTime) * r.panel->getPxPerSecond() * s;
     g.setColour (colours.line);
     g.drawLine (0.0f, half, lineEnd, half, s);
 

@@ -74,7 +74,7 @@ bool TimeBar::isRegionMode() const
 
 float TimeBar::pxPerSecond() const
 {
-    return panel != nullptr ? panel->pxPerSecond : 1.0f;
+    return panel != nullptr ? panel->getPxPerSecond() : 1.0f;
 }
 
 //==============================================================================
@@ -203,9 +203,7 @@ void TimeBar::changeListenerCallback (juce::ChangeBroadcaster*)
     if (panel == nullptr)
         return;
 
-    const auto start = panel->cyclePreviewStart;
-    const auto end = panel->cyclePreviewEnd;
-    panel->cyclePreviewStart = -1.0f;
+    const auto [start, end] = panel->takeCyclePreview();
 
     // Only a real range from the panel becomes the cycle; a cleared preview changes nothing.
     if (start >= 0.0f && end > start)
@@ -214,8 +212,7 @@ void TimeBar::changeListenerCallback (juce::ChangeBroadcaster*)
         setCycle (start, end, true);
     }
 
-    const auto request = panel->playPositionRequest;
-    panel->playPositionRequest = -1.0f;
+    const auto request = panel->takePlayPositionRequest();
     if (request >= 0.0f)
     {
         pendingMarkerTime = request;
@@ -229,8 +226,7 @@ void TimeBar::setPanelPreview (float start, float end)
     if (panel == nullptr)
         return;
 
-    panel->cyclePreviewStart = start;
-    panel->cyclePreviewEnd = end;
+    panel->showTimeBarCycle (start, end);
     panel->setHoverTime (-1.0f);
 }
 
@@ -287,7 +283,7 @@ void TimeBar::hoverCycle (const juce::MouseEvent& e)
 
     if (cycleZone == outsideZone && panel != nullptr)
     {
-        panel->cyclePreviewStart = panel->cyclePreviewEnd = -1.0f;
+        panel->showTimeBarCycle (-1.0f, -1.0f);
         panel->setHoverTime (x / pps);
     }
 

@@ -190,6 +190,32 @@ public:
     /** Lowest and highest pitch of the displayed notes that are voiced inside their segment. */
     std::pair<float, float> getNotePitchRange() const;
 
+    /** The display lists as the last rebuild left them, index-parallel per item and per timing
+        marker. */
+    juce::Rectangle<int> getItemBounds (int index) const noexcept   { return itemRects[static_cast<size_t> (index)]; }
+    const std::vector<juce::Rectangle<int>>& getItemRects() const noexcept          { return itemRects; }
+    const std::vector<int>& getItemSourceIds() const noexcept                       { return itemSourceIds; }
+    const std::vector<int>& getItemNoteIndices() const noexcept                     { return itemNoteIndices; }
+    const std::vector<int>& getItemClipIds() const noexcept                         { return itemClipIds; }
+    const std::vector<std::pair<int, int>>& getItemFrameRanges() const noexcept     { return itemFrameRanges; }
+    const std::vector<bool>& getItemInactive() const noexcept                       { return itemInactive; }
+    const std::map<int, std::vector<int>>& getItemIndexByNote() const noexcept      { return itemIndexByNote; }
+    const std::vector<float>& getTimingMarkerTimes() const noexcept                 { return timingMarkerTimes; }
+    const std::vector<int>& getTimingMarkerSourceIds() const noexcept               { return timingMarkerSourceIds; }
+    const std::vector<int>& getTimingMarkerNoteIndices() const noexcept             { return timingMarkerNoteIndices; }
+    const std::vector<int>& getTimingMarkerClipIds() const noexcept                 { return timingMarkerClipIds; }
+    const std::vector<int>& getTimingMarkerItems() const noexcept                   { return timingMarkerItems; }
+    const std::vector<bool>& getTimingMarkerInactive() const noexcept               { return timingMarkerInactive; }
+    const std::map<int, std::vector<int>>& getClipTimingMarkers() const noexcept    { return clipTimingMarkers; }
+
+    /** The clip the tools edit, and what the mouse is over or dragging (-1 for none). */
+    int getCurrentClipId() const noexcept     { return currentClipId; }
+    int getHoveredItem() const noexcept       { return hoveredItem; }
+    int getHoveredHandle() const noexcept     { return hoveredHandle; }
+    int getDraggedHandle() const noexcept     { return draggedHandle; }
+    int getDraggedItem() const noexcept       { return draggedItem; }
+
+private:
     std::vector<juce::Rectangle<int>> itemRects;
     std::vector<int> itemSourceIds, itemNoteIndices, itemClipIds;
     std::vector<std::pair<int, int>> itemFrameRanges;
@@ -207,6 +233,7 @@ public:
     int draggedHandle = -1;
     int draggedItem = -1;
 
+public:
     //==============================================================================
     // Scale.
 
@@ -249,8 +276,25 @@ public:
 
     /** Rows of the preview and auto-cycle chooser (0 notes, 1 and 2 with an extension, 3 beats,
         4 bars) and its two extensions (n > 0 notes a side; -1 0.25 s, -2 0.5 s, -k k - 2 s). */
+    void setPreviewMode (int row) noexcept          { previewMode = row; }
+    void setPreviewEditingMode (int row) noexcept   { previewEditingMode = row; }
+    void setAutoCycleMode (int row) noexcept        { autoCycleMode = row; }
+    void setPreviewAutoCycleAdd (int first, int second) noexcept
+    {
+        previewAutoCycleAddFirst = first;
+        previewAutoCycleAddSecond = second;
+    }
+    int getPreviewMode() const noexcept           { return previewMode; }
+    int getPreviewEditingMode() const noexcept    { return previewEditingMode; }
+    int getAutoCycleMode() const noexcept         { return autoCycleMode; }
+    int getPreviewAutoCycleAddFirst() const noexcept    { return previewAutoCycleAddFirst; }
+    int getPreviewAutoCycleAddSecond() const noexcept   { return previewAutoCycleAddSecond; }
+
+private:
     int previewMode = 0, previewEditingMode = 0, autoCycleMode = 0;
     int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;
+
+public:
 
     /** Seconds a side of a negative extension. */
     static float extensionSeconds (int extension) noexcept;
@@ -280,8 +324,17 @@ public:
     /** The press's Auto Cycle action and previews (the Preview Sound handle at once, the editing
         sound of mode 0 after 300 ms). */
     void pressPreviews (const juce::MouseEvent& e);
+
+    /** A scheduled start that has not run yet never will; the first item of the last preview. */
+    void cancelPendingPreview() noexcept            { previewPending = false; }
+    bool isPreviewPending() const noexcept          { return previewPending; }
+    int getPreviewFirstItem() const noexcept        { return previewFirstItem; }
+
+private:
     bool previewPending = false;
     int previewFirstItem = -1;
+
+public:
 
     /** The single frame under the mouse x in the clip there and the display item at it; empty
         when the mouse is outside or no item lies there. */
@@ -312,15 +365,23 @@ public:
     void restoreOvertoneMagnitudes();
     void applyLocalStep();
 
-    /** Posts a scheduled preview's start after the delay (0 for an immediate one); tests catch it. */
-    std::function<void (int delayMs, std::function<void()> start)> postPreviewStart = [] (int delayMs, std::function<void()> start)
+    /** Posts a scheduled preview's start after the delay (0 for an immediate one): by default
+        postAfterDelay; tests catch it. */
+    using PreviewStartPoster = std::function<void (int delayMs, std::function<void()> start)>;
+    void setPreviewStartPoster (PreviewStartPoster poster)   { postPreviewStart = std::move (poster); }
+    static void postAfterDelay (int delayMs, std::function<void()> start)
     {
         // An immediate preview still waits for the press to finish, as posted messages do.
         if (delayMs <= 0)
             juce::MessageManager::callAsync (std::move (start));
         else
             juce::Timer::callAfterDelay (delayMs, std::move (start));
-    };
+    }
+
+private:
+    PreviewStartPoster postPreviewStart = postAfterDelay;
+
+public:
 
     /** The range (seconds) that a row of beats or bars widens to, from the grid around it. */
     std::pair<float, float> gridRangeAround (float start, float end, bool bars) const;
@@ -364,7 +425,12 @@ public:
         juce::String name;
         juce::Colour colour;
     };
+    void setHostTrackSource (std::function<HostTrack()> source)   { hostTrackSource = std::move (source); }
+
+private:
     std::function<HostTrack()> hostTrackSource = [this] { return ownerHostTrack(); };
+
+public:
 
     /** Widens the range outwards to the beat grid's snap times (or bar starts); (0, 0) when an end
         lies outside the grid. */
@@ -381,15 +447,26 @@ public:
 
     /** The reference tracks in the switcher's sort order and its colour type (0 default, 1 host
         colour, 2 shadow); tests give their own. */
+    void setReferenceTracksSource (std::function<std::vector<ReferenceTrack>()> source)   { referenceTracksSource = std::move (source); }
+    void setReferenceColourTypeSource (std::function<int()> source)   { referenceColourTypeSource = std::move (source); }
+
+private:
     std::function<std::vector<ReferenceTrack>()> referenceTracksSource = [this] { return collectReferenceTracks(); };
     std::function<int()> referenceColourTypeSource = [this] { return switcherReferenceColourType(); };
+
+public:
 
     /** A double click on another track's note: true when the point lies on one of their note
         rectangles; inside the note's amplitude shape the editor switches to that track. */
     bool selectReferenceTrackAt (juce::Point<float> point);
 
     /** Switches the window to the track; by default the parent plug-in window does. */
+    void setReferenceTrackSwitch (std::function<void (const MainComponent*)> switcher)   { switchToReferenceTrack = std::move (switcher); }
+
+private:
     std::function<void (const MainComponent*)> switchToReferenceTrack = [this] (const MainComponent* track) { switchWindowToTrack (track); };
+
+public:
 
     /** One rendered reference note and what it was rendered for. */
     struct ReferenceImage
@@ -403,8 +480,15 @@ public:
 
     /** Reference notes by editor, then by (clip id, note index); emptied when the scale, its
         colouring or the brightness changes. */
-    std::map<const MainComponent*, std::map<std::pair<int32_t, int32_t>, ReferenceImage>> referenceImageCache;
+    using ReferenceImageCache = std::map<const MainComponent*, std::map<std::pair<int32_t, int32_t>, ReferenceImage>>;
+    const ReferenceImageCache& getReferenceImageCache() const noexcept   { return referenceImageCache; }
+    int32_t getReferenceRenderCount() const noexcept                     { return referenceRenderCount; }
+
+private:
+    ReferenceImageCache referenceImageCache;
     int32_t referenceRenderCount = 0;
+
+public:
 
     /** What the transfer level band is drawn from: one level per block. */
     struct TransferLevel
@@ -433,8 +517,15 @@ public:
     void pollClipOrderHighlight();
 
     juce::PopupMenu::Options clipOrderMenuOptions();
-    juce::Component* clipOrderMenuParent = nullptr;   // tests open the menu inside a window of theirs
+    /** Tests open the menu inside a window of theirs. */
+    void setClipOrderMenuParent (juce::Component* parent) noexcept   { clipOrderMenuParent = parent; }
+    bool isClipOrderMenuOpen() const noexcept                         { return clipOrderMenuOpen; }
+
+private:
+    juce::Component* clipOrderMenuParent = nullptr;
     bool clipOrderMenuOpen = false;
+
+public:
 
 
     /** What the layers above read of the editor and the side bar. */
@@ -486,8 +577,29 @@ public:
     int getHoveredTimingMarker() const noexcept          { return hoveredTimingMarker; }
     int getHoveredDrawingPoint() const noexcept          { return hoveredDrawingPoint; }
 
+    /** The play position a right press or a double click asked for (-1 for none), and the
+        shaded cycle preview (start -1 for none). The time bar takes both when told of a change. */
+    float getPlayPositionRequest() const noexcept   { return playPositionRequest; }
+    float takePlayPositionRequest() noexcept        { return std::exchange (playPositionRequest, -1.0f); }
+    std::pair<float, float> getCyclePreview() const noexcept   { return { cyclePreviewStart, cyclePreviewEnd }; }
+    std::pair<float, float> takeCyclePreview() noexcept
+    {
+        return { std::exchange (cyclePreviewStart, -1.0f), cyclePreviewEnd };
+    }
+
+    /** The range the time bar's own cycle drag shows (-1, -1 for none); the time bar's hover
+        change that follows repaints. */
+    void showTimeBarCycle (float start, float end) noexcept
+    {
+        cyclePreviewStart = start;
+        cyclePreviewEnd = end;
+    }
+
+private:
     float playPositionRequest = -1.0f;
     float cyclePreviewStart = -1.0f, cyclePreviewEnd = -1.0f;
+
+public:
 
     static constexpr float handleSize = 20.0f;
 
@@ -546,10 +658,20 @@ public:
     /** The side bar's key note (0 = C) and scale number, -1 each while none is chosen. */
     std::pair<int, int> selectedScaleChoice() const;
 
+    /** The panels over the panel, null until first shown. */
+    AutoPitchCorrectPanel* getAutoPitchCorrectPanel() const noexcept   { return autoPitchCorrectPanel.get(); }
+    HarmonizerControlBar* getHarmonizerControlBar() const noexcept     { return harmonizerControlBar.get(); }
+
+    /** The note bar's highlighted row (the note a handle drag sets), -1 for none. */
+    int getNoteBarHighlight() const noexcept   { return noteBarHighlight; }
+
+private:
     std::unique_ptr<AutoPitchCorrectPanel> autoPitchCorrectPanel;
     std::unique_ptr<HarmonizerControlBar> harmonizerControlBar;
 
     int noteBarHighlight = -1;
+
+public:
     static constexpr float handleHeight = 14.0f, handleGap = 10.0f;
 
     //==============================================================================
@@ -561,13 +683,21 @@ public:
     void timingModeMouseUp (const juce::MouseEvent& e);
 
     /** The snap times of the timing tools (seconds, ascending): the beat grid's; tests give their own. */
-    std::function<std::vector<double>()> snapTimesSource = [this] { return beatGridSnapTimes(); };
+    void setSnapTimesSource (std::function<std::vector<double>()> source)   { snapTimesSource = std::move (source); }
+    std::vector<double> snapTimes() const   { return snapTimesSource != nullptr ? snapTimesSource() : std::vector<double> {}; }
     std::vector<double> beatGridSnapTimes() const;
 
     /** The nearer snap time (the later on a tie; the first or last outside their range); -1 without any. */
     double snapToGrid (double time) const;
 
-    int timingDragKind = -1;   // -1 no press, 0 move, 1 stretch
+    /** -1 no press, 0 move, 1 stretch. */
+    int getTimingDragKind() const noexcept   { return timingDragKind; }
+
+private:
+    std::function<std::vector<double>()> snapTimesSource = [this] { return beatGridSnapTimes(); };
+    int timingDragKind = -1;
+
+public:
 
     //==============================================================================
     // Pitch drawing mode (TrackPanelPitchDrawing.cpp): control points drawn over the current clip,
@@ -600,6 +730,10 @@ public:
     /** Cancels any pending edit, then empties the document's history. */
     void clearHistory();
 
+    /** One step of a mode-5 overtone edit over the clip: its points become the drawing's and
+        join its local history after the current step. */
+    void addOvertoneEditStep (int clipId, std::vector<PitchDrawingPoint> points);
+
     /** Whether undo or redo would step the drawing's own history (the commands stay enabled). */
     bool hasDrawingStepToUndo() const noexcept { return hasLocalEditSteps() && drawingHistoryIndex >= 0; }
     bool hasDrawingStepToRedo() const noexcept
@@ -607,11 +741,21 @@ public:
         return hasLocalEditSteps() && drawingHistoryIndex + 1 < static_cast<int> (drawingHistory.size());
     }
 
+    /** The drawn points, the curve previewed from them, the drawing's own history and its step. */
+    const std::vector<PitchDrawingPoint>& getDrawingPoints() const noexcept    { return drawingPoints; }
+    const std::vector<std::pair<int, float>>& getDrawingCurve() const noexcept { return drawingCurve; }
+    const std::vector<DrawingStep>& getDrawingHistory() const noexcept         { return drawingHistory; }
+    int getDrawingHistoryIndex() const noexcept                                { return drawingHistoryIndex; }
+    EditControlBar* getEditControlBar() const noexcept                         { return editControlBar.get(); }
+
+private:
     std::vector<PitchDrawingPoint> drawingPoints;
     std::vector<std::pair<int, float>> drawingCurve;
     std::vector<DrawingStep> drawingHistory;
     int drawingHistoryIndex = -1;
     std::unique_ptr<EditControlBar> editControlBar;
+
+public:
 
     //==============================================================================
     // Temporary note mode (TrackPanelTemporaryNotes.cpp).
@@ -724,8 +868,6 @@ private:
     std::array<juce::ToggleButton, 8> autoZoomOptionButtons;
     juce::PopupMenu clipOrderMenu;
 
-public:
-
     juce::Slider verticalZoomSlider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
     juce::Slider horizontalZoomSlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
     juce::Slider amplitudeZoomSlider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
@@ -738,6 +880,24 @@ public:
     TrackChooserButton trackChooserButton;
     OverviewButton overviewButton;
     ViewOrderButton viewOrderButton;
+
+public:
+    /** The overlay controls, for the editor's state, keys and layout that show or set them. */
+    juce::Slider& getVerticalZoomSlider() noexcept           { return verticalZoomSlider; }
+    juce::Slider& getHorizontalZoomSlider() noexcept         { return horizontalZoomSlider; }
+    juce::Slider& getAmplitudeZoomSlider() noexcept          { return amplitudeZoomSlider; }
+    juce::Slider& getOvertoneMagSlider() noexcept            { return overtoneMagSlider; }
+    juce::Slider& getCrossFaderSlider() noexcept             { return crossFaderSlider; }
+    VerticalZoomButton& getVerticalZoomButton() noexcept     { return verticalZoomButton; }
+    juce::ToggleButton& getAutoZoomOptionToggle (int trigger) noexcept   { return *autoZoomOptionToggles[static_cast<size_t> (trigger)]; }
+    AutoPitchCorrectButton& getAutoPitchCorrectButton() noexcept   { return autoPitchCorrectButton; }
+    TrackChooserButton& getTrackChooserButton() noexcept     { return trackChooserButton; }
+    OverviewButton& getOverviewButton() noexcept             { return overviewButton; }
+    ViewOrderButton& getViewOrderButton() noexcept           { return viewOrderButton; }
+    const juce::Slider& getVerticalZoomSlider() const noexcept     { return verticalZoomSlider; }
+    const juce::Slider& getHorizontalZoomSlider() const noexcept   { return horizontalZoomSlider; }
+    const juce::Slider& getAmplitudeZoomSlider() const noexcept    { return amplitudeZoomSlider; }
+    const OverviewButton& getOverviewButton() const noexcept       { return overviewButton; }
 
     /** Tell their listeners of a changed cycle or play position request, of the note bar's
         highlighted row, and of the view (scroll, zoom, harmony ranges). */
@@ -753,13 +913,24 @@ private:
     juce::SelectedItemSet<int> selection;
     juce::LassoComponent<int> lasso;
 
-public:
-
     //==============================================================================
     // View model.
     float pxPerSemitone = 35.0f;
     float pxPerSecond = 300.0f;
     float playPosition = 0.0f;
+
+public:
+    /** The exact zoom the sliders set: pixels per semitone and per second. */
+    float getPxPerSemitone() const noexcept   { return pxPerSemitone; }
+    float getPxPerSecond() const noexcept     { return pxPerSecond; }
+
+    /** Sets the zoom factors exactly, also between the sliders' steps and outside their range;
+        lays nothing out again (applyZoomSliders is the sliders' path). */
+    void setExactZoom (float pixelsPerSecond, float pixelsPerSemitone) noexcept
+    {
+        pxPerSecond = pixelsPerSecond;
+        pxPerSemitone = pixelsPerSemitone;
+    }
 
     /** The pitch rows shown, the zoom limits, the document's margin after its last clip, and the
         heights of the note amplitude shape and of the envelope per unit of level. */

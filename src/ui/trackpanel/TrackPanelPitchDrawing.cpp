@@ -411,6 +411,18 @@ void TrackPanel::clearPitchDrawing()
         owner->notifyOtherInstances();
 }
 
+void TrackPanel::addOvertoneEditStep (int clipId, std::vector<PitchDrawingPoint> points)
+{
+    currentClipId = clipId;
+    drawingPoints = std::move (points);
+    drawingHistory.resize (static_cast<size_t> (drawingHistoryIndex + 1));
+    drawingHistory.push_back ({ drawingPoints, drawingPoints.empty() ? 0.0f : drawingPoints.back().time });
+    drawingHistoryIndex = static_cast<int> (drawingHistory.size()) - 1;
+    layoutEditControlBar();
+    if (owner != nullptr)
+        owner->commandStatusChanged();
+}
+
 void TrackPanel::clearHistory()
 {
     cancelPendingEdit();

@@ -72,7 +72,7 @@ void TrackPanel::hoverTimingMarker (const juce::MouseEvent& e)
 
 double TrackPanel::snapToGrid (double time) const
 {
-    const auto snaps = snapTimesSource != nullptr ? snapTimesSource() : std::vector<double> {};
+    const auto snaps = snapTimes();
     if (snaps.empty())
         return -1.0;
 
@@ -292,7 +292,7 @@ void TrackPanel::paintTimingGrid (juce::Graphics& g)
     const auto k = markerBrightness();
     const auto middle = static_cast<float> (viewHeight() / 2 - getY());
     const auto h = static_cast<float> (getHeight());
-    const auto snaps = gridSettings.showBeats && snapTimesSource != nullptr ? snapTimesSource() : std::vector<double> {};
+    const auto snaps = gridSettings.showBeats ? snapTimes() : std::vector<double> {};
     const auto useGrid = snaps.size() >= 2;
 
     for (const auto& [clipId, markers] : clipTimingMarkers)

@@ -344,10 +344,10 @@ TEST_F (DocumentCommandsTest, NotesPlusMinusIsTemporaryWhileNIsHeldFromPitchAmpl
 TEST_F (DocumentCommandsTest, SelectAllPicksEveryActiveNoteInNoteAndTimingModesOnly)
 {
     size_t active = 0;
-    for (const bool inactive : panel().itemInactive)
+    for (const bool inactive : panel().getItemInactive())
         active += inactive ? 0 : 1;
     ASSERT_GT (active, 0u);
-    ASSERT_LT (active, panel().itemInactive.size()) << "the fixture's front clip hides part of the lead";
+    ASSERT_LT (active, panel().getItemInactive().size()) << "the fixture's front clip hides part of the lead";
 
     const struct { int mode; size_t selected; } cases[] = {
         { TrackPanel::harmonyMode, 0 }, { TrackPanel::pitchDrawingMode, 0 },
@@ -361,7 +361,7 @@ TEST_F (DocumentCommandsTest, SelectAllPicksEveryActiveNoteInNoteAndTimingModesO
         EXPECT_TRUE (pressKey (editor(), juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
         EXPECT_EQ ((size_t) panel().getLassoSelection().getNumSelected(), c.selected) << c.mode;
         for (const auto item : panel().getLassoSelection())
-            EXPECT_FALSE (panel().itemInactive[(size_t) item]);
+            EXPECT_FALSE (panel().getItemInactive()[(size_t) item]);
     }
 
     panel().getLassoSelection().deselectAll();

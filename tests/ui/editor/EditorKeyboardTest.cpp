@@ -150,7 +150,7 @@ TEST_F (EditorKeyboardTest, ZoomKeysStartTenStepsOnTheAxesOfTheirModifiers)
 TEST_F (EditorKeyboardTest, ArrowKeysScrollWithAnyModifiers)
 {
     // Zoomed in far enough for the view to be a small part of the document.
-    panel().horizontalZoomSlider.setValue (panel().horizontalZoomSlider.getMaximum(), juce::sendNotificationSync);
+    panel().getHorizontalZoomSlider().setValue (panel().getHorizontalZoomSlider().getMaximum(), juce::sendNotificationSync);
     TrackPanelDocument::dispatchPendingMessages();
     auto& horizontal = editor().getTrackViewport().getHorizontalScrollBar();
     auto& vertical = editor().getTrackViewport().getVerticalScrollBar();
@@ -189,7 +189,7 @@ TEST_F (EditorKeyboardTest, EscapeDropsThePendingEditAndXIsConsumedInEveryMode)
 {
     panel().setEditMode (TrackPanel::temporaryNoteMode, false);
     const auto y = static_cast<float> (-panel().getY() + 30);
-    PanelGesture (panel()).dragFromTo ({ 1.0f * panel().pxPerSecond, y }, { 1.6f * panel().pxPerSecond, y });
+    PanelGesture (panel()).dragFromTo ({ 1.0f * panel().getPxPerSecond(), y }, { 1.6f * panel().getPxPerSecond(), y });
     ASSERT_TRUE (panel().hasTemporaryNote());
     EXPECT_TRUE (press (juce::KeyPress::escapeKey, shift));
     EXPECT_FALSE (panel().hasTemporaryNote());
@@ -327,7 +327,7 @@ TEST_F (EditorKeyboardTest, NHoldsTheNotesModeAndXOpensAndCancelsTheCorrection)
     EXPECT_EQ (panel().getEditMode(), TrackPanel::pitchAmplitudeMode) << "released: back to the mode before";
 
     EXPECT_TRUE (press ('X'));
-    EXPECT_TRUE (panel().autoPitchCorrectPanel != nullptr && panel().autoPitchCorrectPanel->isVisible());
+    EXPECT_TRUE (panel().getAutoPitchCorrectPanel() != nullptr && panel().getAutoPitchCorrectPanel()->isVisible());
     EXPECT_TRUE (press ('X'));
-    EXPECT_FALSE (panel().autoPitchCorrectPanel != nullptr && panel().autoPitchCorrectPanel->isVisible());
+    EXPECT_FALSE (panel().getAutoPitchCorrectPanel() != nullptr && panel().getAutoPitchCorrectPanel()->isVisible());
 }

@@ -205,7 +205,7 @@ TEST_F (EditorLayout, ConstructedForItsRunModeWithTheStoredViewToggles)
         EXPECT_EQ (editor.getControlBar()->sideBarButton.getToggleState(), sideBar);
         EXPECT_EQ (editor.isOverviewShown(), overview);
         EXPECT_EQ (editor.getOverviewPanel()->isVisible(), overview);
-        EXPECT_EQ (editor.getTrackPanel()->overviewButton.getToggleState(), overview);
+        EXPECT_EQ (editor.getTrackPanel()->getOverviewButton().getToggleState(), overview);
         EXPECT_EQ (editor.getUpperArea().getWidth(), sideBar ? 760 : 1000);
     }
 }
@@ -234,7 +234,7 @@ TEST_F (EditorLayout, ButtonsShowTheViewFlagsTheLayoutFollows)
         editor.setOverviewShown (! shown);
         editor.resized();
         EXPECT_EQ (editor.getControlBar()->sideBarButton.getToggleState(), shown);
-        EXPECT_EQ (editor.getTrackPanel()->overviewButton.getToggleState(), ! shown);
+        EXPECT_EQ (editor.getTrackPanel()->getOverviewButton().getToggleState(), ! shown);
     }
 
     // Switching the button off then hides what it showed, and stores it.

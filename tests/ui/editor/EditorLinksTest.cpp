@@ -25,6 +25,22 @@ namespace
             return editor;
         }
 
+        /** Paints the tracks as the editor's reference tracks, which gives each its entry in the
+            panel's reference image cache. */
+        static void showAsReferences (MainComponent& editor, std::vector<const MainComponent*> tracks)
+        {
+            std::vector<TrackPanel::ReferenceTrack> references;
+            for (const auto* track : tracks)
+                references.push_back ({ track, &track->getSession().model, {} });
+
+            auto& panel = *editor.getTrackPanel();
+            panel.setReferenceTracksSource ([references] { return references; });
+            juce::Image image (juce::Image::ARGB, 8, 8, true);
+            juce::Graphics g (image);
+            panel.paintReferenceTracks (g, false);
+            ASSERT_EQ (panel.getReferenceImageCache().size(), tracks.size());
+        }
+
         /** Runs the message loop until everything posted before this call has run. */
         static void drainMessages()
         {
@@ -74,15 +90,15 @@ TEST_F (EditorLinks, NotifyingMakesTheOthersForgetTheCaller)
         auto stranger = make (c.mode, &documentB);
 
         for (auto* e : { caller.get(), sibling.get(), stranger.get() })
-            e->getTrackPanel()->referenceImageCache = { { caller.get(), {} }, { sibling.get(), {} } };
+            showAsReferences (*e, { caller.get(), sibling.get() });
 
         caller->notifyOtherInstances();
 
         SCOPED_TRACE (int (c.mode));
-        EXPECT_EQ (caller->getTrackPanel()->referenceImageCache.count (caller.get()), c.forgetsOwnEntries ? 0u : 1u);
-        EXPECT_EQ (sibling->getTrackPanel()->referenceImageCache.count (caller.get()), 0u);
-        EXPECT_EQ (sibling->getTrackPanel()->referenceImageCache.count (sibling.get()), 1u) << "only the caller's entries go";
-        EXPECT_EQ (stranger->getTrackPanel()->referenceImageCache.count (caller.get()), 1u) << "another document";
+        EXPECT_EQ (caller->getTrackPanel()->getReferenceImageCache().count (caller.get()), c.forgetsOwnEntries ? 0u : 1u);
+        EXPECT_EQ (sibling->getTrackPanel()->getReferenceImageCache().count (caller.get()), 0u);
+        EXPECT_EQ (sibling->getTrackPanel()->getReferenceImageCache().count (sibling.get()), 1u) << "only the caller's entries go";
+        EXPECT_EQ (stranger->getTrackPanel()->getReferenceImageCache().count (caller.get()), 1u) << "another document";
     }
 }
 
@@ -149,7 +165,7 @@ TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThrea
     auto first = make (RunMode::plugin, &documentA);
     auto second = make (RunMode::plugin, &documentA);
     auto leaving = make (RunMode::plugin, &documentA);
-    first->getTrackPanel()->referenceImageCache = { { second.get(), {} } };
+    showAsReferences (*first, { second.get() });
     constexpr int rounds = 200;
 
     // A worker (an analysis job, a host thread) asks while the message thread does not run the
@@ -170,7 +186,7 @@ TEST_F (EditorLinksThreads, EditorsOfOneDocumentRefreshEachOtherFromAnotherThrea
     leaving.reset();
     drainMessages();
 
-    EXPECT_TRUE (first->getTrackPanel()->referenceImageCache.empty()) << "second's notice reached first";
+    EXPECT_TRUE (first->getTrackPanel()->getReferenceImageCache().empty()) << "second's notice reached first";
     // Besides the worker's: the registry's posted refresh, and the one the leaving editor's
     // unregistering runs at once.
     EXPECT_EQ (first->getTrackPanel()->getTrackSwitcherRefreshCount(), rounds + 2);

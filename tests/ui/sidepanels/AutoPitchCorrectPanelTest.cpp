@@ -66,7 +66,7 @@ namespace
         void selectDetunedNotes()
         {
             panel.getLassoSelection().deselectAll();
-            for (const auto item : panel.itemIndexByNote[detunedClip])
+            for (const auto item : panel.getItemIndexByNote().at (detunedClip))
                 if (item >= 0)
                     panel.getLassoSelection().addToSelection (item);
         }
@@ -92,7 +92,7 @@ namespace
 
         TrackPanelDocument document;
         TrackPanel& panel { document.panel() };
-        AutoPitchCorrectPanel& correction { *panel.autoPitchCorrectPanel };
+        AutoPitchCorrectPanel& correction { *panel.getAutoPitchCorrectPanel() };
         int32_t detunedSource = -1, detunedClip = -1;
         std::vector<float> originalPitch, leadPitch;
     };
@@ -211,7 +211,7 @@ TEST_F (AutoPitchCorrection, TitleTogglesAndTheMidiOption)
     EXPECT_EQ (correction.titleLabel.getText(), "Automatic Pitch Correction") << "nothing selected: every note";
     correction.cancel();
 
-    panel.getLassoSelection().selectOnly (panel.itemIndexByNote[detunedClip][0]);
+    panel.getLassoSelection().selectOnly (panel.getItemIndexByNote().at (detunedClip)[0]);
     panel.showAutoPitchCorrectPanel();
     EXPECT_EQ (correction.titleLabel.getText(), "Automatic Pitch Correction - (1 Selected Note)");
 

@@ -59,7 +59,7 @@ TEST_F (BackgroundGroup, AFileLoadsLoopsAlongAndIsRemoved)
 {
     EXPECT_EQ (fileLabel.getText(), "-");
     EXPECT_EQ (openButton.getButtonText(), "Open");
-    EXPECT_FALSE (document.panel().crossFaderSlider.isVisible());
+    EXPECT_FALSE (document.panel().getCrossFaderSlider().isVisible());
 
     writeTone (wav.getFile());
     ASSERT_TRUE (controls.open (wav.getFile()));
@@ -67,7 +67,7 @@ TEST_F (BackgroundGroup, AFileLoadsLoopsAlongAndIsRemoved)
     EXPECT_EQ (fileLabel.getTooltip(), wav.getFile().getFullPathName());
     EXPECT_EQ (openButton.getButtonText(), "Remove");
     EXPECT_EQ (document.editor->getSession().renderParameters.getBackgroundChannels(), 1);
-    EXPECT_TRUE (document.panel().crossFaderSlider.isVisible()) << "the cross-fader shows with a background";
+    EXPECT_TRUE (document.panel().getCrossFaderSlider().isVisible()) << "the cross-fader shows with a background";
 
     // The mix reads the file's own samples, and loops past its end.
     for (const auto peak : blockPeaks (15))
@@ -81,7 +81,7 @@ TEST_F (BackgroundGroup, AFileLoadsLoopsAlongAndIsRemoved)
     EXPECT_EQ (document.editor->getSession().renderParameters.getBackgroundSource(), nullptr);
     EXPECT_EQ (fileLabel.getText(), "-");
     EXPECT_EQ (openButton.getButtonText(), "Open");
-    EXPECT_FALSE (document.panel().crossFaderSlider.isVisible());
+    EXPECT_FALSE (document.panel().getCrossFaderSlider().isVisible());
 }
 
 TEST_F (BackgroundGroup, AnUnreadableFileSetsNothingAndSaysSo)

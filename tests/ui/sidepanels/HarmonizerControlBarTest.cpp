@@ -21,7 +21,7 @@ namespace
 
         TrackPanelDocument document;
         TrackPanel& panel { document.panel() };
-        HarmonizerControlBar& bar { *panel.harmonizerControlBar };
+        HarmonizerControlBar& bar { *panel.getHarmonizerControlBar() };
     };
 }
 

@@ -83,7 +83,7 @@ TEST_F (MidiReferenceGroup, AnExportedFileLoadsAndItsTempoAndNotesCarryOver)
     EXPECT_NEAR (notes[2].duration, 1.0f, 1.0e-3f);
 
     // The correction panel may now snap to it; the tempo goes to the side bar's fields.
-    EXPECT_TRUE (document.panel().autoPitchCorrectPanel->snapToMidiToggle.isEnabled());
+    EXPECT_TRUE (document.panel().getAutoPitchCorrectPanel()->snapToMidiToggle.isEnabled());
     group.tempoButton.triggerClick();
     TrackPanelDocument::dispatchPendingMessages();
     ASSERT_EQ (group.applied.size(), 1u);
@@ -132,14 +132,14 @@ TEST_F (MidiReferenceGroup, AFailedImportKeepsTheReferenceAndRemoveResetsTheGrou
     EXPECT_EQ (group.transposeSlider.getValue(), 0.0);
     EXPECT_EQ (reference().midiReferenceTranspose(), 0.0);
     EXPECT_TRUE (reference().selectedMidiReferenceTrack().empty());
-    EXPECT_FALSE (document.panel().autoPitchCorrectPanel->snapToMidiToggle.isEnabled());
+    EXPECT_FALSE (document.panel().getAutoPitchCorrectPanel()->snapToMidiToggle.isEnabled());
 }
 
 TEST_F (MidiReferenceGroup, TransposingWhileHiddenLeavesTheSnapChoiceDisabled)
 {
     ASSERT_TRUE (writeMidiFile (exportFile.getFile(), exported()));
     ASSERT_TRUE (group.controls.importFile (exportFile.getFile().getFullPathName()));
-    auto& snap = document.panel().autoPitchCorrectPanel->snapToMidiToggle;
+    auto& snap = document.panel().getAutoPitchCorrectPanel()->snapToMidiToggle;
 
     group.showToggle.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (snap.isEnabled());

@@ -162,12 +162,12 @@ TEST_F (SideBarHandOver, ThePreviewButtonOpensTheChooserWhoseChoicesTheSideBarKe
     chooser.firstRangeComboBox.setSelectedId (-5, juce::sendNotificationSync);
     EXPECT_EQ (bar.previewAutoCycleValues().previewMode, 3);
     EXPECT_EQ (bar.previewAutoCycleValues().autoCycleMode, 4);
-    EXPECT_EQ (editor->getTrackPanel()->previewMode, 3);
-    EXPECT_EQ (editor->getTrackPanel()->autoCycleMode, 4);
+    EXPECT_EQ (editor->getTrackPanel()->getPreviewMode(), 3);
+    EXPECT_EQ (editor->getTrackPanel()->getAutoCycleMode(), 4);
     EXPECT_EQ (settings().getIntValue ("PreviewMode"), 3);
     EXPECT_EQ (settings().getIntValue ("AutoCycleMode"), 4);
     EXPECT_EQ (settings().getValue ("PreviewAutoCycleAdd"), "-5,-2");
-    EXPECT_EQ (editor->getTrackPanel()->previewAutoCycleAddFirst, -5);
+    EXPECT_EQ (editor->getTrackPanel()->getPreviewAutoCycleAddFirst(), -5);
 
     // P with the chooser open: its toggle and the editing column follow.
     EXPECT_FALSE (chooser.editingButtons[1]->isEnabled());

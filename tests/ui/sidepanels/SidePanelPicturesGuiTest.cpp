@@ -58,10 +58,10 @@ TEST (SidePanelPicturesGui, CorrectionPanelAtTheTopRightOfTheView)
     TrackPanelDocument document;
     auto& panel = document.panel();
     document.editor->getSideBar()->setScale (0, 0, true);   // C, "Major"
-    panel.getLassoSelection().selectOnly (panel.itemIndexByNote[document.leadClip][5]);
+    panel.getLassoSelection().selectOnly (panel.getItemIndexByNote().at (document.leadClip)[5]);
     panel.showAutoPitchCorrectPanel();
 
-    auto& correction = *panel.autoPitchCorrectPanel;
+    auto& correction = *panel.getAutoPitchCorrectPanel();
     correction.amountSlider.setValue (60.0, juce::sendNotificationSync);
     correction.snapToScaleToggle.setToggleState (true, juce::sendNotification);
 
@@ -92,7 +92,7 @@ TEST (SidePanelPicturesGui, HarmonyModeWithItsToolBar)
     const auto image = document.paintEditor();
     writeTestPicture (image, "harmony-mode.png");
 
-    auto& bar = *panel.harmonizerControlBar;
+    auto& bar = *panel.getHarmonizerControlBar();
     const auto barCentre = inEditor (document, bar, { 43, 1 });
     const auto shown = pixel (image, barCentre);
     EXPECT_LT (shown.getBrightness(), 0.25f) << "the bar's dark face over the panel";
@@ -144,7 +144,7 @@ TEST (SidePanelPicturesGui, MidiReferenceDrawnAndTransposed)
 
     const auto& viewport = document.editor->getTrackViewport();
     const auto barCentre = [&] (float semitones) {
-        const auto x = juce::roundToInt (1.0f * panel.pxPerSecond) - viewport.getViewPositionX();
+        const auto x = juce::roundToInt (1.0f * panel.getPxPerSecond()) - viewport.getViewPositionX();
         const auto y = juce::roundToInt (panel.yOfPitch (66.0f + semitones)) - viewport.getViewPositionY();
         return juce::Point<int> (x, y);
     };

@@ -287,7 +287,7 @@ TEST (TrackChooserTest, ButtonOpeningsCountToSixAndShowTheHintFiveTimes)
     }
 
     // The track panel's own button opens it pinned in its window.
-    tracks.editor (0).getTrackPanel()->trackChooserButton.triggerClick();
+    tracks.editor (0).getTrackPanel()->getTrackChooserButton().triggerClick();
     ASSERT_TRUE (MessageLoopWaits::runUntil ([&chooser] { return chooser.isShown(); })) << "the posted click opened nothing";
     EXPECT_TRUE (chooser.isPinned());
     chooser.hide (nullptr);
@@ -450,7 +450,7 @@ TEST (TrackChooserTest, SwitchingTracksCarriesTheViewToTheNextEditor)
     auto& first = tracks.editor (0);
     first.getTrackPanel()->setEditMode (TrackPanel::timingMode, false);
     first.getTrackPanel()->setViewStyle (true, false);
-    first.getTrackPanel()->horizontalZoomSlider.setValue (700.0, juce::dontSendNotification);
+    first.getTrackPanel()->getHorizontalZoomSlider().setValue (700.0, juce::dontSendNotification);
     first.setSideBarShown (true);
     first.resized();
     const auto state = first.captureViewState();
@@ -463,7 +463,7 @@ TEST (TrackChooserTest, SwitchingTracksCarriesTheViewToTheNextEditor)
     EXPECT_EQ (second.getTrackPanel()->getEditMode(), TrackPanel::timingMode);
     EXPECT_TRUE (second.getTrackPanel()->showsPitchTrack());
     EXPECT_FALSE (second.getTrackPanel()->coloursRelativeToNote());
-    EXPECT_EQ (second.getTrackPanel()->horizontalZoomSlider.getValue(), 700.0);
+    EXPECT_EQ (second.getTrackPanel()->getHorizontalZoomSlider().getValue(), 700.0);
     EXPECT_TRUE (second.isSideBarShown());
     EXPECT_EQ (second.getBounds(), window.getLocalBounds());
 }

@@ -23,10 +23,10 @@ namespace
         const auto& panel = document.panel();
         NoteImageRequest request;
         request.panel = &panel;
-        request.clipId = panel.itemClipIds[item];
-        request.note = document.model().findSource (panel.itemSourceIds[item])->notes[static_cast<size_t> (panel.itemNoteIndices[item])];
-        request.frameRange = panel.itemFrameRanges[item];
-        request.rect = panel.itemRects[item];
+        request.clipId = panel.getItemClipIds()[item];
+        request.note = document.model().findSource (panel.getItemSourceIds()[item])->notes[static_cast<size_t> (panel.getItemNoteIndices()[item])];
+        request.frameRange = panel.getItemFrameRanges()[item];
+        request.rect = panel.getItemRects()[item];
         request.window = panel.frameRangeForClip (request.clipId, panel.getLocalBounds(), nullptr);
         return request;
     }

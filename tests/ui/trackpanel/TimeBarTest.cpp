@@ -1,3 +1,4 @@
+#include "PanelGesture.h"
 #include "ui/support/TrackPanelDocument.h"
 
 #include "model/HostTempoMap.h"
@@ -29,7 +30,7 @@ namespace
 
         TrackPanel& panel() { return *editor.getTrackPanel(); }
         TimeBar& bar()      { return editor.getTimeBar(); }
-        float pps()         { return panel().pxPerSecond; }
+        float pps()         { return panel().getPxPerSecond(); }
 
         juce::Point<float> lower (float seconds) { return { seconds * pps(), 26.0f }; }
         juce::Point<float> upper (float seconds) { return { seconds * pps(), 5.0f }; }
@@ -100,7 +101,7 @@ TEST_F (TimeBarMouse, DrawingACycleEitherWaySwitchesItOnAndMovesTheMarkerToItsSt
     EXPECT_TRUE (bar().cycleOn);
     EXPECT_NEAR (bar().pendingMarkerTime, 2.0f, 1e-3f);
     EXPECT_NEAR (bar().getCycleStart(), 2.0f, 1e-3f);   // what the render-ahead reads
-    EXPECT_FLOAT_EQ (panel().cyclePreviewStart, -1.0f);  // the drag's preview is gone after the release
+    EXPECT_FLOAT_EQ (panel().getCyclePreview().first, -1.0f);  // the drag's preview is gone after the release
 
     TrackPanelDocument::dispatchPendingMessages();
     EXPECT_TRUE (editor.getSession().cycleEnabled.load());
@@ -195,16 +196,17 @@ TEST_F (TimeBarMouse, ADisabledCycleButtonLeavesTheLowerHalfAlone)
 
 TEST_F (TimeBarMouse, PanelAutoCycleAndPlayRequestsBecomeTheCycleAndTheMarker)
 {
-    panel().cyclePreviewStart = 1.0f;
-    panel().cyclePreviewEnd = 2.5f;
-    panel().playPositionRequest = 7.0f;
+    PanelGesture (panel()).press (upper (7.0f), Mods::rightButtonModifier);
+    const auto requested = panel().getPlayPositionRequest();
+    ASSERT_NEAR (requested, 7.0f, 1.0f / pps()) << "a right press in empty space asks for the play position";
+    panel().setCyclePreview (1.0f, 2.5f);
     bar().changeListenerCallback (&panel().getCycleBroadcaster());
     EXPECT_FLOAT_EQ (bar().cycleStart, 1.0f);
     EXPECT_FLOAT_EQ (bar().cycleEnd, 2.5f);
     EXPECT_TRUE (bar().cycleOn);
-    EXPECT_FLOAT_EQ (panel().cyclePreviewStart, -1.0f);
-    EXPECT_FLOAT_EQ (panel().playPositionRequest, -1.0f);
-    EXPECT_FLOAT_EQ (bar().pendingMarkerTime, 7.0f);
+    EXPECT_FLOAT_EQ (panel().getCyclePreview().first, -1.0f);
+    EXPECT_FLOAT_EQ (panel().getPlayPositionRequest(), -1.0f);
+    EXPECT_FLOAT_EQ (bar().pendingMarkerTime, requested);
 
     // No range from the panel: the cycle stays.
     bar().changeListenerCallback (&panel().getCycleBroadcaster());

@@ -35,7 +35,7 @@ namespace
 
     float rowCentreY (const TrackPanel& panel, int note)
     {
-        return (float) panel.getHeight() - ((float) (note - panel.getLowNote()) + 0.5f) * panel.pxPerSemitone;
+        return (float) panel.getHeight() - ((float) (note - panel.getLowNote()) + 0.5f) * panel.getPxPerSemitone();
     }
 
     juce::Colour scaled (juce::uint32 argb) { return BrightnessManager::scaled (juce::Colour (argb)); }
@@ -49,7 +49,7 @@ namespace
     /** The vertical zoom set as the zoom slider would, with the panel's height following it. */
     void setVerticalZoom (TrackPanel& panel, float pxPerSemitone)
     {
-        panel.pxPerSemitone = pxPerSemitone;
+        panel.setExactZoom (panel.getPxPerSecond(), pxPerSemitone);
         panel.setSize (panel.getWidth(), juce::roundToInt ((float) (panel.getHighNote() - panel.getLowNote()) * pxPerSemitone));
     }
 
@@ -86,7 +86,7 @@ TEST (TrackPanelBackgroundGui, RowsFollowTheScaleOrTheAccidentals)
         ASSERT_GE (y, 0);
         ASSERT_LT (y, image.getHeight());
         // Between two grid lines of the first second.
-        const auto x = juce::roundToInt (0.25f * panel.pxPerSecond) - area.getX();
+        const auto x = juce::roundToInt (0.25f * panel.getPxPerSecond()) - area.getX();
         EXPECT_TRUE (near (image.getPixelAt (x, y), c.lighter ? light : dark)) << image.getPixelAt (x, y).toDisplayString (true);
     }
 }
@@ -97,7 +97,7 @@ TEST (TrackPanelBackgroundGui, SeparatorGrowsWithTheVerticalZoomAndPitchLinesDra
     auto& panel = document.panel();
     setPitchLines (document, false);
     panel.setScale (-1, -1);
-    const auto x = juce::roundToInt (0.25f * panel.pxPerSecond);
+    const auto x = juce::roundToInt (0.25f * panel.getPxPerSecond());
     const auto rowA = scaled (0xff3b3a41), separator = scaled (0xff1e1e1e);
 
     // The darkness a row's bottom edge adds, summed over a column: the line's thickness.
@@ -145,12 +145,12 @@ TEST (TrackPanelBackgroundGui, GridLinesEveryMinuteWhenFarOutAndOnBeatsAndBars)
         grid.showBeats = false;
         panel.setBeatGridSettings (grid);
     }
-    panel.pxPerSecond = 2.0f;   // below 3 pixels a second: one line a minute
+    panel.setExactZoom (2.0f, panel.getPxPerSemitone());   // below 3 pixels a second: one line a minute
     auto image = paintArea (panel, area, [&] (juce::Graphics& g) { panel.paintBackground (g); });
     EXPECT_LT (column (image, 60.0f * 2.0f - 0.5f), between (image, 60.0f * 2.0f - 0.5f)) << "a line at one minute";
     EXPECT_FLOAT_EQ (column (image, 20.0f * 2.0f - 0.5f), between (image, 20.0f * 2.0f - 0.5f)) << "none at 20 s";
 
-    panel.pxPerSecond = 300.0f;
+    panel.setExactZoom (300.0f, panel.getPxPerSemitone());
     image = paintArea (panel, area, [&] (juce::Graphics& g) { panel.paintBackground (g); });
     EXPECT_LT (column (image, 2.0f * 300.0f - 0.5f), between (image, 2.0f * 300.0f - 0.5f)) << "a line every second";
 
@@ -187,7 +187,7 @@ TEST (TrackPanelBackgroundGui, ClipAreasShadeOnlyWhereNoClipLies)
     const auto y = visibleArea (document).getY() + 50;
     const auto pixelAt = [&] (float seconds, bool withClipAreas)
     {
-        const juce::Rectangle<int> area (juce::roundToInt (seconds * panel.pxPerSecond), y, 1, 1);
+        const juce::Rectangle<int> area (juce::roundToInt (seconds * panel.getPxPerSecond()), y, 1, 1);
         const auto image = paintArea (panel, area, [&] (juce::Graphics& g)
         {
             panel.paintBackground (g);
@@ -209,13 +209,13 @@ TEST (TrackPanelBackgroundGui, ClipAreasShadeOnlyWhereNoClipLies)
     EXPECT_TRUE (near (pixelAt (insideLead, true), pixelAt (insideLead, false), 0));
 
     // A boundary line at the lead clip's end (x = end x pps - 1, 3 pixels wide).
-    const auto boundary = pixelAt ((float) lead.effectiveEnd() - 0.5f / panel.pxPerSecond, true);
-    EXPECT_FALSE (near (boundary, pixelAt ((float) lead.effectiveEnd() - 0.5f / panel.pxPerSecond, false), 0));
+    const auto boundary = pixelAt ((float) lead.effectiveEnd() - 0.5f / panel.getPxPerSecond(), true);
+    EXPECT_FALSE (near (boundary, pixelAt ((float) lead.effectiveEnd() - 0.5f / panel.getPxPerSecond(), false), 0));
 
     // The standalone program draws no clip areas.
     TrackPanelDocument standalone (RunMode::standalone);
     auto& other = standalone.panel();
-    const juce::Rectangle<int> area (juce::roundToInt (afterClips * other.pxPerSecond), y, 1, 1);
+    const juce::Rectangle<int> area (juce::roundToInt (afterClips * other.getPxPerSecond()), y, 1, 1);
     const auto plain = paintArea (other, area, [&] (juce::Graphics& g) { other.paintBackground (g); });
     const auto layered = paintArea (other, area, [&] (juce::Graphics& g) { other.paintBackground (g); other.paintClipAreas (g); });
     EXPECT_EQ (plain.getPixelAt (0, 0), layered.getPixelAt (0, 0));
@@ -226,7 +226,7 @@ TEST (TrackPanelBackgroundGui, TrackNameTabFitsTheNameAndTheSwitcherButton)
     TrackPanelDocument document;
     auto& panel = document.panel();
     const auto view = visibleArea (document);
-    panel.trackChooserButton.setVisible (false);
+    panel.getTrackChooserButton().setVisible (false);
 
     auto w = 0.0f;
     auto tab = panel.trackNameTab ("Lead Vocal", w);
@@ -235,11 +235,11 @@ TEST (TrackPanelBackgroundGui, TrackNameTabFitsTheNameAndTheSwitcherButton)
     EXPECT_FLOAT_EQ (tab.getHeight(), 34.0f);
     EXPECT_EQ (tab.getPosition().roundToInt(), view.getPosition()) << "in the view's upper-left corner";
 
-    panel.trackChooserButton.setVisible (true);
+    panel.getTrackChooserButton().setVisible (true);
     tab = panel.trackNameTab ("Lead Vocal", w);
     EXPECT_FLOAT_EQ (tab.getWidth(), w + 60.0f);
 
-    panel.trackChooserButton.setVisible (false);
+    panel.getTrackChooserButton().setVisible (false);
     tab = panel.trackNameTab (juce::String::repeatedString ("Very long track name ", 20), w);
     EXPECT_LE (tab.getWidth(), (float) (view.getWidth() - 110 + 24));
 
@@ -252,18 +252,18 @@ TEST (TrackPanelBackgroundGui, TrackNameTabFitsTheNameAndTheSwitcherButton)
     {
         return paintArea (panel, view, [&] (juce::Graphics& g) { panel.paintTrackName (g); });
     };
-    panel.hostTrackSource = [] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0xffd02020) }; };
+    panel.setHostTrackSource ([] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0xffd02020) }; });
     const auto named = paintName();
     writeTestPicture (named, "track-panel-name-tab.png");
     const auto inTab = named.getPixelAt (4, 30);
     EXPECT_GT (inTab.getAlpha(), 0x80);
     EXPECT_GT (inTab.getRed(), 2 * inTab.getGreen()) << "the host's red";
 
-    panel.hostTrackSource = [] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0x00000000) }; };
+    panel.setHostTrackSource ([] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0x00000000) }; });
     const auto plain = paintName().getPixelAt (4, 30);
     EXPECT_TRUE (std::abs (plain.getRed() - plain.getGreen()) <= 3) << "grey without a host colour";
 
-    panel.hostTrackSource = [] { return TrackPanel::HostTrack {}; };
+    panel.setHostTrackSource ([] { return TrackPanel::HostTrack {}; });
     const auto empty = paintName();
     for (auto x = 0; x < 100; x += 5)
         EXPECT_EQ (empty.getPixelAt (x, 10).getAlpha(), 0);
@@ -277,14 +277,14 @@ TEST (TrackPanelBackgroundGui, QuickHelpSitsUnderTheButtonThenBesideItThenLosesR
 
     panel.setQuickHelpEntries ({ { "Undo", "ctrl + Z" }, {}, { "Pitch Mode", "1" } });
     auto layout = panel.quickHelpLayout();
-    const auto button = panel.autoPitchCorrectButton.getBounds().toFloat();
+    const auto button = panel.getAutoPitchCorrectButton().getBounds().toFloat();
     const auto leftWidth = std::ceil (font.getStringWidthFloat ("Pitch Mode"));
     ASSERT_FALSE (layout.box.isEmpty());
     EXPECT_FLOAT_EQ (layout.box.getRight(), button.getRight());
     EXPECT_FLOAT_EQ (layout.box.getWidth(), leftWidth + 30.0f + 30.0f) << "a key text wider than 30 adds only 30";
     EXPECT_FLOAT_EQ (layout.box.getHeight(), 6.0f + 16.0f + 9.0f + 16.0f + 6.0f);
     EXPECT_EQ (layout.rowTops, (std::vector<float> { 6.0f, 22.0f, 31.0f }));
-    const auto expectedTop = panel.autoPitchCorrectButton.isVisible() ? button.getBottom() + 7.0f : button.getY() + 1.0f;
+    const auto expectedTop = panel.getAutoPitchCorrectButton().isVisible() ? button.getBottom() + 7.0f : button.getY() + 1.0f;
     EXPECT_FLOAT_EQ (layout.box.getY(), expectedTop);
 
     const auto picture = document.paintVisiblePanel();
@@ -309,7 +309,7 @@ TEST (TrackPanelBackgroundGui, QuickHelpSitsUnderTheButtonThenBesideItThenLosesR
         if (layout.box.isEmpty())
             continue;
 
-        const auto b = panel.autoPitchCorrectButton.getBounds().toFloat();
+        const auto b = panel.getAutoPitchCorrectButton().getBounds().toFloat();
         SCOPED_TRACE (height);
         if (layout.box.getRight() <= b.getX() - 9.0f + 0.01f)
             movedLeft = true;

@@ -1,8 +1,10 @@
+#include "PanelGesture.h"
 #include "support/TestPictures.h"
 #include "ui/support/TrackPanelDocument.h"
 
 #include "model/Clip.h"
 #include "model/DocumentModel.h"
+#include "model/SourceData.h"
 #include "ui/trackpanel/ClipOrderMenuItem.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ namespace
     {
         ClipOrderFixture()
         {
-            panel().clipOrderMenuParent = document.editor.get();
+            panel().setClipOrderMenuParent (document.editor.get());
             lead = document.model().findClip (document.leadClip);
             second = document.model().findClip (document.secondClip);
         }
@@ -60,8 +62,8 @@ namespace
         bool anyInactiveOf (int clipId)
         {
             auto& p = panel();
-            for (size_t i = 0; i < p.itemClipIds.size(); ++i)
-                if (p.itemClipIds[i] == clipId && p.itemInactive[i])
+            for (size_t i = 0; i < p.getItemClipIds().size(); ++i)
+                if (p.getItemClipIds()[i] == clipId && p.getItemInactive()[i])
                     return true;
             return false;
         }
@@ -69,8 +71,8 @@ namespace
         int activeItemOf (int clipId)
         {
             auto& p = panel();
-            for (size_t i = 0; i < p.itemClipIds.size(); ++i)
-                if (p.itemClipIds[i] == clipId && ! p.itemInactive[i])
+            for (size_t i = 0; i < p.getItemClipIds().size(); ++i)
+                if (p.getItemClipIds()[i] == clipId && ! p.getItemInactive()[i])
                     return static_cast<int> (i);
             return -1;
         }
@@ -106,7 +108,7 @@ TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOne
     while (window != nullptr && window->getParentComponent() != f.document.editor.get())
         window = window->getParentComponent();
     ASSERT_NE (window, nullptr) << "the menu opened inside the editor";
-    const auto button = f.document.editor->getLocalArea (&f.panel().viewOrderButton, f.panel().viewOrderButton.getLocalBounds());
+    const auto button = f.document.editor->getLocalArea (&f.panel().getViewOrderButton(), f.panel().getViewOrderButton().getLocalBounds());
     EXPECT_GE (window->getWidth(), button.getWidth());
     EXPECT_LE (window->getBottom(), button.getY() + 1);
 
@@ -125,7 +127,7 @@ TEST (TrackPanelClipOrderGui, HighlightShowsTheOrderAndDismissalBringsBackTheOne
 
     f.highlight (f.document.leadClip, true);
     f.close (-1);
-    EXPECT_FALSE (f.panel().clipOrderMenuOpen);
+    EXPECT_FALSE (f.panel().isClipOrderMenuOpen());
     EXPECT_EQ (model.getClipOrder(), orderBefore) << "the stacking order the menu opened with";
     EXPECT_EQ (f.lead->hiddenRanges, leadSaved);
     EXPECT_EQ (f.second->hiddenRanges, secondSaved);
@@ -144,25 +146,31 @@ TEST (TrackPanelClipOrderGui, ChoosingARowCommitsTheOrderAndDropsWhatItHides)
 
     // A pending pitch drawing over the start of the second clip, which the lead will hide.
     f.panel().setEditMode (TrackPanel::pitchDrawingMode, false);
-    f.panel().currentClipId = f.document.secondClip;
-    f.panel().drawingCurve = { { 0, 60.0f }, { 10, 60.5f } };
-    f.panel().drawingPoints.resize (2);
-    f.panel().layoutEditControlBar();
+    {
+        const auto& source = *f.second->source();
+        const auto time = static_cast<float> (TrackPanelDocument::secondClipStart) + 0.05f;
+        const auto frame = f.second->frameAtTime (time);
+        ASSERT_TRUE (f.lead->start <= time && time < f.lead->effectiveEnd()) << "the lead spans the point";
+        const juce::Point<float> pen { time * f.panel().getPxPerSecond(), f.panel().yOfPitch (source.pitchBackup[static_cast<size_t> (frame)] + 1.0f) + 4.0f };
+        PanelGesture (f.panel()).dragFromTo (pen, pen);
+    }
+    ASSERT_EQ (f.panel().getCurrentClipId(), f.document.secondClip) << "the pen is over the front clip";
+    ASSERT_FALSE (f.panel().getDrawingCurve().empty());
 
     f.open();
     f.highlight (f.document.leadClip, true);
-    EXPECT_FALSE (f.panel().drawingCurve.empty()) << "a highlight keeps the drawing";
+    EXPECT_FALSE (f.panel().getDrawingCurve().empty()) << "a highlight keeps the drawing";
     f.close (f.document.leadClip);
 
     EXPECT_EQ (model.getClipOrder().front(), f.document.leadClip);
     EXPECT_TRUE (f.lead->savedHiddenRanges.empty()) << "playback now uses the new order";
     EXPECT_FALSE (f.second->savedHiddenRanges.empty());
     EXPECT_EQ (f.second->savedHiddenRanges, f.second->hiddenRanges);
-    EXPECT_TRUE (f.panel().drawingCurve.empty()) << "the hidden drawing is discarded";
+    EXPECT_TRUE (f.panel().getDrawingCurve().empty()) << "the hidden drawing is discarded";
     EXPECT_TRUE (f.document.editor->getSession().isModified()) << "the host hears of the change";
 
     for (auto i : f.panel().getLassoSelection())
-        EXPECT_FALSE (f.panel().itemInactive[static_cast<size_t> (i)]) << "hidden notes are deselected";
+        EXPECT_FALSE (f.panel().getItemInactive()[static_cast<size_t> (i)]) << "hidden notes are deselected";
 }
 
 TEST (TrackPanelClipOrderGui, RowsPaintTheirNameAndInvertWhenHighlighted)

@@ -151,27 +151,36 @@ TEST (TrackPanelCurvesGui, NoteBarNamesTheRowsAndHighlightsTheDraggedOne)
     EXPECT_EQ (bar.getHeight(), panel.getHeight());
     EXPECT_EQ (bar.getY(), panel.getY());
 
-    panel.pxPerSemitone = 18.0f;
+    panel.setExactZoom (panel.getPxPerSecond(), 18.0f);
     EXPECT_FLOAT_EQ (bar.nameFont().getHeight(), 11.0f);
-    panel.pxPerSemitone = 24.0f;
+    panel.setExactZoom (panel.getPxPerSecond(), 24.0f);
     EXPECT_FLOAT_EQ (bar.nameFont().getHeight(), 13.0f);
     document.editor->resized();
     TrackPanelDocument::dispatchPendingMessages();
 
     // Rows lie where the panel draws the notes' rows.
-    EXPECT_NEAR (bar.rowTop (60), panel.yOfPitch (60.0f) - panel.pxPerSemitone * 0.5f, 1.0f);
+    EXPECT_NEAR (bar.rowTop (60), panel.yOfPitch (60.0f) - panel.getPxPerSemitone() * 0.5f, 1.0f);
 
     // The row of the dragged note is highlighted, then not.
     const auto view = document.editor->getTrackViewport().getViewArea();
-    const auto row = panel.getHighNote() - static_cast<int> ((view.getCentreY()) / panel.pxPerSemitone) - 1;
-    panel.noteBarHighlight = row;
+    const auto item = panel.getItemIndexByNote().at (document.leadClip)[2];
+    const auto& lead = *document.model().findSource (document.leadSource);
+    PanelGesture mouse (panel);
+    const auto press = panel.getItemBounds (item).getCentre().toFloat();
+    mouse.move (press);
+    ASSERT_EQ (panel.getHoveredHandle(), TrackPanel::bodyHandle);
+    mouse.press (press);
+    mouse.drag (press.translated (0.0f, 2.0f));
+    const auto row = juce::roundToInt (lead.notes[static_cast<size_t> (panel.getItemNoteIndices()[static_cast<size_t> (item)])].pitch);
+    ASSERT_EQ (panel.getNoteBarHighlight(), row);
     panel.getNoteBarBroadcaster().sendSynchronousChangeMessage();
-    const auto probeY = juce::roundToInt (bar.rowTop (row) + panel.pxPerSemitone * 0.5f);
+    const auto probeY = juce::roundToInt (bar.rowTop (row) + panel.getPxPerSemitone() * 0.5f);
     const auto highlighted = bar.createComponentSnapshot ({ 0, probeY - 1, NoteBar::rulerWidth, 3 }, true, 1.0f);
     writeTestPicture (bar.createComponentSnapshot ({ 0, view.getY(), NoteBar::rulerWidth, view.getHeight() }, true, 1.0f),
               "notebar-highlight.png");
 
-    panel.noteBarHighlight = -1;
+    mouse.release (press.translated (0.0f, 2.0f));
+    ASSERT_EQ (panel.getNoteBarHighlight(), -1);
     const auto plain = bar.createComponentSnapshot ({ 0, probeY - 1, NoteBar::rulerWidth, 3 }, true, 1.0f);
     const auto probeX = NoteBar::rulerWidth - 4;
     EXPECT_GT (highlighted.getPixelAt (probeX, 1).getBrightness(), plain.getPixelAt (probeX, 1).getBrightness() + 0.05f);
@@ -194,8 +203,8 @@ TEST (TrackPanelCurvesGui, TimeBarShowsBarsAndBeatsOverTheGrid)
     writeTestPicture (picture, "timebar-beats.png");
 
     // The cycle band in the lower half is lighter than the ruler beside it.
-    const auto inside = juce::roundToInt (2.0f * panel.pxPerSecond) - view.getX();
-    const auto outside = juce::roundToInt (4.0f * panel.pxPerSecond) + 10 - view.getX();
+    const auto inside = juce::roundToInt (2.0f * panel.getPxPerSecond()) - view.getX();
+    const auto outside = juce::roundToInt (4.0f * panel.getPxPerSecond()) + 10 - view.getX();
     ASSERT_LT (outside, picture.getWidth());
     EXPECT_GT (picture.getPixelAt (inside, 26).getBrightness(), picture.getPixelAt (outside, 26).getBrightness() + 0.1f);
 }
@@ -215,13 +224,13 @@ TEST (TrackPanelCurvesGui, DrawingPointsTakeTheCurveColourAndTheOldCurveShowsFai
     const auto time = 1.45f;
     const auto frame = clip.frameAtTime (time);
     const auto unedited = lead.pitchBackup[static_cast<size_t> (frame)];
-    const juce::Point<float> pen (time * panel.pxPerSecond + 4.0f, panel.yOfPitch (unedited + 3.0f) + 4.0f);
+    const juce::Point<float> pen (time * panel.getPxPerSecond() + 4.0f, panel.yOfPitch (unedited + 3.0f) + 4.0f);
     PanelGesture (panel).dragFromTo (pen, pen);
-    ASSERT_EQ (panel.drawingPoints.size(), 1u);
+    ASSERT_EQ (panel.getDrawingPoints().size(), 1u);
     ASSERT_EQ (panel.getHoveredDrawingPoint(), 0);
 
-    const auto& point = panel.drawingPoints.front();
-    const auto centre = juce::Point<float> (point.time * panel.pxPerSecond, point.rows * panel.pxPerSemitone).roundToInt()
+    const auto& point = panel.getDrawingPoints().front();
+    const auto centre = juce::Point<float> (point.time * panel.getPxPerSecond(), point.rows * panel.getPxPerSemitone()).roundToInt()
                         - view.getPosition();
     const auto pointColour = [&]
     {

@@ -37,19 +37,19 @@ namespace
         void expectParallelLists()
         {
             auto& p = panel();
-            const auto items = p.itemRects.size();
-            EXPECT_EQ (p.itemSourceIds.size(), items);
-            EXPECT_EQ (p.itemNoteIndices.size(), items);
-            EXPECT_EQ (p.itemClipIds.size(), items);
-            EXPECT_EQ (p.itemFrameRanges.size(), items);
-            EXPECT_EQ (p.itemInactive.size(), items);
+            const auto items = p.getItemRects().size();
+            EXPECT_EQ (p.getItemSourceIds().size(), items);
+            EXPECT_EQ (p.getItemNoteIndices().size(), items);
+            EXPECT_EQ (p.getItemClipIds().size(), items);
+            EXPECT_EQ (p.getItemFrameRanges().size(), items);
+            EXPECT_EQ (p.getItemInactive().size(), items);
 
-            const auto markers = p.timingMarkerTimes.size();
-            EXPECT_EQ (p.timingMarkerSourceIds.size(), markers);
-            EXPECT_EQ (p.timingMarkerNoteIndices.size(), markers);
-            EXPECT_EQ (p.timingMarkerClipIds.size(), markers);
-            EXPECT_EQ (p.timingMarkerItems.size(), markers);
-            EXPECT_EQ (p.timingMarkerInactive.size(), markers) << "one bit per marker";
+            const auto markers = p.getTimingMarkerTimes().size();
+            EXPECT_EQ (p.getTimingMarkerSourceIds().size(), markers);
+            EXPECT_EQ (p.getTimingMarkerNoteIndices().size(), markers);
+            EXPECT_EQ (p.getTimingMarkerClipIds().size(), markers);
+            EXPECT_EQ (p.getTimingMarkerItems().size(), markers);
+            EXPECT_EQ (p.getTimingMarkerInactive().size(), markers) << "one bit per marker";
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
@@ -68,35 +68,35 @@ TEST_F (FourNoteSource, NotesInsidePartlyOutsideAndOutsideTheirClip)
     const Case cases[] = { { 0, -1, {} }, { 1, 0, { 150, 200 } }, { 2, 1, { 200, 300 } }, { 3, 2, { 300, 350 } } };
 
     auto& p = panel();
-    ASSERT_EQ (p.itemRects.size(), 3u);
+    ASSERT_EQ (p.getItemRects().size(), 3u);
     const auto* theClip = editor.getSession().model.findClip (clip);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.note);
-        EXPECT_EQ (p.itemIndexByNote[clip][static_cast<size_t> (c.note)], c.item);
-        EXPECT_EQ (p.clipTimingMarkers[clip][static_cast<size_t> (c.note) + 1], c.item < 0 ? -1 : c.item + 1);
+        EXPECT_EQ (p.getItemIndexByNote().at (clip)[static_cast<size_t> (c.note)], c.item);
+        EXPECT_EQ (p.getClipTimingMarkers().at (clip)[static_cast<size_t> (c.note) + 1], c.item < 0 ? -1 : c.item + 1);
         if (c.item < 0)
             continue;
 
         const auto i = static_cast<size_t> (c.item);
-        EXPECT_EQ (p.itemFrameRanges[i], c.frames);
-        EXPECT_EQ (p.itemNoteIndices[i], c.note);
-        EXPECT_EQ (p.itemClipIds[i], clip);
+        EXPECT_EQ (p.getItemFrameRanges()[i], c.frames);
+        EXPECT_EQ (p.getItemNoteIndices()[i], c.note);
+        EXPECT_EQ (p.getItemClipIds()[i], clip);
 
         // Only the clipped frames make the rectangle.
-        const auto& rect = p.itemRects[i];
-        EXPECT_EQ (rect.getX(), juce::roundToInt (theClip->timeAtFrame (c.frames.first) * p.pxPerSecond));
-        EXPECT_EQ (rect.getWidth(), juce::roundToInt ((theClip->timeAtFrame (c.frames.second) - theClip->timeAtFrame (c.frames.first)) * p.pxPerSecond));
+        const auto& rect = p.getItemRects()[i];
+        EXPECT_EQ (rect.getX(), juce::roundToInt (theClip->timeAtFrame (c.frames.first) * p.getPxPerSecond()));
+        EXPECT_EQ (rect.getWidth(), juce::roundToInt ((theClip->timeAtFrame (c.frames.second) - theClip->timeAtFrame (c.frames.first)) * p.getPxPerSecond()));
         EXPECT_NEAR (rect.getCentreY(), p.yOfPitch (editor.getSession().model.findSource (source)->notes[static_cast<size_t> (c.note)].pitch), 1.0f);
     }
 
     // The clip-start marker, then one per shown note at its end frame; past the clip's end, -1.
-    ASSERT_EQ (p.timingMarkerTimes.size(), 4u);
-    EXPECT_EQ (p.timingMarkerNoteIndices[0], -1);
-    EXPECT_FLOAT_EQ (p.timingMarkerTimes[0], static_cast<float> (theClip->contentStart()));
-    EXPECT_FLOAT_EQ (p.timingMarkerTimes[1], theClip->timeAtFrame (200));
-    EXPECT_EQ (p.timingMarkerTimes[3], -1.0f) << "note 3 ends after the clip's last frame";
+    ASSERT_EQ (p.getTimingMarkerTimes().size(), 4u);
+    EXPECT_EQ (p.getTimingMarkerNoteIndices()[0], -1);
+    EXPECT_FLOAT_EQ (p.getTimingMarkerTimes()[0], static_cast<float> (theClip->contentStart()));
+    EXPECT_FLOAT_EQ (p.getTimingMarkerTimes()[1], theClip->timeAtFrame (200));
+    EXPECT_EQ (p.getTimingMarkerTimes()[3], -1.0f) << "note 3 ends after the clip's last frame";
 }
 
 TEST_F (FourNoteSource, TwoClipsOfOneSourceShowTheNoteTwice)
@@ -107,11 +107,11 @@ TEST_F (FourNoteSource, TwoClipsOfOneSourceShowTheNoteTwice)
     expectParallelLists();
 
     auto& p = panel();
-    ASSERT_EQ (p.itemRects.size(), 6u);
-    EXPECT_EQ (p.itemClipIds, (std::vector<int> { a, a, a, a, b, b }));
-    EXPECT_EQ (p.itemNoteIndices, (std::vector<int> { 0, 1, 2, 3, 1, 2 }));
-    EXPECT_EQ (p.itemSourceIds, std::vector<int> (6, source));
-    EXPECT_EQ (p.itemIndexByNote[b], (std::vector<int> { -1, 4, 5, -1 }));
+    ASSERT_EQ (p.getItemRects().size(), 6u);
+    EXPECT_EQ (p.getItemClipIds(), (std::vector<int> { a, a, a, a, b, b }));
+    EXPECT_EQ (p.getItemNoteIndices(), (std::vector<int> { 0, 1, 2, 3, 1, 2 }));
+    EXPECT_EQ (p.getItemSourceIds(), std::vector<int> (6, source));
+    EXPECT_EQ (p.getItemIndexByNote().at (b), (std::vector<int> { -1, 4, 5, -1 }));
 }
 
 TEST_F (FourNoteSource, NotesUnderAClipInFrontAreListedButInactive)
@@ -121,12 +121,12 @@ TEST_F (FourNoteSource, NotesUnderAClipInFrontAreListedButInactive)
     panel().rebuildDisplayLists();
 
     auto& p = panel();
-    EXPECT_EQ (p.itemInactive, (std::vector<bool> { false, false, true, false }));
-    EXPECT_EQ (p.timingMarkerInactive, (std::vector<bool> { false, false, false, true, false }));
+    EXPECT_EQ (p.getItemInactive(), (std::vector<bool> { false, false, true, false }));
+    EXPECT_EQ (p.getTimingMarkerInactive(), (std::vector<bool> { false, false, false, true, false }));
 
-    const auto hiddenX = p.itemRects[2].getCentreX();
+    const auto hiddenX = p.getItemRects()[2].getCentreX();
     EXPECT_EQ (p.displayItemAtX (hiddenX), -1);
-    EXPECT_EQ (p.displayItemAtX (p.itemRects[1].getCentreX()), 1);
+    EXPECT_EQ (p.displayItemAtX (p.getItemRects()[1].getCentreX()), 1);
 
     juce::Array<int> lassoed;
     p.findLassoItemsInArea (lassoed, p.getLocalBounds());
@@ -135,8 +135,8 @@ TEST_F (FourNoteSource, NotesUnderAClipInFrontAreListedButInactive)
     // A hidden range that starts at the clip makes the start marker take the first note's bit.
     editor.getSession().model.findClip (clip)->hiddenRanges = { { 0, 0 } };
     p.rebuildDisplayLists();
-    EXPECT_TRUE (p.timingMarkerInactive[0]);
-    EXPECT_TRUE (p.timingMarkerInactive[1]);
+    EXPECT_TRUE (p.getTimingMarkerInactive()[0]);
+    EXPECT_TRUE (p.getTimingMarkerInactive()[1]);
 }
 
 TEST_F (FourNoteSource, AClipThatShowsNoNoteStillHasItsStartMarkerBit)
@@ -148,10 +148,10 @@ TEST_F (FourNoteSource, AClipThatShowsNoNoteStillHasItsStartMarkerBit)
     expectParallelLists();
 
     auto& p = panel();
-    EXPECT_EQ (p.clipTimingMarkers[empty], (std::vector<int> { 0, -1, -1, -1, -1 }));
-    EXPECT_EQ (p.clipTimingMarkers[full][0], 1);
-    EXPECT_EQ (p.timingMarkerItems[1], 0) << "the full clip's start marker points at its first item";
-    EXPECT_FALSE (p.timingMarkerInactive[0]);
+    EXPECT_EQ (p.getClipTimingMarkers().at (empty), (std::vector<int> { 0, -1, -1, -1, -1 }));
+    EXPECT_EQ (p.getClipTimingMarkers().at (full)[0], 1);
+    EXPECT_EQ (p.getTimingMarkerItems()[1], 0) << "the full clip's start marker points at its first item";
+    EXPECT_FALSE (p.getTimingMarkerInactive()[0]);
 }
 
 TEST_F (FourNoteSource, SilentNoteKeepsALeastHeight)
@@ -212,11 +212,11 @@ TEST_F (FourNoteSource, EnteringAModeKeepsOrClearsTheSelection)
     {
         p.setEditMode (TrackPanel::pitchAmplitudeMode, false);
         p.getLassoSelection().selectOnly (1);
-        PanelGesture (p).move (p.itemRects[2].getCentre().toFloat());
-        ASSERT_EQ (p.hoveredItem, 2);
+        PanelGesture (p).move (p.getItemRects()[2].getCentre().toFloat());
+        ASSERT_EQ (p.getHoveredItem(), 2);
         p.setEditMode (c.mode, false);
         EXPECT_EQ (p.getLassoSelection().getNumSelected(), c.keeps ? 1 : 0) << c.mode;
-        EXPECT_EQ (p.hoveredItem, -1);
+        EXPECT_EQ (p.getHoveredItem(), -1);
         EXPECT_EQ (p.getEditMode(), c.mode);
     }
 }
@@ -226,11 +226,20 @@ TEST_F (FourNoteSource, FocusMovesToTheSmallestClipWhenItsClipGoes)
     const auto a = addClip (0, 399);
     const auto b = addClip (0, 399);
     auto& p = panel();
-    p.currentClipId = b;
+    // b in front hides all of a: a press of the temporary note tool takes the clip under it.
+    editor.getSession().model.findClip (a)->hiddenRanges = { { 0, 399 } };
+    p.rebuildDisplayLists();
+    p.setEditMode (TrackPanel::temporaryNoteMode, false);
+    PanelGesture mouse (p);
+    const juce::Point<float> at { 1.0f * p.getPxPerSecond(), 5.0f };
+    mouse.move (at);
+    mouse.press (at);
+    ASSERT_EQ (p.getCurrentClipId(), b);
 
     editor.getSession().model.removeClip (b);
     p.validateCurrentClip();
-    EXPECT_EQ (p.currentClipId, a);
+    EXPECT_EQ (p.getCurrentClipId(), a);
+    mouse.release (at);
 }
 
 TEST_F (FourNoteSource, AmplitudeFitRunsOncePerPanel)
@@ -241,24 +250,24 @@ TEST_F (FourNoteSource, AmplitudeFitRunsOncePerPanel)
     const auto meanHeight = [&]
     {
         double sum = 0.0;
-        for (const auto& r : p.itemRects)
+        for (const auto& r : p.getItemRects())
             sum += r.getHeight();
-        return sum / static_cast<double> (p.itemRects.size());
+        return sum / static_cast<double> (p.getItemRects().size());
     };
 
     p.refreshAfterModelChange (false, false, false);
     const auto unfitted = meanHeight();
-    ASSERT_GT (unfitted, 0.75 * p.pxPerSemitone);
+    ASSERT_GT (unfitted, 0.75 * p.getPxPerSemitone());
 
     p.refreshAfterModelChange (false, true, false);
-    const auto fitted = p.amplitudeZoomSlider.getValue();
-    EXPECT_NEAR (fitted, TrackPanel::initialAmplitudeZoom * 0.75 * p.pxPerSemitone / unfitted, 0.1);
+    const auto fitted = p.getAmplitudeZoomSlider().getValue();
+    EXPECT_NEAR (fitted, TrackPanel::initialAmplitudeZoom * 0.75 * p.getPxPerSemitone() / unfitted, 0.1);
     EXPECT_TRUE (p.hasFittedAmplitudeZoom());
-    EXPECT_LT (std::abs (meanHeight() - 0.75 * p.pxPerSemitone), unfitted - 0.75 * p.pxPerSemitone);
+    EXPECT_LT (std::abs (meanHeight() - 0.75 * p.getPxPerSemitone()), unfitted - 0.75 * p.getPxPerSemitone());
 
-    p.amplitudeZoomSlider.setValue (100.0, juce::sendNotificationSync);
+    p.getAmplitudeZoomSlider().setValue (100.0, juce::sendNotificationSync);
     p.refreshAfterModelChange (false, true, false);
-    EXPECT_EQ (p.amplitudeZoomSlider.getValue(), 100.0) << "no second fit";
+    EXPECT_EQ (p.getAmplitudeZoomSlider().getValue(), 100.0) << "no second fit";
 }
 
 TEST_F (FourNoteSource, ScaleNotesAndColourFactors)
@@ -272,10 +281,17 @@ TEST_F (FourNoteSource, ScaleNotesAndColourFactors)
     EXPECT_FLOAT_EQ (p.scaleColourFactor (60.3f), 0.1f);
     EXPECT_FLOAT_EQ (p.scaleColourFactor (61.2f), 0.9f);
 
-    p.referenceImageCache = { { &editor, {} } };
+    // Painting this document as a reference track fills the cache.
+    p.setReferenceTracksSource ([this] { return std::vector<TrackPanel::ReferenceTrack> { { &editor, &editor.getSession().model, {} } }; });
+    {
+        juce::Image image (juce::Image::ARGB, 64, 64, true);
+        juce::Graphics g (image);
+        p.paintReferenceTracks (g, false);
+    }
+    ASSERT_FALSE (p.getReferenceImageCache().empty());
     p.setScale (-1, 0);
     EXPECT_TRUE (p.getScaleNotes().empty());
-    EXPECT_TRUE (p.referenceImageCache.empty()) << "the reference images follow the scale";
+    EXPECT_TRUE (p.getReferenceImageCache().empty()) << "the reference images follow the scale";
 }
 
 TEST (TrackPanelDisplayLists, SharedDocumentShowsEveryNoteOfBothClips)
@@ -287,7 +303,7 @@ TEST (TrackPanelDisplayLists, SharedDocumentShowsEveryNoteOfBothClips)
 
     EXPECT_EQ (lead.notes.size(), TrackPanelDocument::leadVoice().notes.size());
     EXPECT_EQ (second.notes.size(), TrackPanelDocument::secondVoice().notes.size());
-    EXPECT_EQ (panel.itemRects.size(), lead.notes.size() + second.notes.size());
+    EXPECT_EQ (panel.getItemRects().size(), lead.notes.size() + second.notes.size());
 
     // The sung pitches come back as the notes' pitches.
     for (size_t k = 0; k < lead.notes.size(); ++k)
@@ -295,14 +311,14 @@ TEST (TrackPanelDisplayLists, SharedDocumentShowsEveryNoteOfBothClips)
 
     // The second clip lies in front of the end of the lead: those lead notes are inactive.
     EXPECT_TRUE (document.model().getOverlapClipSets().size() > 0);
-    EXPECT_TRUE (panel.viewOrderButton.isVisible());
+    EXPECT_TRUE (panel.getViewOrderButton().isVisible());
     int inactive = 0;
-    for (size_t i = 0; i < panel.itemRects.size(); ++i)
-        if (panel.itemInactive[i])
+    for (size_t i = 0; i < panel.getItemRects().size(); ++i)
+        if (panel.getItemInactive()[i])
         {
             ++inactive;
-            EXPECT_EQ (panel.itemClipIds[i], document.leadClip);
-            EXPECT_GE (panel.itemRects[i].getRight(), juce::roundToInt (TrackPanelDocument::secondClipStart * panel.pxPerSecond));
+            EXPECT_EQ (panel.getItemClipIds()[i], document.leadClip);
+            EXPECT_GE (panel.getItemRects()[i].getRight(), juce::roundToInt (TrackPanelDocument::secondClipStart * panel.getPxPerSecond()));
         }
     EXPECT_GT (inactive, 0);
 }

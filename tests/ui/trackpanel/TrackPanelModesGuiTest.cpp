@@ -18,21 +18,21 @@ TEST (TrackPanelModesGui, PitchDrawingShowsItsPointsUnderTheEditBar)
     const auto& lead = *document.model().findSource (document.leadSource);
     const auto pen = [&] (float time, float pitch)
     {
-        return juce::Point<float> (time * panel.pxPerSecond + 4.0f, panel.yOfPitch (pitch) + 4.0f);
+        return juce::Point<float> (time * panel.getPxPerSecond() + 4.0f, panel.yOfPitch (pitch) + 4.0f);
     };
 
     for (const auto& [time, pitch] : { std::pair<float, float> { 1.25f, 66.0f }, { 1.45f, 63.0f }, { 1.65f, 67.5f } })
         mouse.dragFromTo (pen (time, pitch), pen (time, pitch));
 
-    ASSERT_EQ (panel.drawingPoints.size(), 3u);
-    ASSERT_TRUE (panel.editControlBar->isVisible());
+    ASSERT_EQ (panel.getDrawingPoints().size(), 3u);
+    ASSERT_TRUE (panel.getEditControlBar()->isVisible());
     ASSERT_NE (lead.pitch.values(), lead.pitchBackup);
 
     const auto picture = document.paintEditor();
     writeTestPicture (picture, "track-panel-pitch-drawing.png");
 
     // The bar sits 10 px below the top of the view, centred over the part the viewport shows.
-    const auto bar = document.editor->getLocalArea (panel.editControlBar.get(), panel.editControlBar->getLocalBounds());
+    const auto bar = document.editor->getLocalArea (panel.getEditControlBar(), panel.getEditControlBar()->getLocalBounds());
     const auto* shown = panel.getParentComponent();
     const auto view = document.editor->getLocalArea (shown, shown->getLocalBounds());
     EXPECT_EQ (bar.getY(), view.getY() + 10);
@@ -40,9 +40,9 @@ TEST (TrackPanelModesGui, PitchDrawingShowsItsPointsUnderTheEditBar)
     EXPECT_EQ (picture.getPixelAt (bar.getX() + 24, bar.getY() + 2), BrightnessManager::scaled (juce::Colour (0xff2c2c2c)));
 
     // Each point is a light circle on the panel.
-    const auto& point = panel.drawingPoints.front();
-    const auto centre = document.editor->getLocalPoint (&panel, juce::Point<float> (point.time * panel.pxPerSecond,
-                                                                                     point.rows * panel.pxPerSemitone)).roundToInt();
+    const auto& point = panel.getDrawingPoints().front();
+    const auto centre = document.editor->getLocalPoint (&panel, juce::Point<float> (point.time * panel.getPxPerSecond(),
+                                                                                     point.rows * panel.getPxPerSemitone())).roundToInt();
     const auto ring = picture.getPixelAt (centre.x + 5, centre.y);
     EXPECT_GT (ring.getBrightness(), 0.7f);
 }
@@ -55,7 +55,7 @@ TEST (TrackPanelModesGui, TemporaryNoteShowsItsFrameAndHandles)
     panel.setEditMode (TrackPanel::temporaryNoteMode, false);
 
     const auto y = static_cast<float> (-panel.getY() + 30);
-    mouse.dragFromTo ({ 1.0f * panel.pxPerSecond, y }, { 1.6f * panel.pxPerSecond, y });
+    mouse.dragFromTo ({ 1.0f * panel.getPxPerSecond(), y }, { 1.6f * panel.getPxPerSecond(), y });
     ASSERT_TRUE (panel.hasTemporaryNote());
     mouse.move (panel.getTemporaryNoteRect().getCentre().toFloat());
 
@@ -73,16 +73,16 @@ TEST (TrackPanelModesGui, TimingMarkersAndTheHoveredMarkersHandle)
     auto& panel = document.panel();
     PanelGesture mouse (panel);
     panel.setEditMode (TrackPanel::timingMode, false);
-    panel.snapTimesSource = []
+    panel.setSnapTimesSource ([]
     {
         std::vector<double> beats;
         for (auto i = 0; i < 40; ++i)
             beats.push_back (i * 0.5);
         return beats;
-    };
+    });
 
-    const auto marker = panel.clipTimingMarkers[document.leadClip][3];
-    const auto x = panel.timingMarkerTimes[static_cast<size_t> (marker)] * panel.pxPerSecond;
+    const auto marker = panel.getClipTimingMarkers().at (document.leadClip)[3];
+    const auto x = panel.getTimingMarkerTimes()[static_cast<size_t> (marker)] * panel.getPxPerSecond();
     mouse.move ({ x + 2.0f, static_cast<float> (-panel.getY() + 60) });
     ASSERT_EQ (panel.getHoveredTimingMarker(), marker);
 
@@ -101,12 +101,12 @@ TEST (TrackPanelModesGui, NotesPlusMinusPreviewsASplitAndAMerge)
     PanelGesture mouse (panel);
     panel.setEditMode (TrackPanel::notesPlusMinusMode, false);
 
-    const auto rect = panel.itemRects[static_cast<size_t> (panel.itemIndexByNote[document.leadClip][2])];
+    const auto rect = panel.getItemRects()[static_cast<size_t> (panel.getItemIndexByNote().at (document.leadClip)[2])];
     mouse.move ({ rect.getX() + rect.getWidth() * 0.4f, static_cast<float> (rect.getCentreY()) });
     ASSERT_EQ (panel.getTooltip(), "Split Note");
     writeTestPicture (document.paintEditor(), "track-panel-split.png");
 
-    const auto next = panel.itemRects[static_cast<size_t> (panel.itemIndexByNote[document.leadClip][3])];
+    const auto next = panel.getItemRects()[static_cast<size_t> (panel.getItemIndexByNote().at (document.leadClip)[3])];
     mouse.move ({ static_cast<float> (rect.getRight() + 3), (rect.getCentreY() + next.getCentreY()) / 2.0f });
     ASSERT_EQ (panel.getTooltip(), "Merge Notes");
     const auto picture = document.paintEditor();

@@ -1,6 +1,9 @@
 #include "ui/support/TrackPanelDocument.h"
 
+#include "model/Clip.h"
 #include "model/DocumentModel.h"
+#include "model/SourceData.h"
+#include "support/AnalysisResultFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -45,98 +48,145 @@ namespace
         return false;
     }
 
-    /** The panel of an empty editor with display items laid out by hand, for the geometry of
-        hovering. */
-    struct HandLaidItems : ::testing::Test
+    /** An editor whose one source has one short note (frames 0 to 20) on one or two clips, the
+        note's rectangle shaped through the zoom sliders as the user sizes it: the horizontal
+        slider sets its width, the amplitude slider its height. For the geometry of hovering. */
+    struct ShapedNotes : ::testing::Test
     {
-        HandLaidItems()
+        ShapedNotes()
         {
             editor.resized();
             TrackPanelDocument::dispatchPendingMessages();
+            auto& model = editor.getSession().model;
+            source = model.addSource (SourceData (nullptr, 0, makeConstantResult (400, 44100.0, 220.0f, { 0, 20 }), 440.0f));
+            std::fill (model.findSource (source)->loudness.begin(), model.findSource (source)->loudness.end(), 0.5f);
         }
 
-        void setItems (std::vector<juce::Rectangle<int>> rects)
+        int32_t addClip()
         {
-            auto& p = *editor.getTrackPanel();
-            p.itemRects = std::move (rects);
-            p.itemInactive.assign (p.itemRects.size(), false);
+            const auto id = editor.getSession().model.addClip (source, 1.0, 3.0, 0.0, 2.0, 1.0, {});
+            panel().rebuildDisplayLists();
+            return id;
+        }
+
+        TrackPanel& panel() { return *editor.getTrackPanel(); }
+
+        /** The smallest slider value at which the item's extent reaches the target (the extent
+            grows with the value). */
+        int settle (juce::Slider& slider, int target, int item, bool width)
+        {
+            const auto extent = [&] (double value)
+            {
+                slider.setValue (value, juce::dontSendNotification);
+                panel().applyZoomSliders (true);
+                const auto r = panel().getItemBounds (item);
+                return width ? r.getWidth() : r.getHeight();
+            };
+            auto low = slider.getMinimum(), high = slider.getMaximum();
+            for (auto i = 0; i < 60; ++i)
+            {
+                const auto middle = 0.5 * (low + high);
+                (extent (middle) < target ? low : high) = middle;
+            }
+            return extent (high);
+        }
+
+        /** Sizes the first note's rectangle; the mouse leaves the panel. */
+        juce::Rectangle<int> shapeNote (int width, int height)
+        {
+            auto& p = panel();
+            EXPECT_EQ (settle (p.getHorizontalZoomSlider(), width, 0, true), width);
+            EXPECT_EQ (settle (p.getAmplitudeZoomSlider(), height, 0, false), height);
             p.mouseExit (Mouse (p).at ({}));
-            ASSERT_EQ (p.hoveredItem, -1);
+            EXPECT_EQ (p.getHoveredItem(), -1);
+            return p.getItemBounds (0);
         }
 
         juce::ScopedJuceInitialiser_GUI juce;
         MainComponent editor;
+        int32_t source = -1;
     };
 }
 
-TEST_F (HandLaidItems, HoverRectangleFramesTheNoteWithRoomForHandles)
+TEST_F (ShapedNotes, HoverRectangleFramesTheNoteWithRoomForHandles)
 {
-    auto& panel = *editor.getTrackPanel();
+    addClip();
+    auto& panel = this->panel();
     Mouse mouse (panel);
 
-    struct Case { juce::Rectangle<int> note, hover; };
+    // Expected hover rectangles around a note (x, y, w, h): 84 x 44 centred unless the note needs more.
+    struct Case { int w, h; std::function<juce::Rectangle<int> (juce::Rectangle<int>)> hover; const char* what; };
+    const auto centredX = [] (juce::Rectangle<int> n) { return (2 * n.getX() + n.getWidth()) / 2 - 42; };
+    const auto centredY = [] (juce::Rectangle<int> n) { return (2 * n.getY() + n.getHeight()) / 2 - 22; };
     const Case cases[] = {
-        { { 300, 200, 10, 20 }, { 305 - 42, 210 - 22, 84, 44 } },                // narrow and flat: centred
-        { { 300, 200, 100, 20 }, { 290, 210 - 22, 120, 44 } },                   // wide: 10 px either side
-        { { 300, 200, 100, 40 }, { 290, 200 - 8 - 10, 120, 40 + 16 + 20 } },     // tall: 10 px above and below
-        { { 300, 200, 61, 25 }, { 300 + 30 - 42, 200 - 8 + 20 - 22, 84, 44 } },  // just under three handles
+        { 10, 20, [&] (auto n) { return juce::Rectangle<int> (centredX (n), centredY (n), 84, 44); }, "narrow and flat: centred" },
+        { 100, 20, [&] (auto n) { return juce::Rectangle<int> (n.getX() - 10, centredY (n), 120, 44); }, "wide: 10 px either side" },
+        { 100, 40, [&] (auto n) { return juce::Rectangle<int> (n.getX() - 10, n.getY() - 8 - 10, 120, 40 + 16 + 20); }, "tall: 10 px above and below" },
+        { 61, 25, [&] (auto n) { return juce::Rectangle<int> (centredX (n), centredY (n), 84, 44); }, "just under three handles" },
     };
 
     for (const auto& c : cases)
     {
-        setItems ({ c.note });
-        mouse.move (c.note.getCentre().toFloat());
-        EXPECT_EQ (panel.hoveredItem, 0);
-        EXPECT_EQ (panel.getHoverRect(), c.hover) << c.note.toString();
-        EXPECT_TRUE (panel.isMouseInsideNote());
+        const auto note = shapeNote (c.w, c.h);
+        mouse.move (note.getCentre().toFloat());
+        EXPECT_EQ (panel.getHoveredItem(), 0) << c.what;
+        EXPECT_EQ (panel.getHoverRect(), c.hover (note)) << c.what << " " << note.toString();
+        EXPECT_TRUE (panel.isMouseInsideNote()) << c.what;
     }
 }
 
-TEST_F (HandLaidItems, HotZoneReachesAboveAndBelowAndTheHoveredNoteKeepsTheMouse)
+TEST_F (ShapedNotes, HotZoneReachesAboveAndBelowAndTheHoveredNoteKeepsTheMouse)
 {
-    auto& panel = *editor.getTrackPanel();
+    addClip();
+    auto& panel = this->panel();
     Mouse mouse (panel);
-    const juce::Rectangle<int> note { 300, 300, 100, 20 };
+    const auto note = shapeNote (100, 20);
 
     struct Case { int y; int hovered; };
-    const Case cases[] = { { 300 - 35, -1 }, { 300 - 34, 0 }, { 320 + 67, 0 }, { 320 + 68, -1 } };
+    const Case cases[] = { { note.getY() - 35, -1 }, { note.getY() - 34, 0 }, { note.getBottom() + 67, 0 }, { note.getBottom() + 68, -1 } };
 
     for (const auto& c : cases)
     {
-        setItems ({ note });
-        mouse.move ({ 350.0f, static_cast<float> (c.y) });
-        EXPECT_EQ (panel.hoveredItem, c.hovered) << c.y;
+        panel.mouseExit (mouse.at ({}));
+        mouse.move ({ static_cast<float> (note.getCentreX()), static_cast<float> (c.y) });
+        EXPECT_EQ (panel.getHoveredItem(), c.hovered) << c.y - note.getY();
     }
 
     // Beside a narrow note its wider hover rectangle, and 30 px below it, keep it hovered where
     // the note's own zone ends.
-    setItems ({ { 300, 300, 10, 20 } });
-    mouse.move ({ 305.0f, 310.0f });
-    ASSERT_EQ (panel.hoveredItem, 0);
+    const auto narrow = shapeNote (10, 20);
+    mouse.move (narrow.getCentre().toFloat());
+    ASSERT_EQ (panel.getHoveredItem(), 0);
     const auto keep = panel.getHoverRect().withHeight (panel.getHoverRect().getHeight() + 30);
     mouse.move ({ static_cast<float> (keep.getRight() - 1), static_cast<float> (keep.getBottom() - 1) });
-    EXPECT_EQ (panel.hoveredItem, 0) << "outside the note's zone, inside the kept zone";
+    EXPECT_EQ (panel.getHoveredItem(), 0) << "outside the note's zone, inside the kept zone";
     EXPECT_FALSE (panel.isMouseInsideNote());
     mouse.move ({ static_cast<float> (keep.getRight()), static_cast<float> (keep.getBottom() - 1) });
-    EXPECT_EQ (panel.hoveredItem, -1);
+    EXPECT_EQ (panel.getHoveredItem(), -1);
 }
 
-TEST_F (HandLaidItems, OverlappingNotesGoToTheLowerIndexAndInactiveOnesNever)
+TEST_F (ShapedNotes, OverlappingNotesGoToTheLowerIndexAndInactiveOnesNever)
 {
-    auto& panel = *editor.getTrackPanel();
+    // Two clips of the source at one place: their notes' rectangles overlap.
+    const auto back = addClip();
+    addClip();
+    auto& panel = this->panel();
     Mouse mouse (panel);
+    const auto note = shapeNote (100, 20);
+    ASSERT_EQ (panel.getItemBounds (1), note);
+    mouse.move (note.getCentre().toFloat());
+    EXPECT_EQ (panel.getHoveredItem(), 0);
 
-    setItems ({ { 300, 300, 100, 20 }, { 350, 300, 100, 20 } });
-    mouse.move ({ 375.0f, 310.0f });
-    EXPECT_EQ (panel.hoveredItem, 0);
+    // The front clip hides the back one's note.
+    editor.getSession().model.findClip (back)->hiddenRanges = { { 0, 20 } };
+    panel.rebuildDisplayLists();
+    ASSERT_TRUE (panel.getItemInactive()[0]);
+    panel.mouseExit (mouse.at ({}));
+    mouse.move (note.getCentre().toFloat());
+    EXPECT_EQ (panel.getHoveredItem(), 1);
 
-    setItems ({ { 300, 300, 100, 20 }, { 350, 300, 100, 20 } });
-    panel.itemInactive[0] = true;
-    mouse.move ({ 375.0f, 310.0f });
-    EXPECT_EQ (panel.hoveredItem, 1);
-
-    mouse.move ({ 900.0f, 900.0f });
-    EXPECT_EQ (panel.hoveredItem, -1);
+    mouse.move ({ 900.0f, static_cast<float> (note.getBottom() + 300) });
+    EXPECT_EQ (panel.getHoveredItem(), -1);
     EXPECT_FALSE (panel.isMouseInsideNote());
 
     panel.mouseExit (mouse.at ({ 0.0f, 0.0f }));
@@ -151,17 +201,17 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
     Mouse mouse (panel);
 
     // Around the first three notes of the lead, starting above them in empty space.
-    const auto& first = panel.itemRects[0];
-    const auto& third = panel.itemRects[2];
+    const auto& first = panel.getItemRects()[0];
+    const auto& third = panel.getItemRects()[2];
     const juce::Point<float> start { static_cast<float> (first.getX() - 5), static_cast<float> (std::min (first.getY(), third.getY()) - 120) };
     mouse.move (start);
-    ASSERT_EQ (panel.hoveredItem, -1);
+    ASSERT_EQ (panel.getHoveredItem(), -1);
 
     mouse.press (start);
     EXPECT_TRUE (panel.isLassoActive());
     EXPECT_TRUE (showsLasso (panel));
     EXPECT_TRUE (panel.isPressActive());
-    EXPECT_EQ (panel.playPositionRequest, -1.0f) << "the left button moves no play position";
+    EXPECT_EQ (panel.getPlayPositionRequest(), -1.0f) << "the left button moves no play position";
 
     const juce::Point<float> end { static_cast<float> (third.getRight() - 2), static_cast<float> (std::max (first.getBottom(), third.getBottom()) + 5) };
     mouse.drag (end);
@@ -173,7 +223,7 @@ TEST (TrackPanelMouse, LassoOverEmptySpaceSelectsTheNotesItCrosses)
     EXPECT_FALSE (panel.isPressActive());
 
     // With Shift a second lasso adds; with Ctrl it toggles them out again.
-    const auto& fifth = panel.itemRects[4];
+    const auto& fifth = panel.getItemRects()[4];
     const juce::Point<float> from { static_cast<float> (fifth.getX() - 3), static_cast<float> (fifth.getY() - 3) };
     const juce::Point<float> to { static_cast<float> (fifth.getRight() - 2), static_cast<float> (fifth.getBottom() + 2) };
     for (const auto& [mods, expected] : { std::pair<Mods, juce::Array<int>> { Mods::shiftModifier, { 0, 1, 2, 4 } },
@@ -207,16 +257,16 @@ TEST (TrackPanelMouse, RightPressRequestsThePlayPositionWithoutALasso)
     mouse.move ({ 600.0f, 5.0f });
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     EXPECT_FALSE (panel.isLassoActive());
-    EXPECT_FLOAT_EQ (panel.playPositionRequest, 600.0f / panel.pxPerSecond);
+    EXPECT_FLOAT_EQ (panel.getPlayPositionRequest(), 600.0f / panel.getPxPerSecond());
     mouse.release ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
     TrackPanelDocument::dispatchPendingMessages();
     EXPECT_EQ (broadcasts, 1);
 
     // A double click in empty space asks for the play position there too.
-    panel.playPositionRequest = -1.0f;
+    panel.takePlayPositionRequest();
     mouse.press ({ 700.0f, 5.0f });
     mouse.release ({ 700.0f, 5.0f }, Mods::leftButtonModifier, 2);
-    EXPECT_FLOAT_EQ (panel.playPositionRequest, 700.0f / panel.pxPerSecond);
+    EXPECT_FLOAT_EQ (panel.getPlayPositionRequest(), 700.0f / panel.getPxPerSecond());
     panel.getCycleBroadcaster().removeChangeListener (&counter);
 }
 
@@ -240,7 +290,7 @@ TEST (TrackPanelMouse, WhileATransferRecordsTheMouseEditsNothingButTheGestureSti
     EXPECT_TRUE (panel.getLassoSelection().getItemArray().isEmpty());
 
     mouse.press ({ 600.0f, 5.0f }, Mods::rightButtonModifier);
-    EXPECT_EQ (panel.playPositionRequest, -1.0f);
+    EXPECT_EQ (panel.getPlayPositionRequest(), -1.0f);
     EXPECT_FALSE (panel.isPressActive());
 }
 
@@ -252,7 +302,7 @@ TEST (TrackPanelMouse, HarmonyDragsEditTimelineZeroInEitherDirection)
     Mouse mouse (panel);
     panel.setEditMode (TrackPanel::harmonyMode, false);
 
-    const auto x0 = 2.0f * panel.pxPerSecond, x1 = 3.0f * panel.pxPerSecond;
+    const auto x0 = 2.0f * panel.getPxPerSecond(), x1 = 3.0f * panel.getPxPerSecond();
     const auto historyBefore = model.getHistory().size();
 
     // A click that does not move records nothing.
@@ -267,13 +317,13 @@ TEST (TrackPanelMouse, HarmonyDragsEditTimelineZeroInEitherDirection)
         mouse.press ({ from, 5.0f });
         mouse.drag ({ to, 5.0f });
         EXPECT_EQ (model.getHistory().size(), history) << "the drag records nothing";
-        EXPECT_NEAR (panel.cyclePreviewStart, 2.0f, 1.0e-4f);
+        EXPECT_NEAR (panel.getCyclePreview().first, 2.0f, 1.0e-4f);
         mouse.release ({ to, 5.0f });
 
         EXPECT_EQ (model.getHistory().size(), history + 1);
         ASSERT_EQ (model.getHarmonyTimelines()[0].size(), 1u);
         EXPECT_NEAR (model.getHarmonyTimelines()[0][0].start, 2.0, 1.0e-4);
         EXPECT_NEAR (model.getHarmonyTimelines()[0][0].end, 3.0, 1.0e-4);
-        EXPECT_EQ (panel.cyclePreviewStart, -1.0f);
+        EXPECT_EQ (panel.getCyclePreview().first, -1.0f);
     }
 }

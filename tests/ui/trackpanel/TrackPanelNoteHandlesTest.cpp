@@ -30,15 +30,15 @@ namespace
         /** Hovers the note's body, then the handle; false when the note shows no such handle. */
         bool hover (int item, int handle)
         {
-            const auto centre = panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat();
+            const auto centre = panel.getItemRects()[static_cast<size_t> (item)].getCentre().toFloat();
             panel.mouseMove (event (centre, {}, 0));
-            if (panel.hoveredItem != item || panel.getHandleRects().size() <= static_cast<size_t> (handle + 1)
+            if (panel.getHoveredItem() != item || panel.getHandleRects().size() <= static_cast<size_t> (handle + 1)
                 || panel.getHandleRects()[static_cast<size_t> (handle + 1)].isEmpty())
                 return false;
 
             pressedAt = panel.getHandleRects()[static_cast<size_t> (handle + 1)].getCentre();
             panel.mouseMove (event (pressedAt, {}, 0));
-            return panel.hoveredHandle == handle;
+            return panel.getHoveredHandle() == handle;
         }
 
         void drag (float dy, Mods mods = {}, Mods releaseMods = {})
@@ -73,8 +73,8 @@ TEST (TrackPanelNoteHandles, EachHandleDragPreviewsThenCommitsOneUndoableStep)
     auto& panel = document.panel();
     auto& model = document.model();
     constexpr int noteIndex = 2;
-    const auto item = panel.itemIndexByNote[document.leadClip][noteIndex];
-    const auto p = panel.pxPerSemitone;
+    const auto item = panel.getItemIndexByNote().at (document.leadClip)[noteIndex];
+    const auto p = panel.getPxPerSemitone();
     const auto height = static_cast<float> (panel.getHeight());
 
     struct Case
@@ -138,7 +138,7 @@ TEST (TrackPanelNoteHandles, EachHandleDragPreviewsThenCommitsOneUndoableStep)
         ASSERT_EQ (model.getHistoryIndex(), history + 1) << "one gesture, one step";
         ASSERT_EQ (model.getHistory().size(), static_cast<size_t> (history + 2)) << "the redo branch was dropped";
         EXPECT_EQ (model.getHistory().back().records.front().kind, c.kind);
-        EXPECT_EQ (panel.draggedHandle, -1);
+        EXPECT_EQ (panel.getDraggedHandle(), -1);
 
         document.editor->undo (1);
         EXPECT_TRUE (SourceState (*model.findSource (document.leadSource)) == before) << "undo restores every value";
@@ -150,13 +150,13 @@ TEST (TrackPanelNoteHandles, ADragCommitsWhateverIsHeldAtTheRelease)
     TrackPanelDocument document;
     auto& panel = document.panel();
     auto& model = document.model();
-    const auto item = panel.itemIndexByNote[document.leadClip][3];
+    const auto item = panel.getItemIndexByNote().at (document.leadClip)[3];
     const auto history = model.getHistoryIndex();
     const SourceState before (*model.findSource (document.leadSource));
 
     Gesture gesture { panel };
     ASSERT_TRUE (gesture.hover (item, TrackPanel::bodyHandle));
-    gesture.drag (-panel.pxPerSemitone, {}, Mods::ctrlModifier);
+    gesture.drag (-panel.getPxPerSemitone(), {}, Mods::ctrlModifier);
     EXPECT_EQ (model.getHistoryIndex(), history + 1) << "the preview is never left live without a step";
 
     document.editor->undo (1);
@@ -164,7 +164,7 @@ TEST (TrackPanelNoteHandles, ADragCommitsWhateverIsHeldAtTheRelease)
 
     // Ctrl at the press, though, means no handle edit at all.
     ASSERT_TRUE (gesture.hover (item, TrackPanel::bodyHandle));
-    gesture.drag (-panel.pxPerSemitone, Mods::ctrlModifier, Mods::ctrlModifier);
+    gesture.drag (-panel.getPxPerSemitone(), Mods::ctrlModifier, Mods::ctrlModifier);
     EXPECT_EQ (model.getHistoryIndex(), history);
     EXPECT_TRUE (SourceState (*model.findSource (document.leadSource)) == before);
 }
@@ -174,9 +174,9 @@ TEST (TrackPanelNoteHandles, ADragOfASelectedNoteEditsEverySelectedNote)
     TrackPanelDocument document;
     auto& panel = document.panel();
     auto& model = document.model();
-    const auto a = panel.itemIndexByNote[document.leadClip][0];
-    const auto b = panel.itemIndexByNote[document.leadClip][2];
-    const auto unselected = panel.itemIndexByNote[document.leadClip][4];
+    const auto a = panel.getItemIndexByNote().at (document.leadClip)[0];
+    const auto b = panel.getItemIndexByNote().at (document.leadClip)[2];
+    const auto unselected = panel.getItemIndexByNote().at (document.leadClip)[4];
     const auto pitchOf = [&] (int k) { return model.findSource (document.leadSource)->notes[static_cast<size_t> (k)].pitch; };
     const float before[] = { pitchOf (0), pitchOf (2), pitchOf (4) };
 
@@ -185,7 +185,7 @@ TEST (TrackPanelNoteHandles, ADragOfASelectedNoteEditsEverySelectedNote)
     Gesture gesture { panel };
     ASSERT_TRUE (gesture.hover (b, TrackPanel::bodyHandle));
     panel.setSnapToSemitones (true);
-    gesture.drag (-1.6f * panel.pxPerSemitone);
+    gesture.drag (-1.6f * panel.getPxPerSemitone());
 
     EXPECT_NEAR (pitchOf (0) - before[0], 2.0f, 0.02f);
     EXPECT_NEAR (pitchOf (2) - before[1], 2.0f, 0.02f);
@@ -194,7 +194,7 @@ TEST (TrackPanelNoteHandles, ADragOfASelectedNoteEditsEverySelectedNote)
 
     // A handle of a note outside the selection clears it and edits that note alone.
     ASSERT_TRUE (gesture.hover (unselected, TrackPanel::bodyHandle));
-    gesture.drag (-1.6f * panel.pxPerSemitone);
+    gesture.drag (-1.6f * panel.getPxPerSemitone());
     EXPECT_NEAR (pitchOf (4) - before[2], 2.0f, 0.02f);
     EXPECT_NEAR (pitchOf (0) - before[0], 2.0f, 0.02f);
     EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
@@ -221,11 +221,11 @@ TEST (TrackPanelNoteHandles, ButtonsUnderTheNoteFollowTheHost)
         const HostEnvironment::ScopedOverride host (HostEnvironment (c.host, WrapperType::wrapperType_VST3));
         TrackPanelDocument document (c.mode);
         auto& panel = document.panel();
-        const auto item = panel.itemIndexByNote[document.leadClip][2];
+        const auto item = panel.getItemIndexByNote().at (document.leadClip)[2];
 
         Gesture gesture { panel };
-        panel.mouseMove (gesture.event (panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat(), {}, 0));
-        ASSERT_EQ (panel.hoveredItem, item);
+        panel.mouseMove (gesture.event (panel.getItemRects()[static_cast<size_t> (item)].getCentre().toFloat(), {}, 0));
+        ASSERT_EQ (panel.getHoveredItem(), item);
 
         const auto& preview = panel.getHandleRects()[1 + TrackPanel::previewSoundHandle];
         const auto& cycle = panel.getHandleRects()[1 + TrackPanel::autoCycleHandle];
@@ -258,7 +258,7 @@ TEST (TrackPanelNoteHandles, HoverShowsTheHandleTooltipsAndTheCentReadout)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    const auto item = panel.itemIndexByNote[document.leadClip][5];   // a quarter tone off
+    const auto item = panel.getItemIndexByNote().at (document.leadClip)[5];   // a quarter tone off
 
     struct Case { int handle; bool sibilants; const char* tooltip; };
     const Case cases[] = { { TrackPanel::finePitchHandle, false, "Fine Pitch" }, { TrackPanel::leftSlopeHandle, false, "Left Slope" },
@@ -273,7 +273,7 @@ TEST (TrackPanelNoteHandles, HoverShowsTheHandleTooltipsAndTheCentReadout)
         panel.setSibilantsByDefault (c.sibilants);
         Gesture gesture { panel };
         panel.mouseExit (gesture.event ({}, {}, 0));
-        ASSERT_EQ (panel.hoveredItem, -1);
+        ASSERT_EQ (panel.getHoveredItem(), -1);
         ASSERT_TRUE (gesture.hover (item, c.handle)) << c.tooltip;
         EXPECT_EQ (panel.getTooltip(), juce::String (c.tooltip));
     }
@@ -291,7 +291,7 @@ TEST (TrackPanelNoteHandles, RightClickOnTheAmplitudeHandleMutesAndDeleteNeedsAS
     TrackPanelDocument document;
     auto& panel = document.panel();
     auto& model = document.model();
-    const auto item = panel.itemIndexByNote[document.leadClip][1];
+    const auto item = panel.getItemIndexByNote().at (document.leadClip)[1];
     const auto history = model.getHistory().size();
 
     panel.deleteSelectedNotes();
@@ -310,20 +310,20 @@ TEST (TrackPanelNoteHandles, RightClickOnTheAmplitudeHandleMutesAndDeleteNeedsAS
     EXPECT_EQ (model.getHistory().size(), history + 2);
     EXPECT_EQ (model.getHistory().back().records.front().kind, EditKind::deleteNotes);
     EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
-    EXPECT_LT (panel.itemIndexByNote.size() + panel.itemRects.size(), panel.itemIndexByNote.size() + notesBefore + 7u);
+    EXPECT_LT (panel.getItemIndexByNote().size() + panel.getItemRects().size(), panel.getItemIndexByNote().size() + notesBefore + 7u);
 }
 
 TEST (TrackPanelNoteHandles, ClicksSelectAtOnceOrAfterTheDoubleClickWindow)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    const auto a = panel.itemIndexByNote[document.leadClip][0];
-    const auto b = panel.itemIndexByNote[document.leadClip][2];
+    const auto a = panel.getItemIndexByNote().at (document.leadClip)[0];
+    const auto b = panel.getItemIndexByNote().at (document.leadClip)[2];
 
     const auto click = [&] (int item, Mods mods, int heldMs)
     {
         Gesture gesture { panel };
-        gesture.pressedAt = panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat();
+        gesture.pressedAt = panel.getItemRects()[static_cast<size_t> (item)].getCentre().toFloat();
         panel.mouseMove (gesture.event (gesture.pressedAt, {}, 0));
         panel.mouseDown (gesture.event (gesture.pressedAt, mods.withFlags (Mods::leftButtonModifier), 0));
         panel.mouseUp (gesture.event (gesture.pressedAt, mods.withFlags (Mods::leftButtonModifier), heldMs));
@@ -365,7 +365,7 @@ TEST (TrackPanelNoteHandles, DoubleClickCorrectsTheNoteOrTheWholeSelection)
         TrackPanelDocument document;
         auto& panel = document.panel();
         auto& model = document.model();
-        const auto noteItem = [&] (int k) { return panel.itemIndexByNote[document.leadClip][static_cast<size_t> (k)]; };
+        const auto noteItem = [&] (int k) { return panel.getItemIndexByNote().at (document.leadClip)[static_cast<size_t> (k)]; };
         for (const auto k : c.selectedFirst)
             panel.getLassoSelection().addToSelection (noteItem (k));
 
@@ -379,7 +379,7 @@ TEST (TrackPanelNoteHandles, DoubleClickCorrectsTheNoteOrTheWholeSelection)
         const SourceState before (source);
 
         Gesture gesture { panel };
-        gesture.pressedAt = panel.itemRects[static_cast<size_t> (noteItem (5))].getCentre().toFloat();
+        gesture.pressedAt = panel.getItemRects()[static_cast<size_t> (noteItem (5))].getCentre().toFloat();
         panel.mouseMove (gesture.event (gesture.pressedAt, {}, 0));
         panel.mouseDown (gesture.event (gesture.pressedAt, Mods::leftButtonModifier, 0));
         panel.mouseUp (gesture.event (gesture.pressedAt, Mods::leftButtonModifier, 60, 2));

@@ -14,8 +14,8 @@ namespace
         NotesPlusMinusPanel() { panel.setEditMode (TrackPanel::notesPlusMinusMode, false); }
 
         SourceData& lead() const { return *document.model().findSource (document.leadSource); }
-        const juce::Rectangle<int>& rectOf (int32_t clipId, int note) const { return panel.itemRects[static_cast<size_t> (itemOf (clipId, note))]; }
-        int itemOf (int32_t clipId, int note) const { return panel.itemIndexByNote[clipId][static_cast<size_t> (note)]; }
+        const juce::Rectangle<int>& rectOf (int32_t clipId, int note) const { return panel.getItemRects()[static_cast<size_t> (itemOf (clipId, note))]; }
+        int itemOf (int32_t clipId, int note) const { return panel.getItemIndexByNote().at (clipId)[static_cast<size_t> (note)]; }
 
         /** Just right of the note's end, halfway between it and the next note's height. */
         juce::Point<float> boundaryOf (int32_t clipId, int note) const
@@ -39,7 +39,7 @@ TEST_F (NotesPlusMinusPanel, AClickSplitsTheNoteAtThePressAsOneStep)
     const auto notesBefore = lead().notes;
     const auto rect = rectOf (document.leadClip, splitNote);
     const juce::Point<float> press { rect.getX() + rect.getWidth() * 0.4f, static_cast<float> (rect.getCentreY()) };
-    const auto frame = document.model().findClip (document.leadClip)->frameAtTime (press.x / panel.pxPerSecond);
+    const auto frame = document.model().findClip (document.leadClip)->frameAtTime (press.x / panel.getPxPerSecond());
 
     mouse.move (press);
     EXPECT_EQ (tooltip(), "Split Note");
@@ -52,7 +52,7 @@ TEST_F (NotesPlusMinusPanel, AClickSplitsTheNoteAtThePressAsOneStep)
     EXPECT_EQ (lead().notes[splitNote + 1].firstFrame, frame);
     EXPECT_EQ (document.model().historyList().back().first, "Note Split");
     EXPECT_EQ (panel.getLassoSelection().getNumSelected(), 0);
-    EXPECT_EQ (panel.itemIndexByNote[document.leadClip].size(), lead().notes.size()) << "the lists are rebuilt";
+    EXPECT_EQ (panel.getItemIndexByNote().at (document.leadClip).size(), lead().notes.size()) << "the lists are rebuilt";
 
     document.editor->undo (1);
     EXPECT_EQ (lead().notes, notesBefore);
@@ -100,10 +100,10 @@ TEST_F (NotesPlusMinusPanel, OnlyTheNextNoteOfTheSameSourceAndClipJoins)
     const auto item = itemOf (document.leadClip, lastShown);
     ASSERT_GE (item, 0);
     ASSERT_EQ (itemOf (document.leadClip, lastShown + 1), -1);
-    ASSERT_NE (panel.itemClipIds[static_cast<size_t> (item) + 1], document.leadClip) << "the next item is another clip's";
+    ASSERT_NE (panel.getItemClipIds()[static_cast<size_t> (item) + 1], document.leadClip) << "the next item is another clip's";
 
     const auto a = rectOf (document.leadClip, lastShown);
-    const auto b = panel.itemRects[static_cast<size_t> (item) + 1];
+    const auto b = panel.getItemRects()[static_cast<size_t> (item) + 1];
     const juce::Point<float> at { static_cast<float> (a.getRight() + 3), (a.getCentreY() + b.getCentreY()) / 2.0f };
     const auto notesBefore = lead().notes;
     const auto secondBefore = model.findSource (document.secondSource)->notes;

@@ -24,8 +24,8 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
 
     // The note a quarter tone off, and one on pitch, both selected.
     constexpr int quarterToneNote = 5, onPitchNote = 2;
-    const auto quarterToneItem = panel.itemIndexByNote[document.leadClip][quarterToneNote];
-    const auto onPitchItem = panel.itemIndexByNote[document.leadClip][onPitchNote];
+    const auto quarterToneItem = panel.getItemIndexByNote().at (document.leadClip)[quarterToneNote];
+    const auto onPitchItem = panel.getItemIndexByNote().at (document.leadClip)[onPitchNote];
     ASSERT_GE (quarterToneItem, 0);
     ASSERT_GE (onPitchItem, 0);
     ASSERT_NEAR (lead.notes[quarterToneNote].pitch, 64.5f, 0.15f);
@@ -41,26 +41,26 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
     const auto bodyPixel = [&] (size_t item)
     {
         // A little above the centre line, which is drawn in the darker line colour.
-        const auto& r = panel.itemRects[item];
+        const auto& r = panel.getItemRects()[item];
         return inEditor ({ r.getCentreX(), r.getCentreY() - std::max (2, r.getHeight() / 6) });
     };
 
     // Every active note in view is drawn where the model puts it, blue when it is on pitch and
     // red when it is a quarter tone off; the notes the second clip hides are drawn faint.
     int probed = 0;
-    for (size_t i = 0; i < panel.itemRects.size(); ++i)
+    for (size_t i = 0; i < panel.getItemRects().size(); ++i)
     {
         const auto at = bodyPixel (i);
         if (! viewInEditor.reduced (40).contains (at))
             continue;
 
         const auto pixel = picture.getPixelAt (at.x, at.y);
-        const auto& note = document.model().findSource (panel.itemSourceIds[i])->notes[static_cast<size_t> (panel.itemNoteIndices[i])];
+        const auto& note = document.model().findSource (panel.getItemSourceIds()[i])->notes[static_cast<size_t> (panel.getItemNoteIndices()[i])];
         SCOPED_TRACE ("item " + juce::String ((int) i) + " pitch " + juce::String (note.pitch) + " at " + at.toString()
                       + " pixel " + pixel.toDisplayString (true));
-        EXPECT_NEAR (panel.itemRects[i].getCentreY(), panel.yOfPitch (note.pitch), 1.0f);
+        EXPECT_NEAR (panel.getItemRects()[i].getCentreY(), panel.yOfPitch (note.pitch), 1.0f);
 
-        if (panel.itemInactive[i])
+        if (panel.getItemInactive()[i])
         {
             // Faint: well below an active note's 0.6, over rows that are themselves about 0.3.
             EXPECT_LT (pixel.getBrightness(), 0.55f);
@@ -79,23 +79,23 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
     EXPECT_GE (probed, 8);
 
     // The selection frame is a light outline just outside the selected note's top edge.
-    const auto& selected = panel.itemRects[static_cast<size_t> (onPitchItem)];
+    const auto& selected = panel.getItemRects()[static_cast<size_t> (onPitchItem)];
     const auto frameTop = inEditor ({ selected.getCentreX(), selected.getY() });
     const auto frameRow = std::max (picture.getPixelAt (frameTop.x, frameTop.y).getBrightness(),
                                     picture.getPixelAt (frameTop.x, frameTop.y - 1).getBrightness());
     EXPECT_GT (frameRow, 0.7f);
-    const auto unselected = panel.itemRects[static_cast<size_t> (quarterToneItem)];
+    const auto unselected = panel.getItemRects()[static_cast<size_t> (quarterToneItem)];
     const auto plainTop = inEditor ({ unselected.getCentreX(), unselected.getY() - 1 });
     EXPECT_LT (picture.getPixelAt (plainTop.x, plainTop.y).getBrightness(), 0.5f);
 
-    EXPECT_TRUE (panel.viewOrderButton.isVisible()) << "the clips overlap";
+    EXPECT_TRUE (panel.getViewOrderButton().isVisible()) << "the clips overlap";
 }
 
 TEST (TrackPanelPaintGui, ScrolledHighDensityViewOfTheOverlap)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    panel.horizontalZoomSlider.setValue (500.0, juce::sendNotificationSync);
+    panel.getHorizontalZoomSlider().setValue (500.0, juce::sendNotificationSync);
     panel.scrollToTime (TrackPanelDocument::secondClipStart - 0.5, true);
     panel.setScale (4, 0);   // E major: the Cs and Gs lie outside, the As and Bs inside
     panel.setScaleDisplay (true);
@@ -107,15 +107,15 @@ TEST (TrackPanelPaintGui, ScrolledHighDensityViewOfTheOverlap)
     // With scale colours every active note is blue (in the scale) or red (out of it).
     auto& editor = *document.editor;
     int inScale = 0, outOfScale = 0;
-    for (size_t i = 0; i < panel.itemRects.size(); ++i)
+    for (size_t i = 0; i < panel.getItemRects().size(); ++i)
     {
-        const auto& r = panel.itemRects[i];
+        const auto& r = panel.getItemRects()[i];
         const auto at = editor.getLocalPoint (&panel, juce::Point<int> (r.getCentreX(), r.getCentreY() - r.getHeight() / 6)) * 2;
         const auto viewInEditor = editor.getLocalArea (&editor.getTrackViewport(), editor.getTrackViewport().getLocalBounds()).reduced (40) * 2;
-        if (panel.itemInactive[i] || ! viewInEditor.contains (at))
+        if (panel.getItemInactive()[i] || ! viewInEditor.contains (at))
             continue;
 
-        const auto pitch = document.model().findSource (panel.itemSourceIds[i])->notes[static_cast<size_t> (panel.itemNoteIndices[i])].pitch;
+        const auto pitch = document.model().findSource (panel.getItemSourceIds()[i])->notes[static_cast<size_t> (panel.getItemNoteIndices()[i])].pitch;
         const auto pixel = picture.getPixelAt (at.x, at.y);
         if (panel.getScaleNotes().count (juce::roundToInt (pitch)) > 0)
         {
@@ -137,8 +137,8 @@ TEST (TrackPanelPaintGui, HoveredNoteShowsItsHandlesAndTheReadout)
     TrackPanelDocument document;
     auto& panel = document.panel();
     auto& editor = *document.editor;
-    const auto item = panel.itemIndexByNote[document.leadClip][5];
-    const auto& rect = panel.itemRects[static_cast<size_t> (item)];
+    const auto item = panel.getItemIndexByNote().at (document.leadClip)[5];
+    const auto& rect = panel.getItemRects()[static_cast<size_t> (item)];
 
     const auto event = [&] (juce::Point<float> at)
     {
@@ -147,7 +147,7 @@ TEST (TrackPanelPaintGui, HoveredNoteShowsItsHandlesAndTheReadout)
     };
     panel.mouseMove (event (rect.getCentre().toFloat()));
     panel.mouseMove (event (panel.getHandleRects()[1 + TrackPanel::finePitchHandle].getCentre()));
-    ASSERT_EQ (panel.hoveredHandle, TrackPanel::finePitchHandle);
+    ASSERT_EQ (panel.getHoveredHandle(), TrackPanel::finePitchHandle);
 
     const auto picture = document.paintEditor();
     writeTestPicture (picture, pictureFile ("track-panel-handles.png"));

@@ -1,5 +1,5 @@
-#include "ui/editor/MainComponent.h"
-#include "ui/trackpanel/TrackPanel.h"
+#include "PanelGesture.h"
+#include "ui/support/TrackPanelDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -100,17 +100,47 @@ TEST (TrackPanelPaintOrder, LayersPerModeAndFlag)
 
     for (const auto& c : cases)
     {
-        MainComponent editor;
-        editor.setRunMode (c.standalone ? RunMode::standalone : RunMode::plugin);
-        auto& panel = *editor.getTrackPanel();
+        TrackPanelDocument document (c.standalone ? RunMode::standalone : RunMode::plugin);
+        auto& panel = document.panel();
+        PanelGesture mouse (panel);
         LayerRecorder recorder;
-        panel.setPaintLayerObserver ([&recorder] (Layer layer, bool variant, int item) { recorder (layer, variant, item); });
         panel.setEditMode (c.mode, false);
-        panel.draggedHandle = c.dragged;
-        panel.draggedItem = c.dragged >= 0 ? 0 : -1;
-        panel.hoveredItem = c.hovered;
-        // Mode 3 reads the hovered handle of its temporary note: Fine Pitch shows the raised read-out.
-        panel.hoveredHandle = c.mode == 3 ? 0 : c.hoveredHandle;
+        const auto handleCentre = [&panel] (int handle) { return panel.getHandleRects()[static_cast<size_t> (1 + handle)].getCentre(); };
+
+        if (c.mode == TrackPanel::temporaryNoteMode)
+        {
+            // Mode 3 reads the hovered handle of its temporary note: Fine Pitch shows the raised
+            // read-out, still under the mouse once the pending note is cancelled (its handles go).
+            const auto y = static_cast<float> (-panel.getY() + 30);
+            mouse.dragFromTo ({ 1.0f * panel.getPxPerSecond(), y }, { 1.6f * panel.getPxPerSecond(), y });
+            ASSERT_TRUE (panel.hasTemporaryNote());
+            mouse.move (handleCentre (TrackPanel::finePitchHandle));
+            ASSERT_EQ (panel.getHoveredHandle(), TrackPanel::finePitchHandle);
+            panel.cancelPendingEdit();
+            ASSERT_FALSE (panel.hasTemporaryNote());
+        }
+        else if (c.dragged >= 0)
+        {
+            // A drag of the handle of the first note, held past the handles' delay.
+            mouse.move (panel.getItemBounds (0).getCentre().toFloat());
+            const auto from = handleCentre (c.dragged);
+            mouse.move (from);
+            ASSERT_EQ (panel.getHoveredHandle(), c.dragged) << c.what;
+            mouse.press (from);
+            mouse.drag (from.translated (0.0f, 1.0f));
+            ASSERT_EQ (panel.getDraggedHandle(), c.dragged) << c.what;
+            ASSERT_EQ (panel.getDraggedItem(), 0) << c.what;
+        }
+        else if (c.hovered >= 0)
+        {
+            mouse.move (panel.getItemBounds (c.hovered).getCentre().toFloat());
+            if (c.hoveredHandle >= 0)
+                mouse.move (handleCentre (c.hoveredHandle));
+            ASSERT_EQ (panel.getHoveredItem(), c.hovered) << c.what;
+            ASSERT_EQ (panel.getHoveredHandle(), c.hoveredHandle) << c.what;
+        }
+
+        panel.setPaintLayerObserver ([&recorder] (Layer layer, bool variant, int item) { recorder (layer, variant, item); });
         panel.setReferenceToFront (c.referencesToFront);
         panel.setMidiNotesToFront (c.midiToFront);
         panel.setShowFormants (c.formants);

@@ -27,7 +27,7 @@ namespace
         /** The mouse position whose pen tip lies at the time and pitch. */
         juce::Point<float> penAt (float time, float pitch) const
         {
-            return { time * panel.pxPerSecond + penOffset, panel.yOfPitch (pitch) + penOffset };
+            return { time * panel.getPxPerSecond() + penOffset, panel.yOfPitch (pitch) + penOffset };
         }
 
         /** The unedited pitch of the lead at the frame nearest the time. */
@@ -38,7 +38,7 @@ namespace
 
         void drawPointAt (float time, float pitch) { mouse.dragFromTo (penAt (time, pitch), penAt (time, pitch)); }
 
-        bool barShown() const { return panel.editControlBar->isVisible(); }
+        bool barShown() const { return panel.getEditControlBar()->isVisible(); }
 
         TrackPanelDocument document;
         TrackPanel& panel = document.panel();
@@ -57,22 +57,22 @@ TEST_F (DrawingPanel, PointsPreviewLocallyAndTheBarCommitsOneStep)
     EXPECT_FALSE (barShown());
 
     drawPointAt (1.3f, uneditedAt (1.3f) + 2.0f);
-    ASSERT_EQ (panel.drawingPoints.size(), 1u);
+    ASSERT_EQ (panel.getDrawingPoints().size(), 1u);
     EXPECT_TRUE (barShown());
-    EXPECT_EQ (panel.editControlBar->getWidth(), 48);
-    EXPECT_EQ (panel.editControlBar->getHeight(), 26);
+    EXPECT_EQ (panel.getEditControlBar()->getWidth(), 48);
+    EXPECT_EQ (panel.getEditControlBar()->getHeight(), 26);
     EXPECT_NE (lead().pitch.values(), backupBefore) << "the live curve shows the drawing";
     EXPECT_EQ (lead().pitchBackup, backupBefore) << "the committed curve waits";
     EXPECT_TRUE (document.model().getHistory().empty());
 
     drawPointAt (1.5f, uneditedAt (1.5f) - 1.0f);
-    EXPECT_EQ (panel.drawingHistory.size(), 2u);
+    EXPECT_EQ (panel.getDrawingHistory().size(), 2u);
 
-    panel.editControlBar->okButton.onClick();
+    panel.getEditControlBar()->okButton.onClick();
     ASSERT_EQ (document.model().getHistory().size(), 1u);
     EXPECT_EQ (document.model().historyList().back().first, "Pitch Drawing");
     EXPECT_EQ (lead().pitchBackup, lead().pitch.values());
-    EXPECT_TRUE (panel.drawingPoints.empty());
+    EXPECT_TRUE (panel.getDrawingPoints().empty());
     EXPECT_FALSE (barShown());
 
     document.editor->undo (1);
@@ -86,14 +86,14 @@ TEST_F (DrawingPanel, DiscardAndLeavingTheModeRestoreEveryCurve)
 
     drawPointAt (1.3f, uneditedAt (1.3f) + 2.0f);
     drawPointAt (4.6f, 70.0f);   // where the second clip is in front
-    panel.editControlBar->discardButton.onClick();
+    panel.getEditControlBar()->discardButton.onClick();
     EXPECT_EQ (lead().pitch.values(), leadBefore);
     EXPECT_EQ (document.model().findSource (document.secondSource)->pitch.values(), secondBefore);
     EXPECT_FALSE (barShown());
 
     drawPointAt (1.3f, uneditedAt (1.3f) + 2.0f);
     panel.setEditMode (TrackPanel::pitchAmplitudeMode, false);
-    EXPECT_TRUE (panel.drawingPoints.empty());
+    EXPECT_TRUE (panel.getDrawingPoints().empty());
     EXPECT_EQ (lead().pitch.values(), leadBefore);
     EXPECT_TRUE (document.model().getHistory().empty());
 }
@@ -106,11 +106,11 @@ TEST_F (DrawingPanel, RampLengthFollowsThePointsDistanceFromTheCurve)
     for (const auto& c : cases)
     {
         drawPointAt (1.3f, uneditedAt (1.3f) + c.offset);
-        ASSERT_EQ (panel.drawingPoints.size(), 1u);
-        const auto frame = panel.drawingPoints.front().frame;
-        ASSERT_FALSE (panel.drawingCurve.empty());
-        EXPECT_EQ (panel.drawingCurve.front().first, frame - c.ramp) << c.offset;
-        EXPECT_EQ (panel.drawingCurve.back().first, frame + c.ramp - 1) << c.offset;
+        ASSERT_EQ (panel.getDrawingPoints().size(), 1u);
+        const auto frame = panel.getDrawingPoints().front().frame;
+        ASSERT_FALSE (panel.getDrawingCurve().empty());
+        EXPECT_EQ (panel.getDrawingCurve().front().first, frame - c.ramp) << c.offset;
+        EXPECT_EQ (panel.getDrawingCurve().back().first, frame + c.ramp - 1) << c.offset;
         panel.cancelPendingEdit();
     }
 }
@@ -118,14 +118,14 @@ TEST_F (DrawingPanel, RampLengthFollowsThePointsDistanceFromTheCurve)
 TEST_F (DrawingPanel, TwoPointsNeverShareAFrame)
 {
     drawPointAt (1.3f, 64.0f);
-    const auto frame = panel.drawingPoints.front().frame;
+    const auto frame = panel.getDrawingPoints().front().frame;
 
     // A new point on the same spot goes to the free frame below, then above.
     drawPointAt (1.3f, 66.0f);
     drawPointAt (1.3f, 62.0f);
-    ASSERT_EQ (panel.drawingPoints.size(), 3u);
+    ASSERT_EQ (panel.getDrawingPoints().size(), 3u);
     std::set<int> frames;
-    for (const auto& p : panel.drawingPoints)
+    for (const auto& p : panel.getDrawingPoints())
         frames.insert (p.frame);
     EXPECT_EQ (frames, (std::set<int> { frame - 1, frame, frame + 1 }));
 }
@@ -140,9 +140,9 @@ TEST_F (DrawingPanel, UndoAndRedoWalkTheDrawingOneReleaseAtATime)
     EXPECT_TRUE (panel.hasDrawingStepToUndo());
     EXPECT_FALSE (panel.hasDrawingStepToRedo());
     document.editor->undo (1);
-    EXPECT_EQ (panel.drawingPoints.size(), 1u);
+    EXPECT_EQ (panel.getDrawingPoints().size(), 1u);
     document.editor->undo (1);
-    EXPECT_TRUE (panel.drawingPoints.empty());
+    EXPECT_TRUE (panel.getDrawingPoints().empty());
     EXPECT_FALSE (panel.hasDrawingStepToUndo());
     EXPECT_TRUE (panel.hasDrawingStepToRedo());
     EXPECT_EQ (lead().pitch.values(), before) << "the first step's undo restores the unedited curve";
@@ -150,7 +150,7 @@ TEST_F (DrawingPanel, UndoAndRedoWalkTheDrawingOneReleaseAtATime)
 
     document.editor->redo (1);
     document.editor->redo (1);
-    EXPECT_EQ (panel.drawingPoints.size(), 2u);
+    EXPECT_EQ (panel.getDrawingPoints().size(), 2u);
     EXPECT_EQ (lead().pitch.values(), twoPoints);
     EXPECT_TRUE (barShown());
 
@@ -158,22 +158,22 @@ TEST_F (DrawingPanel, UndoAndRedoWalkTheDrawingOneReleaseAtATime)
     document.editor->undo (1);
     drawPointAt (1.6f, 60.0f);
     document.editor->redo (1);
-    EXPECT_EQ (panel.drawingPoints.size(), 2u);
+    EXPECT_EQ (panel.getDrawingPoints().size(), 2u);
 }
 
 TEST_F (DrawingPanel, DraggingAPointMovesItAndARightClickRemovesIt)
 {
     drawPointAt (1.3f, 64.0f);
-    const auto handle = panel.drawingPoints.front().handle.getCentre().toFloat();
+    const auto handle = panel.getDrawingPoints().front().handle.getCentre().toFloat();
 
-    mouse.dragFromTo (handle, handle + juce::Point<float> (30.0f, -panel.pxPerSemitone));
-    ASSERT_EQ (panel.drawingPoints.size(), 1u) << "the drag moved the point instead of adding one";
+    mouse.dragFromTo (handle, handle + juce::Point<float> (30.0f, -panel.getPxPerSemitone()));
+    ASSERT_EQ (panel.getDrawingPoints().size(), 1u) << "the drag moved the point instead of adding one";
     // The handle's centre is the point itself, and the pen draws 4 px left of the mouse.
-    EXPECT_NEAR (panel.drawingPoints.front().time, 1.3f + (30.0f - penOffset) / panel.pxPerSecond, 0.01f);
+    EXPECT_NEAR (panel.getDrawingPoints().front().time, 1.3f + (30.0f - penOffset) / panel.getPxPerSecond(), 0.01f);
 
-    const auto moved = panel.drawingPoints.front().handle.getCentre().toFloat();
+    const auto moved = panel.getDrawingPoints().front().handle.getCentre().toFloat();
     mouse.click (moved, PanelGesture::Mods::rightButtonModifier);
-    EXPECT_TRUE (panel.drawingPoints.empty());
+    EXPECT_TRUE (panel.getDrawingPoints().empty());
     EXPECT_FALSE (barShown()) << "removing the last point discards the drawing";
 }
 
@@ -183,8 +183,8 @@ TEST_F (DrawingPanel, PointsCutToTheSameTimeStillDrawAFiniteCurve)
     panel.setDocumentLength (1.0f + panel.getDocumentEndMargin());
     drawPointAt (1.3f, 66.0f);
     drawPointAt (1.5f, 62.0f);
-    ASSERT_EQ (panel.drawingPoints.size(), 2u);
-    ASSERT_EQ (panel.drawingPoints[0].time, panel.drawingPoints[1].time);
+    ASSERT_EQ (panel.getDrawingPoints().size(), 2u);
+    ASSERT_EQ (panel.getDrawingPoints()[0].time, panel.getDrawingPoints()[1].time);
 
     EXPECT_TRUE (allFinite (lead().pitch.values()));
     panel.applyPendingEdit();
@@ -219,9 +219,9 @@ TEST_F (DrawingPanel, RandomGesturesNeverPutANonFiniteValueAnywhere)
         switch (random.nextInt (10))
         {
             case 0:
-                if (! panel.drawingPoints.empty())
+                if (! panel.getDrawingPoints().empty())
                 {
-                    const auto& p = panel.drawingPoints[static_cast<size_t> (random.nextInt (static_cast<int> (panel.drawingPoints.size())))];
+                    const auto& p = panel.getDrawingPoints()[static_cast<size_t> (random.nextInt (static_cast<int> (panel.getDrawingPoints().size())))];
                     mouse.click (p.handle.getCentre().toFloat(), PanelGesture::Mods::rightButtonModifier);
                 }
                 break;
@@ -247,13 +247,13 @@ TEST_F (DrawingPanel, RandomGesturesNeverPutANonFiniteValueAnywhere)
             ASSERT_TRUE (allFinite (source->pitchBackup)) << "step " << step;
         }
 
-        for (const auto& [frame, rows] : panel.drawingCurve)
+        for (const auto& [frame, rows] : panel.getDrawingCurve())
             ASSERT_TRUE (std::isfinite (rows)) << "step " << step;
 
         std::set<int> frames;
-        for (const auto& p : panel.drawingPoints)
+        for (const auto& p : panel.getDrawingPoints())
             ASSERT_TRUE (frames.insert (p.frame).second) << "two points on frame " << p.frame << " at step " << step;
-        mostPoints = std::max (mostPoints, panel.drawingPoints.size());
+        mostPoints = std::max (mostPoints, panel.getDrawingPoints().size());
     }
 
     // The sequence did draw, and committed some of it.
@@ -322,35 +322,32 @@ TEST_F (DrawingPanel, OvertonePointsShareTheLocalHistoryTheBarAndTheDiscard)
     const auto pitchBefore = source.pitch.values();
 
     panel.setEditMode (TrackPanel::overtoneMode, false);
-    panel.currentClipId = document.leadClip;
     const auto step = [this] (std::vector<float> times)
     {
-        panel.drawingPoints.clear();
+        std::vector<TrackPanel::PitchDrawingPoint> points;
         for (const auto t : times)
-            panel.drawingPoints.push_back ({ t, 10.0f, {}, leadClip().frameAtTime (t), false });
-        panel.drawingHistory.push_back ({ panel.drawingPoints, times.back() });
-        panel.drawingHistoryIndex = static_cast<int> (panel.drawingHistory.size()) - 1;
-        panel.layoutEditControlBar();
+            points.push_back ({ t, 10.0f, {}, leadClip().frameAtTime (t), false });
+        panel.addOvertoneEditStep (document.leadClip, std::move (points));
     };
 
     step ({ 1.0f });
     step ({ 1.0f, 2.0f });
     source.overtoneMagnitudes[1].set (40, 0.75f);   // what the edit changed
     ASSERT_TRUE (barShown());
-    EXPECT_EQ (panel.editControlBar->getBounds(),
-               juce::Rectangle<int> (juce::roundToInt (1.5f * panel.pxPerSecond) - 23, 10 - panel.getY(), 46, 24));
+    EXPECT_EQ (panel.getEditControlBar()->getBounds(),
+               juce::Rectangle<int> (juce::roundToInt (1.5f * panel.getPxPerSecond()) - 23, 10 - panel.getY(), 46, 24));
     EXPECT_TRUE (panel.hasDrawingStepToUndo());
 
     EXPECT_TRUE (panel.undo (false).drawingStep);
-    EXPECT_EQ (panel.drawingPoints.size(), 1u);
+    EXPECT_EQ (panel.getDrawingPoints().size(), 1u);
     EXPECT_TRUE (panel.hasDrawingStepToRedo());
     EXPECT_TRUE (panel.redo (false).drawingStep);
-    EXPECT_EQ (panel.drawingPoints.size(), 2u);
+    EXPECT_EQ (panel.getDrawingPoints().size(), 2u);
     EXPECT_EQ (source.pitch.values(), pitchBefore) << "overtone steps write no pitch curve";
 
     panel.cancelPendingEdit();
     EXPECT_FALSE (barShown());
-    EXPECT_TRUE (panel.drawingPoints.empty());
+    EXPECT_TRUE (panel.getDrawingPoints().empty());
     EXPECT_FLOAT_EQ (source.overtoneMagnitudes[1][40], 0.25f);
     EXPECT_FALSE (panel.undo (false).drawingStep) << "nothing of the discarded edit is left to step";
 }

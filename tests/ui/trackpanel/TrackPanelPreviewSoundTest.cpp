@@ -55,10 +55,10 @@ namespace
 
         static constexpr double clipStart = 8.0;
 
-        int item (int note) const { return panel.itemIndexByNote.at (audioClip)[static_cast<size_t> (note)]; }
-        std::pair<int, int> frames (int i) const { return panel.itemFrameRanges[static_cast<size_t> (i)]; }
+        int item (int note) const { return panel.getItemIndexByNote().at (audioClip)[static_cast<size_t> (note)]; }
+        std::pair<int, int> frames (int i) const { return panel.getItemFrameRanges()[static_cast<size_t> (i)]; }
         const Clip& audio() const { return *document.model().findClip (audioClip); }
-        juce::Point<float> centreOf (int i) const { return panel.itemRects[static_cast<size_t> (i)].getCentre().toFloat(); }
+        juce::Point<float> centreOf (int i) const { return panel.getItemRects()[static_cast<size_t> (i)].getCentre().toFloat(); }
 
         /** S as the key state reports it: held or up. */
         void holdS (bool down)
@@ -118,7 +118,7 @@ namespace
 TEST_F (PreviewSound, TheHeldKeyPlaysTheHoveredNoteThroughTheOutputUntilItGoesUp)
 {
     mouse.move (centreOf (item (2)));
-    ASSERT_EQ (panel.hoveredItem, item (2));
+    ASSERT_EQ (panel.getHoveredItem(), item (2));
     holdS (true);
     EXPECT_FALSE (editor.getSession().previewActive.load()) << "the start is posted, not run inside the key press";
     TrackPanelDocument::dispatchPendingMessages();
@@ -141,7 +141,7 @@ TEST_F (PreviewSound, TheHeldKeyPlaysTheHoveredNoteThroughTheOutputUntilItGoesUp
 
     holdS (false);
     EXPECT_FALSE (editor.getSession().previewActive.load());
-    EXPECT_EQ (panel.previewFirstItem, -1);
+    EXPECT_EQ (panel.getPreviewFirstItem(), -1);
     const auto after = playBlocks (2);
     EXPECT_EQ (after.getMagnitude (0, after.getNumSamples()), 0.0f);
 }
@@ -201,8 +201,8 @@ TEST_F (PreviewSoundGui, TheCursorStandsOnTheNoteWhereThePreviewPlays)
     playBlocks (6);
     editor.periodicUpdate();
 
-    const auto note = panel.itemRects[static_cast<size_t> (item (1))];
-    const auto x = juce::roundToInt (panel.getPreviewPosition() * panel.pxPerSecond);
+    const auto note = panel.getItemRects()[static_cast<size_t> (item (1))];
+    const auto x = juce::roundToInt (panel.getPreviewPosition() * panel.getPxPerSecond());
     ASSERT_GE (x, note.getX());
     ASSERT_LT (x, note.getRight());
 
@@ -228,14 +228,14 @@ namespace
         PressPreviews()
         {
             panel.setPreviewEditingSound (true);
-            panel.postPreviewStart = [this] (int delayMs, std::function<void()> start) { posted.emplace_back (delayMs, std::move (start)); };
+            panel.setPreviewStartPoster ([this] (int delayMs, std::function<void()> start) { posted.emplace_back (delayMs, std::move (start)); });
             panel.setStartPreviewSound ([this] (int clipId, int first, int end) { started.push_back ({ -1, -1, first, end, clipId }); });
         }
 
-        int item (int note) const { return panel.itemIndexByNote[document.leadClip][static_cast<size_t> (note)]; }
-        std::pair<int, int> frames (int i) const { return panel.itemFrameRanges[static_cast<size_t> (i)]; }
+        int item (int note) const { return panel.getItemIndexByNote().at (document.leadClip)[static_cast<size_t> (note)]; }
+        std::pair<int, int> frames (int i) const { return panel.getItemFrameRanges()[static_cast<size_t> (i)]; }
         const Clip& leadClip() const { return *document.model().findClip (document.leadClip); }
-        float xAt (double time) const { return static_cast<float> (time) * panel.pxPerSecond; }
+        float xAt (double time) const { return static_cast<float> (time) * panel.getPxPerSecond(); }
 
         /** What the posted start played: the frames of the notes first to last of the lead. */
         void expectPlayed (int firstNote, int lastNote)
@@ -260,8 +260,8 @@ namespace
 TEST_F (PressPreviews, AMarkerPressPlaysItsNoteAndWhenMovingTheNextOne)
 {
     panel.setEditMode (TrackPanel::timingMode, false);
-    const auto marker = panel.clipTimingMarkers[document.leadClip][4];   // the end of the fourth note (3)
-    const auto x = panel.timingMarkerTimes[static_cast<size_t> (marker)] * panel.pxPerSecond;
+    const auto marker = panel.getClipTimingMarkers().at (document.leadClip)[4];   // the end of the fourth note (3)
+    const auto x = panel.getTimingMarkerTimes()[static_cast<size_t> (marker)] * panel.getPxPerSecond();
     const auto upper = static_cast<float> (-panel.getY() + 40);
     const auto lower = static_cast<float> (-panel.getY() + document.editor->getTrackViewport().getViewHeight() - 40);
 
@@ -282,7 +282,6 @@ TEST_F (PressPreviews, AMarkerPressPlaysItsNoteAndWhenMovingTheNextOne)
 TEST_F (PressPreviews, ADrawingPressPlaysTheNoteUnderThePenAndDragsMoveARunningPreview)
 {
     panel.setEditMode (TrackPanel::pitchDrawingMode, false);
-    panel.currentClipId = document.leadClip;
     std::vector<std::pair<int, int>> moved;
     panel.setMovePreviewRange ([&moved] (int first, int end) { moved.emplace_back (first, end); });
 
@@ -311,14 +310,14 @@ TEST_F (PressPreviews, ATemporaryNoteHandlePlaysTheNotesAtItsEdges)
 
     const auto fine = panel.getHandleRects()[1 + TrackPanel::finePitchHandle].getCentre();
     mouse.move (fine);
-    ASSERT_EQ (panel.hoveredHandle, TrackPanel::finePitchHandle);
+    ASSERT_EQ (panel.getHoveredHandle(), TrackPanel::finePitchHandle);
     mouse.press (fine);
     expectPlayed (1, 2);   // 1.0 s lies in the second note, 1.6 s in the third
 }
 
 TEST_F (PressPreviews, ANoteBodyPressWaitsAndAReleaseBeforeTheStartCancelsIt)
 {
-    const auto body = panel.itemRects[static_cast<size_t> (item (5))].getCentre().toFloat();
+    const auto body = panel.getItemRects()[static_cast<size_t> (item (5))].getCentre().toFloat();
     mouse.move (body);
     mouse.press (body);
     ASSERT_EQ (posted.size(), size_t { 1 });

@@ -16,16 +16,26 @@ namespace
     struct PreviewRanges : ::testing::Test
     {
         TrackPanel& panel() { return document.panel(); }
-        int item (int note) { return panel().itemIndexByNote[document.leadClip][static_cast<size_t> (note)]; }
-        std::pair<int, int> frames (int i) { return panel().itemFrameRanges[static_cast<size_t> (i)]; }
+
+        /** Moves the mouse over the item, then over one of its handles. */
+        void hoverHandle (int item, int handle)
+        {
+            PanelGesture mouse (panel());
+            mouse.move (panel().getItemBounds (item).getCentre().toFloat());
+            ASSERT_EQ (panel().getHoveredItem(), item);
+            mouse.move (panel().getHandleRects()[static_cast<size_t> (1 + handle)].getCentre());
+            ASSERT_EQ (panel().getHoveredHandle(), handle);
+        }
+
+        int item (int note) { return panel().getItemIndexByNote().at (document.leadClip)[static_cast<size_t> (note)]; }
+        std::pair<int, int> frames (int i) { return panel().getItemFrameRanges()[static_cast<size_t> (i)]; }
         const Clip& leadClip() { return *document.model().findClip (document.leadClip); }
         SourceData& lead() { return *document.model().findSource (document.leadSource); }
 
         PreviewRange previewOf (int note, int row, int first, int second)
         {
-            panel().previewMode = row;
-            panel().previewAutoCycleAddFirst = first;
-            panel().previewAutoCycleAddSecond = second;
+            panel().setPreviewMode (row);
+            panel().setPreviewAutoCycleAdd (first, second);
             const auto i = item (note);
             return panel().computePreviewRange (i, i, frames (i).first, frames (i).second, document.leadClip, true);
         }
@@ -113,10 +123,10 @@ TEST_F (PreviewRanges, AWideningNeverCrossesAPauseLongerThanAThirdOfASecond)
 TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
 {
     auto& p = panel();
-    p.autoCycleMode = 0;
+    p.setAutoCycleMode (0);
     p.getLassoSelection().selectOnly (item (2));
     p.getLassoSelection().addToSelection (item (4));
-    p.hoveredItem = -1;
+    p.clearHoverState();
 
     const auto [start, end] = p.computeAutoCycleRange();
     EXPECT_FLOAT_EQ (start, leadClip().timeAtFrame (frames (item (2)).first));
@@ -128,7 +138,7 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
     document.editor->getTimeBar().setCycleButton (&button);
     EXPECT_EQ (p.computeAutoCycleRange(), std::make_pair (FLT_MAX, 0.0f));
     p.setAutoCycleAroundNotes();
-    EXPECT_FLOAT_EQ (p.cyclePreviewStart, -1.0f);
+    EXPECT_FLOAT_EQ (p.getCyclePreview().first, -1.0f);
     document.editor->getTimeBar().setCycleButton (nullptr);
 
     // The action becomes the cycle through the time bar.
@@ -138,25 +148,25 @@ TEST_F (PreviewRanges, AutoCycleCoversTheSelectionAndTheHoverShowsAfterItsTimer)
     EXPECT_TRUE (document.editor->getTimeBar().cycleOn);
 
     // Hovering the Auto Cycle handle shows the range only once its timer fires; leaving first stops it.
-    p.hoveredItem = item (2);
-    p.hoveredHandle = TrackPanel::autoCycleHandle;
+    hoverHandle (item (2), TrackPanel::autoCycleHandle);
     p.startTimer (TrackPanel::autoCycleHoverTimer, 200);
-    EXPECT_FLOAT_EQ (p.cyclePreviewStart, -1.0f);
+    EXPECT_FLOAT_EQ (p.getCyclePreview().first, -1.0f);
     p.timerCallback (TrackPanel::autoCycleHoverTimer);
-    EXPECT_FLOAT_EQ (p.cyclePreviewStart, start);
+    EXPECT_FLOAT_EQ (p.getCyclePreview().first, start);
     EXPECT_FALSE (p.isTimerRunning (TrackPanel::autoCycleHoverTimer));
 
     p.clearCyclePreview();
-    p.hoveredHandle = -1;   // left before the timer fired
+    PanelGesture (p).move ({ p.getItemBounds (item (2)).getCentreX() * 1.0f, 1.0f });   // left before the timer fired
+    ASSERT_EQ (p.getHoveredHandle(), -1);
     p.timerCallback (TrackPanel::autoCycleHoverTimer);
-    EXPECT_FLOAT_EQ (p.cyclePreviewStart, -1.0f);
+    EXPECT_FLOAT_EQ (p.getCyclePreview().first, -1.0f);
 
     // The Preview Sound handle's hover shows the preview range of the hovered note.
     p.getLassoSelection().deselectAll();
-    p.previewMode = 0;
-    p.hoveredHandle = TrackPanel::previewSoundHandle;
+    p.setPreviewMode (0);
+    hoverHandle (item (2), TrackPanel::previewSoundHandle);
     p.timerCallback (TrackPanel::previewHoverTimer);
-    EXPECT_FLOAT_EQ (p.cyclePreviewStart, leadClip().timeAtFrame (frames (item (2)).first));
+    EXPECT_FLOAT_EQ (p.getCyclePreview().first, leadClip().timeAtFrame (frames (item (2)).first));
 }
 
 TEST_F (PreviewRanges, ASecondPressWhileAPreviewIsPendingStartsNoSecondOne)
@@ -171,17 +181,17 @@ TEST_F (PreviewRanges, ASecondPressWhileAPreviewIsPendingStartsNoSecondOne)
     TrackPanelDocument::dispatchPendingMessages();
     ASSERT_EQ (started.size(), size_t { 1 });
     EXPECT_EQ (started[0], frames (i));
-    EXPECT_EQ (p.previewFirstItem, i);
+    EXPECT_EQ (p.getPreviewFirstItem(), i);
 
     // A release before the delayed one starts cancels it: its start still runs after the editing
     // sound's delay (the panel's own posting, watched here) and does nothing.
     auto delayedRan = std::make_shared<bool> (false);
-    p.postPreviewStart = [post = p.postPreviewStart, delayedRan] (int delayMs, std::function<void()> start)
+    p.setPreviewStartPoster ([delayedRan] (int delayMs, std::function<void()> start)
     {
-        post (delayMs, [start, delayedRan] { start(); *delayedRan = true; });
-    };
+        TrackPanel::postAfterDelay (delayMs, [start, delayedRan] { start(); *delayedRan = true; });
+    });
     p.schedulePreview (i, i, frames (i).first, frames (i).second, document.leadClip, false, false);
-    p.previewPending = false;
+    p.cancelPendingPreview();
     ASSERT_TRUE (MessageLoopWaits::runUntil ([delayedRan] { return *delayedRan; })) << "the delayed start never ran";
     EXPECT_EQ (started.size(), size_t { 1 });
 }
@@ -203,12 +213,12 @@ TEST_F (PreviewRanges, ADoubleClickInEmptySpaceMovesTheMarkerAndPlays)
     p.mouseMove (event (1));
     p.mouseDown (event (2));
     p.mouseUp (event (2));
-    EXPECT_FLOAT_EQ (p.playPositionRequest, 700.0f / p.pxPerSecond) << p.hoveredItem << " " << p.hoveredHandle;
+    EXPECT_FLOAT_EQ (p.getPlayPositionRequest(), 700.0f / p.getPxPerSecond()) << p.getHoveredItem() << " " << p.getHoveredHandle();
     EXPECT_EQ (editor.getSession().transportState.load(), 1);
 
     // The time bar hands the position to the transport.
     TrackPanelDocument::dispatchPendingMessages();
-    EXPECT_FLOAT_EQ (p.playPositionRequest, -1.0f);
+    EXPECT_FLOAT_EQ (p.getPlayPositionRequest(), -1.0f);
     EXPECT_FLOAT_EQ (editor.getTimeBar().pendingMarkerTime, -1.0f);
     editor.setScrubState (0);
 }
@@ -217,7 +227,7 @@ TEST_F (PreviewRanges, TheFrameUnderTheMouseNamesItsItem)
 {
     auto& p = panel();
     const auto i = item (3);
-    const auto& rect = p.itemRects[static_cast<size_t> (i)];
+    const auto& rect = p.getItemRects()[static_cast<size_t> (i)];
     PanelGesture mouse (p);
     mouse.move (rect.getCentre().toFloat());
     ASSERT_EQ (p.getHoverPosition(), rect.getCentre());

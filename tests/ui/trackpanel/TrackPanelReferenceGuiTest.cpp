@@ -19,11 +19,11 @@ namespace
         ReferenceFixture()
         {
             auto& panel = document.panel();
-            panel.referenceTracksSource = [this]
+            panel.setReferenceTracksSource ([this]
             {
                 return std::vector<TrackPanel::ReferenceTrack> { { reference.editor.get(), &reference.model(), hostColour } };
-            };
-            panel.referenceColourTypeSource = [this] { return colourType; };
+            });
+            panel.setReferenceColourTypeSource ([this] { return colourType; });
         }
 
         void paintReferences (bool inFront = false)
@@ -41,7 +41,7 @@ namespace
         std::vector<juce::Image> cachedImages()
         {
             std::vector<juce::Image> images;
-            for (const auto& [key, entry] : document.panel().referenceImageCache[reference.editor.get()])
+            for (const auto& [key, entry] : document.panel().getReferenceImageCache().at (reference.editor.get()))
                 images.push_back (entry.image);
             return images;
         }
@@ -71,39 +71,39 @@ TEST (TrackPanelReferenceGui, ReferenceNotesRenderOnceThenComeFromTheCache)
     auto& panel = f.document.panel();
 
     f.paintReferences();
-    const auto firstRenders = panel.referenceRenderCount;
+    const auto firstRenders = panel.getReferenceRenderCount();
     ASSERT_GT (firstRenders, 3) << "several reference notes in view";
-    const auto& entries = panel.referenceImageCache[f.reference.editor.get()];
+    const auto& entries = panel.getReferenceImageCache().at (f.reference.editor.get());
     for (const auto& [key, entry] : entries)
         EXPECT_GE (key.first, 0) << "keys are (clip id, note index) pairs";
 
     f.paintReferences();
-    EXPECT_EQ (panel.referenceRenderCount, firstRenders) << "nothing changed, nothing rendered";
+    EXPECT_EQ (panel.getReferenceRenderCount(), firstRenders) << "nothing changed, nothing rendered";
 
     f.paintReferences (true);
-    EXPECT_EQ (panel.referenceRenderCount, 2 * firstRenders) << "the front look renders again";
+    EXPECT_EQ (panel.getReferenceRenderCount(), 2 * firstRenders) << "the front look renders again";
     f.paintReferences (true);
-    EXPECT_EQ (panel.referenceRenderCount, 2 * firstRenders);
+    EXPECT_EQ (panel.getReferenceRenderCount(), 2 * firstRenders);
 
     // A zoom change moves every rectangle.
-    panel.pxPerSecond *= 1.25f;
+    panel.setExactZoom (panel.getPxPerSecond() * 1.25f, panel.getPxPerSemitone());
     f.paintReferences (true);
-    EXPECT_GT (panel.referenceRenderCount, 2 * firstRenders);
-    panel.pxPerSecond /= 1.25f;
+    EXPECT_GT (panel.getReferenceRenderCount(), 2 * firstRenders);
+    panel.setExactZoom (panel.getPxPerSecond() / 1.25f, panel.getPxPerSemitone());
 
     // A scale change empties the cache; so does a brightness change.
     panel.setScale (0, 0);
-    EXPECT_TRUE (panel.referenceImageCache.empty());
+    EXPECT_TRUE (panel.getReferenceImageCache().empty());
     f.paintReferences();
-    const auto beforeBrightness = panel.referenceRenderCount;
+    const auto beforeBrightness = panel.getReferenceRenderCount();
     BrightnessManager::createInstance();
     BrightnessManager::getInstance()->setBrightness (0.6f);
     f.paintReferences();
-    EXPECT_EQ (panel.referenceRenderCount - beforeBrightness, firstRenders) << "a brighter look renders every note again";
+    EXPECT_EQ (panel.getReferenceRenderCount() - beforeBrightness, firstRenders) << "a brighter look renders every note again";
     BrightnessManager::deleteInstance();
 
     panel.forgetOtherEditor (f.reference.editor.get());
-    EXPECT_EQ (panel.referenceImageCache.count (f.reference.editor.get()), 0u);
+    EXPECT_EQ (panel.getReferenceImageCache().count (f.reference.editor.get()), 0u);
 }
 
 TEST (TrackPanelReferenceGui, ColourTypesShadowDarkensAndDawWithoutColourKeepsTheDefault)
@@ -139,7 +139,7 @@ TEST (TrackPanelReferenceGui, DoubleClickOnAReferenceNoteSwitchesOnlyInsideItsSh
     ReferenceFixture f;
     auto& panel = f.document.panel();
     const MainComponent* switchedTo = nullptr;
-    panel.switchToReferenceTrack = [&] (const MainComponent* track) { switchedTo = track; };
+    panel.setReferenceTrackSwitch ([&] (const MainComponent* track) { switchedTo = track; });
 
     const auto& doc = f.reference.model();
     const auto* clip = doc.findClip (f.reference.leadClip);
@@ -151,7 +151,7 @@ TEST (TrackPanelReferenceGui, DoubleClickOnAReferenceNoteSwitchesOnlyInsideItsSh
     {
         const auto rect = panel.noteRect (f.reference.leadClip, note, &doc);
         const juce::Point<float> centre ((float) rect.getCentreX(), (float) (rect.getY() + rect.getHeight() / 2));
-        const auto t = centre.x / panel.pxPerSecond;
+        const auto t = centre.x / panel.getPxPerSecond();
         if (doc.clipAtTime (t) != f.reference.leadClip)
             continue;
         const auto frame = static_cast<size_t> (clip->frameAtTime (t));
@@ -175,7 +175,7 @@ TEST (TrackPanelReferenceGui, DoubleClickOnAReferenceNoteSwitchesOnlyInsideItsSh
     EXPECT_FALSE (panel.selectReferenceTrackAt (above)) << "no reference note there";
     EXPECT_EQ (switchedTo, nullptr);
 
-    panel.referenceTracksSource = [] { return std::vector<TrackPanel::ReferenceTrack> {}; };
+    panel.setReferenceTracksSource ([] { return std::vector<TrackPanel::ReferenceTrack> {}; });
     EXPECT_FALSE (panel.selectReferenceTrackAt ({ 300.0f, 300.0f }));
 }
 
@@ -201,11 +201,11 @@ TEST (TrackPanelReferenceGui, PictureOfAReferenceTrackAndAMidiReference)
     reference.setTranspose (-3.0);
 
     // With the host's track name and a quick help over the view.
-    panel.hostTrackSource = [] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0xff2060c0) }; };
+    panel.setHostTrackSource ([] { return TrackPanel::HostTrack { "Lead Vocal", juce::Colour (0xff2060c0) }; });
     child<juce::ToggleButton> (*f.document.editor->getSideBar(), "showTrackNameToggle").setToggleState (true, juce::dontSendNotification);
     panel.setQuickHelpEntries ({ { "Undo", "ctrl + Z" }, {}, { "Pitch Mode", "1" }, { "Timing Mode", "2" } });
 
     const auto picture = f.document.paintEditor();
     writeTestPicture (picture, "track-panel-references.png");
-    EXPECT_GT (panel.referenceRenderCount, 0);
+    EXPECT_GT (panel.getReferenceRenderCount(), 0);
 }

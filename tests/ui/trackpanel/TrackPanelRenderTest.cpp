@@ -36,7 +36,7 @@ TEST (TrackPanelRender, ABodyDragOfTwoSemitonesIsRenderedTwoSemitonesHigher)
     const auto* source = editor.getSession().model.findSource (editor.getSession().model.findClip (clipId)->sourceId);
     const int item = Checks::itemAtPitch (panel, *source, 61.0f);
     ASSERT_GE (item, 0);
-    const auto note = source->notes[static_cast<size_t> (panel.itemNoteIndices[static_cast<size_t> (item)])];
+    const auto note = source->notes[static_cast<size_t> (panel.getItemNoteIndices()[static_cast<size_t> (item)])];
 
     Checks::raiseBodyByTwoSemitones (panel, static_cast<size_t> (item));
     ASSERT_EQ (editor.getSession().model.getHistoryIndex(), 0);

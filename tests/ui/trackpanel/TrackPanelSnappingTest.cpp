@@ -58,7 +58,7 @@ TEST (TrackPanelTransferLevel, BandEndsAtThePlayPositionWhileRecording)
 {
     TrackPanelDocument document;
     auto& panel = document.panel();
-    panel.pxPerSecond = 100.0f;
+    panel.setExactZoom (100.0f, panel.getPxPerSemitone());
 
     std::vector<float> values (400, 0.1f);
     TrackPanel::TransferLevel level;
@@ -70,7 +70,7 @@ TEST (TrackPanelTransferLevel, BandEndsAtThePlayPositionWhileRecording)
     level.recording = true;
     panel.setPlayPosition (2.5f);
 
-    const auto step = std::max (1, (int) std::floor (172.26563f / panel.pxPerSecond));
+    const auto step = std::max (1, (int) std::floor (172.26563f / panel.getPxPerSecond()));
     auto band = panel.transferLevelPath (level, 0.0f, 1000.0f);
     auto bounds = band.getBounds();
     EXPECT_FLOAT_EQ (bounds.getX(), 100.0f);

@@ -13,9 +13,9 @@ namespace
     {
         TimingPanel() { panel.setEditMode (TrackPanel::timingMode, false); }
 
-        int markerOfNote (int note) const { return panel.clipTimingMarkers[document.leadClip][static_cast<size_t> (note) + 1]; }
-        float markerTime (int marker) const { return panel.timingMarkerTimes[static_cast<size_t> (marker)]; }
-        float markerX (int marker) const { return markerTime (marker) * panel.pxPerSecond; }
+        int markerOfNote (int note) const { return panel.getClipTimingMarkers().at (document.leadClip)[static_cast<size_t> (note) + 1]; }
+        float markerTime (int marker) const { return panel.getTimingMarkerTimes()[static_cast<size_t> (marker)]; }
+        float markerX (int marker) const { return markerTime (marker) * panel.getPxPerSecond(); }
 
         /** Heights in the upper (stretch) and lower (move) half of the visible area. */
         float upperY() const { return static_cast<float> (-panel.getY() + 40); }
@@ -64,13 +64,13 @@ TEST_F (TimingPanel, StretchInTheUpperHalfShiftsEverythingLaterAsOneUndoableStep
     const auto x = markerX (marker);
     const auto timesBefore = lead().frameTimes.values();
     const auto hopsBefore = lead().frameHops.values();
-    const auto leftEdgeBefore = -panel.getX() / panel.pxPerSecond;
+    const auto leftEdgeBefore = -panel.getX() / panel.getPxPerSecond();
     const auto endBefore = noteEndTime (boundaryNote), laterBefore = noteStartTime (8), startBefore = noteStartTime (boundaryNote);
     const auto history = historySize();
 
     constexpr float dx = 30.0f;
     mouse.dragFromTo ({ x, upperY() }, { x + dx, upperY() });
-    const auto delta = dx / panel.pxPerSecond;
+    const auto delta = dx / panel.getPxPerSecond();
 
     ASSERT_EQ (historySize(), history + 1);
     EXPECT_EQ (document.model().historyList().back().first, "Timing Change");
@@ -78,8 +78,8 @@ TEST_F (TimingPanel, StretchInTheUpperHalfShiftsEverythingLaterAsOneUndoableStep
     EXPECT_NEAR (noteStartTime (8), laterBefore + delta, timeTolerance) << "later notes move along";
     EXPECT_NEAR (noteStartTime (boundaryNote), startBefore, timeTolerance) << "the stretched note keeps its start";
     EXPECT_NEAR (markerTime (marker), endBefore + delta, timeTolerance) << "the markers are rebuilt";
-    EXPECT_NEAR (-panel.getX() / panel.pxPerSecond, leftEdgeBefore, 1.0f / panel.pxPerSecond);
-    EXPECT_EQ (panel.timingDragKind, -1);
+    EXPECT_NEAR (-panel.getX() / panel.getPxPerSecond(), leftEdgeBefore, 1.0f / panel.getPxPerSecond());
+    EXPECT_EQ (panel.getTimingDragKind(), -1);
 
     document.editor->undo (1);
     EXPECT_EQ (lead().frameTimes.values(), timesBefore);
@@ -98,7 +98,7 @@ TEST_F (TimingPanel, MoveInTheLowerHalfKeepsTheNoteAfterTheNextInPlace)
     mouse.dragFromTo ({ x, lowerY() }, { x + dx, lowerY() });
 
     EXPECT_EQ (document.model().historyList().back().first, "Timing Change");
-    EXPECT_NEAR (noteEndTime (boundaryNote), endBefore + dx / panel.pxPerSecond, timeTolerance);
+    EXPECT_NEAR (noteEndTime (boundaryNote), endBefore + dx / panel.getPxPerSecond(), timeTolerance);
     EXPECT_NEAR (noteEndTime (boundaryNote + 1), nextEndBefore, timeTolerance);
     EXPECT_NEAR (noteStartTime (boundaryNote + 2), afterNextBefore, timeTolerance);
 
@@ -156,20 +156,20 @@ TEST_F (TimingPanel, DoubleClickSnapsToTheGridOnlyWhenThereIsOne)
     const auto history = historySize();
 
     // No snap times: nothing to snap to, nothing recorded.
-    panel.snapTimesSource = [] { return std::vector<double> {}; };
+    panel.setSnapTimesSource ([] { return std::vector<double> {}; });
     mouse.click (at);
     mouse.click (at, PanelGesture::Mods::leftButtonModifier, 2);
     EXPECT_EQ (historySize(), history);
     EXPECT_NEAR (noteEndTime (boundaryNote), endBefore, timeTolerance);
 
     constexpr double beat = 0.25;
-    panel.snapTimesSource = []
+    panel.setSnapTimesSource ([]
     {
         std::vector<double> times;
         for (auto i = 0; i < 80; ++i)
             times.push_back (i * beat);
         return times;
-    };
+    });
 
     const auto gridLine = std::round (endBefore / beat) * beat;
     mouse.click (at);
@@ -180,21 +180,21 @@ TEST_F (TimingPanel, DoubleClickSnapsToTheGridOnlyWhenThereIsOne)
 
 TEST_F (TimingPanel, SnapPicksTheNearerGridTimeAndTheLaterOnATie)
 {
-    panel.snapTimesSource = [] { return std::vector<double> { 1.0, 2.0, 3.0 }; };
+    panel.setSnapTimesSource ([] { return std::vector<double> { 1.0, 2.0, 3.0 }; });
     struct Case { double time, snapped; };
     const Case cases[] = { { 1.4, 1.0 }, { 1.5, 2.0 }, { 1.6, 2.0 }, { 0.2, 1.0 }, { 9.0, 3.0 }, { 3.0, 3.0 } };
 
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (panel.snapToGrid (c.time), c.snapped) << c.time;
 
-    panel.snapTimesSource = nullptr;
+    panel.setSnapTimesSource (nullptr);
     EXPECT_LT (panel.snapToGrid (1.0), 0.0);
 }
 
 TEST_F (TimingPanel, AClickOnANoteTogglesItsSelection)
 {
-    const auto item = panel.itemIndexByNote[document.leadClip][2];
-    const auto centre = panel.itemRects[static_cast<size_t> (item)].getCentre().toFloat();
+    const auto item = panel.getItemIndexByNote().at (document.leadClip)[2];
+    const auto centre = panel.getItemRects()[static_cast<size_t> (item)].getCentre().toFloat();
 
     mouse.click (centre);
     ASSERT_EQ (panel.getHoveredTimingMarker(), -1);
@@ -209,7 +209,7 @@ TEST_F (TimingPanel, MarkersAreBlueOnTheGridAndRedHalfwayBetween)
     // One marker on a grid line, one halfway between two: the grid is laid over the markers.
     const auto onGrid = markerOfNote (1), halfway = markerOfNote (5);
     const auto t1 = markerTime (onGrid), t2 = markerTime (halfway);
-    panel.snapTimesSource = [t1, t2] { return std::vector<double> { t1, t2 - 0.2, t2 + 0.2 }; };
+    panel.setSnapTimesSource ([t1, t2] { return std::vector<double> { t1, t2 - 0.2, t2 + 0.2 }; });
 
     juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
     {
@@ -229,7 +229,7 @@ TEST_F (TimingPanel, MarkersAreBlueOnTheGridAndRedHalfwayBetween)
 TEST_F (TimingPanel, TheTimingToolsSnapToTheBeatGrid)
 {
     // The document's 120 BPM: a beat every 0.5 s, snapped at the grid's division.
-    const auto times = panel.snapTimesSource();
+    const auto times = panel.snapTimes();
     ASSERT_GE (times.size(), 2u);
     EXPECT_EQ (times, panel.beatGridSnapTimes());
     EXPECT_DOUBLE_EQ (panel.snapToGrid (times[1] + 0.01), times[1]);

@@ -1,3 +1,4 @@
+#include "PanelGesture.h"
 #include "support/AnalysisResultFixtures.h"
 #include "support/TemporaryHome.h"
 #include "ui/support/TrackPanelDocument.h"
@@ -54,18 +55,18 @@ TEST (TrackPanelViewModel, InitialZoomAndTrackSwitcherFollowTheRunMode)
     {
         EmptyEditor e (c.mode);
         auto& panel = e.panel();
-        EXPECT_EQ (panel.horizontalZoomSlider.getValue(), c.horizontal);
-        EXPECT_EQ (panel.verticalZoomSlider.getValue(), c.vertical);
-        EXPECT_EQ (panel.amplitudeZoomSlider.getValue(), 500.0);
-        EXPECT_EQ (panel.trackChooserButton.getParentComponent() == &panel, c.switcherChild);
+        EXPECT_EQ (panel.getHorizontalZoomSlider().getValue(), c.horizontal);
+        EXPECT_EQ (panel.getVerticalZoomSlider().getValue(), c.vertical);
+        EXPECT_EQ (panel.getAmplitudeZoomSlider().getValue(), 500.0);
+        EXPECT_EQ (panel.getTrackChooserButton().getParentComponent() == &panel, c.switcherChild);
         EXPECT_EQ (panel.getEditMode(), TrackPanel::pitchAmplitudeMode);
         EXPECT_EQ (panel.getDocumentLength(), 60.0f) << "an empty document is a minute long";
 
         // The sliders' first notification applied the zoom.
         const auto h = c.horizontal / 1000.0;
-        EXPECT_NEAR (panel.pxPerSecond, (panel.getMaxPxPerSecond() - panel.getMinPxPerSecond()) * h * h + panel.getMinPxPerSecond(), 1.0e-3);
-        EXPECT_NEAR (panel.pxPerSemitone, (panel.getMaxPxPerSemitone() - panel.getMinPxPerSemitone()) * c.vertical / 1000.0 + panel.getMinPxPerSemitone(), 1.0e-3);
-        EXPECT_NEAR (panel.getAmplitudeScale(), (0.5 * 2.0 + 0.35) * panel.pxPerSemitone, 1.0e-3);
+        EXPECT_NEAR (panel.getPxPerSecond(), (panel.getMaxPxPerSecond() - panel.getMinPxPerSecond()) * h * h + panel.getMinPxPerSecond(), 1.0e-3);
+        EXPECT_NEAR (panel.getPxPerSemitone(), (panel.getMaxPxPerSemitone() - panel.getMinPxPerSemitone()) * c.vertical / 1000.0 + panel.getMinPxPerSemitone(), 1.0e-3);
+        EXPECT_NEAR (panel.getAmplitudeScale(), (0.5 * 2.0 + 0.35) * panel.getPxPerSemitone(), 1.0e-3);
     }
 }
 
@@ -76,7 +77,7 @@ TEST (TrackPanelViewModel, OverlayControlsStayInTheViewAcrossModesAndScrolling)
     auto& viewport = e.editor.getTrackViewport();
     const auto right = viewport.getViewWidth();
     const auto bottom = viewport.getViewHeight();
-    e.editor.getTrackPanel()->crossFaderSlider.setVisible (true);
+    e.editor.getTrackPanel()->getCrossFaderSlider().setVisible (true);
 
     struct Case { int mode; juce::Rectangle<int> crossFader, trackChooser; bool correctionButton; };
     const Case cases[] = {
@@ -93,18 +94,18 @@ TEST (TrackPanelViewModel, OverlayControlsStayInTheViewAcrossModesAndScrolling)
             SCOPED_TRACE (juce::String ("mode ") + juce::String (c.mode) + " scrolled " + scroll.toString());
             ASSERT_EQ (-panel.getPosition(), viewport.getViewPosition());
 
-            EXPECT_EQ (inView (panel, panel.autoPitchCorrectButton), juce::Rectangle<int> (right - 30, 6, 22, 22));
-            EXPECT_EQ (inView (panel, panel.horizontalZoomSlider), juce::Rectangle<int> (right - 189, bottom - 28, 145, 20));
-            EXPECT_EQ (inView (panel, panel.verticalZoomSlider), juce::Rectangle<int> (right - 32, bottom - 170, 20, 100));
-            EXPECT_EQ (inView (panel, panel.amplitudeZoomSlider), juce::Rectangle<int> (right - 32, bottom - 250, 20, 70));
-            EXPECT_EQ (inView (panel, panel.overtoneMagSlider), juce::Rectangle<int> (50, 7, 120, 18));
-            EXPECT_EQ (inView (panel, panel.verticalZoomButton), juce::Rectangle<int> (right - 34, bottom - 61, 24, 22));
-            EXPECT_EQ (inView (panel, panel.viewOrderButton), juce::Rectangle<int> (right / 2 - 50, bottom - 28, 100, 18));
-            EXPECT_EQ (inView (panel, panel.overviewButton), juce::Rectangle<int> (right - 34, bottom - 30, 24, 22));
-            EXPECT_EQ (inView (panel, panel.crossFaderSlider), c.crossFader);
-            EXPECT_EQ (inView (panel, panel.trackChooserButton), c.trackChooser);
-            EXPECT_EQ (panel.autoPitchCorrectButton.isVisible(), c.correctionButton);
-            EXPECT_EQ (panel.overtoneMagSlider.isVisible(), c.mode == TrackPanel::overtoneMode);
+            EXPECT_EQ (inView (panel, panel.getAutoPitchCorrectButton()), juce::Rectangle<int> (right - 30, 6, 22, 22));
+            EXPECT_EQ (inView (panel, panel.getHorizontalZoomSlider()), juce::Rectangle<int> (right - 189, bottom - 28, 145, 20));
+            EXPECT_EQ (inView (panel, panel.getVerticalZoomSlider()), juce::Rectangle<int> (right - 32, bottom - 170, 20, 100));
+            EXPECT_EQ (inView (panel, panel.getAmplitudeZoomSlider()), juce::Rectangle<int> (right - 32, bottom - 250, 20, 70));
+            EXPECT_EQ (inView (panel, panel.getOvertoneMagSlider()), juce::Rectangle<int> (50, 7, 120, 18));
+            EXPECT_EQ (inView (panel, panel.getVerticalZoomButton()), juce::Rectangle<int> (right - 34, bottom - 61, 24, 22));
+            EXPECT_EQ (inView (panel, panel.getViewOrderButton()), juce::Rectangle<int> (right / 2 - 50, bottom - 28, 100, 18));
+            EXPECT_EQ (inView (panel, panel.getOverviewButton()), juce::Rectangle<int> (right - 34, bottom - 30, 24, 22));
+            EXPECT_EQ (inView (panel, panel.getCrossFaderSlider()), c.crossFader);
+            EXPECT_EQ (inView (panel, panel.getTrackChooserButton()), c.trackChooser);
+            EXPECT_EQ (panel.getAutoPitchCorrectButton().isVisible(), c.correctionButton);
+            EXPECT_EQ (panel.getOvertoneMagSlider().isVisible(), c.mode == TrackPanel::overtoneMode);
         }
 }
 
@@ -122,12 +123,12 @@ TEST (TrackPanelViewModel, AShortViewHidesTheVerticalSlidersBelowTheCorrectionBu
     {
         e.editor.setSize (1000, c.editorHeight);
         panel.setEditMode (c.mode, false);
-        const auto limit = c.mode == 0 ? inView (panel, panel.autoPitchCorrectButton).getBottom() : 0;
+        const auto limit = c.mode == 0 ? inView (panel, panel.getAutoPitchCorrectButton()).getBottom() : 0;
         SCOPED_TRACE (juce::String (c.editorHeight) + " mode " + juce::String (c.mode) + " view height "
                       + juce::String (e.editor.getTrackViewport().getViewHeight()) + " limit " + juce::String (limit));
-        EXPECT_EQ (inView (panel, panel.verticalZoomSlider).getY() >= limit, c.verticalShown);
-        EXPECT_EQ (panel.verticalZoomSlider.isVisible(), c.verticalShown);
-        EXPECT_EQ (panel.amplitudeZoomSlider.isVisible(), c.amplitudeShown);
+        EXPECT_EQ (inView (panel, panel.getVerticalZoomSlider()).getY() >= limit, c.verticalShown);
+        EXPECT_EQ (panel.getVerticalZoomSlider().isVisible(), c.verticalShown);
+        EXPECT_EQ (panel.getAmplitudeZoomSlider().isVisible(), c.amplitudeShown);
     }
 }
 
@@ -144,8 +145,8 @@ TEST (TrackPanelViewModel, KeyZoomRampsTenSteps)
 
     for (const auto& c : cases)
     {
-        panel.horizontalZoomSlider.setValue (300.0, juce::dontSendNotification);
-        panel.verticalZoomSlider.setValue (200.0, juce::dontSendNotification);
+        panel.getHorizontalZoomSlider().setValue (300.0, juce::dontSendNotification);
+        panel.getVerticalZoomSlider().setValue (200.0, juce::dontSendNotification);
         panel.startKeyZoom (c.in, c.horizontal, c.vertical);
 
         for (int step = 0; step < 10; ++step)
@@ -155,8 +156,8 @@ TEST (TrackPanelViewModel, KeyZoomRampsTenSteps)
         }
 
         EXPECT_FALSE (panel.isTimerRunning (TrackPanel::keyZoomTimer));
-        EXPECT_NEAR (panel.horizontalZoomSlider.getValue(), 300.0 * c.horizontalFactor, 0.01);
-        EXPECT_NEAR (panel.verticalZoomSlider.getValue(), 200.0 * c.verticalFactor, 0.02);
+        EXPECT_NEAR (panel.getHorizontalZoomSlider().getValue(), 300.0 * c.horizontalFactor, 0.01);
+        EXPECT_NEAR (panel.getVerticalZoomSlider().getValue(), 200.0 * c.verticalFactor, 0.02);
     }
 }
 
@@ -181,12 +182,12 @@ TEST (TrackPanelViewModel, DocumentLengthAndTimeZoom)
         const auto viewWidth = e.editor.getTrackViewport().getWidth() - e.editor.getTrackViewport().getScrollBarThickness();
         for (const auto h : { 0.0, 500.0, 1000.0 })
         {
-            panel.horizontalZoomSlider.setValue (h, juce::sendNotificationSync);
+            panel.getHorizontalZoomSlider().setValue (h, juce::sendNotificationSync);
             const auto least = static_cast<float> (viewWidth) / panel.getDocumentLength();
             const auto expected = h == 0.0 ? least : h == 500.0 ? least + (1000.0f - least) / 4.0f : 1000.0f;
             EXPECT_NEAR (panel.getMinPxPerSecond(), least, 1.0e-3);
-            EXPECT_NEAR (panel.pxPerSecond, expected, 1.0e-3) << "h " << h;
-            EXPECT_EQ (panel.getWidth(), juce::roundToInt (panel.getDocumentLength() * panel.pxPerSecond));
+            EXPECT_NEAR (panel.getPxPerSecond(), expected, 1.0e-3) << "h " << h;
+            EXPECT_EQ (panel.getWidth(), juce::roundToInt (panel.getDocumentLength() * panel.getPxPerSecond()));
         }
     }
 }
@@ -199,13 +200,13 @@ TEST (TrackPanelViewModel, SliderZoomKeepsTheViewCentre)
     panel.refreshAfterModelChange (false, false, false);
     e.editor.getTrackViewport().setViewPosition (2000, 300);
 
-    const auto centreTime = [&] { return (e.editor.getTrackViewport().getViewWidth() / 2.0 - panel.getX()) / panel.pxPerSecond; };
+    const auto centreTime = [&] { return (e.editor.getTrackViewport().getViewWidth() / 2.0 - panel.getX()) / panel.getPxPerSecond(); };
     const auto before = centreTime();
-    panel.horizontalZoomSlider.setValue (700.0, juce::sendNotificationSync);
-    EXPECT_NEAR (centreTime(), before, 2.0 / panel.pxPerSecond);
+    panel.getHorizontalZoomSlider().setValue (700.0, juce::sendNotificationSync);
+    EXPECT_NEAR (centreTime(), before, 2.0 / panel.getPxPerSecond());
 
     const auto topLeft = panel.getPosition();
-    panel.horizontalZoomSlider.setValue (600.0, juce::dontSendNotification);
+    panel.getHorizontalZoomSlider().setValue (600.0, juce::dontSendNotification);
     panel.applyZoomSliders (true);
     EXPECT_EQ (panel.getPosition(), topLeft) << "keepPosition keeps the top-left";
 }
@@ -227,19 +228,19 @@ TEST (TrackPanelViewModel, ZoomToTimeRangeFillsTheViewWidth)
 
     for (const auto& c : cases)
     {
-        panel.horizontalZoomSlider.setValue (100.0, juce::sendNotificationSync);
-        const auto before = panel.horizontalZoomSlider.getValue();
+        panel.getHorizontalZoomSlider().setValue (100.0, juce::sendNotificationSync);
+        const auto before = panel.getHorizontalZoomSlider().getValue();
         panel.zoomToTimeRange (c.start, c.end);
         SCOPED_TRACE (juce::String (c.start) + " .. " + juce::String (c.end));
 
         if (! c.zooms)
         {
-            EXPECT_EQ (panel.horizontalZoomSlider.getValue(), before);
+            EXPECT_EQ (panel.getHorizontalZoomSlider().getValue(), before);
             continue;
         }
 
         const auto [vs, ve] = panel.visibleTimeRange();
-        EXPECT_NEAR (vs, c.start, 2.0f / panel.pxPerSecond);
+        EXPECT_NEAR (vs, c.start, 2.0f / panel.getPxPerSecond());
         EXPECT_NEAR (ve, c.expectedEnd, 0.01f * (c.expectedEnd - c.start));
     }
 }
@@ -259,8 +260,8 @@ TEST (TrackPanelViewModel, VerticalAutoZoomFitsTheVisibleNotesWithMargins)
 
     panel.verticalAutoZoom();
     const auto viewHeight = static_cast<float> (e.editor.getTrackViewport().getViewHeight());
-    EXPECT_NEAR (panel.pxPerSemitone, viewHeight / 9.4f, 0.01f) << "59.2 .. 68.6";
-    const auto centrePitch = panel.getHighNote() - 0.5f - (viewHeight / 2.0f - panel.getY()) / panel.pxPerSemitone + 0.5f;
+    EXPECT_NEAR (panel.getPxPerSemitone(), viewHeight / 9.4f, 0.01f) << "59.2 .. 68.6";
+    const auto centrePitch = panel.getHighNote() - 0.5f - (viewHeight / 2.0f - panel.getY()) / panel.getPxPerSemitone() + 0.5f;
     EXPECT_NEAR (centrePitch, 63.9f, 0.05f);
 }
 
@@ -297,8 +298,8 @@ TEST (TrackPanelViewModel, AutoZoomSettingStringRoundTrips)
     }
 
     panel.applyVerticalAutoZoomString ("3");
-    EXPECT_TRUE (panel.autoZoomOptionToggles[3]->getToggleState());
-    EXPECT_FALSE (panel.autoZoomOptionToggles[7]->getToggleState());
+    EXPECT_TRUE (panel.getAutoZoomOptionToggle (3).getToggleState());
+    EXPECT_FALSE (panel.getAutoZoomOptionToggle (7).getToggleState());
 }
 
 TEST (TrackPanelViewModel, AutoZoomOptionsAreSharedByEveryEditorThroughTheSettings)
@@ -312,8 +313,8 @@ TEST (TrackPanelViewModel, AutoZoomOptionsAreSharedByEveryEditorThroughTheSettin
         auto& a = *first.getTrackPanel();
         auto& b = *second.getTrackPanel();
 
-        a.autoZoomOptionToggles[3]->setToggleState (true, juce::dontSendNotification);
-        a.autoZoomOptionToggles[7]->triggerClick();
+        a.getAutoZoomOptionToggle (3).setToggleState (true, juce::dontSendNotification);
+        a.getAutoZoomOptionToggle (7).triggerClick();
         TrackPanelDocument::dispatchPendingMessages();
         TrackPanelDocument::dispatchPendingMessages();
 
@@ -343,8 +344,8 @@ TEST (TrackPanelViewModel, WheelZoomsWithModifiersAndScrollsSidewaysWithShift)
 
     for (const auto& c : cases)
     {
-        panel.verticalZoomSlider.setValue (300.0, juce::sendNotificationSync);
-        panel.horizontalZoomSlider.setValue (300.0, juce::sendNotificationSync);
+        panel.getVerticalZoomSlider().setValue (300.0, juce::sendNotificationSync);
+        panel.getHorizontalZoomSlider().setValue (300.0, juce::sendNotificationSync);
         const auto before = panel.getPosition();
 
         juce::MouseWheelDetails wheel {};
@@ -355,8 +356,8 @@ TEST (TrackPanelViewModel, WheelZoomsWithModifiersAndScrollsSidewaysWithShift)
         panel.mouseWheelMove (event, wheel);
         TrackPanelDocument::dispatchPendingMessages();
 
-        EXPECT_NEAR (panel.verticalZoomSlider.getValue(), 300.0 + c.vertical, 0.01);
-        EXPECT_NEAR (panel.horizontalZoomSlider.getValue(), 300.0 + c.horizontal, 0.01);
+        EXPECT_NEAR (panel.getVerticalZoomSlider().getValue(), 300.0 + c.vertical, 0.01);
+        EXPECT_NEAR (panel.getHorizontalZoomSlider().getValue(), 300.0 + c.horizontal, 0.01);
         if (c.dx < 0)
         {
             EXPECT_GT (panel.getX(), before.x) << "a vertical wheel with Shift scrolls back in time";
@@ -367,7 +368,7 @@ TEST (TrackPanelViewModel, WheelZoomsWithModifiersAndScrollsSidewaysWithShift)
 
 TEST (TrackPanelViewModel, ScrollingKeepsTheCyclePreviewOnlyUnderTheTwoButtons)
 {
-    EmptyEditor e;
+    EmptyEditor e (RunMode::standalone);   // where a note shows both buttons
     auto& panel = e.panel();
     e.addClip (0.0, 30.0);
     panel.refreshAfterModelChange (false, false, false);
@@ -376,14 +377,21 @@ TEST (TrackPanelViewModel, ScrollingKeepsTheCyclePreviewOnlyUnderTheTwoButtons)
     const Case cases[] = { { TrackPanel::previewSoundHandle, true }, { TrackPanel::autoCycleHandle, true },
                            { TrackPanel::bodyHandle, false }, { -1, false } };
 
+    PanelGesture mouse (panel);
+    const auto note = panel.getItemBounds (0);
     auto x = 0;
     for (const auto& c : cases)
     {
-        panel.hoveredHandle = c.hoveredHandle;
-        panel.cyclePreviewStart = 1.0f;
-        panel.cyclePreviewEnd = 2.0f;
+        // The mouse over the note (its body), then over the handle; -1 is empty space above it.
+        mouse.move ({ 400.0f, static_cast<float> (note.getCentreY()) });
+        if (c.hoveredHandle < 0)
+            mouse.move ({ 400.0f, static_cast<float> (note.getY() - 150) });
+        else if (c.hoveredHandle != TrackPanel::bodyHandle)
+            mouse.move (panel.getHandleRects()[static_cast<size_t> (1 + c.hoveredHandle)].getCentre());
+        ASSERT_EQ (panel.getHoveredHandle(), c.hoveredHandle);
+        panel.setCyclePreview (1.0f, 2.0f);
         x += 100;
         e.editor.getTrackViewport().setViewPosition (x, 0);
-        EXPECT_EQ (panel.cyclePreviewStart >= 0.0f, c.kept) << c.hoveredHandle;
+        EXPECT_EQ (panel.getCyclePreview().first >= 0.0f, c.kept) << c.hoveredHandle;
     }
 }
