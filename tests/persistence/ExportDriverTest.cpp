@@ -130,4 +130,19 @@ TEST_F (ExportDriver, AProjectSavedByTheDriverExportsLikeItsAudioFileAndTheMidiF
     EXPECT_FALSE (folder.getChildFile ("never.wav").exists());
 }
 
+TEST_F (ExportDriver, AProjectWhoseAudioIsGoneNamesTheMissingFileOnceAndFails)
+{
+    ASSERT_EQ (run ({ input.getFullPathName(), path ("song.vpf") }).exitCode, 0);
+    ASSERT_TRUE (input.moveFileTo (folder.getChildFile ("moved.wav")));
+
+    // There is nobody to answer the question for a new place: it is printed once, not asked again.
+    const auto result = run ({ path ("song.vpf"), path ("never.wav") });
+    EXPECT_EQ (result.exitCode, 1);
+    const auto lines = juce::StringArray::fromLines (result.output.trim());
+    ASSERT_EQ (lines.size(), 2) << result.output;
+    EXPECT_EQ (lines[0], "pelinor-export: Error: missing transfer files: " + input.getFullPathName());
+    EXPECT_TRUE (lines[1].contains ("holds no clip to export")) << lines[1];
+    EXPECT_FALSE (folder.getChildFile ("never.wav").exists());
+}
+
 #endif
