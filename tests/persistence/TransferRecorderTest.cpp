@@ -232,7 +232,9 @@ TEST_F (TransferRecording, HostsThatInsertGapsGetSilenceForAForwardJump)
         EXPECT_EQ (recorder.getSamplesWritten(), insertsGaps ? 2024 : 1024);
 
         if (insertsGaps)
+        {
             EXPECT_FLOAT_EQ (recorder.waveformData()[before + 1000 / 256 - 1], 0.0f);
+        }
     }
 }
 

@@ -131,7 +131,9 @@ TEST_F (ControlBarLayout, BoundsOfEveryControlInTheThreeRunModes)
             // An empty rectangle stands for a control the bar does not hold in this run mode.
             EXPECT_EQ (shown, ! expected.isEmpty());
             if (shown)
+            {
                 EXPECT_EQ (control->getBounds(), expected);
+            }
         }
 
         EXPECT_FALSE (bar.linkPlaybackButton.isShowing());

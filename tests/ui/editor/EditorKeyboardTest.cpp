@@ -313,7 +313,9 @@ TEST_F (EditorKeyboardTest, KeysOfTheControlBarAndTheSideBar)
     bar.history = nullptr;
 
     if (auto* file = GlobalPropertiesFile::getInstance())
+    {
         EXPECT_TRUE (file->getProperties().containsKey ("PreviewEditingSound"));
+    }
     EXPECT_TRUE (press ('A'));
     release ('A');
 }

@@ -425,7 +425,9 @@ TEST_F (InfoWindowGui, EveryKindPaintsHeaderBodyAndReadableButtons)
         EXPECT_TRUE (hasLightText (box.messageEditor.getBounds().withHeight (16)));
         for (const auto* b : { &box.leftButton, &box.middleButton, &box.rightButton })
             if (b->getParentComponent() == &box)
+            {
                 EXPECT_TRUE (hasLightText (b->getBounds().reduced (4))) << b->getButtonText();
+            }
     }
 }
 

@@ -187,7 +187,9 @@ TEST_F (PluginEditorTest, ShownTrackIsReplacedOnlyWithForceOrWhereTheHostSwitche
         EXPECT_EQ (second.getParentComponent() == w.get(), c.replaced);
         EXPECT_EQ (first.getParentComponent() == w.get(), ! c.replaced);
         if (c.replaced)
+        {
             EXPECT_EQ (second.getBounds(), w->getLocalBounds());
+        }
     }
 }
 
@@ -232,7 +234,7 @@ TEST_F (PluginEditorTest, MidiFilesDraggedAndDroppedInAnyLetterCase)
     folder.createDirectory();
     const auto lower = writeMidiFile (folder, "lead.midi").getFullPathName();
     const auto upper = writeMidiFile (folder, "LEAD.MIDI").getFullPathName();
-    const auto second = writeMidiFile (folder, "take.mid").getFullPathName();
+    const auto otherTake = writeMidiFile (folder, "take.mid").getFullPathName();
     const auto audio = folder.getChildFile ("take.wav").getFullPathName();
     const auto noExtension = folder.getChildFile ("take").getFullPathName();
 
@@ -240,7 +242,7 @@ TEST_F (PluginEditorTest, MidiFilesDraggedAndDroppedInAnyLetterCase)
     const Case cases[] = {
         { { lower }, true, "lead.midi" },
         { { upper }, true, "LEAD.MIDI" },                   // the drop takes what the drag offered
-        { { audio, second, lower }, true, "take.mid" },     // the first MIDI file only
+        { { audio, otherTake, lower }, true, "take.mid" },     // the first MIDI file only
         { { audio, noExtension }, false, {} },
         { { folder.getChildFile ("mid").getFullPathName() }, false, {} },
     };
@@ -361,7 +363,9 @@ TEST_F (PluginEditorTest, TooltipMatrix)
         EXPECT_EQ (w->toolTip.allowsTipFor (plain), c.plainTip) << c.suppressed << c.showTooltips;
         EXPECT_EQ (w->toolTip.allowsTipFor (marked), c.markedTip) << c.suppressed << c.showTooltips;
         if (! c.plainTip)
+        {
             EXPECT_TRUE (w->toolTip.getTipFor (plain).isEmpty());
+        }
     }
 
     EXPECT_EQ (&w->toolTip.getLookAndFeel(), &w->toolTip.look);

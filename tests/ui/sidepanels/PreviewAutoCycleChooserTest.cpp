@@ -158,9 +158,13 @@ TEST (PreviewAutoCycleChooser, AvailabilityByHostAndRunMode)
                    c.preview ? juce::String ("Preview Sound (Shortcut: S)") : "Preview Sound (" + juce::String (c.previewTip) + ")");
 
         if (! c.preview)
+        {
             EXPECT_EQ (chooser.previewButtons[0]->getComponentID(), "alwaysToolTip") << "shown even with tooltips off";
+        }
         if (! c.cycle)
+        {
             EXPECT_EQ (chooser.autoCycleButtons[0]->getComponentID(), "alwaysToolTip");
+        }
     }
 }
 

@@ -53,7 +53,9 @@ TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
         // Every visible control's text lies inside the column.
         for (auto* child : bar.getChildren())
             if (child->isVisible())
+            {
                 EXPECT_TRUE (bar.getLocalBounds().contains (child->getBounds())) << child->getName();
+            }
 
         // Controls do not overlap one another (the layout lets captions touch their sliders by 2 px).
         const auto& children = bar.getChildren();
@@ -61,9 +63,11 @@ TEST_F (SideBarGui, ShownBesideTheFixturesPanelInEachRunMode)
             for (int j = i + 1; j < children.size(); ++j)
                 if (children[i]->isVisible() && children[j]->isVisible()
                     && children[i] != &bar.detectedScalesPopup() && children[j] != &bar.detectedScalesPopup())
+                {
                     EXPECT_FALSE (children[i]->getBounds().reduced (1).intersects (children[j]->getBounds().reduced (1)))
                         << i << " " << j << " " << children[i]->getBounds().toString() << " "
                         << children[j]->getBounds().toString();
+                }
     }
 }
 

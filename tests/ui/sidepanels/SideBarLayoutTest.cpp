@@ -120,7 +120,9 @@ TEST_F (SideBarLayout, EachRunModeStacksItsControlsInOrderInsideTheColumnWithout
             EXPECT_TRUE (juce::Rectangle<int> (w, c.contentHeight).contains (bounds)) << name << " " << bounds.toString();
             for (const auto& [other, otherBounds] : layout)
                 if (name < other)
+                {
                     EXPECT_FALSE (bounds.reduced (1).intersects (otherBounds.reduced (1))) << name << " and " << other;
+                }
         }
 
         // Rows from top to bottom in the column's order; within a row left to right on one line.
@@ -144,7 +146,9 @@ TEST_F (SideBarLayout, EachRunModeStacksItsControlsInOrderInsideTheColumnWithout
                 else
                 {
                     if (previousRow != nullptr)
+                    {
                         EXPECT_GE (bounds.getY(), previousRow->getBottom() - touching) << name << " below " << previousName;
+                    }
                     first = &bounds;
                 }
                 left = &bounds;
@@ -184,8 +188,10 @@ TEST_F (SideBarLayout, EachRunModeStacksItsControlsInOrderInsideTheColumnWithout
         EXPECT_EQ (child<juce::Label> (bar, "tempoValueLabel").isEditableOnSingleClick(), ! ara);
         EXPECT_TRUE (child<juce::Label> (bar, "referenceValueLabel").isEditableOnSingleClick());
         if (standalone)
+        {
             EXPECT_TRUE (control<juce::ToggleButton> (bar, "showTrackNameToggle").getButtonText().isEmpty())
                 << "set up only in the plug-ins";
+        }
     }
 
     // Each row a mode adds moves everything below it down by that row and nothing above it.

@@ -70,9 +70,13 @@ TEST (TrackPanelPaintGui, EditorAtDefaultSizeShowsTheNotesOfBothClips)
         ++probed;
         const auto offPitch = 2.0f * std::abs (note.pitch - std::round (note.pitch));
         if (offPitch > 0.8f)
+        {
             EXPECT_GT (pixel.getRed(), 2 * pixel.getBlue());
+        }
         else if (offPitch < 0.2f)
+        {
             EXPECT_GT (pixel.getBlue(), 2 * pixel.getRed());
+        }
         EXPECT_GT (pixel.getBrightness(), 0.6f);
         EXPECT_LT (pixel.getGreen(), 40);
     }
