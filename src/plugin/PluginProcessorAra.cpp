@@ -65,7 +65,7 @@ void PluginProcessor::didBindToARA() noexcept
     juce::AudioProcessorARAExtension::didBindToARA();
 
     // The host binds on its own thread; the tracks and editors it reaches live on the message thread.
-    const ARAModelCallLock lock;
+    const ARAModelCallLock onMessageThread;
     createPluginBaseFromExtension();
 }
 

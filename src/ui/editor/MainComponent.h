@@ -125,10 +125,8 @@ public:
         (src/ui/trackpanel/MainComponentTrackPanel.cpp). */
     void setRunMode (RunMode newMode);
 
-
     /** In ARA mode a deleted clip's panel refresh waits for the end of the host's edit cycle. */
     void refreshAfterDeletedClips();
-
 
     /** Asks for the asynchronous refresh of the editor's commands and menu items. */
     void commandStatusChanged() override;
@@ -148,7 +146,6 @@ public:
         (src/ui/sidepanels/MainComponentViewState.cpp). */
     ViewState captureViewState() const;
     void restoreViewState (const ViewState& state);
-
 
     // Views, layout and painting (MainComponentLayout.cpp). Message thread.
 
@@ -218,7 +215,6 @@ private:
     std::unique_ptr<TrackPanel> trackPanel;
 
 public:
-
     /** The panel as the editor's document operations call it (the panel itself unless a test put
         a recording wrapper in between; null puts the panel back). */
     TrackPanelServices* getTrackPanelServices() const noexcept;
@@ -297,7 +293,6 @@ private:
     std::function<void (const juce::URL&)> openWebPage;
 
 public:
-
     //==============================================================================
     // Keyboard (src/ui/editor/MainComponentKeyboard.cpp). Message thread.
 
@@ -318,7 +313,6 @@ private:
     KeyStateSource keyState;
 
 public:
-
     //==============================================================================
     // Keyboard focus (src/ui/editor/MainComponentFocus.cpp). Message thread.
 
@@ -387,7 +381,6 @@ private:
     bool treatAsShowing = false;
 
 public:
-
     /** The host the editor runs in, read once at construction. */
     const HostEnvironment& getHostEnvironment() const noexcept   { return *hostEnvironment; }
 
@@ -464,7 +457,6 @@ private:
     std::vector<InfoWindow*> blockingMessageBoxes;
 
 public:
-
     /** Shows a deferred message through the project loader's own message or missing-file dialog. */
     void showDeferredMessageBox (DeferredMessage message);
 
@@ -482,7 +474,6 @@ private:
     EditorTeardownObserver* teardownObserver = nullptr;
 
 public:
-
     //==============================================================================
     // Editor-level model operations (MainComponentEditing.cpp). Message thread.
 
@@ -498,7 +489,6 @@ public:
         when it has no clip yet. */
     void updateClipFromHost (HostObject hostRegion, double start, double end, double sourceStart, double sourceEnd,
                              double stretch, bool fadeIn, bool fadeOut, const juce::String& name);
-
 
     /** Repaints the views of the other editors (ARA: every track of the document). */
     void refreshOtherInstances();
@@ -520,8 +510,6 @@ private:
     SidePanelServices* sidePanelServices = nullptr;
 
 public:
-
-
     /** The analysis overlay as last shown: title, text and progress (-1 indeterminate). */
     struct AnalysisOverlayState
     {
@@ -568,7 +556,6 @@ private:
     static void answerMessage (int result, MainComponent* owner, InfoWindow* box);
 
 public:
-
     //==============================================================================
     // Project files: the choosers and the opening (src/ui/editor/MainComponentProject.cpp). Message thread.
 
@@ -579,7 +566,6 @@ public:
     /** Save As: asks for a ".vpf" file, starting on the current project path or else the main
         audio path with ".vpf"; false when cancelled (or nothing chosen) or the write failed. */
     bool showSaveProjectDialog();
-
 
     /** Opens a project file (extension exactly ".vpf") or an audio file into this editor. A damaged
         or newer project leaves the document as it was and fails with its message; an audio file
@@ -605,8 +591,6 @@ public:
         brings its clip back; an entry whose file cannot be opened stays missing. */
     void relinkSourcePaths (std::vector<std::pair<int32_t, juce::String>>& entries, const std::set<int32_t>& stillMissing);
 
-
-
     /** The product's web site (a build constant, without the closing "/"), named by "Version too old...". */
     static juce::String defaultWebSite();
 
@@ -614,7 +598,6 @@ private:
     juce::String makerWebSite { defaultWebSite() };
 
 public:
-
     //==============================================================================
     // Missing source files and the close prompt (src/ui/editor/MainComponentSources.cpp). Message thread.
 
@@ -640,7 +623,6 @@ private:
     std::function<void()> selectDocumentTab;
 
 public:
-
     //==============================================================================
     // Audio export: the chooser (src/ui/editor/MainComponentExportDialog.cpp). Message thread.
 
@@ -674,7 +656,6 @@ private:
     std::unique_ptr<ExportDialog> exportDialog;
 
 public:
-
     // SessionView: the export's progress panel and the standalone window's modified mark
     // (src/ui/editor/MainComponentExportDialog.cpp, MainComponentModified.cpp).
     void showExportProgress (std::atomic<double>& progress) override;
@@ -718,7 +699,6 @@ private:
     std::unique_ptr<ProgressPanel> exportProgressPanel;
 
 public:
-
     //==============================================================================
     // Processing regions that note deletion and transfers keep in step
     // (src/ui/editor/MainComponentProcessingRegions.cpp).
@@ -740,7 +720,6 @@ private:
     HostTrackServices* araTrack = nullptr;                // set by the plug-in core after construction
 
 private:
-
     // The editor's own manager (ARA tracks have no plug-in base to own one) outlives the model too.
     std::unique_ptr<juce::ApplicationCommandManager> ownCommandManager;
     juce::ApplicationCommandManager* commandManager = nullptr;
@@ -749,7 +728,6 @@ private:
 
 public:
     // Lock order when they nest: renderLockB, renderLockA (RenderLocks), then processingRegions' own lock.
-
 
     //==============================================================================
     // MIDI reference import (src/ui/sidepanels/MainComponentSideBar.cpp). Message thread.
@@ -762,8 +740,6 @@ public:
     /** The side bar's reference controls follow a newly read reference (MainComponentSideBar.cpp). */
     void midiReferenceInstalled();
 
-
-
     //==============================================================================
     // Transfer recording without ARA: the hand-over (src/ui/editor/MainComponentPeriodicUpdate.cpp).
 
@@ -771,7 +747,6 @@ public:
         and its file is opened into the document (analysed like any other source); a file that
         could not be written, or samples the disk did not take in time, are reported. */
     void handOverFinishedTransfer();
-
 
     //==============================================================================
 
@@ -781,8 +756,6 @@ private:
     std::unique_ptr<HarmonizerPanel> harmonizerPanel;
 
 public:
-
-
     //==============================================================================
     // Transport and track render control (defined in src/ui/editor/MainComponentTransport.cpp).
     // Message thread unless said otherwise.
@@ -836,12 +809,10 @@ public:
     /** The "Host Transfer" switch: arms or ends the transfer recording. */
     void setHostTransferActive (bool on);
 
-
 private:
     TimeBar timeBar { session.renderParameters };            // the cycle range
 
 public:
-
     /** The time bar's marker request and cycle state reach the transport (src/ui/trackpanel/MainComponentTimeBar.cpp). */
     void timeBarChanged();
 
@@ -861,7 +832,6 @@ public:
 
     /** Gives the track panel the editor's preview start and range change. */
     void connectPreviewSound();
-
 
     //==============================================================================
     // Settings, shortcuts and about panels (src/ui/editor/MainComponentDialogs.cpp). Message thread.
@@ -892,8 +862,6 @@ private:
     std::shared_ptr<ShortcutsPanel> shortcutsPanel;
     std::shared_ptr<AboutPanel> aboutPanel;
     void showModalPanel (juce::Component& panel);
-
-public:
 
 private:
 

@@ -295,7 +295,6 @@ private:
     int previewAutoCycleAddFirst = 1, previewAutoCycleAddSecond = -2;
 
 public:
-
     /** Seconds a side of a negative extension. */
     static float extensionSeconds (int extension) noexcept;
 
@@ -335,7 +334,6 @@ private:
     int previewFirstItem = -1;
 
 public:
-
     /** The single frame under the mouse x in the clip there and the display item at it; empty
         when the mouse is outside or no item lies there. */
     PreviewRange noteRangeAtMouse() const;
@@ -382,7 +380,6 @@ private:
     PreviewStartPoster postPreviewStart = postAfterDelay;
 
 public:
-
     /** The range (seconds) that a row of beats or bars widens to, from the grid around it. */
     std::pair<float, float> gridRangeAround (float start, float end, bool bars) const;
 
@@ -431,7 +428,6 @@ private:
     std::function<HostTrack()> hostTrackSource = [this] { return ownerHostTrack(); };
 
 public:
-
     /** Widens the range outwards to the beat grid's snap times (or bar starts); (0, 0) when an end
         lies outside the grid. */
     TimeRange snapRangeToGrid (float start, float end, bool toBars) const;
@@ -455,7 +451,6 @@ private:
     std::function<int()> referenceColourTypeSource = [this] { return switcherReferenceColourType(); };
 
 public:
-
     /** A double click on another track's note: true when the point lies on one of their note
         rectangles; inside the note's amplitude shape the editor switches to that track. */
     bool selectReferenceTrackAt (juce::Point<float> point);
@@ -467,7 +462,6 @@ private:
     std::function<void (const MainComponent*)> switchToReferenceTrack = [this] (const MainComponent* track) { switchWindowToTrack (track); };
 
 public:
-
     /** One rendered reference note and what it was rendered for. */
     struct ReferenceImage
     {
@@ -489,7 +483,6 @@ private:
     int32_t referenceRenderCount = 0;
 
 public:
-
     /** What the transfer level band is drawn from: one level per block. */
     struct TransferLevel
     {
@@ -526,8 +519,6 @@ private:
     bool clipOrderMenuOpen = false;
 
 public:
-
-
     /** What the layers above read of the editor and the side bar. */
     std::vector<ReferenceTrack> collectReferenceTracks() const;
     int switcherReferenceColourType() const;
@@ -600,7 +591,6 @@ private:
     float cyclePreviewStart = -1.0f, cyclePreviewEnd = -1.0f;
 
 public:
-
     static constexpr float handleSize = 20.0f;
 
     //==============================================================================
@@ -698,7 +688,6 @@ private:
     int timingDragKind = -1;
 
 public:
-
     //==============================================================================
     // Pitch drawing mode (TrackPanelPitchDrawing.cpp): control points drawn over the current clip,
     // previewed into the live pitch and committed or discarded as a whole.
@@ -756,7 +745,6 @@ private:
     std::unique_ptr<EditControlBar> editControlBar;
 
 public:
-
     //==============================================================================
     // Temporary note mode (TrackPanelTemporaryNotes.cpp).
     void hoverTemporaryNote (const juce::MouseEvent& e);
@@ -775,7 +763,6 @@ public:
 
     /** The display item of the next note of the item's source in the same clip, or -1. */
     int nextItemOfSameClip (int item) const;
-
 
     //==============================================================================
     // What the panel shows, as its handlers and settings left it.
@@ -982,7 +969,6 @@ public:
     /** The overview paints again when the panel's harmony ranges changed since it last asked. */
     void markOverviewDirty() noexcept                    { overviewDirty = true; }
     bool takeOverviewDirty() noexcept                    { return std::exchange (overviewDirty, false); }
-
 
     /** The key-zoom ramp: steps left, the direction and the axes. */
     struct KeyZoom

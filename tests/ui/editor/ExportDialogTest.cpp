@@ -147,7 +147,7 @@ TEST_F (ExportDialogFixture, OpeningFollowsTheEditorAndExportStoresTheChoicesAnd
     const TemporaryHome home;
     addVoiceClip (2);
     auto& dialog = editor.getExportDialog();
-    auto& settings = getGlobalPropertiesFile();
+    auto& stored = getGlobalPropertiesFile();
     dialog.cycleToggle.setToggleState (true, juce::dontSendNotification);
     dialog.backgroundToggle.setToggleState (true, juce::dontSendNotification);
     dialog.channelsBox.setSelectedId (1, juce::dontSendNotification);
@@ -185,9 +185,9 @@ TEST_F (ExportDialogFixture, OpeningFollowsTheEditorAndExportStoresTheChoicesAnd
     chosenFile = settingsFile.getSiblingFile ("dialog-export.wav");
     EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (dialog.getParentComponent(), nullptr);
-    EXPECT_EQ (settings.getIntValue (ExportDialog::formatKey), 1);
-    EXPECT_EQ (settings.getIntValue (ExportDialog::resolutionKey), 1);
-    EXPECT_EQ (settings.getIntValue (ExportDialog::sampleRateKey), 1);
+    EXPECT_EQ (stored.getIntValue (ExportDialog::formatKey), 1);
+    EXPECT_EQ (stored.getIntValue (ExportDialog::resolutionKey), 1);
+    EXPECT_EQ (stored.getIntValue (ExportDialog::sampleRateKey), 1);
     ASSERT_EQ (questions.size(), 1u);
     EXPECT_EQ (questions[0].title, "Export...");
     EXPECT_EQ (questions[0].pattern, "*.wav");

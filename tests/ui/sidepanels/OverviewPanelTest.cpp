@@ -158,7 +158,7 @@ TEST_F (OverviewPanelTest, WheelScrollsTheTrackSidewaysWhateverItsDirection)
     viewport.setViewPosition (100, viewport.getViewPositionY());
     const auto y = viewport.getViewPositionY();
 
-    for (const auto [dx, dy] : { std::pair { 0.0f, -0.5f }, std::pair { -0.5f, 0.0f } })
+    for (const auto& [dx, dy] : { std::pair { 0.0f, -0.5f }, std::pair { -0.5f, 0.0f } })
     {
         const auto x = viewport.getViewPositionX();
         juce::MouseWheelDetails wheel { dx, dy, false, false, false };

@@ -173,8 +173,8 @@ TEST_F (UndoRedoHistoryTest, TheControlBarsButtonOpensTheEditorsOwnPanelAndItsCl
     EXPECT_TRUE (bar.historyButton.getToggleState());
     EXPECT_EQ (panel->rows.entryCount(), 5) << "laid out for the rows when it opened";
     EXPECT_GT (panel->getHeight(), 27 + 50);
-    const auto button = editor().getLocalArea (&bar.historyButton, bar.historyButton.getLocalBounds());
-    EXPECT_EQ (panel->getY(), button.getBottom());
+    const auto buttonArea = editor().getLocalArea (&bar.historyButton, bar.historyButton.getLocalBounds());
+    EXPECT_EQ (panel->getY(), buttonArea.getBottom());
     EXPECT_LE (panel->getRight(), editor().getWidth() - 10);
 
     // The press of a click on the button reaches the open panel first and closes it.

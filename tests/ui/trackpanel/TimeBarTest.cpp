@@ -304,10 +304,10 @@ TEST_F (HostTempoGrid, FollowingTheHostTheGridTakesItsTempoChange)
 
     // The project tempo again once the host is not followed.
     {
-        auto grid = panel().getBeatGridSettings();
-        grid.useHostTempo = false;
-        grid.tempo = 90.0;
-        panel().setBeatGridSettings (grid);
+        auto settings = panel().getBeatGridSettings();
+        settings.useHostTempo = false;
+        settings.tempo = 90.0;
+        panel().setBeatGridSettings (settings);
     }
     const auto own = panel().getBeatGrid();
     EXPECT_NEAR (own.beatTimes[1], 60.0f / 90.0f, 1e-4f);
