@@ -29,8 +29,10 @@ namespace
             if (! openbox.start (juce::StringArray { "openbox", "--sm-disable" }, 0))
                 return;
 
-            // Running once the root window names the manager's check window.
-            for (int step = 0; step < 200 && ! running; ++step)
+            // Running once the root window names the manager's check window. A loaded machine
+            // (the sanitizer builds run the suite in parallel) can take many seconds to start it.
+            const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+            while (! running && openbox.isRunning() && juce::Time::getMillisecondCounter() < deadline)
             {
                 running = WindowManagerGui::run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id");
                 if (! running)
