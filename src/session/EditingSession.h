@@ -184,8 +184,8 @@ public:
     /** The side bar's part of the stream as last read; a session without a view writes it back. */
     VoiceStateValues voiceState;
 
-    /** The side bar's part as the stream gets it: with a view its controls, else voiceState; the
-        main voice and the MIDI reference are always the session's. */
+    /** The side bar's part as the stream gets it: with a view its controls, else voiceState and
+        the session's MIDI reference; the main voice is always the render parameters'. */
     VoiceStateValues voiceValuesForState() const;
 
     /** The main voice as the stream stores it: pitch, formants, volume, pan. */

@@ -515,13 +515,12 @@ bool EditingSession::readState (juce::InputStream& stream, std::map<juce::String
 //==============================================================================
 VoiceStateValues EditingSession::voiceValuesForState() const
 {
-    if (view != nullptr)
-        return view->captureVoiceState();
+    auto values = view != nullptr ? view->captureVoiceState() : voiceState;
 
-    auto values = voiceState;
+    // The render parameters hold the main voice, whatever a view shows of it.
     values.mainVoice = mainVoiceForState();
 
-    if (midiReference != nullptr)
+    if (view == nullptr && midiReference != nullptr)
     {
         values.reference = midiReference->getInfo();
         values.reference.path.clear();

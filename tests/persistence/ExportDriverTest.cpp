@@ -110,6 +110,14 @@ TEST_F (ExportDriver, AProjectSavedByTheDriverExportsLikeItsAudioFileAndTheMidiF
     ASSERT_TRUE (folder.getChildFile ("direct.aiff").loadFileAsData (b));
     EXPECT_EQ (a, b) << "the project holds everything the render needs";
 
+    // The pitch given with the save is the project's main voice.
+    ASSERT_EQ (run ({ input.getFullPathName(), path ("raised.vpf"), "--pitch", "2" }).exitCode, 0);
+    ASSERT_EQ (run ({ path ("raised.vpf"), path ("raised-project.aiff"), "--bits", "16" }).exitCode, 0);
+    ASSERT_EQ (run ({ input.getFullPathName(), path ("raised-direct.aiff"), "--bits", "16", "--pitch", "2" }).exitCode, 0);
+    ASSERT_TRUE (folder.getChildFile ("raised-project.aiff").loadFileAsData (a));
+    ASSERT_TRUE (folder.getChildFile ("raised-direct.aiff").loadFileAsData (b));
+    EXPECT_EQ (a, b) << "the project stores the pitch shift it was saved with";
+
     const auto midi = run ({ input.getFullPathName(), path ("notes.mid") });
     ASSERT_EQ (midi.exitCode, 0) << midi.output;
     EXPECT_TRUE (midi.output.startsWith ("wrote " + path ("notes.mid") + ": MIDI, ")) << midi.output;
