@@ -284,7 +284,7 @@ public:
 
     /** Opens the manual's web page in the user's browser; nothing is checked. */
     void openOnlineManual();
-    juce::String manualAddress() const   { return makerWebSite + "/manual"; }
+    juce::String manualAddress() const   { return EditingSession::webSite() + "/manual"; }
 
     /** Opens a web page in place of the system browser when set (tests). */
     void setWebPageOpener (std::function<void (const juce::URL&)> opener)   { openWebPage = std::move (opener); }
@@ -575,10 +575,6 @@ public:
     /** The file name of the current project path, else of the main audio path, else empty. */
     juce::String lastProjectPath() const;
 
-    /** The two load messages; waitForAnswer keeps the caller until the box is closed. */
-    void showDamagedDataMessage (bool waitForAnswer = false);
-    void showNewerVersionMessage (bool waitForAnswer = false);
-
     /** "Could not read audio file..." with the file's name and why it could not be used. */
     static juce::String unreadableAudioFileText (const juce::String& path, const juce::String& reason);
 
@@ -591,13 +587,6 @@ public:
         brings its clip back; an entry whose file cannot be opened stays missing. */
     void relinkSourcePaths (std::vector<std::pair<int32_t, juce::String>>& entries, const std::set<int32_t>& stillMissing);
 
-    /** The product's web site (a build constant, without the closing "/"), named by "Version too old...". */
-    static juce::String defaultWebSite();
-
-private:
-    juce::String makerWebSite { defaultWebSite() };
-
-public:
     //==============================================================================
     // Missing source files and the close prompt (src/ui/editor/MainComponentSources.cpp). Message thread.
 

@@ -103,8 +103,3 @@ void MainComponent::closeModalPanel (juce::Component& panel)
     removeChildComponent (&panel);
     panel.setVisible (false);
 }
-
-juce::String MainComponent::defaultWebSite()
-{
-    return EditingSession::webSite();
-}

@@ -141,8 +141,8 @@ void MainComponent::showDeferredMessageBox (DeferredMessage message)
 {
     switch (message)
     {
-        case DeferredMessage::damagedData:          showDamagedDataMessage(); break;
-        case DeferredMessage::newerVersion:         showNewerVersionMessage(); break;
+        case DeferredMessage::damagedData:          session.showDamagedDataMessage (false); break;
+        case DeferredMessage::newerVersion:         session.showNewerVersionMessage (false); break;
         case DeferredMessage::missingSources:       reopenMissingSource (true, true); break;
         case DeferredMessage::missingTransferFiles: showMissingTransferFilesDialog(); break;
     }

@@ -109,16 +109,6 @@ juce::String MainComponent::unreadableAudioFileText (const juce::String& path, c
            + (reason.isNotEmpty() ? reason : juce::String ("no such file"));
 }
 
-void MainComponent::showDamagedDataMessage (bool waitForAnswer)
-{
-    session.showDamagedDataMessage (waitForAnswer);
-}
-
-void MainComponent::showNewerVersionMessage (bool waitForAnswer)
-{
-    session.showNewerVersionMessage (waitForAnswer);
-}
-
 //==============================================================================
 void MainComponent::transferFilesMissing()
 {
